@@ -1,0 +1,61 @@
+#pragma once
+// The program's two record files: the work-log file MRK.edb (alias "mrk")
+// and the user file DLK.edb (alias "DLK"), both beside the executable and
+// both protected by the access password. Field names and aliases are GBK.
+#include <string>
+#include <vector>
+
+#include "store/RecordStore.h"
+
+namespace qs {
+
+// The directory of the running executable; tests point it elsewhere.
+std::string ProgramDirectory();
+void SetProgramDirectory(std::string directory);
+
+// Worked out afresh from ProgramDirectory() on every call.
+std::string WorkLogFilePath();
+std::string UserFilePath();
+
+extern const char* const kWorkLogAlias;  // "mrk"
+extern const char* const kUserAlias;     // "DLK"
+
+// Field names of the work-log record, in field order (GBK).
+namespace worklog {
+extern const std::string kName;           // 姓名
+extern const std::string kCompanyName;    // 公司名称
+extern const std::string kCompanyAddress; // 公司地址
+extern const std::string kDateJoined;     // 入厂时间
+extern const std::string kWorkDate;       // 上班日期
+extern const std::string kClockIn;        // 上班时间
+extern const std::string kClockOut;       // 下班时间
+extern const std::string kOvertimeStart;  // 加班开始
+extern const std::string kOvertimeEnd;    // 加班结束
+extern const std::string kNotes;          // 工作备注
+extern const std::string kModified;       // 时间
+} // namespace worklog
+
+// Field names of the user record (GBK).
+namespace user {
+extern const std::string kUserName;       // 用户名
+extern const std::string kPassword;       // 密码
+extern const std::string kPermission;     // 权限
+} // namespace user
+
+std::vector<FieldDefinition> WorkLogFields();
+std::vector<FieldDefinition> UserFields();
+
+// The access password of both files, deciphered from its stored form.
+std::string AccessPassword();
+
+// Create the file with its fields, open it without a password, give it the
+// access password and close it. True when all of that succeeded; otherwise
+// the store's last error says why (a half-made file is removed).
+bool CreateRecordFile(RecordStore& store, const std::string& path,
+                      const std::vector<FieldDefinition>& fields, const std::string& alias);
+
+// Open for use: Open (path, alias, AccessPassword()).
+bool OpenWorkLogFile(RecordStore& store);
+bool OpenUserFile(RecordStore& store);
+
+} // namespace qs

@@ -1,0 +1,94 @@
+#pragma once
+// The record store: record files of named, typed, fixed-width fields, kept
+// in append order and addressed by 1-based record number. Of all open files
+// one is current, and every record operation acts on the current record of
+// the current file. Every operation resets the calling thread's last error
+// and sets it when it fails; logical results are true exactly when the last
+// error code is 0 afterwards. Texts are GBK bytes; widths count bytes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/DateTime.h"
+
+namespace qs {
+
+enum class FieldType : int { Text = 1, DateTime = 2, Integer = 3 };
+
+enum class ValueKind { Text, DateTime, Integer };
+
+struct FieldDefinition {
+    std::string name;             // GBK, 1 to 16 bytes; the list ends at the first empty name
+    FieldType type = FieldType::Text;
+    int width = 20;               // text fields only: 1 to 1024 bytes
+};
+
+struct FieldValue {
+    ValueKind kind = ValueKind::Text;
+    std::string text;             // kind Text
+    DateTime dateTime = 0.0;      // kind DateTime
+    std::int32_t integer = 0;     // kind Integer
+
+    static FieldValue OfText(std::string text);
+    static FieldValue OfDateTime(DateTime value);
+    static FieldValue OfInteger(std::int32_t value);
+    bool operator==(const FieldValue&) const = default;
+};
+
+// Values in field order; an omitted value (nullopt) leaves its field zero
+// when appending and unchanged when modifying.
+using FieldValues = std::vector<std::optional<FieldValue>>;
+
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();  // closes every open file
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // The one store that all windows of the program share.
+    static RecordStore& Shared();
+
+    bool Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    bool Open(const std::string& path, const std::string& alias, const std::string& password = {});
+    void Close();
+    void Close(const std::string& alias);
+    bool SetAccessPassword(const std::string& password);
+
+    int RecordCount();
+    int RecordNumber();
+    bool GoFirst();
+    bool GoLast();
+    bool GoTo(int recordNumber);
+    bool Skip(int step = 1);
+
+    bool AddBlankRecord();
+    bool AddRecord(const FieldValues& values);
+    bool Modify(const FieldValues& values);
+    FieldValue ReadField(const std::string& fieldName);
+    bool WriteField(const std::string& fieldName, const FieldValue& value);
+    bool Delete();
+    bool PurgeDeleted();
+
+    void FlushCache();
+    void FlushAllCaches();
+
+    // Whether a file is current (no error is set either way).
+    bool HasCurrentFile() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The calling thread's last error, shared by every RecordStore.
+int LastErrorCode();
+std::string LastErrorMessage();  // GBK; empty for code 0
+
+// The message of a store error code (GBK): empty for 0, "未知错误" for a
+// code not in the table.
+std::string StoreError(int code);
+
+} // namespace qs
