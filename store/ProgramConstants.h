@@ -1,0 +1,25 @@
+#pragma once
+// The program's fixed secrets and texts. Every stored password digest
+// depends on kFixedKeyBlock and kCreditText, and every record file on the
+// access password: none of them may change once record files exist.
+#include <cstddef>
+
+namespace qs {
+
+// The cipher key: the text form of this block ends at its first zero byte,
+// so the key is the 6 bytes "Qs7kLm".
+inline constexpr unsigned char kFixedKeyBlock[16] = {'Q', 's', '7', 'k', 'L', 'm', 0};
+
+// The access password of both record files, enciphered with RC4 under the
+// cipher key. Deciphered, it is an 11-byte text.
+inline constexpr unsigned char kAccessPasswordCipher[11] = {
+    0xdd, 0xa2, 0x07, 0x53, 0xbf, 0x31, 0xa2, 0x88, 0x47, 0x1b, 0x8a};
+
+// The splash window's author credit; the password digest derives its salt
+// from these characters (UTF-8 here, GBK when used).
+inline constexpr char kCreditText[] = "青松工作室";
+
+// The splash window's contact line.
+inline constexpr char kContactText[] = "作者：青松";
+
+} // namespace qs
