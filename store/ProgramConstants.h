@@ -3,12 +3,21 @@
 // depends on kFixedKeyBlock and kCreditText, and every record file on the
 // access password: none of them may change once record files exist.
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace qs {
 
 // The cipher key: the text form of this block ends at its first zero byte,
 // so the key is the 6 bytes "Qs7kLm".
 inline constexpr unsigned char kFixedKeyBlock[16] = {'Q', 's', '7', 'k', 'L', 'm', 0};
+
+// The cipher key as the text every encipherment uses: the block up to its
+// first zero byte.
+inline std::string FixedKeyText() {
+    const char* block = reinterpret_cast<const char*>(kFixedKeyBlock);
+    return std::string(block, strnlen(block, sizeof kFixedKeyBlock));
+}
 
 // The access password of both record files, enciphered with RC4 under the
 // cipher key. Deciphered, it is an 11-byte text.
