@@ -1,0 +1,112 @@
+#include "editor/RecordForm.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "ui/ProgramEnd.h"
+
+namespace qs {
+namespace {
+
+template <typename Control>
+Control* child(QWidget* window, const char* name) {
+    return window->findChild<Control*>(QString::fromUtf8(name));
+}
+
+// Reads one field and checks its kind; false after FatalStop.
+bool readChecked(RecordStore& store, const std::string& field, ValueKind kind, FieldValue& value) {
+    value = store.ReadField(field);
+    if (value.kind == kind) return true;
+    ui::FatalStop();
+    return false;
+}
+
+void setShownText(QLineEdit* box, const QString& text) { box->setText(text); }
+void setShownText(QPlainTextEdit* box, const QString& text) { box->setPlainText(text); }
+
+template <typename Box>
+bool showText(RecordStore& store, const std::string& field, Box* box) {
+    FieldValue value;
+    if (!readChecked(store, field, ValueKind::Text, value)) return false;
+    setShownText(box, ui::FromGbk(value.text));
+    return true;
+}
+
+bool showDate(RecordStore& store, const std::string& field, QDateEdit* box) {
+    FieldValue value;
+    if (!readChecked(store, field, ValueKind::DateTime, value)) return false;
+    SetDateBox(box, value.dateTime);
+    return true;
+}
+
+FieldValue textOf(const QLineEdit* box) { return FieldValue::OfText(ui::ToGbk(box->text())); }
+
+} // namespace
+
+RecordForm RecordForm::Find(QWidget* window) {
+    RecordForm form;
+    form.name = child<QLineEdit>(window, "姓名编辑框");
+    form.companyName = child<QLineEdit>(window, "公司名称编辑框");
+    form.companyAddress = child<QLineEdit>(window, "公司地址编辑框");
+    form.dateJoined = child<QDateEdit>(window, "入厂时间编辑框");
+    form.workDate = child<QDateEdit>(window, "年编辑框");
+    form.clockIn = child<QLineEdit>(window, "上班时间编辑框");
+    form.clockOut = child<QLineEdit>(window, "下班时间编辑框");
+    form.overtimeStart = child<QLineEdit>(window, "加班开始编辑框");
+    form.overtimeEnd = child<QLineEdit>(window, "加班结束编辑框");
+    form.notes = child<QPlainTextEdit>(window, "工作备注编辑框");
+    return form;
+}
+
+void RecordForm::clearDayFields() const {
+    clockIn->clear();
+    clockOut->clear();
+    overtimeStart->clear();
+    overtimeEnd->clear();
+    notes->clear();
+}
+
+bool ShowRecordFields(RecordStore& store, const RecordForm& form) {
+    using namespace worklog;
+    return showText(store, kName, form.name)
+        && showText(store, kCompanyName, form.companyName)
+        && showText(store, kCompanyAddress, form.companyAddress)
+        && showDate(store, kDateJoined, form.dateJoined)
+        && showDate(store, kWorkDate, form.workDate)
+        && showText(store, kClockIn, form.clockIn)
+        && showText(store, kClockOut, form.clockOut)
+        && showText(store, kOvertimeStart, form.overtimeStart)
+        && showText(store, kOvertimeEnd, form.overtimeEnd)
+        && showText(store, kNotes, form.notes);
+}
+
+FieldValues CollectRecordValues(const RecordForm& form) {
+    return {
+        textOf(form.name),
+        textOf(form.companyName),
+        textOf(form.companyAddress),
+        FieldValue::OfDateTime(DateOnly(DateTimeFromDateBox(form.dateJoined))),
+        FieldValue::OfDateTime(DateOnly(DateTimeFromDateBox(form.workDate))),
+        textOf(form.clockIn),
+        textOf(form.clockOut),
+        textOf(form.overtimeStart),
+        textOf(form.overtimeEnd),
+        FieldValue::OfText(ui::ToGbk(form.notes->toPlainText())),
+        FieldValue::OfDateTime(CurrentDateTime()),
+    };
+}
+
+DateTime DateTimeFromDateBox(const QDateEdit* box) {
+    const QDate date = box->date();
+    return MakeDateTime(date.year(), date.month(), date.day());
+}
+
+void SetDateBox(QDateEdit* box, DateTime value) {
+    value = LimitDateTime(value);
+    box->setDate(QDate(YearOf(value), MonthOf(value), DayOf(value)));
+}
+
+} // namespace qs
