@@ -78,6 +78,14 @@ public:
     // Whether a file is current (no error is set either way).
     bool HasCurrentFile() const;
 
+    // The full path of the current file; empty when none is current.
+    std::string CurrentFilePath() const;
+
+    // Makes an open file current again, at the record it was on. Fails with
+    // -66 when no open file has that full path. Windows that open and close
+    // another file on the shared store use this to give the cursor back.
+    bool MakeCurrent(const std::string& path);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
