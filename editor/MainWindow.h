@@ -1,0 +1,97 @@
+#pragma once
+// The work-log editor: one fixed-size window that shows the current record
+// of the work-log file, moves through the records, adds, modifies and
+// deletes them, and connects to and disconnects from the file.
+//
+// The window keeps no mode of its own: its mode is the state of its
+// controls (visible, enabled, caption), and every handler reads back what it
+// depends on. Menu items are known by their captions.
+#include <QMainWindow>
+#include <QPoint>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace qs {
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Creates the window in its start state: pictures, icon and tray icon,
+    // the date caption, the status bar and the disabled record menu. The
+    // window is not shown yet; Open() also fades it in.
+    MainWindow();
+    ~MainWindow() override;
+
+    // Creates the main window and fades it in (the hand-over after login).
+    // The window deletes itself when it closes.
+    static MainWindow* Open();
+
+    // New-record entry: today's work date, the day fields emptied, both date
+    // boxes usable, only add (and cancel) offered.
+    void EnterNewRecordMode();
+
+    // Switch off the navigation controls towards the first / the last record.
+    void DisablePreviousGroup();
+    void DisableNextGroup();
+
+    // Copies the current record into the controls and puts the window into
+    // browsing; on an empty file it reports that and begins a new record.
+    void ShowCurrentRecord();
+
+    // The menu item with this caption (menu bar or tray menu), or null.
+    QAction* menuItem(const QString& caption) const;
+
+    QSystemTrayIcon* trayIcon() const;
+    QMenu* trayMenu() const;
+
+    // The tray icon's two events. They are public so that they can be driven
+    // where no notification area exists.
+    void trayDoubleClicked();
+    void trayRightClicked(const QPoint& pointer);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyStartState();
+    void buildMenus();
+    void connectHandlers();
+
+    void onClockTick();
+    void toggleConnection();
+    void connectWorkLog();
+    void disconnectWorkLog();
+
+    void goFirst();
+    void goPrevious();
+    void goNext();
+    void goLast();
+    void showFirstAgain();
+
+    void addRecord();
+    void modifyRecord();
+    void deleteOrCancel();
+    void deleteShownRecord();
+    void cancelNewRecord();
+
+    void openList();
+    void openAccountSettings();
+    void showWindow();
+    void hideWindow();
+
+    bool askToClose();
+
+    Ui::MainWindow* ui_;
+    bool closeConfirmed_ = false;
+};
+
+} // namespace qs
