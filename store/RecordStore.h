@@ -66,6 +66,9 @@ public:
 
     bool AddBlankRecord();
     bool AddRecord(const FieldValues& values);
+    // Appends several records in one commit: all of them or none; the last
+    // becomes current. For bulk loading (imports, tests, benchmarks).
+    bool AddRecords(const std::vector<FieldValues>& records);
     bool Modify(const FieldValues& values);
     FieldValue ReadField(const std::string& fieldName);
     bool WriteField(const std::string& fieldName, const FieldValue& value);

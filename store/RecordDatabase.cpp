@@ -1,0 +1,465 @@
+#include "store/RecordDatabase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "store/FieldList.h"
+#include "store/StoreErrors.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kKeyIterations = 10000;
+constexpr std::int64_t kMaxKeyIterations = 10'000'000;
+
+constexpr char kSchema[] = R"(
+    CREATE TABLE header(id INTEGER PRIMARY KEY CHECK (id = 1), salt BLOB NOT NULL,
+                        iterations INTEGER NOT NULL, check_value BLOB NOT NULL);
+    CREATE TABLE fields(position INTEGER PRIMARY KEY, name BLOB NOT NULL,
+                        type INTEGER NOT NULL, width INTEGER NOT NULL);
+    CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0,
+                         payload BLOB NOT NULL);
+)";
+
+// Rollback journal and a full sync at every commit: when a write returns,
+// it is on disk, and a closed record file is one file.
+constexpr char kDurability[] = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+
+// A prepared statement; `Query` resets it after each use.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    int prepareResult() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+class Query {
+public:
+    explicit Query(const Statement& statement) : stmt_(statement.get()) {}
+    ~Query() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    Query& bind(int index, std::string_view blob) {
+        sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_STATIC);
+        return *this;
+    }
+    int step() { return sqlite3_step(stmt_); }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string_view blob(int column) const {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        return {static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The store code for an SQLite failure; `fallback` names what failed.
+int codeFor(int rc, int fallback) {
+    switch (rc & 0xFF) {
+    case SQLITE_FULL: return err::kDiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return err::kSharingConflict;
+    case SQLITE_IOERR: return err::kHardwareFault;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: return err::kNoAccess;
+    case SQLITE_NOMEM: return err::kOutOfMemory;
+    }
+    return fallback;
+}
+
+// The store code for a failed file-system call.
+int codeForErrno(int error, int fallback) {
+    switch (error) {
+    case ENOENT: return err::kFileNotFound;
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG: return err::kBadPath;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::kNoAccess;
+    case EMFILE:
+    case ENFILE: return err::kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT: return err::kDiskFull;
+    case EIO: return err::kHardwareFault;
+    }
+    return fallback;
+}
+
+// What the check value and every record payload are bound to.
+std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int64_t iterations) {
+    std::string text = "qs-check";
+    for (const FieldDefinition& field : fields) {
+        text += field.name;
+        text += '\0';
+        text += std::to_string(static_cast<int>(field.type)) + ',' + std::to_string(field.width) + ';';
+    }
+    return text + std::to_string(iterations);
+}
+
+std::string recordAssociated(std::int64_t rowId) {
+    std::string text = "qs-record";
+    for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
+    return text;
+}
+
+struct PasswordSeal {
+    std::string salt;
+    std::int64_t iterations = kKeyIterations;
+    std::string check;
+};
+
+PasswordSeal makePasswordSeal(const std::string& password, const std::vector<FieldDefinition>& fields,
+                              SealKey& key) {
+    PasswordSeal seal{RandomBytes(kSaltBytes), kKeyIterations, {}};
+    key = DeriveKey(password, seal.salt, kKeyIterations);
+    seal.check = Seal(key, {}, checkAssociated(fields, seal.iterations));
+    return seal;
+}
+
+int writeHeader(sqlite3* db, const PasswordSeal& seal) {
+    Statement insert(db, "INSERT OR REPLACE INTO header(id, salt, iterations, check_value) VALUES (1, ?, ?, ?)");
+    Query query(insert);
+    query.bind(1, seal.salt).bind(2, seal.iterations).bind(3, seal.check);
+    return query.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+}
+
+int writeFields(sqlite3* db, const std::vector<FieldDefinition>& fields) {
+    Statement insert(db, "INSERT INTO fields(position, name, type, width) VALUES (?, ?, ?, ?)");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        Query query(insert);
+        query.bind(1, static_cast<std::int64_t>(i)).bind(2, fields[i].name);
+        query.bind(3, static_cast<std::int64_t>(fields[i].type)).bind(4, fields[i].width);
+        if (query.step() != SQLITE_DONE) return sqlite3_errcode(db);
+    }
+    return SQLITE_OK;
+}
+
+int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fields) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) return codeFor(rc, err::kCreateFailed);
+    const std::string marks = "PRAGMA application_id=" + std::to_string(RecordDatabase::kApplicationId) +
+                              "; PRAGMA user_version=" + std::to_string(RecordDatabase::kFormatVersion) + ";";
+    SealKey key;
+    rc = exec(db.get(), kDurability);
+    if (rc == SQLITE_OK) rc = exec(db.get(), "BEGIN");
+    if (rc == SQLITE_OK) rc = exec(db.get(), marks.c_str());
+    if (rc == SQLITE_OK) rc = exec(db.get(), kSchema);
+    if (rc == SQLITE_OK) rc = writeHeader(db.get(), makePasswordSeal({}, fields, key));
+    if (rc == SQLITE_OK) rc = writeFields(db.get(), fields);
+    if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
+    return rc == SQLITE_OK ? err::kNone : codeFor(rc, err::kCreateFailed);
+}
+
+void removeDatabaseFiles(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    fs::remove(path + "-journal", ignored);
+}
+
+// Makes a rename in `directory` survive a power cut.
+void syncDirectory(const fs::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::uint32_t bigEndian(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | at[i];
+    return value;
+}
+
+bool hasHotJournal(const std::string& path) {
+    struct stat info;
+    return ::stat((path + "-journal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// Looks at the file before SQLite does: it must exist, be accessible, start
+// like an SQLite database and (unless a journal will restore it) be as long
+// as its header says, so a file cut short is named as such.
+int checkFileBeforeOpening(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
+    if (S_ISDIR(info.st_mode)) return err::kBadPath;
+    if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
+    unsigned char header[100];
+    ssize_t got = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header)) return err::kNotRecordFile;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return err::kNotRecordFile;
+    const bool sizeValid = std::memcmp(header + 24, header + 92, 4) == 0;
+    const std::uint32_t pageSizeField = bigEndian(header + 16, 2);
+    const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const std::uint64_t pageCount = bigEndian(header + 28, 4);
+    if (sizeValid && !hasHotJournal(path) && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
+        return err::kFileSizeWrong;
+    return err::kNone;
+}
+
+int readPragma(sqlite3* db, const char* sql, std::int64_t& value) {
+    Statement pragma(db, sql);
+    if (pragma.prepareResult() != SQLITE_OK) return pragma.prepareResult();
+    Query query(pragma);
+    int rc = query.step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+    value = query.integer(0);
+    return SQLITE_OK;
+}
+
+// The application id and format version.
+int checkMarks(sqlite3* db) {
+    std::int64_t applicationId = 0, version = 0;
+    int rc = readPragma(db, "PRAGMA application_id", applicationId);
+    if (rc == SQLITE_OK) rc = readPragma(db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
+    if (applicationId != RecordDatabase::kApplicationId || version < 1) return err::kNotRecordFile;
+    if (version > RecordDatabase::kFormatVersion) return err::kVersionTooNew;
+    return err::kNone;
+}
+
+bool readPasswordSeal(sqlite3* db, PasswordSeal& seal) {
+    Statement select(db, "SELECT salt, iterations, check_value FROM header WHERE id = 1");
+    if (select.prepareResult() != SQLITE_OK) return false;
+    Query query(select);
+    if (query.step() != SQLITE_ROW) return false;
+    seal = {std::string(query.blob(0)), query.integer(1), std::string(query.blob(2))};
+    return seal.salt.size() == kSaltBytes && seal.iterations >= 1 && seal.iterations <= kMaxKeyIterations;
+}
+
+bool readFields(sqlite3* db, std::vector<FieldDefinition>& fields) {
+    Statement select(db, "SELECT name, type, width FROM fields ORDER BY position");
+    if (select.prepareResult() != SQLITE_OK) return false;
+    Query query(select);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const std::int64_t width = query.integer(2);
+        fields.push_back({std::string(query.blob(0)), static_cast<FieldType>(query.integer(1)),
+                          static_cast<int>(std::clamp<std::int64_t>(width, 0, kMaxTextWidth + 1))});
+    }
+    return rc == SQLITE_DONE && CheckFieldList(fields) == err::kNone;
+}
+
+} // namespace
+
+struct RecordDatabase::Statements {
+    explicit Statements(sqlite3* db)
+        : selectPayload(db, "SELECT payload FROM records WHERE id = ?"),
+          nextId(db, "SELECT coalesce(max(id), 0) + 1 FROM records"),
+          insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)"),
+          updatePayload(db, "UPDATE records SET payload = ?2 WHERE id = ?1"),
+          markDeleted(db, "UPDATE records SET deleted = 1 WHERE id = ?"),
+          allIds(db, "SELECT id FROM records ORDER BY id") {}
+
+    int prepareResult() const {
+        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds})
+            if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
+        return SQLITE_OK;
+    }
+
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds;
+};
+
+int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
+    const fs::path target(path);
+    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec) || fs::is_directory(target, ec)) return err::kBadPath;
+    // The new file is made beside the old one and takes its name only when
+    // complete, so a failure or crash on the way leaves the old file alone.
+    const std::string temporary = path + ".new";
+    removeDatabaseFiles(temporary);
+    if (int code = writeNewFile(temporary, fields)) {
+        removeDatabaseFiles(temporary);
+        return code;
+    }
+    // A journal left by the old file must never be played onto the new one.
+    fs::remove(path + "-journal", ec);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int code = codeForErrno(errno, err::kCreateFailed);
+        removeDatabaseFiles(temporary);
+        return code;
+    }
+    syncDirectory(directory);
+    return err::kNone;
+}
+
+int RecordDatabase::Open(const std::string& path, const std::string& password,
+                         std::unique_ptr<RecordDatabase>& opened) {
+    if (int code = checkFileBeforeOpening(path)) return code;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
+    if (int code = checkMarks(db.get())) return code;
+    if ((rc = exec(db.get(), kDurability)) != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
+
+    PasswordSeal seal;
+    std::vector<FieldDefinition> fields;
+    if (!readPasswordSeal(db.get(), seal) || !readFields(db.get(), fields)) return err::kNotRecordFile;
+    SealKey key = DeriveKey(password, seal.salt, static_cast<unsigned>(seal.iterations));
+    std::string nothing;
+    if (!Unseal(key, seal.check, checkAssociated(fields, seal.iterations), nothing)) return err::kWrongPassword;
+
+    std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), RecordLayout(std::move(fields)), key));
+    if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
+    if (int code = file->loadRowIds()) return code;
+    opened = std::move(file);
+    return err::kNone;
+}
+
+RecordDatabase::RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key)
+    : db_(db), layout_(std::move(layout)), key_(key), statements_(std::make_unique<Statements>(db)) {}
+
+RecordDatabase::~RecordDatabase() {
+    statements_.reset();
+    sqlite3_close_v2(db_);
+}
+
+int RecordDatabase::loadRowIds() {
+    rowIds_.clear();
+    cachedRowId_ = 0;
+    Query query(statements_->allIds);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) rowIds_.push_back(query.integer(0));
+    return rc == SQLITE_DONE ? err::kNone : codeFor(rc, err::kNotRecordFile);
+}
+
+int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
+    const std::int64_t rowId = rowIds_[index];
+    if (rowId != cachedRowId_) {
+        cachedRowId_ = 0;
+        Query query(statements_->selectPayload);
+        query.bind(1, rowId);
+        if (query.step() != SQLITE_ROW) return err::kRecordReadFailed;
+        if (!Unseal(key_, query.blob(0), recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
+        if (cachedPlaintext_.size() != layout_.recordSize()) return err::kFieldReadFailed;
+        cachedRowId_ = rowId;
+    }
+    plaintext = cachedPlaintext_;
+    return err::kNone;
+}
+
+int RecordDatabase::runInTransaction(const auto& work) {
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
+    int code = work();
+    if (code == err::kNone && (rc = exec(db_, "COMMIT")) != SQLITE_OK) code = codeFor(rc, err::kRecordWriteFailed);
+    if (code != err::kNone) exec(db_, "ROLLBACK");
+    return code;
+}
+
+int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
+    std::vector<std::int64_t> added;
+    int code = runInTransaction([&] {
+        Query next(statements_->nextId);
+        if (next.step() != SQLITE_ROW) return codeFor(sqlite3_errcode(db_), err::kRecordWriteFailed);
+        std::int64_t rowId = next.integer(0);
+        for (const std::string& plaintext : plaintexts) {
+            Query insert(statements_->insert);
+            const std::string sealed = Seal(key_, plaintext, recordAssociated(rowId));
+            insert.bind(1, rowId).bind(2, sealed);
+            int rc = insert.step();
+            if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+            added.push_back(rowId++);
+        }
+        return static_cast<int>(err::kNone);
+    });
+    if (code != err::kNone || added.empty()) return code;
+    rowIds_.insert(rowIds_.end(), added.begin(), added.end());
+    cachedRowId_ = added.back();
+    cachedPlaintext_ = plaintexts.back();
+    return err::kNone;
+}
+
+int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
+    const std::int64_t rowId = rowIds_[index];
+    const std::string sealed = Seal(key_, plaintext, recordAssociated(rowId));
+    Query query(statements_->updatePayload);
+    query.bind(1, rowId).bind(2, sealed);
+    int rc = query.step();
+    if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+    if (sqlite3_changes(db_) != 1) return err::kRecordWriteFailed;
+    cachedRowId_ = rowId;
+    cachedPlaintext_ = plaintext;
+    return err::kNone;
+}
+
+int RecordDatabase::markDeleted(std::size_t index) {
+    Query query(statements_->markDeleted);
+    query.bind(1, rowIds_[index]);
+    int rc = query.step();
+    if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+    return sqlite3_changes(db_) == 1 ? err::kNone : err::kRecordWriteFailed;
+}
+
+int RecordDatabase::purgeDeleted() {
+    int rc = exec(db_, "DELETE FROM records WHERE deleted <> 0");
+    if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
+    return loadRowIds();
+}
+
+int RecordDatabase::changePassword(const std::string& password) {
+    SealKey newKey;
+    const PasswordSeal seal = makePasswordSeal(password, layout_.fields(), newKey);
+    int code = runInTransaction([&] {
+        std::string plaintext;
+        for (std::int64_t rowId : rowIds_) {
+            Query select(statements_->selectPayload);
+            select.bind(1, rowId);
+            if (select.step() != SQLITE_ROW) return err::kPasswordRewriteFailed;
+            if (!Unseal(key_, select.blob(0), recordAssociated(rowId), plaintext)) return err::kPasswordRewriteFailed;
+            const std::string sealed = Seal(newKey, plaintext, recordAssociated(rowId));
+            Query update(statements_->updatePayload);
+            update.bind(1, rowId).bind(2, sealed);
+            if (update.step() != SQLITE_DONE) return err::kPasswordRewriteFailed;
+        }
+        return writeHeader(db_, seal) == SQLITE_OK ? err::kNone : err::kPasswordRewriteFailed;
+    });
+    if (code != err::kNone) return err::kPasswordRewriteFailed;
+    key_ = newKey;
+    return err::kNone;
+}
+
+void RecordDatabase::flush() { sqlite3_db_cacheflush(db_); }
+
+} // namespace qs

@@ -1,0 +1,72 @@
+#pragma once
+// One record file on disk: an SQLite database (rollback journal, full
+// synchronous commits) marked with the program's application id and format
+// version. It holds the field list, the salt and check value of the access
+// password, and the records in append order, each a sealed payload with a
+// deleted mark. Every method that writes commits before it returns.
+// Methods return a store error code (0 on success).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/RecordLayout.h"
+#include "store/Sealing.h"
+
+namespace qs {
+
+class RecordDatabase {
+public:
+    // The application id and format version this program writes and reads.
+    static constexpr std::int32_t kApplicationId = 0x51534A42;  // "QSJB"
+    static constexpr std::int32_t kFormatVersion = 1;
+
+    // Makes a new, empty file at `path` without access password, replacing
+    // any file there only once the new one is complete. `fields` are valid.
+    static int Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+
+    // Opens and checks the file; on success `opened` holds it.
+    static int Open(const std::string& path, const std::string& password,
+                    std::unique_ptr<RecordDatabase>& opened);
+
+    ~RecordDatabase();
+    RecordDatabase(const RecordDatabase&) = delete;
+    RecordDatabase& operator=(const RecordDatabase&) = delete;
+
+    const RecordLayout& layout() const { return layout_; }
+    std::size_t recordCount() const { return rowIds_.size(); }
+
+    // The plaintext of the record at `index` (0-based, in range). The last
+    // record read or written is kept, so repeated reads cost nothing; the view
+    // holds until the next call.
+    int readRecord(std::size_t index, std::string_view& plaintext);
+
+    // Appends the records (plaintexts of recordSize() bytes) in one
+    // transaction: all of them or none.
+    int append(const std::vector<std::string>& plaintexts);
+    int update(std::size_t index, const std::string& plaintext);
+    int markDeleted(std::size_t index);
+    int purgeDeleted();
+    // Reseals every record under the new password in one transaction.
+    int changePassword(const std::string& password);
+    void flush();
+
+private:
+    struct Statements;
+
+    RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key);
+    int loadRowIds();
+    int runInTransaction(const auto& work);
+
+    sqlite3* db_;
+    RecordLayout layout_;
+    SealKey key_;
+    std::vector<std::int64_t> rowIds_;
+    std::unique_ptr<Statements> statements_;
+    std::int64_t cachedRowId_ = 0;  // row ids start at 1: 0 means nothing cached
+    std::string cachedPlaintext_;
+};
+
+} // namespace qs

@@ -1,0 +1,121 @@
+#include "store/RecordFiles.h"
+
+#include <nettle/arcfour.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "store/Gbk.h"
+#include "store/ProgramConstants.h"
+#include "store/StoreErrors.h"
+
+namespace qs {
+namespace {
+
+std::mutex directoryMutex;
+std::string directoryOverride;  // empty: the executable's directory
+
+std::string executableDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string inProgramDirectory(const char* fileName) { return ProgramDirectory() + "/" + fileName; }
+
+// The text form of the fixed key block: its bytes up to the first zero.
+std::string fixedKeyText() {
+    const auto* block = reinterpret_cast<const char*>(kFixedKeyBlock);
+    return std::string(block, strnlen(block, sizeof kFixedKeyBlock));
+}
+
+FieldDefinition text(const std::string& name, int width) { return {name, FieldType::Text, width}; }
+FieldDefinition dateTime(const std::string& name) { return {name, FieldType::DateTime, 0}; }
+FieldDefinition integer(const std::string& name) { return {name, FieldType::Integer, 0}; }
+
+} // namespace
+
+const char* const kWorkLogAlias = "mrk";
+const char* const kUserAlias = "DLK";
+
+namespace worklog {
+const std::string kName = Gbk("姓名");
+const std::string kCompanyName = Gbk("公司名称");
+const std::string kCompanyAddress = Gbk("公司地址");
+const std::string kDateJoined = Gbk("入厂时间");
+const std::string kWorkDate = Gbk("上班日期");
+const std::string kClockIn = Gbk("上班时间");
+const std::string kClockOut = Gbk("下班时间");
+const std::string kOvertimeStart = Gbk("加班开始");
+const std::string kOvertimeEnd = Gbk("加班结束");
+const std::string kNotes = Gbk("工作备注");
+const std::string kModified = Gbk("时间");
+} // namespace worklog
+
+namespace user {
+const std::string kUserName = Gbk("用户名");
+const std::string kPassword = Gbk("密码");
+const std::string kPermission = Gbk("权限");
+} // namespace user
+
+std::string ProgramDirectory() {
+    std::lock_guard lock(directoryMutex);
+    return directoryOverride.empty() ? executableDirectory() : directoryOverride;
+}
+
+void SetProgramDirectory(std::string directory) {
+    std::lock_guard lock(directoryMutex);
+    directoryOverride = std::move(directory);
+}
+
+std::string WorkLogFilePath() { return inProgramDirectory("MRK.edb"); }
+std::string UserFilePath() { return inProgramDirectory("DLK.edb"); }
+
+std::vector<FieldDefinition> WorkLogFields() {
+    using namespace worklog;
+    return {text(kName, 20),        text(kCompanyName, 100), text(kCompanyAddress, 512),
+            dateTime(kDateJoined),  dateTime(kWorkDate),     text(kClockIn, 20),
+            text(kClockOut, 8),     text(kOvertimeStart, 8), text(kOvertimeEnd, 8),
+            text(kNotes, 512),      dateTime(kModified)};
+}
+
+std::vector<FieldDefinition> UserFields() {
+    using namespace user;
+    return {text(kUserName, 10), text(kPassword, 30), integer(kPermission)};
+}
+
+std::string AccessPassword() {
+    const std::string key = fixedKeyText();
+    arcfour_ctx ctx;
+    arcfour_set_key(&ctx, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+    char plain[sizeof kAccessPasswordCipher];
+    arcfour_crypt(&ctx, sizeof plain, reinterpret_cast<std::uint8_t*>(plain), kAccessPasswordCipher);
+    return std::string(plain, strnlen(plain, sizeof plain));
+}
+
+// A file that was made but could not be given its access password would be
+// refused by every later Open: it is removed again, and the failing step's
+// error stays the last error.
+bool CreateRecordFile(RecordStore& store, const std::string& path,
+                      const std::vector<FieldDefinition>& fields, const std::string& alias) {
+    if (!store.Create(path, fields)) return false;
+    const bool opened = store.Open(path, alias);
+    if (opened && store.SetAccessPassword(AccessPassword())) {
+        store.Close();
+        return true;
+    }
+    const int code = LastErrorCode();
+    if (opened) store.Close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    err::setLastError(code);
+    return false;
+}
+
+bool OpenWorkLogFile(RecordStore& store) { return store.Open(WorkLogFilePath(), kWorkLogAlias, AccessPassword()); }
+
+bool OpenUserFile(RecordStore& store) { return store.Open(UserFilePath(), kUserAlias, AccessPassword()); }
+
+} // namespace qs

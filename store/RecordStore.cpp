@@ -1,0 +1,328 @@
+#include "store/RecordStore.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "store/FieldList.h"
+#include "store/NameRule.h"
+#include "store/RecordDatabase.h"
+#include "store/RecordFiles.h"
+#include "store/StoreErrors.h"
+
+namespace qs {
+namespace {
+
+using err::fail;
+
+// A position is a 0-based record index from -1 (before the first record)
+// to the record count (after the last).
+struct OpenFile {
+    std::string path;   // full path
+    std::string alias;  // as given; compared without regard to case
+    std::unique_ptr<RecordDatabase> database;
+    std::int64_t position = 0;
+
+    std::int64_t count() const { return static_cast<std::int64_t>(database->recordCount()); }
+    bool onRecord() const { return position >= 0 && position < count(); }
+    std::size_t index() const { return static_cast<std::size_t>(position); }
+};
+
+std::string fullPath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : full.string();
+}
+
+std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The given values converted to their fields' kinds, in field order; values
+// beyond the field count are ignored. False on the first kind that does not
+// fit, before anything is written.
+bool convertValues(const RecordLayout& layout, const FieldValues& values,
+                   std::vector<std::optional<FieldValue>>& converted) {
+    const std::size_t used = std::min(values.size(), layout.fieldCount());
+    converted.assign(used, std::nullopt);
+    for (std::size_t i = 0; i < used; ++i) {
+        if (!values[i]) continue;
+        converted[i] = ConvertForField(*values[i], layout.fields()[i].type);
+        if (!converted[i]) return false;
+    }
+    return true;
+}
+
+void applyValues(const RecordLayout& layout, const std::vector<std::optional<FieldValue>>& values,
+                 std::string& record) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i]) layout.write(record, i, *values[i]);
+}
+
+bool coversEveryField(const RecordLayout& layout, const std::vector<std::optional<FieldValue>>& values) {
+    return values.size() == layout.fieldCount() &&
+           std::all_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
+}
+
+std::optional<FieldType> typeInList(const std::vector<FieldDefinition>& fields, const std::string& name) {
+    RecordLayout layout(fields);
+    if (auto index = layout.find(name)) return fields[*index].type;
+    return std::nullopt;
+}
+
+// The current record's plaintext, or why there is none to read: before the
+// first record, after the last, or unreadable.
+int readableRecord(OpenFile& file, std::string_view& record) {
+    if (file.position < 0) return err::kNoCurrentRecord;
+    if (file.position >= file.count()) return err::kPastEnd;
+    return file.database->readRecord(file.index(), record);
+}
+
+} // namespace
+
+struct RecordStore::Impl {
+    std::vector<std::unique_ptr<OpenFile>> files;  // in the order they were opened
+    OpenFile* current = nullptr;
+
+    void close(std::vector<std::unique_ptr<OpenFile>>::iterator file) {
+        if (file->get() == current) current = nullptr;
+        files.erase(file);
+    }
+
+    // The kind a field of this name has when no file is current: its kind
+    // in the most recently opened file that has it, else in the program's
+    // two record files, else Text.
+    FieldType typeWithoutCurrentFile(const std::string& name) const {
+        for (auto file = files.rbegin(); file != files.rend(); ++file)
+            if (auto index = (*file)->database->layout().find(name))
+                return (*file)->database->layout().fields()[*index].type;
+        if (auto type = typeInList(WorkLogFields(), name)) return *type;
+        if (auto type = typeInList(UserFields(), name)) return *type;
+        return FieldType::Text;
+    }
+};
+
+RecordStore::RecordStore() : impl_(std::make_unique<Impl>()) {}
+
+RecordStore::~RecordStore() = default;
+
+RecordStore& RecordStore::Shared() {
+    static RecordStore store;
+    return store;
+}
+
+bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
+    if (path.empty()) return fail(err::kFileNotFound);
+    const std::vector<FieldDefinition> used = UsedFields(fields);
+    if (int code = CheckFieldList(used)) return fail(code);
+    // Replacing a file that this store has open would pull it from under
+    // its readers.
+    const std::string full = fullPath(path);
+    for (const auto& file : impl_->files)
+        if (file->path == full) return fail(err::kSharingConflict);
+    return fail(RecordDatabase::Create(path, used));
+}
+
+bool RecordStore::Open(const std::string& path, const std::string& alias, const std::string& password) {
+    if (path.empty()) return fail(err::kFileNotFound);
+    if (!alias.empty() && !IsValidName(alias)) return fail(err::kBadAlias);
+    const std::string full = fullPath(path);
+    for (const auto& file : impl_->files)
+        if (file->path == full) return fail(err::kAlreadyOpen);
+    auto file = std::make_unique<OpenFile>();
+    if (int code = RecordDatabase::Open(full, password, file->database)) return fail(code);
+    file->path = full;
+    file->alias = alias;
+    impl_->current = file.get();
+    impl_->files.push_back(std::move(file));
+    return fail(err::kNone);
+}
+
+void RecordStore::Close() {
+    fail(err::kNone);
+    auto& files = impl_->files;
+    auto found = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == impl_->current; });
+    if (found != files.end()) impl_->close(found);
+}
+
+// The most recently opened file whose alias matches without regard to case;
+// failing that, the most recently opened one whose file name or full path
+// matches. An empty text matches nothing.
+void RecordStore::Close(const std::string& alias) {
+    fail(err::kNone);
+    if (alias.empty()) return;
+    auto& files = impl_->files;
+    const std::string folded = FoldCase(alias);
+    auto byAlias = std::find_if(files.rbegin(), files.rend(), [&](const auto& f) { return FoldCase(f->alias) == folded; });
+    if (byAlias != files.rend()) return impl_->close(std::next(byAlias).base());
+    const std::string full = fullPath(alias);
+    auto byPath = std::find_if(files.rbegin(), files.rend(), [&](const auto& f) {
+        return fileName(f->path) == alias || f->path == alias || f->path == full;
+    });
+    if (byPath != files.rend()) impl_->close(std::next(byPath).base());
+}
+
+bool RecordStore::SetAccessPassword(const std::string& password) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (password == "?") return fail(err::kBadPasswordText);
+    return fail(file->database->changePassword(password));
+}
+
+int RecordStore::RecordCount() {
+    if (!impl_->current) {
+        fail(err::kNoCurrentFile);
+        return 0;
+    }
+    fail(err::kNone);
+    return static_cast<int>(impl_->current->count());
+}
+
+int RecordStore::RecordNumber() {
+    if (!impl_->current) {
+        fail(err::kNoCurrentFile);
+        return 0;
+    }
+    fail(err::kNone);
+    return static_cast<int>(impl_->current->position + 1);
+}
+
+bool RecordStore::GoFirst() {
+    if (!impl_->current) return fail(err::kNoCurrentFile);
+    impl_->current->position = 0;
+    return fail(err::kNone);
+}
+
+bool RecordStore::GoLast() {
+    if (!impl_->current) return fail(err::kNoCurrentFile);
+    impl_->current->position = std::max<std::int64_t>(impl_->current->count() - 1, 0);
+    return fail(err::kNone);
+}
+
+bool RecordStore::GoTo(int recordNumber) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    const std::int64_t last = std::max<std::int64_t>(file->count() - 1, 0);
+    file->position = std::clamp<std::int64_t>(std::int64_t{recordNumber} - 1, 0, last);
+    return fail(err::kNone);
+}
+
+bool RecordStore::Skip(int step) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    const std::int64_t count = file->count();
+    if (step < 0) {
+        if (count == 0 || file->position < 0) return fail(err::kBeforeFirst);
+        file->position = std::max<std::int64_t>(file->position + step, -1);
+    } else if (step > 0) {
+        if (count == 0 || file->position >= count) return fail(err::kAfterLast);
+        file->position = std::min<std::int64_t>(file->position + step, count);
+    }
+    return fail(err::kNone);
+}
+
+bool RecordStore::AddBlankRecord() { return AddRecord({}); }
+
+bool RecordStore::AddRecord(const FieldValues& values) { return AddRecords({values}); }
+
+bool RecordStore::AddRecords(const std::vector<FieldValues>& records) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (records.empty()) return fail(err::kNone);
+    const RecordLayout& layout = file->database->layout();
+    std::vector<std::string> plaintexts;
+    std::vector<std::optional<FieldValue>> converted;
+    for (const FieldValues& values : records) {
+        if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
+        plaintexts.push_back(layout.zeroRecord());
+        applyValues(layout, converted, plaintexts.back());
+    }
+    if (int code = file->database->append(plaintexts)) return fail(code);
+    file->position = file->count() - 1;
+    return fail(err::kNone);
+}
+
+bool RecordStore::Modify(const FieldValues& values) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (!file->onRecord()) return fail(err::kNoCurrentRecord);
+    const RecordLayout& layout = file->database->layout();
+    std::vector<std::optional<FieldValue>> converted;
+    if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
+    // A record that cannot be read is rewritten only when every field gets
+    // a new value; otherwise its unreadable fields would silently turn zero.
+    std::string_view stored;
+    std::string record;
+    if (int code = file->database->readRecord(file->index(), stored)) {
+        if (!coversEveryField(layout, converted)) return fail(code);
+        record = layout.zeroRecord();
+    } else {
+        record = stored;
+    }
+    applyValues(layout, converted, record);
+    return fail(file->database->update(file->index(), record));
+}
+
+// Reading never ends in a wrong kind: a caller that checks the kind against
+// its field's type and stops the program when they differ must not be
+// stopped by a mere missing file or name.
+// - No current file (the user file was closed by its alias while the
+//   work-log file stayed open): the zero value in the kind a field of that
+//   name has in a still-open file, else in the program's two record files,
+//   else Text; error -67.
+// - No field of that name in the current file: a zero Text value; error -40.
+FieldValue RecordStore::ReadField(const std::string& fieldName) {
+    OpenFile* file = impl_->current;
+    if (!file) {
+        fail(err::kNoCurrentFile);
+        return ZeroValue(impl_->typeWithoutCurrentFile(fieldName));
+    }
+    const RecordLayout& layout = file->database->layout();
+    const auto index = layout.find(fieldName);
+    if (!index) {
+        fail(err::kFieldNotFound);
+        return ZeroValue(FieldType::Text);
+    }
+    std::string_view record;
+    const int code = readableRecord(*file, record);
+    fail(code);
+    return code == err::kNone ? layout.read(record, *index) : ZeroValue(layout.fields()[*index].type);
+}
+
+bool RecordStore::WriteField(const std::string& fieldName, const FieldValue& value) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kFileNotOpen);
+    const RecordLayout& layout = file->database->layout();
+    const auto index = layout.find(fieldName);
+    if (!index) return fail(err::kNoSuchField);
+    if (!file->onRecord()) return fail(err::kNoCurrentRecord);
+    FieldValues values(*index + 1);
+    values[*index] = value;
+    return Modify(values);
+}
+
+bool RecordStore::Delete() {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (!file->onRecord()) return fail(err::kNoCurrentRecord);
+    return fail(file->database->markDeleted(file->index()));
+}
+
+bool RecordStore::PurgeDeleted() {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (int code = file->database->purgeDeleted()) return fail(code);
+    file->position = 0;
+    return fail(err::kNone);
+}
+
+void RecordStore::FlushCache() {
+    fail(err::kNone);
+    if (impl_->current) impl_->current->database->flush();
+}
+
+void RecordStore::FlushAllCaches() {
+    fail(err::kNone);
+    for (const auto& file : impl_->files) file->database->flush();
+}
+
+bool RecordStore::HasCurrentFile() const { return impl_->current != nullptr; }
+
+} // namespace qs

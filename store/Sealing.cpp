@@ -1,0 +1,81 @@
+#include "store/Sealing.h"
+
+#include <nettle/chacha-poly1305.h>
+#include <nettle/memops.h>
+#include <nettle/pbkdf2.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace qs {
+namespace {
+
+constexpr std::size_t kNonceBytes = CHACHA_POLY1305_NONCE_SIZE;
+constexpr std::size_t kTagBytes = CHACHA_POLY1305_DIGEST_SIZE;
+static_assert(kSealOverhead == kNonceBytes + kTagBytes);
+
+const std::uint8_t* bytes(std::string_view text) {
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+std::uint8_t* bytes(std::string& text) { return reinterpret_cast<std::uint8_t*>(text.data()); }
+
+void startCipher(chacha_poly1305_ctx& ctx, const SealKey& key, const std::uint8_t* nonce,
+                 std::string_view associated) {
+    chacha_poly1305_set_key(&ctx, key.data());
+    chacha_poly1305_set_nonce(&ctx, nonce);
+    chacha_poly1305_update(&ctx, associated.size(), bytes(associated));
+}
+
+} // namespace
+
+std::string RandomBytes(std::size_t count) {
+    std::string out(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = getrandom(out.data() + filled, count - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        // Without randomness no salt or nonce is safe to use: give up loudly.
+        if (got < 0) throw std::runtime_error("no system randomness");
+        filled += static_cast<std::size_t>(got);
+    }
+    return out;
+}
+
+SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned iterations) {
+    SealKey key{};
+    pbkdf2_hmac_sha256(password.size(), bytes(password), iterations, salt.size(), bytes(salt),
+                       key.size(), key.data());
+    return key;
+}
+
+std::string Seal(const SealKey& key, std::string_view plaintext, std::string_view associated) {
+    std::string sealed = RandomBytes(kNonceBytes);
+    sealed.resize(kSealOverhead + plaintext.size());
+    chacha_poly1305_ctx ctx;
+    startCipher(ctx, key, bytes(sealed), associated);
+    chacha_poly1305_encrypt(&ctx, plaintext.size(), bytes(sealed) + kNonceBytes, bytes(plaintext));
+    chacha_poly1305_digest(&ctx, kTagBytes, bytes(sealed) + kNonceBytes + plaintext.size());
+    return sealed;
+}
+
+bool Unseal(const SealKey& key, std::string_view sealed, std::string_view associated,
+            std::string& plaintext) {
+    plaintext.clear();
+    if (sealed.size() < kSealOverhead) return false;
+    const std::size_t length = sealed.size() - kSealOverhead;
+    plaintext.resize(length);
+    chacha_poly1305_ctx ctx;
+    startCipher(ctx, key, bytes(sealed), associated);
+    chacha_poly1305_decrypt(&ctx, length, bytes(plaintext), bytes(sealed) + kNonceBytes);
+    std::uint8_t tag[kTagBytes];
+    chacha_poly1305_digest(&ctx, kTagBytes, tag);
+    if (!nettle_memeql_sec(tag, bytes(sealed) + kNonceBytes + length, kTagBytes)) {
+        plaintext.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace qs
