@@ -325,4 +325,16 @@ void RecordStore::FlushAllCaches() {
 
 bool RecordStore::HasCurrentFile() const { return impl_->current != nullptr; }
 
+std::string RecordStore::CurrentFilePath() const { return impl_->current ? impl_->current->path : std::string(); }
+
+bool RecordStore::MakeCurrent(const std::string& path) {
+    const std::string full = fullPath(path);
+    for (const auto& file : impl_->files) {
+        if (file->path != full) continue;
+        impl_->current = file.get();
+        return fail(err::kNone);
+    }
+    return fail(err::kFileNotOpen);
+}
+
 } // namespace qs
