@@ -23,7 +23,9 @@ std::string executableDirectory() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-std::string inProgramDirectory(const char* fileName) { return ProgramDirectory() + "/" + fileName; }
+std::string inProgramDirectory(const char* fileName) {
+    return (std::filesystem::path(ProgramDirectory()) / fileName).string();
+}
 
 // The text form of the fixed key block: its bytes up to the first zero.
 std::string fixedKeyText() {
