@@ -230,6 +230,7 @@ int checkFileBeforeOpening(const std::string& path) {
     const bool sizeValid = std::memcmp(header + 24, header + 92, 4) == 0;
     const std::uint32_t pageSizeField = bigEndian(header + 16, 2);
     const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return err::kNotRecordFile;
     const std::uint64_t pageCount = bigEndian(header + 28, 4);
     if (sizeValid && !hasHotJournal(path) && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
         return err::kFileSizeWrong;
