@@ -1,0 +1,62 @@
+#pragma once
+// Texts between the widgets (QString) and the record store and digest (GBK
+// bytes in std::string).
+//
+// Input policy, applied to every box where users type record or account
+// texts, so that what they see is exactly what gets stored:
+// - A character GBK cannot hold (emoji, most characters outside GB 2312 /
+//   GBK, lone surrogates) is refused as it is typed or pasted: the edit
+//   that would bring it in does not happen.
+// - Where a field width is given, the text may hold at most that many GBK
+//   bytes (a Chinese character counts two, an ASCII character one); an edit
+//   that would go beyond it does not happen. Texts set by the program (a
+//   record shown) are not checked in line edits; in multi-line boxes they
+//   must meet the same rule, which texts read from the store always do.
+// - Optionally, letters typed are turned into lower case.
+#include <QString>
+#include <QValidator>
+#include <string>
+
+class QLineEdit;
+class QTextEdit;
+class QPlainTextEdit;
+
+namespace qs::ui {
+
+// QString -> GBK bytes. A character GBK cannot hold becomes '?'; the input
+// policy keeps such characters out of the boxes in the first place.
+std::string ToGbk(const QString& text);
+
+// GBK bytes -> QString. A broken sequence, such as the lead byte of a
+// double-byte character cut off at a field's end, is dropped, never shown.
+QString FromGbk(const std::string& gbk);
+
+// True when every character of `text` has a GBK code.
+bool IsGbkText(const QString& text);
+
+// The length of `text` in GBK bytes (characters without a code count one,
+// as the '?' they would become).
+int GbkByteLength(const QString& text);
+
+enum class LetterCase { Keep, Lower };
+
+// The input policy as a validator for line edits.
+class GbkValidator : public QValidator {
+    Q_OBJECT
+public:
+    explicit GbkValidator(int maxBytes = 0, LetterCase letterCase = LetterCase::Keep,
+                          QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+    int maxBytes() const { return maxBytes_; }
+
+private:
+    int maxBytes_;
+    LetterCase letterCase_;
+};
+
+// Applies the input policy to a box; `maxBytes` 0 means no width limit.
+void LimitGbkInput(QLineEdit* edit, int maxBytes = 0, LetterCase letterCase = LetterCase::Keep);
+void LimitGbkInput(QTextEdit* edit, int maxBytes = 0);
+void LimitGbkInput(QPlainTextEdit* edit, int maxBytes = 0);
+
+} // namespace qs::ui

@@ -1,0 +1,74 @@
+#include "ui/MenuItems.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace qs::ui {
+namespace {
+
+const char* const kHotkeyProperty = "qsHotkey";
+
+QKeySequence wantedHotkey(const QAction* item) {
+    return item->property(kHotkeyProperty).value<QKeySequence>();
+}
+
+// True when no menu holding `item` is a hidden top menu (or inside one).
+bool menusShown(const QAction* item) {
+    for (QObject* holder : item->associatedObjects()) {
+        const auto* menu = qobject_cast<const QMenu*>(holder);
+        if (menu == nullptr) continue;
+        const QAction* menuItem = menu->menuAction();
+        if (!menuItem->isVisible() || !menusShown(menuItem)) return false;
+    }
+    return true;
+}
+
+// Puts the remembered hotkey on the item, or takes it off, by the rule.
+void refreshHotkey(QAction* item) {
+    const QKeySequence hotkey = wantedHotkey(item);
+    if (hotkey.isEmpty()) return;
+    item->setShortcut(item->isVisible() && menusShown(item) ? hotkey : QKeySequence());
+}
+
+void refreshMenu(QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+        refreshHotkey(item);
+        if (item->menu() != nullptr) refreshMenu(item->menu());
+    }
+}
+
+} // namespace
+
+void SetItemHotkey(QAction* item, const QKeySequence& hotkey) {
+    item->setProperty(kHotkeyProperty, QVariant::fromValue(hotkey));
+    item->setShortcutContext(Qt::WindowShortcut);
+    refreshHotkey(item);
+}
+
+void ShowHotkeyName(QAction* item, const QString& hotkeyName) {
+    QString caption = item->text().section(QLatin1Char('\t'), 0, 0);
+    item->setText(caption + QLatin1Char('\t') + hotkeyName);
+    item->setProperty(kHotkeyProperty, QVariant());
+    item->setShortcut(QKeySequence());
+}
+
+void SetItemVisible(QAction* item, bool visible) {
+    item->setVisible(visible);
+    refreshHotkey(item);
+}
+
+void SetItemEnabled(QAction* item, bool enabled) {
+    // A disabled action's shortcut never fires; the hotkey stays shown.
+    item->setEnabled(enabled);
+}
+
+void SetMenuVisible(QMenu* topMenu, bool visible) {
+    topMenu->menuAction()->setVisible(visible);
+    refreshMenu(topMenu);
+}
+
+bool HotkeyActive(const QAction* item) {
+    return !item->shortcut().isEmpty() && item->isEnabled() && item->isVisible() && menusShown(item);
+}
+
+} // namespace qs::ui

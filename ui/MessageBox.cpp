@@ -1,0 +1,74 @@
+#include "ui/MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+
+namespace qs::ui {
+namespace {
+
+MessageBoxHandler& installedHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+QMessageBox::Icon toolkitIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The texts use "\r\n" line breaks; the toolkit wants plain "\n".
+QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+Answer showRealBox(const MessageBoxRequest& request) {
+    QMessageBox box(toolkitIcon(request.icon), request.title, displayText(request.text),
+                    QMessageBox::NoButton, request.owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(request.owned ? Qt::WindowModal : Qt::ApplicationModal);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    if (request.buttons == Buttons::OkCancel)
+        box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    box.exec();
+    // On an OK / Cancel box, Esc and the close box give Cancel. (An OK-only
+    // box takes Esc as its one button, whose answer nobody reads.)
+    return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+}
+
+Answer show(const MessageBoxRequest& request) {
+    if (installedHandler()) return installedHandler()(request);
+    return showRealBox(request);
+}
+
+} // namespace
+
+Answer ShowMessageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.title = title.isEmpty() ? QStringLiteral("信息：") : title;
+    request.buttons = buttons;
+    request.icon = icon;
+    return show(request);
+}
+
+Answer OwnedMessageBox(QWidget* owner, const QString& text, const QString& title, Buttons buttons,
+                       Icon icon) {
+    MessageBoxRequest request;
+    request.owner = owner;
+    request.owned = true;
+    request.text = text;
+    request.title = title;
+    request.buttons = buttons;
+    request.icon = icon;
+    return show(request);
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { installedHandler() = std::move(handler); }
+
+} // namespace qs::ui

@@ -1,0 +1,111 @@
+#include "ui/ReportListModel.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qs::ui {
+
+ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportListModel::setColumns(const QList<ReportColumn>& columns) {
+    beginResetModel();
+    columns_ = columns;
+    announced_ = rows_.size();
+    endResetModel();
+}
+
+int ReportListModel::appendRow(Row row) {
+    rows_.push_back(std::move(row));
+    return storedRowCount() - 1;
+}
+
+void ReportListModel::appendRows(std::vector<Row> rows) {
+    announcePendingRows();
+    if (rows.empty()) return;
+    const int first = storedRowCount();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    announced_ = rows_.size();
+    endInsertRows();
+}
+
+void ReportListModel::insertRow(int index, Row row) {
+    announcePendingRows();
+    index = std::clamp(index, 0, storedRowCount());
+    beginInsertRows({}, index, index);
+    rows_.insert(rows_.begin() + index, std::move(row));
+    announced_ = rows_.size();
+    endInsertRows();
+}
+
+void ReportListModel::removeRow(int index) {
+    if (index < 0 || index >= storedRowCount()) return;
+    announcePendingRows();
+    beginRemoveRows({}, index, index);
+    rows_.erase(rows_.begin() + index);
+    announced_ = rows_.size();
+    endRemoveRows();
+}
+
+void ReportListModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    announced_ = 0;
+    endResetModel();
+}
+
+bool ReportListModel::setCellText(int row, int column, const QString& text) {
+    if (row < 0 || row >= storedRowCount() || column < 0 || column >= columns_.size()) return false;
+    Row& cells = rows_[row];
+    if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);
+    cells[column] = text;
+    if (static_cast<size_t>(row) < announced_) {
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
+    return true;
+}
+
+QString ReportListModel::cellText(int row, int column) const {
+    if (row < 0 || row >= storedRowCount() || column < 0) return {};
+    const Row& cells = rows_[row];
+    return column < static_cast<int>(cells.size()) ? cells[column] : QString();
+}
+
+void ReportListModel::announcePendingRows() {
+    if (!hasPendingRows()) return;
+    // The rows are in the vector already; the view only learns of them now.
+    beginInsertRows({}, static_cast<int>(announced_), storedRowCount() - 1);
+    announced_ = rows_.size();
+    endInsertRows();
+}
+
+int ReportListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(announced_);
+}
+
+int ReportListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant ReportListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+    if (role == Qt::DisplayRole) return columns_[section].title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_[section].alignment | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace qs::ui

@@ -1,0 +1,68 @@
+#pragma once
+// Window-level settings that each window's constructor applies after its
+// form is set up: frame, size, outline, background, icon, keys, dragging,
+// taskbar presence and the start position.
+//
+//   ApplyWindowTemplate(this, windows::Login());
+//   SetWindowBackground(this, LoginBackgroundPicture());
+#include <QIcon>
+#include <QPixmap>
+#include <QRegion>
+#include <QSize>
+
+class QWidget;
+
+namespace qs::ui {
+
+enum class Frame {
+    None,              // no border and no title bar: the size is the client area
+    FixedCloseBox,     // fixed border, title bar with the close box only
+    FixedMinimizeBox,  // fixed border, title bar with the system menu and minimize box
+};
+
+enum class EscKey {
+    Nothing,       // Esc does nothing (also in dialogs, which would reject)
+    CloseRequest,  // Esc asks the window to close, as Alt+F4 would
+};
+
+struct WindowTemplate {
+    QSize size;                      // client size
+    Frame frame = Frame::None;
+    bool roundedOutline = false;     // corners cut by an ellipse of e x e
+    EscKey esc = EscKey::CloseRequest;
+    bool enterMovesFocus = false;    // Enter moves the focus to the next control
+    bool draggable = false;          // by its background and its picture boxes
+    bool taskbarButton = true;
+    QPixmap background;              // may also be given later
+    QIcon icon;                      // may also be given later
+};
+
+// The settings of the program's six windows.
+namespace windows {
+WindowTemplate Splash();
+WindowTemplate Login();
+WindowTemplate Account();
+WindowTemplate Main();
+WindowTemplate List();
+WindowTemplate Detail();
+} // namespace windows
+
+// Applies `settings` to the top-level `window` and centres it on the screen.
+// The window's handlers keep working: Esc arrives as a close event, which
+// the window may refuse.
+void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings);
+
+// The window background, stretched over the whole client area.
+void SetWindowBackground(QWidget* window, const QPixmap& picture);
+
+// e = min(width / 5, height / 5), integer division.
+int RoundedCornerSize(QSize size);
+
+// The rounded outline of a window of `size`: its full rectangle with each
+// corner cut to a quarter of an e x e ellipse. Outside it nothing is drawn
+// and clicks go to the window below.
+QRegion RoundedOutline(QSize size);
+
+void CentreOnScreen(QWidget* window);
+
+} // namespace qs::ui

@@ -1,0 +1,115 @@
+// Texts at the widget/store boundary and the input policy of the boxes.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include "ui/GbkText.h"
+
+namespace qs::ui {
+namespace {
+
+TEST(GbkTextTest, ConvertsBothWaysAndCountsTwoBytesPerChineseCharacter) {
+    const std::string gbk = ToGbk("姓名ab");
+    EXPECT_EQ(gbk, "\xD0\xD5\xC3\xFB" "ab");
+    EXPECT_EQ(FromGbk(gbk), "姓名ab");
+    EXPECT_EQ(GbkByteLength("青松记事簿 V1.1"), 15);
+}
+
+TEST(GbkTextTest, ACharacterCutAtTheFieldEndIsDroppedNotShownAsGarbage) {
+    const std::string cut = ToGbk("青松").substr(0, 3);  // 青 and half of 松
+    EXPECT_EQ(FromGbk(cut), "青");
+}
+
+TEST(GbkTextTest, CharactersWithoutAGbkCodeAreRecognised) {
+    EXPECT_TRUE(IsGbkText("工作备注：加班 overtime 12:30"));
+    EXPECT_FALSE(IsGbkText("😀"));
+    EXPECT_FALSE(IsGbkText("a\U00020000b"));  // a CJK extension B character
+}
+
+struct PolicyCase {
+    const char* name;
+    QString text;
+    int maxBytes;
+    bool accepted;
+};
+
+class GbkValidatorTest : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(GbkValidatorTest, AcceptsWhatGbkHoldsWithinTheWidth) {
+    const PolicyCase& c = GetParam();
+    GbkValidator validator(c.maxBytes);
+    QString text = c.text;
+    int pos = 0;
+    EXPECT_EQ(validator.validate(text, pos) == QValidator::Acceptable, c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GbkValidatorTest,
+    ::testing::Values(PolicyCase{"ascii_no_limit", "abc", 0, true},
+                      PolicyCase{"ten_ascii_in_ten", "abcdefghij", 10, true},
+                      PolicyCase{"eleven_ascii_in_ten", "abcdefghijk", 10, false},
+                      PolicyCase{"five_chinese_in_ten", "青松记事簿", 10, true},
+                      PolicyCase{"chinese_over_by_one_byte", "青松记事簿a", 10, false},
+                      PolicyCase{"odd_width_cannot_take_half_a_character", "abc青", 4, false},
+                      PolicyCase{"emoji", "a😀", 0, false},
+                      PolicyCase{"empty", "", 10, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GbkValidatorTest, LowerCaseOptionTurnsOnlyAtoZIntoLowerCase) {
+    GbkValidator validator(0, LetterCase::Lower);
+    QString text = "AdMin Ä 名";
+    int pos = 0;
+    validator.validate(text, pos);
+    EXPECT_EQ(text, "admin Ä 名");
+}
+
+TEST(LimitGbkInputTest, LineEditRefusesTypingBeyondTheWidthAndUnencodableCharacters) {
+    QLineEdit edit;
+    LimitGbkInput(&edit, 4);
+    edit.insert("青");
+    edit.insert("松");
+    edit.insert("a");
+    EXPECT_EQ(edit.text(), "青松");
+    edit.clear();
+    QTest::keyClicks(&edit, "abcdef");
+    EXPECT_EQ(edit.text(), "abcd");
+    edit.clear();
+    edit.insert("😀");
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST(LimitGbkInputTest, LineEditLowerCasesTypedLetters) {
+    QLineEdit edit;
+    LimitGbkInput(&edit, 0, LetterCase::Lower);
+    QTest::keyClicks(&edit, "AdMIN");
+    EXPECT_EQ(edit.text(), "admin");
+}
+
+template <typename Edit>
+void checkMultiLinePolicy() {
+    Edit edit;
+    LimitGbkInput(&edit, 6);
+    edit.insertPlainText("工作");
+    edit.insertPlainText("😀");
+    EXPECT_EQ(edit.toPlainText(), "工作");
+    edit.insertPlainText("ab");
+    edit.insertPlainText("c");
+    EXPECT_EQ(edit.toPlainText(), "工作ab");
+    // Typing goes on at the same place after a refused change.
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(2);
+    edit.setTextCursor(cursor);
+    edit.insertPlainText("💥");
+    EXPECT_EQ(edit.textCursor().position(), 2);
+}
+
+TEST(LimitGbkInputTest, MultiLineBoxesTakeBackChangesThatBreakThePolicy) {
+    checkMultiLinePolicy<QTextEdit>();
+    checkMultiLinePolicy<QPlainTextEdit>();
+}
+
+} // namespace
+} // namespace qs::ui

@@ -1,0 +1,270 @@
+// The platform seams: message boxes (scripted and real), program end,
+// exit clean-ups and the waiting delay.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "ui/MessageBox.h"
+#include "ui/ProgramEnd.h"
+#include "ui/Waiting.h"
+#include "ui/testing/ProgramEndRecorder.h"
+#include "ui/testing/ScriptedMessageBoxes.h"
+
+namespace qs::ui {
+namespace {
+
+using testing::ProgramEndRecorder;
+using testing::ScriptedMessageBoxes;
+
+TEST(ScriptedMessageBoxesTest, RecordsEachBoxAndAnswersInOrder) {
+    QWidget owner;
+    ScriptedMessageBoxes boxes;
+    boxes.answerNext(Answer::Cancel);
+    boxes.answerNext(Answer::Ok);
+
+    EXPECT_EQ(ShowMessageBox("第一", {}, Buttons::OkCancel, Icon::Question), Answer::Cancel);
+    EXPECT_EQ(OwnedMessageBox(&owner, "第二", "错误", Buttons::Ok, Icon::Exclamation), Answer::Ok);
+
+    ASSERT_EQ(boxes.count(), 2);
+    const MessageBoxRequest& first = boxes.boxes()[0];
+    EXPECT_FALSE(first.owned);
+    EXPECT_EQ(first.owner, nullptr);
+    EXPECT_EQ(first.title, "信息：");  // the default title of the default box
+    EXPECT_EQ(first.buttons, Buttons::OkCancel);
+    EXPECT_EQ(first.icon, Icon::Question);
+    const MessageBoxRequest& second = boxes.last();
+    EXPECT_TRUE(second.owned);
+    EXPECT_EQ(second.owner, &owner);
+    EXPECT_EQ(second.text, "第二");
+    EXPECT_EQ(second.title, "错误");
+}
+
+TEST(ScriptedMessageBoxesTest, OwnedBoxKeepsAnEmptyTitle) {
+    ScriptedMessageBoxes boxes;
+    boxes.answerNext(Answer::Ok);
+    OwnedMessageBox(nullptr, "x", {});
+    EXPECT_EQ(boxes.last().title, "");
+}
+
+TEST(ScriptedMessageBoxesTest, WhileShownRunsBeforeTheAnswerReturns) {
+    ScriptedMessageBoxes boxes;
+    bool answered = false;
+    boxes.answerNext(Answer::Ok, [&](const MessageBoxRequest& box) {
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(box.text, "操作成功！");
+    });
+    ShowMessageBox("操作成功！");
+    answered = true;
+}
+
+TEST(ScriptedMessageBoxesTest, UnexpectedBoxFailsTheTestWithItsTextAndAnswersCancel) {
+    Answer answer = Answer::Ok;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            answer = ShowMessageBox("没人准备的提示");
+        },
+        "没人准备的提示");
+    EXPECT_EQ(answer, Answer::Cancel);
+}
+
+TEST(ScriptedMessageBoxesTest, UnusedAnswerFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.answerNext(Answer::Ok);
+        },
+        "never asked for");
+}
+
+TEST(ScriptedMessageBoxesTest, RealBoxesComeBackWhenTheFixtureEnds) {
+    { ScriptedMessageBoxes boxes; }
+    // With no answerer the real box opens; dismiss it from the event loop.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->reject();
+    });
+    ShowMessageBox("real");
+}
+
+// Opens a real box and hands it to `inspect` from inside its modal loop.
+template <typename Inspect>
+Answer withRealBox(Answer (*open)(), Inspect inspect) {
+    QTimer::singleShot(0, [inspect] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no modal message box is open";
+            return;
+        }
+        inspect(box);
+    });
+    return open();
+}
+
+QPushButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == caption) return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+TEST(RealMessageBoxTest, DefaultBoxIsApplicationModalWithChineseButtons) {
+    const Answer answer = withRealBox(
+        [] { return ShowMessageBox("要继续吗？", {}, Buttons::OkCancel, Icon::Error); },
+        [](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(box->windowTitle(), "信息：");
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            EXPECT_EQ(box->text(), "要继续吗？");
+            ASSERT_NE(buttonCaptioned(box, "取消"), nullptr);
+            ASSERT_NE(buttonCaptioned(box, "确定"), nullptr);
+            buttonCaptioned(box, "确定")->click();
+        });
+    EXPECT_EQ(answer, Answer::Ok);
+}
+
+QWidget* realOwner = nullptr;
+
+TEST(RealMessageBoxTest, OwnedBoxIsModalToItsOwnerAndEscIsCancel) {
+    QWidget owner;
+    owner.show();
+    realOwner = &owner;
+    const Answer answer = withRealBox(
+        [] { return OwnedMessageBox(realOwner, "第一行\r\n第二行", "退出软件", Buttons::OkCancel, Icon::Question); },
+        [&owner](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), &owner);
+            EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(box->text(), "第一行\n第二行");
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        });
+    EXPECT_EQ(answer, Answer::Cancel);
+}
+
+TEST(ProgramEndTest, FatalStopShowsItsExactBoxThenEndsWithMinusOne) {
+    ScriptedMessageBoxes boxes;
+    ProgramEndRecorder ends;
+    boxes.answerNext(Answer::Ok, [&](const MessageBoxRequest&) { EXPECT_FALSE(ends.ended()); });
+
+    FatalStop();
+
+    const MessageBoxRequest& box = boxes.last();
+    EXPECT_EQ(box.text.toStdString(),
+              "运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n");
+    EXPECT_EQ(box.title, "错误");
+    EXPECT_EQ(box.icon, Icon::Error);
+    EXPECT_EQ(box.buttons, Buttons::Ok);
+    EXPECT_FALSE(box.owned);
+    EXPECT_EQ(ends.codes(), std::vector<int>{-1});
+}
+
+TEST(ProgramEndTest, RecorderTakesTheCodeAndLeavesTheCleanUpsAlone) {
+    int runs = 0;
+    AddExitCleanUp([&] { ++runs; });
+    {
+        ProgramEndRecorder ends;
+        EndProgram(0);
+        EndProgram(3);
+        EXPECT_EQ(ends.codes(), (std::vector<int>{0, 3}));
+    }
+    EXPECT_EQ(runs, 0);
+    RunExitCleanUp();
+    RunExitCleanUp();
+    EXPECT_EQ(runs, 1);  // each clean-up runs once
+}
+
+TEST(ProgramEndTest, CleanUpsRunInTheOrderAdded) {
+    std::string order;
+    AddExitCleanUp([&] { order += "a"; });
+    AddExitCleanUp([&] { order += "b"; });
+    RunExitCleanUp();
+    EXPECT_EQ(order, "ab");
+}
+
+// The real end, from inside a nested event loop as effects and handlers do.
+void endFromNestedLoop(int code) {
+    AddExitCleanUp([] { std::fputs("clean-up ran\n", stderr); });
+    QWidget window;
+    window.show();
+    SetDelayScale(1.0);
+    QTimer::singleShot(0, [code] { EndProgram(code); });
+    Delay(5000);
+    std::fputs("still running\n", stderr);
+}
+
+TEST(ProgramEndDeathTest, EndProgramRunsCleanUpsThenEndsTheProcessFromANestedLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endFromNestedLoop(7), ::testing::ExitedWithCode(7), "clean-up ran");
+}
+
+TEST(ProgramEndDeathTest, FatalStopEndsWithMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto fatal = [] {
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return Answer::Ok; });
+        FatalStop();
+    };
+    EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(255), "");
+}
+
+class DelayTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetDelayScale(0.0); }
+};
+
+TEST_F(DelayTest, RunsEventsUntilItsDeadline) {
+    SetDelayScale(1.0);
+    bool timerRan = false;
+    QTimer::singleShot(5, [&] { timerRan = true; });
+    QElapsedTimer clock;
+    clock.start();
+    Delay(40);
+    EXPECT_TRUE(timerRan);
+    EXPECT_GE(clock.elapsed(), 39);
+}
+
+TEST_F(DelayTest, SleepsInTheEventLoopInsteadOfPolling) {
+    SetDelayScale(1.0);
+    int blocks = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++blocks; });
+    Delay(30);
+    QObject::disconnect(connection);
+    EXPECT_GE(blocks, 1);
+}
+
+TEST_F(DelayTest, ScaleZeroProcessesPendingEventsOnceAndReturns) {
+    SetDelayScale(0.0);
+    int calls = 0;
+    QTimer::singleShot(0, [&] { ++calls; });
+    QElapsedTimer clock;
+    clock.start();
+    Delay(60000);
+    EXPECT_EQ(calls, 1);
+    EXPECT_LT(clock.elapsed(), 30000);
+}
+
+TEST_F(DelayTest, ZeroAndNegativeDelaysReturnAtOnce) {
+    SetDelayScale(1.0);
+    int calls = 0;
+    QTimer::singleShot(0, [&] { ++calls; });
+    Delay(0);
+    Delay(-5);
+    EXPECT_EQ(calls, 0);
+    ProcessEvents();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace qs::ui
