@@ -4,6 +4,7 @@
 
 #include "accounts/tests/Hex.h"
 #include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
 
 namespace qs {
 namespace {
@@ -156,6 +157,7 @@ TEST(Cipher, AccessPasswordDeciphersToAnElevenBytePrintableText) {
     const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));
     const std::string password = DecryptBytes(cipher, FixedKeyText(), kRc4);
     EXPECT_EQ(password, "qingsong#mk");  // reference script
+    EXPECT_EQ(AccessPassword(), password) << "the record files decipher it the same way";
 }
 
 } // namespace
