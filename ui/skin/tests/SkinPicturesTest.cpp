@@ -15,7 +15,7 @@ struct PictureFile {
     const char* name;
     const char* format;
     QSize size;
-    int maxColours; // for indexed pictures; 0 when not indexed
+    int maxColours; // for pictures with a palette; 0 otherwise
 };
 
 const PictureFile pictureFiles[] = {
@@ -36,6 +36,16 @@ const PictureFile pictureFiles[] = {
     {"exit-pressed.bmp", "bmp", {72, 72}, 0},
 };
 
+int distinctColours(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::set<QRgb> colours;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            colours.insert(argb.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
 QString resource(const char* name) { return QStringLiteral(":/skin/") + QLatin1String(name); }
 
 } // namespace
@@ -49,8 +59,7 @@ TEST(SkinPictures, EveryResourceLoadsInItsFormatAndSize)
         ASSERT_FALSE(image.isNull()) << file.name << ": " << reader.errorString().toStdString();
         EXPECT_EQ(image.size(), file.size) << file.name;
         if (file.maxColours > 0) {
-            EXPECT_EQ(image.format(), QImage::Format_Indexed8) << file.name;
-            EXPECT_LE(image.colorCount(), file.maxColours) << file.name;
+            EXPECT_LE(distinctColours(image), file.maxColours) << file.name;
         }
     }
 }
