@@ -7,7 +7,14 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 namespace qs {
+
+namespace Ui {
+class ListWindow;
+}
 
 class ListWindow : public QWidget {
     Q_OBJECT
@@ -23,6 +30,8 @@ public:
     // The list window that exists, or null.
     static ListWindow* Current();
 
+    ~ListWindow() override;
+
     // Rebuilds every row from the current file, in record order, and leaves
     // the current position after the last record.
     void FillRecordList();
@@ -33,7 +42,9 @@ public:
     // The text of a cell of the selected row; empty when no row is selected.
     QString SelectedRowText(int column) const;
 
-    ~ListWindow() override;
+    // The pop-up menu "右键菜单" and its items, known by their captions.
+    QMenu* popupMenu() const { return popupMenu_; }
+    QAction* menuItem(const QString& caption) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,7 +52,22 @@ protected:
 private:
     explicit ListWindow(QWidget* mainWindow);
 
+    void setUpColumns();
+    void buildPopupMenu();
+    void connectHandlers();
+    void giveCreationPictures();
+    bool reveal();
+
+    void showFocusedRecord(int row);
+    void popUpMenu();
+    void viewDetailOfSelectedRow();
+    void viewDetail();
+    void deleteSelected();
+
+    Ui::ListWindow* ui_;
+    QMenu* popupMenu_;
     QPointer<QWidget> mainWindow_;
+    bool sliding_ = false;
 };
 
 } // namespace qs

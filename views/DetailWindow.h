@@ -1,0 +1,91 @@
+#pragma once
+// The detail window: edits the record of the row chosen in the list window,
+// one record at a time, like the main window: browsing with navigation,
+// modify and delete, and new-record entry with add and cancel. It is modal
+// to the program; when it is destroyed it writes every buffer to disk and
+// has the list rebuild its rows.
+//
+// The window keeps no mode of its own: the enabled state of the menu item
+// "加入新记录(&N)" says whether a new record is being entered.
+#include <QPointer>
+#include <QWidget>
+
+#include "editor/RecordForm.h"
+
+class QAction;
+class QMenu;
+
+namespace qs {
+
+namespace Ui {
+class DetailWindow;
+}
+
+class ListWindow;
+
+class DetailWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens the detail window on the list's selected row and returns when it
+    // has been closed; the list takes no input meanwhile.
+    static void Run(ListWindow* list);
+
+    // The detail window that exists, or null. Handlers scheduled before Run
+    // (tests) find the window here while Run waits.
+    static DetailWindow* Current();
+
+    ~DetailWindow() override;
+
+    // Copies the current record into the controls, puts the window into
+    // browsing and sets the title.
+    void ShowDetailRecord();
+
+    // Switch off the buttons towards the first / the last record.
+    void DisableDetailPreviousGroup();
+    void DisableDetailNextGroup();
+
+    // The pop-up menu "右键菜单" and its items, known by their captions.
+    QMenu* popupMenu() const { return popupMenu_; }
+    QAction* menuItem(const QString& caption) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    explicit DetailWindow(ListWindow* list);
+
+    void buildPopupMenu();
+    void connectHandlers();
+    void giveCreationPictures();
+    bool reveal();
+
+    void applyBrowsingStates();
+    void disableGroupsAtTheEnds(int recordNumber, int recordCount);
+    void showTitle(const QString& workDateText, int recordNumber);
+
+    void goFirst();
+    void goPrevious();
+    void goNext();
+    void goLast();
+
+    void enterNewRecordMode();
+    void addRecord();
+    void modifyRecord();
+    void deleteOrCancel();
+    void deleteShownRecord();
+    void cancelNewRecord();
+    bool isEnteringNewRecord() const;
+
+    void closeCommand();
+
+    Ui::DetailWindow* ui_;
+    RecordForm form_;
+    QMenu* popupMenu_ = nullptr;
+    QAction* newRecordItem_ = nullptr;
+    QPointer<ListWindow> list_;
+    bool sliding_ = false;
+};
+
+} // namespace qs

@@ -1,0 +1,334 @@
+// The detail window driven as a person uses it, opened from the list.
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "views/tests/ViewsFixture.h"
+#include "views/tests/WorkLogFiles.h"
+
+namespace qs::testing {
+namespace {
+
+using ui::Answer;
+
+const char* const kNavigation[] = {"到最前", "上一条按钮", "下一条按钮", "到最后"};
+
+QString titleOf(const QString& date, const QString& number) {
+    return QStringLiteral("[在 ") + date + QStringLiteral(" 的工作内容]  序号：") + number
+         + QStringLiteral("  青松记事簿 V1.1");
+}
+
+// Which of 到最前, 上一条, 下一条, 到最后 can be used, as "1111".
+QString navigation(DetailWindow& window) {
+    QString enabled;
+    for (const char* name : kNavigation) enabled += control(&window, name)->isEnabled() ? '1' : '0';
+    return enabled;
+}
+
+QString title(DetailWindow& window) { return shownText(&window, "透明标签1"); }
+
+QAction* newRecordItem(DetailWindow& window) { return window.menuItem(QStringLiteral("加入新记录(&N)")); }
+
+class DetailWindowTest : public ViewsTest {
+protected:
+    QString storedName(int record) {
+        store().GoTo(record);
+        return ui::FromGbk(store().ReadField(worklog::kName).text);
+    }
+};
+
+TEST_F(DetailWindowTest, OpensOnTheChosenRowWithTheGroupsAtTheEndsOff) {
+    struct Case {
+        int row;
+        QString navigation;
+    } cases[] = {{0, "0011"}, {2, "1111"}, {4, "1100"}};
+    openListOn(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int record = c.row + 1;
+        EXPECT_TRUE(withDetailWindowOnRow(c.row, [&](DetailWindow& window) {
+            EXPECT_EQ(QApplication::activeModalWidget(), &window);
+            EXPECT_EQ(window.size(), QSize(612, 488));
+            EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(record));
+            EXPECT_EQ(shownText(&window, "公司名称编辑框"), QStringLiteral("公司%1").arg(record));
+            EXPECT_EQ(shownText(&window, "工作备注编辑框"), SampleNotes(record));
+            EXPECT_EQ(navigation(window), c.navigation);
+            EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月%1日").arg(23 + record),
+                                             QStringLiteral("000%1").arg(record)));
+            EXPECT_TRUE(control(&window, "修改按钮")->isEnabled());
+            EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("删除"));
+            EXPECT_FALSE(control(&window, "添加按钮")->isVisible());
+            EXPECT_FALSE(control(&window, "序号标签")->isVisible());
+            EXPECT_FALSE(control(&window, "入厂时间编辑框")->isEnabled());
+            EXPECT_TRUE(control(&window, "年编辑框")->isEnabled());
+        }));
+    }
+}
+
+TEST_F(DetailWindowTest, NavigationMovesTheSharedRecordAndTheTitleFollows) {
+    openListOn(5);
+    withDetailWindowOnRow(2, [&](DetailWindow& window) {
+        struct Step {
+            const char* button;
+            int record;
+            QString navigation;
+        } steps[] = {
+            {"下一条按钮", 4, "1111"}, {"到最后", 5, "1100"}, {"上一条按钮", 4, "1111"},
+            {"到最前", 1, "0011"},     {"下一条按钮", 2, "1111"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.button);
+            click(&window, step.button);
+            EXPECT_EQ(store().RecordNumber(), step.record);
+            EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(step.record));
+            EXPECT_EQ(navigation(window), step.navigation);
+            EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月%1日").arg(23 + step.record),
+                                             QStringLiteral("000%1").arg(step.record)));
+        }
+    });
+}
+
+TEST_F(DetailWindowTest, ANewRecordKeepsThePersonalDetailsAndIsAddedAtTheEnd) {
+    openListOn(5);
+    withDetailWindowOnRow(2, [&](DetailWindow& window) {
+        newRecordItem(window)->trigger();
+
+        EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(3));
+        EXPECT_EQ(shownText(&window, "公司地址编辑框"), QStringLiteral("地址3"));
+        EXPECT_EQ(control<QDateEdit>(&window, "年编辑框")->date(), QDate(2011, 7, 10));
+        for (const char* box : {"上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框"})
+            EXPECT_EQ(shownText(&window, box), QString()) << box;
+        EXPECT_EQ(navigation(window), "0000");
+        EXPECT_FALSE(control(&window, "修改按钮")->isVisible());
+        EXPECT_TRUE(control(&window, "添加按钮")->isVisible());
+        EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("取消"));
+        EXPECT_FALSE(newRecordItem(window)->isEnabled());
+
+        control<QLineEdit>(&window, "上班时间编辑框")->setText("07:45");
+        control<QPlainTextEdit>(&window, "工作备注编辑框")->setPlainText(QStringLiteral("新的一天"));
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "添加按钮");
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("确定添加数据吗？"));
+        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("确认添加"));
+        EXPECT_EQ(boxes.boxes()[0].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("添加成功！"));
+        EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("信息"));
+        EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::Information);
+
+        EXPECT_EQ(store().RecordCount(), 6);
+        EXPECT_EQ(store().RecordNumber(), 6);
+        EXPECT_EQ(navigation(window), "1100");
+        EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("删除"));
+        EXPECT_TRUE(control(&window, "修改按钮")->isVisible());
+        EXPECT_FALSE(control(&window, "添加按钮")->isVisible());
+        EXPECT_TRUE(newRecordItem(window)->isEnabled());
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("2011年7月10日"), "0006"));
+        EXPECT_EQ(ui::FromGbk(store().ReadField(worklog::kNotes).text), QStringLiteral("新的一天"));
+        EXPECT_EQ(store().ReadField(worklog::kDateJoined).dateTime, SampleDateJoined(3));
+        EXPECT_EQ(store().ReadField(worklog::kModified).dateTime, MakeDateTime(2011, 7, 10, 9, 5, 3));
+    });
+
+    // Closed, the detail window has the list rebuilt: the new row at the end,
+    // no row chosen.
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
+    EXPECT_EQ(list().cellText(5, 6), QStringLiteral("新的一天"));
+    EXPECT_EQ(list().selectedRow(), -1);
+}
+
+TEST_F(DetailWindowTest, CancellingANewRecordAsksAndGoesToTheLastRecordOnOk) {
+    openListOn(5);
+    withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        newRecordItem(window)->trigger();
+        control<QLineEdit>(&window, "上班时间编辑框")->setText("07:45");
+
+        boxes.answerNext(Answer::Cancel);
+        click(&window, "删除按钮");
+        const ui::MessageBoxRequest& box = boxes.last();
+        EXPECT_TRUE(box.owned);
+        EXPECT_EQ(box.owner, &window);
+        EXPECT_EQ(box.text, QStringLiteral("还完成操作，要取消吗？"));
+        EXPECT_EQ(box.title, QStringLiteral("取消"));
+        EXPECT_EQ(box.icon, ui::Icon::Question);
+        EXPECT_EQ(shownText(&window, "上班时间编辑框"), "07:45");
+        EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("取消"));
+
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+        EXPECT_EQ(store().RecordNumber(), 5);
+        EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(5));
+        EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("删除"));
+        EXPECT_EQ(navigation(window), "1100");
+        EXPECT_EQ(store().RecordCount(), 5);
+    });
+}
+
+TEST_F(DetailWindowTest, ModifyingStoresTheShownValuesOnOkOnly) {
+    openListOn(3);
+    withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        control<QLineEdit>(&window, "下班时间编辑框")->setText("19:00");
+        boxes.answerNext(Answer::Cancel);
+        click(&window, "修改按钮");
+        EXPECT_EQ(ui::FromGbk(store().ReadField(worklog::kClockOut).text), "17:30");
+
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "修改按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("修改成功！"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("信息"));
+        EXPECT_EQ(store().RecordNumber(), 2);
+        EXPECT_EQ(ui::FromGbk(store().ReadField(worklog::kClockOut).text), "19:00");
+        EXPECT_EQ(shownText(&window, "下班时间编辑框"), "19:00");
+    });
+    EXPECT_EQ(list().cellText(1, 3), "19:00");
+}
+
+TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
+    openListOn(3);
+    withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("你确定删除这条记录吗？"));
+        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("删除信息"));
+        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("数据已成功删除！"));
+        EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("信息："));  // the default title
+        EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::None);
+
+        EXPECT_EQ(store().RecordCount(), 2);
+        EXPECT_EQ(store().RecordNumber(), 2);
+        EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(3));
+        EXPECT_EQ(navigation(window), "1100");
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月26日"), "0002"));
+    });
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002"}));
+    EXPECT_EQ(list().cellText(1, 6), SampleNotes(3));
+}
+
+TEST_F(DetailWindowTest, AfterDeletingTheOnlyRecordAModificationFailsWithMinus60) {
+    openListOn(1);
+    withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        EXPECT_EQ(navigation(window), "0000");
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+
+        EXPECT_EQ(store().RecordCount(), 0);
+        for (const char* box : {"姓名编辑框", "公司名称编辑框", "上班时间编辑框", "工作备注编辑框"})
+            EXPECT_EQ(shownText(&window, box), QString()) << box;
+        EXPECT_EQ(control<QDateEdit>(&window, "年编辑框")->date(), QDate(1899, 12, 30));
+        EXPECT_EQ(control<QDateEdit>(&window, "入厂时间编辑框")->date(), QDate(1899, 12, 30));
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("1899年12月30日"), "0001"));
+        EXPECT_EQ(navigation(window), "0011");
+
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "修改按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("修改数据失败，原因为-60现行记录不存在"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("错误"));
+        EXPECT_EQ(boxes.last().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(store().RecordCount(), 0);
+    });
+    EXPECT_EQ(list().rowCount(), 0);
+}
+
+TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClosed) {
+    const std::function<void(DetailWindow&)> closers[] = {
+        [](DetailWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](DetailWindow& window) { click(&window, "关闭按钮"); },
+        [](DetailWindow& window) { click(&window, "图形按钮2"); },
+        [](DetailWindow& window) { window.menuItem(QStringLiteral("关闭(&X)"))->trigger(); },
+    };
+    openListOn(3);
+    int closer = 0;
+    for (const auto& closeIt : closers) {
+        SCOPED_TRACE(closer++);
+        withDetailWindowOnRow(0, [&](DetailWindow& window) {
+            newRecordItem(window)->trigger();
+            control<QLineEdit>(&window, "上班时间编辑框")->setText("07:45");
+
+            boxes.answerNext(Answer::Cancel);
+            closeIt(window);
+            EXPECT_EQ(boxes.last().text, QStringLiteral("还完成操作，要取消吗？"));
+            EXPECT_EQ(boxes.last().owner, &window);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(shownText(&window, "上班时间编辑框"), "07:45");
+
+            QPointer<DetailWindow> alive(&window);
+            boxes.answerNext(Answer::Ok);
+            closeIt(window);
+            settle();
+            EXPECT_TRUE(alive.isNull());
+        });
+        EXPECT_EQ(store().RecordCount(), 3);  // nothing stored
+        EXPECT_EQ(list().rowCount(), 3);
+        EXPECT_EQ(list().selectedRow(), -1);
+        EXPECT_EQ(store().RecordNumber(), 4);  // rebuilt: after the last record
+    }
+    EXPECT_FALSE(ends.ended());
+}
+
+TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
+    openListOn(2);
+    withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        QPointer<DetailWindow> alive(&window);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(alive.isNull());
+    });
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DetailWindowTest, TheRightButtonOnTheWindowPopsUpItsMenuWhoseHotkeysAreOnlyShown) {
+    openListOn(2);
+    withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(300, 300));
+        QMenu* menu = window.popupMenu();
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        QStringList items;
+        for (QAction* item : menu->actions()) items << (item->isSeparator() ? "-" : item->text());
+        EXPECT_EQ(items, (QStringList{"加入新记录(&N)\tCtrl+N", "-", "关于(&A)\tF1", "-", "关闭(&X)\tCtrl+F4"}));
+        menu->close();
+
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(newRecordItem(window)->isEnabled());  // still browsing
+        QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DetailWindowTest, AFailedAddReportsTheStoreErrorAndKeepsTheEntry) {
+    openListOn(2);
+    withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        newRecordItem(window)->trigger();
+        control<QLineEdit>(&window, "上班时间编辑框")->setText("07:45");
+        store().Close();  // the work-log file is no longer current
+
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "添加按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("添加数据失败，原因为-67未设置当前数据库"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("错误"));
+        EXPECT_EQ(shownText(&window, "上班时间编辑框"), "07:45");
+        EXPECT_FALSE(newRecordItem(window)->isEnabled());
+        EXPECT_FALSE(control(&window, "添加按钮")->isVisible());
+
+        boxes.answerNext(Answer::Ok);
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(list().rowCount(), 0);  // no current file to list
+    EXPECT_FALSE(ends.ended());
+}
+
+} // namespace
+} // namespace qs::testing

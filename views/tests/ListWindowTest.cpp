@@ -1,0 +1,224 @@
+// The list window driven as a person uses it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "views/tests/ViewsFixture.h"
+#include "views/tests/WorkLogFiles.h"
+
+namespace qs::testing {
+namespace {
+
+using ui::Answer;
+
+class ListWindowTest : public ViewsTest {
+protected:
+    QString header(const char* name) { return shownText(&listWindow(), name); }
+    QString currentName() { return ui::FromGbk(store().ReadField(worklog::kName).text); }
+};
+
+TEST_F(ListWindowTest, ListsEveryRecordInOrderAndHidesTheMainWindow) {
+    openListOn(3);
+
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_TRUE(ListWindow::IsOpen());
+    EXPECT_EQ(header("列表窗口标题"), QStringLiteral("列表查看 -- 青松记事簿 V1.1"));
+    EXPECT_EQ(listWindow().windowTitle(), QStringLiteral("列表查看"));
+    EXPECT_EQ(listWindow().size(), QSize(599, 380));
+
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
+    const QStringList row2{"0002", QStringLiteral("2010年5月25日"), "08:02", "17:30", "18:00", "20:00",
+                           QStringLiteral("备注2")};
+    for (int column = 0; column < 7; ++column) EXPECT_EQ(list().cellText(1, column), row2[column]);
+
+    const QAbstractItemModel& model = *list().model();
+    const QStringList titles{"序号", "上班日期", "上班时间", "下班时间", "加班开始", "加班结束", "工作备注"};
+    const int widths[] = {50, 100, 70, 70, 70, 70, 70};
+    for (int column = 0; column < 7; ++column) {
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), titles[column]);
+        EXPECT_EQ(list().columnWidth(column), widths[column]);
+        const auto alignment = Qt::Alignment(model.index(0, column).data(Qt::TextAlignmentRole).toInt());
+        EXPECT_EQ(bool(alignment & Qt::AlignHCenter), column == 1) << column;
+    }
+
+    // Filled, the position is after the last record; no row is chosen yet and
+    // the header shows its design texts.
+    EXPECT_EQ(store().RecordNumber(), 4);
+    EXPECT_EQ(list().selectedRow(), -1);
+    EXPECT_EQ(header("姓名"), QStringLiteral("工作者"));
+    EXPECT_EQ(header("公司名称编辑框"), QStringLiteral("公司的名称"));
+}
+
+TEST_F(ListWindowTest, ClickingARowMakesItsRecordCurrentAndShowsItsDetails) {
+    openListOn(3);
+    clickRow(1);
+
+    EXPECT_EQ(store().RecordNumber(), 2);
+    EXPECT_EQ(header("姓名"), QStringLiteral("工作者2"));
+    EXPECT_EQ(header("公司名称编辑框"), QStringLiteral("公司2"));
+    EXPECT_EQ(header("公司地址编辑框"), QStringLiteral("地址2"));
+    EXPECT_EQ(header("入厂时间"), QStringLiteral("2008年3月3日"));
+
+    // The keys move the focused row too.
+    QTest::keyClick(list().viewport(), Qt::Key_Down);
+    EXPECT_EQ(store().RecordNumber(), 3);
+    EXPECT_EQ(header("姓名"), QStringLiteral("工作者3"));
+}
+
+TEST_F(ListWindowTest, HeaderBoxesCannotBeTypedIntoSinceNothingReadsThemBack) {
+    openListOn(1);
+    for (const char* name : {"公司名称编辑框", "公司地址编辑框"})
+        EXPECT_TRUE(control<QLineEdit>(&listWindow(), name)->isReadOnly()) << name;
+}
+
+TEST_F(ListWindowTest, DeleteSelectedAsksAndDeletesOnlyOnOk) {
+    struct Case {
+        Answer answer;
+        QStringList notesAfter;
+    } cases[] = {
+        {Answer::Ok, {"备注1", "备注3", "备注4", "备注5"}},
+        {Answer::Cancel, {"备注1", "备注2", "备注3", "备注4", "备注5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == Answer::Ok ? "OK" : "Cancel");
+        openListOn(5);
+        clickRow(1);
+        boxes.answerNext(c.answer);
+        listWindow().menuItem(QStringLiteral("删除所选"))->trigger();
+
+        const ui::MessageBoxRequest& box = boxes.last();
+        EXPECT_TRUE(box.owned);
+        EXPECT_EQ(box.owner, &listWindow());
+        EXPECT_EQ(box.text, QStringLiteral("确认删除此条数据内容吗？"));
+        EXPECT_EQ(box.title, QStringLiteral("删除信息"));
+        EXPECT_EQ(box.buttons, ui::Buttons::OkCancel);
+        EXPECT_EQ(box.icon, ui::Icon::None);
+
+        QStringList notes;
+        for (int row = 0; row < list().rowCount(); ++row) notes << list().cellText(row, 6);
+        EXPECT_EQ(notes, c.notesAfter);
+        EXPECT_EQ(store().RecordCount(), c.notesAfter.size());
+        if (c.answer == Answer::Ok) {
+            EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003", "0004"}));
+            EXPECT_EQ(list().selectedRow(), -1);
+            EXPECT_EQ(header("姓名"), QStringLiteral("工作者2"));  // the header keeps the last focus
+        }
+        delete ListWindow::Current();
+        store().Close(kWorkLogAlias);
+    }
+}
+
+TEST_F(ListWindowTest, RightClickOnARowPopsUpTheMenuWithDelShownButNotWorking) {
+    openListOn(3);
+    rightClickAt(rowPoint(2));
+
+    EXPECT_EQ(store().RecordNumber(), 3);  // the row became the focused row first
+    QMenu* menu = listWindow().popupMenu();
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    QStringList items;
+    for (QAction* item : menu->actions()) items << item->text();
+    EXPECT_EQ(items, (QStringList{"查看详细", "刷新", "删除所选\tDel"}));
+    menu->close();
+
+    QTest::keyClick(list().viewport(), Qt::Key_Delete);
+    QTest::keyClick(&listWindow(), Qt::Key_Delete);
+    EXPECT_EQ(list().rowCount(), 3);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ListWindowTest, ClicksOnEmptySpaceDoNothing) {
+    for (int records : {3, 0}) {
+        SCOPED_TRACE(records);
+        openListOn(records);
+        rightClickAt(emptySpacePoint());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(withDetailWindow([&] { doubleClickAt(emptySpacePoint()); }, [](DetailWindow&) {}));
+        EXPECT_EQ(header("姓名"), QStringLiteral("工作者"));
+        delete ListWindow::Current();
+        store().Close(kWorkLogAlias);
+    }
+}
+
+TEST_F(ListWindowTest, DoubleClickOnARowOpensTheDetailWindowOnIt) {
+    openListOn(3);
+    const QPoint row2 = rowPoint(1);
+    const bool opened = withDetailWindow([&] { doubleClickAt(row2); }, [](DetailWindow& detail) {
+        EXPECT_EQ(shownText(&detail, "姓名编辑框"), QStringLiteral("工作者2"));
+        EXPECT_EQ(QApplication::activeModalWidget(), &detail);
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(ListWindowTest, RefreshShowsRecordsAddedMeanwhileAtTheEnd) {
+    openListOn(2);
+    clickRow(0);
+    ASSERT_TRUE(store().AddRecord(SampleWorkLogRecord(3)));
+    EXPECT_EQ(list().rowCount(), 2);
+
+    listWindow().menuItem(QStringLiteral("刷新"))->trigger();
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
+    EXPECT_EQ(list().cellText(2, 6), QStringLiteral("备注3"));
+    EXPECT_EQ(list().selectedRow(), -1);
+    EXPECT_EQ(store().RecordNumber(), 4);
+}
+
+TEST_F(ListWindowTest, ClosingSlidesTheListAwayAndBringsTheMainWindowBack) {
+    const std::function<void(ListWindow&)> closers[] = {
+        [](ListWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](ListWindow& window) { click(&window, "图形按钮1"); },
+    };
+    for (const auto& closeIt : closers) {
+        openListOn(2);
+        QPointer<ListWindow> window = &listWindow();
+        closeIt(*window);
+        ASSERT_FALSE(window.isNull());  // destroyed when the event loop next runs
+        EXPECT_LT(window->y(), -300);     // slid up and off the screen
+        settle();
+
+        EXPECT_TRUE(window.isNull());
+        EXPECT_FALSE(ListWindow::IsOpen());
+        EXPECT_TRUE(mainWindow.isVisible());
+        EXPECT_EQ(mainWindow.windowOpacity(), 1.0);
+        EXPECT_FALSE(ends.ended());
+        store().Close(kWorkLogAlias);
+    }
+}
+
+TEST_F(ListWindowTest, WithoutACurrentFileTheListStaysEmpty) {
+    OpenSampleWorkLog(3);
+    store().Close();
+    openList();
+    EXPECT_EQ(list().rowCount(), 0);
+    rightClickAt(emptySpacePoint());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(ends.ended());
+}
+
+// Beyond record 9999 a row still leads to its own record, and deleting it
+// deletes exactly that record.
+TEST_F(ListWindowTest, RowsBeyondRecord9999LeadToTheirOwnRecords) {
+    openListOn(10001);
+    ASSERT_EQ(list().rowCount(), 10001);
+    EXPECT_EQ(list().cellText(9998, 0), "9999");
+    EXPECT_EQ(list().cellText(9999, 0), "10000");
+    EXPECT_EQ(list().cellText(10000, 0), "10001");
+
+    clickRow(10000);
+    EXPECT_EQ(store().RecordNumber(), 10001);
+    EXPECT_EQ(header("姓名"), QStringLiteral("工作者10001"));
+
+    clickRow(9999);
+    EXPECT_EQ(currentName(), QStringLiteral("工作者10000"));
+    boxes.answerNext(Answer::Ok);
+    listWindow().menuItem(QStringLiteral("删除所选"))->trigger();
+    ASSERT_EQ(list().rowCount(), 10000);
+    EXPECT_EQ(list().cellText(9998, 6), QStringLiteral("备注9999"));
+    EXPECT_EQ(list().cellText(9999, 6), QStringLiteral("备注10001"));
+    EXPECT_EQ(list().cellText(9999, 0), "10000");
+}
+
+} // namespace
+} // namespace qs::testing
