@@ -409,6 +409,41 @@ def chest(size):
     return img.resize((size, size), Image.LANCZOS)
 
 
+# At 16 pixels a scaled drawing turns to mush, so the small chest is drawn
+# pixel by pixel.
+SMALL_CHEST = [
+    "................",
+    "...oooooooooo...",
+    "..odiiiiiiiido..",
+    "..odiiiiiiwido..",
+    ".odiiiclciiiido.",
+    ".odcllcddcllcdo.",
+    "odclcdcllcdclcdo",
+    "oooooooooooooooo",
+    "ollllllllllllllo",
+    "ogdggooooooggdgo",
+    "ogdggolkkloggdgo",
+    "ogdggolllloggdgo",
+    "ogdggooooooggdgo",
+    "ogdggggggggggdgo",
+    "oddddddddddddddo",
+    "oooooooooooooooo",
+]
+SMALL_CHEST_COLOURS = {
+    ".": (0, 0, 0, 0), "o": (92, 48, 8, 255), "k": (92, 48, 8, 255),
+    "d": (176, 112, 12, 255), "g": (232, 170, 30, 255), "l": (255, 222, 110, 255),
+    "i": (110, 52, 14, 255), "c": (255, 206, 40, 255), "w": (255, 255, 235, 255),
+}
+
+
+def small_chest():
+    img = Image.new("RGBA", (16, 16))
+    for y, row in enumerate(SMALL_CHEST):
+        for x, key in enumerate(row):
+            img.putpixel((x, y), SMALL_CHEST_COLOURS[key])
+    return img
+
+
 def write_ico(images, path):
     """An icon file of 32-bit images with alpha (BMP entries, widest support)."""
     entries, blobs = [], []
@@ -443,7 +478,7 @@ def write_ico(images, path):
 
 
 def program_icon():
-    images = [chest(48), chest(32), chest(16)]
+    images = [chest(48), chest(32), small_chest()]
     write_ico(images, os.path.join(OUT, "program-icon.ico"))
     images[0].save(os.path.join(OUT, "program-icon.png"), "PNG")
 
