@@ -132,7 +132,7 @@ std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int
 }
 
 std::string recordAssociated(std::int64_t rowId) {
-    std::string text = "qs-record";
+    std::string text = "qsrec";  // short enough to stay inside the string
     for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
 }
@@ -147,7 +147,7 @@ PasswordSeal makePasswordSeal(const std::string& password, const std::vector<Fie
                               SealKey& key) {
     PasswordSeal seal{RandomBytes(kSaltBytes), kKeyIterations, {}};
     key = DeriveKey(password, seal.salt, kKeyIterations);
-    seal.check = Seal(key, {}, checkAssociated(fields, seal.iterations));
+    seal.check = Sealer(key).seal({}, checkAssociated(fields, seal.iterations));
     return seal;
 }
 
@@ -339,7 +339,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     if (!readPasswordSeal(db.get(), seal) || !readFields(db.get(), fields)) return err::kNotRecordFile;
     SealKey key = DeriveKey(password, seal.salt, static_cast<unsigned>(seal.iterations));
     std::string nothing;
-    if (!Unseal(key, seal.check, checkAssociated(fields, seal.iterations), nothing)) return err::kWrongPassword;
+    if (!Sealer(key).unseal(seal.check, checkAssociated(fields, seal.iterations), nothing)) return err::kWrongPassword;
 
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
@@ -349,7 +349,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
 }
 
 RecordDatabase::RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key)
-    : db_(db), layout_(std::move(layout)), key_(key), statements_(std::make_unique<Statements>(db)) {}
+    : db_(db), layout_(std::move(layout)), sealer_(key), statements_(std::make_unique<Statements>(db)) {}
 
 RecordDatabase::~RecordDatabase() {
     statements_.reset();
@@ -372,7 +372,7 @@ int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
         Query query(statements_->selectPayload);
         query.bind(1, rowId);
         if (query.step() != SQLITE_ROW) return err::kRecordReadFailed;
-        if (!Unseal(key_, query.blob(0), recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
+        if (!sealer_.unseal(query.blob(0), recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
         if (cachedPlaintext_.size() != layout_.recordSize()) return err::kFieldReadFailed;
         cachedRowId_ = rowId;
     }
@@ -397,7 +397,7 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
         std::int64_t rowId = next.integer(0);
         for (const std::string& plaintext : plaintexts) {
             Query insert(statements_->insert);
-            const std::string sealed = Seal(key_, plaintext, recordAssociated(rowId));
+            const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
             insert.bind(1, rowId).bind(2, sealed);
             int rc = insert.step();
             if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
@@ -414,7 +414,7 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
 
 int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
     const std::int64_t rowId = rowIds_[index];
-    const std::string sealed = Seal(key_, plaintext, recordAssociated(rowId));
+    const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
     Query query(statements_->updatePayload);
     query.bind(1, rowId).bind(2, sealed);
     int rc = query.step();
@@ -442,14 +442,15 @@ int RecordDatabase::purgeDeleted() {
 int RecordDatabase::changePassword(const std::string& password) {
     SealKey newKey;
     const PasswordSeal seal = makePasswordSeal(password, layout_.fields(), newKey);
+    Sealer newSealer(newKey);
     int code = runInTransaction([&] {
         std::string plaintext;
         for (std::int64_t rowId : rowIds_) {
             Query select(statements_->selectPayload);
             select.bind(1, rowId);
             if (select.step() != SQLITE_ROW) return err::kPasswordRewriteFailed;
-            if (!Unseal(key_, select.blob(0), recordAssociated(rowId), plaintext)) return err::kPasswordRewriteFailed;
-            const std::string sealed = Seal(newKey, plaintext, recordAssociated(rowId));
+            if (!sealer_.unseal(select.blob(0), recordAssociated(rowId), plaintext)) return err::kPasswordRewriteFailed;
+            const std::string sealed = newSealer.seal(plaintext, recordAssociated(rowId));
             Query update(statements_->updatePayload);
             update.bind(1, rowId).bind(2, sealed);
             if (update.step() != SQLITE_DONE) return err::kPasswordRewriteFailed;
@@ -457,7 +458,7 @@ int RecordDatabase::changePassword(const std::string& password) {
         return writeHeader(db_, seal) == SQLITE_OK ? err::kNone : err::kPasswordRewriteFailed;
     });
     if (code != err::kNone) return err::kPasswordRewriteFailed;
-    key_ = newKey;
+    sealer_ = newSealer;
     return err::kNone;
 }
 

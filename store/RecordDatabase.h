@@ -62,7 +62,7 @@ private:
 
     sqlite3* db_;
     RecordLayout layout_;
-    SealKey key_;
+    Sealer sealer_;
     std::vector<std::int64_t> rowIds_;
     std::unique_ptr<Statements> statements_;
     std::int64_t cachedRowId_ = 0;  // row ids start at 1: 0 means nothing cached

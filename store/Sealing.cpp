@@ -1,6 +1,5 @@
 #include "store/Sealing.h"
 
-#include <nettle/chacha-poly1305.h>
 #include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
 #include <sys/random.h>
@@ -11,8 +10,8 @@
 namespace qs {
 namespace {
 
-constexpr std::size_t kNonceBytes = CHACHA_POLY1305_NONCE_SIZE;
-constexpr std::size_t kTagBytes = CHACHA_POLY1305_DIGEST_SIZE;
+constexpr std::size_t kNonceBytes = GCM_IV_SIZE;
+constexpr std::size_t kTagBytes = GCM_DIGEST_SIZE;
 static_assert(kSealOverhead == kNonceBytes + kTagBytes);
 
 const std::uint8_t* bytes(std::string_view text) {
@@ -20,13 +19,6 @@ const std::uint8_t* bytes(std::string_view text) {
 }
 
 std::uint8_t* bytes(std::string& text) { return reinterpret_cast<std::uint8_t*>(text.data()); }
-
-void startCipher(chacha_poly1305_ctx& ctx, const SealKey& key, const std::uint8_t* nonce,
-                 std::string_view associated) {
-    chacha_poly1305_set_key(&ctx, key.data());
-    chacha_poly1305_set_nonce(&ctx, nonce);
-    chacha_poly1305_update(&ctx, associated.size(), bytes(associated));
-}
 
 } // namespace
 
@@ -50,27 +42,28 @@ SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned ite
     return key;
 }
 
-std::string Seal(const SealKey& key, std::string_view plaintext, std::string_view associated) {
+Sealer::Sealer(const SealKey& key) { gcm_aes256_set_key(&ctx_, key.data()); }
+
+std::string Sealer::seal(std::string_view plaintext, std::string_view associated) {
     std::string sealed = RandomBytes(kNonceBytes);
     sealed.resize(kSealOverhead + plaintext.size());
-    chacha_poly1305_ctx ctx;
-    startCipher(ctx, key, bytes(sealed), associated);
-    chacha_poly1305_encrypt(&ctx, plaintext.size(), bytes(sealed) + kNonceBytes, bytes(plaintext));
-    chacha_poly1305_digest(&ctx, kTagBytes, bytes(sealed) + kNonceBytes + plaintext.size());
+    gcm_aes256_set_iv(&ctx_, kNonceBytes, bytes(sealed));
+    gcm_aes256_update(&ctx_, associated.size(), bytes(associated));
+    gcm_aes256_encrypt(&ctx_, plaintext.size(), bytes(sealed) + kNonceBytes, bytes(plaintext));
+    gcm_aes256_digest(&ctx_, kTagBytes, bytes(sealed) + kNonceBytes + plaintext.size());
     return sealed;
 }
 
-bool Unseal(const SealKey& key, std::string_view sealed, std::string_view associated,
-            std::string& plaintext) {
+bool Sealer::unseal(std::string_view sealed, std::string_view associated, std::string& plaintext) {
     plaintext.clear();
     if (sealed.size() < kSealOverhead) return false;
     const std::size_t length = sealed.size() - kSealOverhead;
     plaintext.resize(length);
-    chacha_poly1305_ctx ctx;
-    startCipher(ctx, key, bytes(sealed), associated);
-    chacha_poly1305_decrypt(&ctx, length, bytes(plaintext), bytes(sealed) + kNonceBytes);
+    gcm_aes256_set_iv(&ctx_, kNonceBytes, bytes(sealed));
+    gcm_aes256_update(&ctx_, associated.size(), bytes(associated));
+    gcm_aes256_decrypt(&ctx_, length, bytes(plaintext), bytes(sealed) + kNonceBytes);
     std::uint8_t tag[kTagBytes];
-    chacha_poly1305_digest(&ctx, kTagBytes, tag);
+    gcm_aes256_digest(&ctx_, kTagBytes, tag);
     if (!nettle_memeql_sec(tag, bytes(sealed) + kNonceBytes + length, kTagBytes)) {
         plaintext.clear();
         return false;

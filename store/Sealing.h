@@ -1,8 +1,11 @@
 #pragma once
-// Sealing of record payloads: ChaCha20-Poly1305 under a key derived from the
+// Sealing of record payloads: AES-256-GCM under a key derived from the
 // access password (PBKDF2-HMAC-SHA256 with a per-file salt). A sealed payload
-// is nonce | ciphertext | tag; the associated data binds it to its place (the
-// record's row id), so an altered or moved payload fails to open.
+// is nonce | ciphertext | tag, with a fresh random nonce each time; the
+// associated data binds it to its place (the record's row id), so an altered
+// or moved payload fails to open.
+#include <nettle/gcm.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +24,20 @@ std::string RandomBytes(std::size_t count);
 
 SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned iterations);
 
-std::string Seal(const SealKey& key, std::string_view plaintext, std::string_view associated);
+// Seals and opens under one key; the key schedule is built once.
+class Sealer {
+public:
+    explicit Sealer(const SealKey& key);
 
-// Opens a sealed payload into `plaintext`; false when it was altered, cut or
-// sealed under another key or associated data (then `plaintext` is empty).
-bool Unseal(const SealKey& key, std::string_view sealed, std::string_view associated,
-            std::string& plaintext);
+    std::string seal(std::string_view plaintext, std::string_view associated);
+
+    // Opens a sealed payload into `plaintext`; false when it was altered, cut
+    // or sealed under another key or associated data (then `plaintext` is
+    // empty).
+    bool unseal(std::string_view sealed, std::string_view associated, std::string& plaintext);
+
+private:
+    gcm_aes256_ctx ctx_;
+};
 
 } // namespace qs

@@ -1,0 +1,255 @@
+// Record store figures, each beside a baseline measured in the same run:
+// opening a file of 10,000 work-log records, reading all of them field by
+// field as the list window does, a durable AddRecord against a plain SQLite
+// autocommit INSERT of the same bytes, and peak memory with 100,000 records.
+//
+//   store_bench [folder]     (default: a new folder under $TMPDIR or /tmp)
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace {
+
+using namespace qs;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+const std::string kPassword = AccessPassword();
+
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall-clock milliseconds of `work`; its processor time is added to `cpu`.
+double millisecondsOf(const std::function<void()>& work, double* cpu = nullptr) {
+    const double cpuStart = cpuMilliseconds();
+    const auto start = Clock::now();
+    work();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (cpu) *cpu = cpuMilliseconds() - cpuStart;
+    return wall;
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// A day's record with every text field filled to about two thirds.
+FieldValues workDay(int n) {
+    auto text = [n](std::size_t length, const char* stem) {
+        std::string t = Gbk(stem) + std::to_string(n);
+        while (t.size() < length) t += t;
+        return FieldValue::OfText(t.substr(0, length));
+    };
+    const DateTime day = 40000 + n;
+    return {text(14, "张三"), text(66, "青松公司"), text(340, "北京市海淀区"), FieldValue::OfDateTime(39000),
+            FieldValue::OfDateTime(day), text(5, "08:30"), text(5, "17:30"), text(5, "18:00"),
+            text(5, "20:00"), text(340, "整理文档，开会"), FieldValue::OfDateTime(day + 0.6)};
+}
+
+std::size_t plaintextBytesPerRecord() {
+    std::size_t bytes = 0;
+    for (const FieldDefinition& field : WorkLogFields())
+        bytes += field.type == FieldType::Text ? field.width : field.type == FieldType::DateTime ? 8 : 4;
+    return bytes;
+}
+
+void makeWorkLogFile(const std::string& path, int count) {
+    RecordStore store;
+    if (!CreateRecordFile(store, path, WorkLogFields(), kWorkLogAlias)) std::exit(1);
+    store.Open(path, kWorkLogAlias, kPassword);
+    for (int done = 0; done < count;) {
+        std::vector<FieldValues> batch;
+        for (int i = 0; i < 5000 && done < count; ++i) batch.push_back(workDay(++done));
+        if (!store.AddRecords(batch)) std::exit(1);
+    }
+}
+
+sqlite3* openPlain(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The plain-SQLite counterpart of opening: the row ids in order.
+std::vector<sqlite3_int64> plainRowIds(sqlite3* db) {
+    std::vector<sqlite3_int64> ids;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM records ORDER BY id", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    return ids;
+}
+
+void row(const char* what, double ours, double baseline, const char* unit, const char* target) {
+    std::printf("%-44s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline, target);
+}
+
+void benchOpen(const std::string& path) {
+    std::vector<double> ours, plain, oursCpu(15), plainCpu(15);
+    for (int run = 0; run < 15; ++run) {
+        ours.push_back(millisecondsOf([&] {
+            RecordStore store;
+            if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
+        }, &oursCpu[run]));
+        plain.push_back(millisecondsOf([&] {
+            sqlite3* db = openPlain(path);
+            plainRowIds(db);
+            sqlite3_close(db);
+        }, &plainCpu[run]));
+    }
+    row("open 10,000 records (plain: open + row ids)", median(ours), median(plain), "ms", "target <= 50 ms");
+    row("  the same, processor time", median(oursCpu), median(plainCpu), "ms", "");
+}
+
+// The list window's pass: every record, six fields each.
+void benchFullRead(const std::string& path) {
+    using namespace worklog;
+    const std::string* columns[] = {&kWorkDate, &kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes};
+    RecordStore store;
+    store.Open(path, kWorkLogAlias, kPassword);
+    sqlite3* db = openPlain(path);
+    const std::vector<sqlite3_int64> ids = plainRowIds(db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT payload FROM records WHERE id = ?", -1, &select, nullptr);
+    std::vector<double> ours, plain, oursCpu(7), plainCpu(7);
+    std::size_t sink = 0;
+    for (int run = 0; run < 7; ++run) {
+        ours.push_back(millisecondsOf([&] {
+            const int count = store.RecordCount();
+            for (int n = 1; n <= count; ++n) {
+                store.GoTo(n);
+                for (const std::string* column : columns) sink += store.ReadField(*column).text.size();
+            }
+        }, &oursCpu[run]));
+        plain.push_back(millisecondsOf([&] {
+            for (sqlite3_int64 id : ids) {
+                sqlite3_bind_int64(select, 1, id);
+                if (sqlite3_step(select) == SQLITE_ROW) sink += sqlite3_column_bytes(select, 0);
+                sqlite3_reset(select);
+            }
+        }, &plainCpu[run]));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    row("read 10,000 records x 6 fields (plain: rows)", median(ours), median(plain), "ms", "target <= 60 ms");
+    row("  the same, processor time", median(oursCpu), median(plainCpu), "ms", "");
+    if (sink == 0) std::puts("(nothing read)");
+}
+
+void benchAddRecord(const std::string& folder) {
+    const std::string path = folder + "/add.edb", plainPath = folder + "/plain.db";
+    RecordStore store;
+    CreateRecordFile(store, path, WorkLogFields(), kWorkLogAlias);
+    store.Open(path, kWorkLogAlias, kPassword);
+    sqlite3* db = openPlain(plainPath);
+    sqlite3_exec(db, "CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0,"
+                     " payload BLOB NOT NULL)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records(deleted, payload) VALUES (0, ?)", -1, &insert, nullptr);
+    const std::string sameBytes(plaintextBytesPerRecord() + 28, 'x');  // a sealed record's size
+    std::vector<double> ours, plain;
+    for (int run = 0; run < 40; ++run) {  // interleaved, so both see the same disk and load
+        ours.push_back(millisecondsOf([&] { store.AddRecord(workDay(run)); }));
+        plain.push_back(millisecondsOf([&] {
+            sqlite3_bind_blob(insert, 1, sameBytes.data(), static_cast<int>(sameBytes.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }));
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    row("durable AddRecord (plain: autocommit INSERT)", median(ours), median(plain), "ms", "target <= 1.5x");
+}
+
+long maxResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs `work` in a child process, so that its peak memory is its own; the
+// child reports through its exit status whether it went well.
+void inChild(const std::function<void()>& work) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+}
+
+void benchPeakMemory(const std::string& folder) {
+    const std::string path = folder + "/large.edb";
+    constexpr int kRecords = 100'000;
+    inChild([&] { makeWorkLogFile(path, kRecords); });
+    inChild([&] {
+        const long before = maxResidentKilobytes();
+        RecordStore store;
+        store.Open(path, kWorkLogAlias, kPassword);
+        for (int n = 1; n <= store.RecordCount(); ++n) {
+            store.GoTo(n);
+            store.ReadField(worklog::kNotes);
+        }
+        const double grownMb = (maxResidentKilobytes() - before) / 1024.0;
+        const double plaintextMb = kRecords * plaintextBytesPerRecord() / (1024.0 * 1024.0);
+        row("peak memory, 100,000 records open and read (plain: record bytes)", grownMb, plaintextMb, "MB",
+            "target <= 2.5x");
+    });
+}
+
+// Other work on the machine slows both columns alike; shown for reading them.
+std::string loadAverage() {
+    char text[64] = "?";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) text[0] = '\0';
+        std::fclose(file);
+    }
+    std::string average(text);
+    return average.substr(0, average.find(' '));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    if (argc > 1) {
+        folder = argv[1];
+        fs::create_directories(folder);
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+    }
+    const std::string path = folder + "/open.edb";
+    inChild([&] { makeWorkLogFile(path, 10'000); });
+    std::printf("(medians; wall-clock unless marked; load average now: %s)\n", loadAverage().c_str());
+    std::printf("%-44s %14s %14s %7s\n", "", "store", "baseline", "ratio");
+    benchOpen(path);
+    benchFullRead(path);
+    benchAddRecord(folder);
+    benchPeakMemory(folder);
+    if (argc <= 1) fs::remove_all(folder);
+    return 0;
+}
