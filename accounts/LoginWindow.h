@@ -1,0 +1,42 @@
+#pragma once
+// The login window: asks for the user name and password, checks them
+// against the one account of the user file, and on success opens the main
+// window and goes away. Its exit button slides it off the screen, which
+// ends the program. Close requests (Alt+F4, Esc) are refused.
+#include <QWidget>
+#include <functional>
+
+namespace qs {
+
+namespace Ui {
+class LoginWindow;
+}
+
+class LoginWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Creates the main window (its creation runs before it returns).
+    using OpenMainWindow = std::function<void()>;
+
+    // Creates the window and reveals it from the centre of the screen.
+    // Returns the window, or null when it vanished during the reveal.
+    static LoginWindow* Load(OpenMainWindow openMainWindow);
+
+    explicit LoginWindow(OpenMainWindow openMainWindow);
+    ~LoginWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void logIn();
+    void leave();
+    bool userFileReady();
+    void refuse(const QString& text, QWidget* focus = nullptr);
+
+    Ui::LoginWindow* ui_;
+    OpenMainWindow openMainWindow_;
+};
+
+} // namespace qs

@@ -1,0 +1,66 @@
+#include "UserFileFixture.h"
+
+#include "accounts/PasswordDigest.h"
+#include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+
+namespace qs::testing {
+
+UserFileFixture::UserFileFixture() {
+    CloseAllFiles(store());
+    SetSaltMaterial(ui::ToGbk(QString::fromUtf8(kCreditText)));
+}
+
+UserFileFixture::~UserFileFixture() { CloseAllFiles(store()); }
+
+void UserFileFixture::createUserFile() {
+    ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(), UserFields(), kUserAlias)) << LastErrorMessage();
+}
+
+void UserFileFixture::storeAccount(const std::string& name, const std::string& password) {
+    RecordStore files;
+    ASSERT_TRUE(OpenUserFile(files)) << LastErrorMessage();
+    if (files.RecordCount() == 0) files.AddBlankRecord();
+    ASSERT_TRUE(files.WriteField(user::kUserName, FieldValue::OfText(name)));
+    ASSERT_TRUE(files.WriteField(user::kPassword, FieldValue::OfText(PasswordDigest(password))));
+}
+
+void UserFileFixture::openWorkLogFile(int records) {
+    ASSERT_TRUE(CreateRecordFile(store(), WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
+    ASSERT_TRUE(OpenWorkLogFile(store()));
+    for (int i = 1; i <= records; ++i)
+        ASSERT_TRUE(store().AddRecord({FieldValue::OfText("name " + std::to_string(i))}));
+    store().GoFirst();
+}
+
+StoredAccount UserFileFixture::storedAccount() {
+    RecordStore files;
+    StoredAccount account;
+    if (!OpenUserFile(files)) {
+        ADD_FAILURE() << "the user file does not open: " << LastErrorMessage();
+        return account;
+    }
+    account.records = files.RecordCount();
+    account.name = files.ReadField(user::kUserName).text;
+    account.digest = files.ReadField(user::kPassword).text;
+    return account;
+}
+
+bool UserFileFixture::userFileOpen() {
+    // Opening an open file fails with "already open" and changes nothing.
+    const std::string current = store().CurrentFilePath();
+    if (!OpenUserFile(store())) return LastErrorCode() == -38;
+    store().Close(kUserAlias);
+    if (!current.empty()) store().MakeCurrent(current);
+    return false;
+}
+
+void CloseAllFiles(RecordStore& store) {
+    for (const char* alias : {kUserAlias, kWorkLogAlias}) {
+        store.Close(alias);
+        store.Close(alias);
+    }
+}
+
+} // namespace qs::testing

@@ -1,0 +1,82 @@
+#include "app/SplashWindow.h"
+
+#include <QPointer>
+#include <filesystem>
+#include <system_error>
+
+#include "accounts/PasswordDigest.h"
+#include "app/InstanceGuard.h"
+#include "app/Installation.h"
+#include "ui_SplashWindow.h"
+#include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgramEnd.h"
+#include "ui/Waiting.h"
+#include "ui/WindowTemplate.h"
+#include "ui/skin/SkinPictures.h"
+
+namespace qs {
+
+const char* const SplashWindow::kInstanceName = "青松记事簿";
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+void SplashWindow::Load(LoadLoginWindow loadLoginWindow) {
+    (new SplashWindow(std::move(loadLoginWindow)))->start();
+}
+
+SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow)
+    : ui_(new Ui::SplashWindow), loadLoginWindow_(std::move(loadLoginWindow)) {
+    ui_->setupUi(this);
+    ui_->透明标签2->setText(QString::fromUtf8(kCreditText));
+    ui_->透明标签3->setText(QString::fromUtf8(kContactText));
+    ui::ApplyWindowTemplate(this, ui::windows::Splash());
+    setWindowIcon(ui::ProgramIcon());
+}
+
+SplashWindow::~SplashWindow() { delete ui_; }
+
+void SplashWindow::start() {
+    ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
+    if (AnotherInstanceRuns(kInstanceName)) {
+        ui::OwnedMessageBox(this, QStringLiteral("程序已经运行！"), QStringLiteral("程序已运行"));
+        deleteLater();
+        ui::EndProgram(0);
+        return;
+    }
+    show();
+    // Every stored password digest depends on these very characters.
+    SetSaltMaterial(ui::ToGbk(ui_->透明标签2->text()));
+    checkRecordFiles();
+}
+
+void SplashWindow::checkRecordFiles() {
+    QWidget* messageOwner = nullptr;
+    while (!fileExists(WorkLogFilePath())) {
+        messageOwner = this;
+        if (InstallWorkLogFile(this) != InstallResult::Installed) return;
+    }
+    if (!fileExists(UserFilePath())) {
+        if (InstallUserFile(messageOwner) == InstallResult::Installed) handOver();
+        return;
+    }
+    QPointer<SplashWindow> self = this;
+    ui::Delay(1000);
+    if (self) handOver();
+}
+
+void SplashWindow::handOver() {
+    loadLoginWindow_();
+    deleteLater();
+}
+
+} // namespace qs

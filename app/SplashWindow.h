@@ -1,0 +1,42 @@
+#pragma once
+// The splash window and the start-up it runs: the single-instance guard,
+// the salt of the password digest, the check of the two record files with
+// the installation of a missing one, and the hand-over to the login window.
+#include <QWidget>
+#include <functional>
+
+namespace qs {
+
+namespace Ui {
+class SplashWindow;
+}
+
+class SplashWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Loads the login window (the hand-over).
+    using LoadLoginWindow = std::function<void()>;
+
+    // The name of the single-instance guard.
+    static const char* const kInstanceName;
+
+    // Creates the splash window and runs the whole start-up before it
+    // returns. The window stays only when an installation failed; otherwise
+    // it is on its way out (destroyed once the event loop runs) or the
+    // program has been told to end.
+    static void Load(LoadLoginWindow loadLoginWindow);
+
+    ~SplashWindow() override;
+
+private:
+    explicit SplashWindow(LoadLoginWindow loadLoginWindow);
+    void start();
+    void checkRecordFiles();
+    void handOver();
+
+    Ui::SplashWindow* ui_;
+    LoadLoginWindow loadLoginWindow_;
+};
+
+} // namespace qs

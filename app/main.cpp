@@ -1,0 +1,28 @@
+// 青松记事簿: the entry. Everything else starts from the splash window.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "accounts/LoginWindow.h"
+#include "accounts/PasswordDigest.h"
+#include "app/SplashWindow.h"
+#include "editor/MainWindow.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+#include "ui/Fonts.h"
+#include "ui/ProgramEnd.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    qs::ui::InstallFontSubstitutions();
+    QDir::setCurrent(QFile::decodeName(qs::ProgramDirectory().c_str()));
+    qs::ui::AddExitCleanUp([] {
+        qs::RecordStore::Shared().FlushAllCaches();
+        qs::ReleaseSaltMaterial();
+        qs::SetLastPasswordDigest({});
+    });
+    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::MainWindow::Open(); }); });
+    const int code = app.exec();
+    qs::ui::RunExitCleanUp();
+    return code;
+}
