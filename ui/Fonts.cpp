@@ -1,5 +1,6 @@
 #include "ui/Fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -44,6 +45,12 @@ void InstallFontSubstitutions() {
         if (standIns.isEmpty()) continue;
         for (const QString& name : role.windowsNames) QFont::insertSubstitutions(name, standIns);
     }
+}
+
+void UseDefaultGuiFont() {
+    QFont font(ResolvedFontFamily(QStringLiteral("宋体")));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }
 
 QString ResolvedFontFamily(const QString& family) {

@@ -8,6 +8,11 @@ namespace qs::ui {
 
 void InstallFontSubstitutions();
 
+// Makes 宋体 at 12 pixels, the Chinese desktop's default GUI font, the
+// font of every control that does not name its own. Call after
+// InstallFontSubstitutions.
+void UseDefaultGuiFont();
+
 // The installed family that stands in for `family` (itself when installed).
 QString ResolvedFontFamily(const QString& family);
 

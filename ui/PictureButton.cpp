@@ -5,6 +5,10 @@
 
 namespace qs::ui {
 
+namespace {
+const QColor kDisabledCaption(96, 120, 144);
+} // namespace
+
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
@@ -71,8 +75,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), face);
     }
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    painter.setPen(palette().color(group, QPalette::ButtonText));
+    // The pale disabled face needs a caption darker than the usual grey.
+    painter.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText) : kDisabledCaption);
     painter.setFont(font());
     // Pressed captions move down one pixel, as the face seems to sink.
     const QRect textRect = currentFace() == Face::Pressed ? rect().translated(1, 1) : rect();

@@ -1,6 +1,6 @@
 // The main of every window and toolkit test: a QApplication on the offscreen
 // platform (unless the environment chose another), the program's font
-// substitutions, and instant delays.
+// substitutions and default GUI font, and instant delays.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     qs::ui::InstallFontSubstitutions();
+    qs::ui::UseDefaultGuiFont();
     qs::ui::SetDelayScale(0.0);
     return RUN_ALL_TESTS();
 }

@@ -36,6 +36,8 @@ struct PolicyCase {
     bool accepted;
 };
 
+void PrintTo(const PolicyCase& c, std::ostream* out) { *out << c.name; }
+
 class GbkValidatorTest : public ::testing::TestWithParam<PolicyCase> {};
 
 TEST_P(GbkValidatorTest, AcceptsWhatGbkHoldsWithinTheWidth) {
