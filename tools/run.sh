@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the program, installs it into its own program
+# folder and starts it. Running it again rebuilds, installs the new program
+# over the old one and starts it; the record files (MRK.edb, DLK.edb) that
+# the program keeps beside its executable in that folder are never touched.
+#
+#   QINGSONG_HOME   the program folder (default ~/.local/share/qingsong-worklog)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program_folder="${QINGSONG_HOME:-$HOME/.local/share/qingsong-worklog}"
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+
+bash tools/setup-debian.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build --target qingsong -j"$(nproc)"
+# Only the program, its desktop entry and its icon are installed.
+cmake --install build --prefix "$program_folder"
+
+# Hand the desktop entry and the icon to the desktop, for this user.
+mkdir -p "$data_home/applications" "$data_home/icons/hicolor/48x48/apps"
+cp "$program_folder/qingsong.desktop" "$data_home/applications/qingsong.desktop"
+cp "$program_folder/qingsong.png" "$data_home/icons/hicolor/48x48/apps/qingsong.png"
+
+echo "run: starting $program_folder/qingsong (records live in $program_folder)"
+exec "$program_folder/qingsong"
