@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QPoint>
 
+#include "editor/RecordForm.h"
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -59,12 +61,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void applyStartState();
-    void buildMenus();
+    void applyPictures();
+    void createTrayIcon();
+    void showDay();
+    void setUpMenus();
     void connectHandlers();
+    void applyBrowsingStates();
+    void settleStalePosition();
 
     void onClockTick();
     void toggleConnection();
@@ -91,7 +96,10 @@ private:
     bool askToClose();
 
     Ui::MainWindow* ui_;
-    bool closeConfirmed_ = false;
+    RecordForm form_;
+    QTimer* clock_ = nullptr;          // 时钟1
+    QSystemTrayIcon* tray_ = nullptr;  // 托盘图标1
+    bool closing_ = false;             // the close question was answered OK
 };
 
 } // namespace qs

@@ -42,6 +42,13 @@ bool showDate(RecordStore& store, const std::string& field, QDateEdit* box) {
     return true;
 }
 
+// The width in bytes of a text field of the work-log record.
+int fieldWidth(const std::string& field) {
+    for (const FieldDefinition& definition : WorkLogFields())
+        if (definition.name == field) return definition.width;
+    return 0;
+}
+
 FieldValue textOf(const QLineEdit* box) { return FieldValue::OfText(ui::ToGbk(box->text())); }
 
 } // namespace
@@ -67,6 +74,18 @@ void RecordForm::clearDayFields() const {
     overtimeStart->clear();
     overtimeEnd->clear();
     notes->clear();
+}
+
+void RecordForm::applyInputPolicy() const {
+    using namespace worklog;
+    ui::LimitGbkInput(name, fieldWidth(kName));
+    ui::LimitGbkInput(companyName, fieldWidth(kCompanyName));
+    ui::LimitGbkInput(companyAddress, fieldWidth(kCompanyAddress));
+    ui::LimitGbkInput(clockIn, fieldWidth(kClockIn));
+    ui::LimitGbkInput(clockOut, fieldWidth(kClockOut));
+    ui::LimitGbkInput(overtimeStart, fieldWidth(kOvertimeStart));
+    ui::LimitGbkInput(overtimeEnd, fieldWidth(kOvertimeEnd));
+    ui::LimitGbkInput(notes, fieldWidth(kNotes));
 }
 
 bool ShowRecordFields(RecordStore& store, const RecordForm& form) {

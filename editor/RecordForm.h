@@ -30,6 +30,10 @@ struct RecordForm {
 
     // Empties the four time boxes and the notes box.
     void clearDayFields() const;
+
+    // The typing policy of the boxes: no character that GBK cannot hold, and
+    // no text longer than its field, so that what is shown is what is stored.
+    void applyInputPolicy() const;
 };
 
 // Reads the ten shown fields of the current record into the controls, in

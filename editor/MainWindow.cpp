@@ -1,0 +1,194 @@
+#include "editor/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "accounts/AccountWindow.h"
+#include "editor/AboutBox.h"
+#include "editor/DayTexts.h"
+#include "ui_MainWindow.h"
+#include "store/RecordFiles.h"
+#include "ui/MenuItems.h"
+#include "ui/MenuLook.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowTemplate.h"
+#include "ui/effects/WindowEffects.h"
+#include "ui/skin/SkinPictures.h"
+#include "views/ListWindow.h"
+
+namespace qs {
+
+MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
+    ui_->setupUi(this);
+    form_ = RecordForm::Find(this);
+    form_.applyInputPolicy();
+    ui::ApplyWindowTemplate(this, ui::windows::Main());
+    setUpMenus();
+    connectHandlers();
+
+    // The date boxes show today until a record is shown.
+    SetDateBox(form_.dateJoined, DateOnly(CurrentDateTime()));
+    SetDateBox(form_.workDate, DateOnly(CurrentDateTime()));
+    ui_->状态条1->setPartWidths({130, 150, 150, 175});
+    ui_->状态条1->setPartText(0, QStringLiteral("数据库状态： 未连接"));
+
+    applyPictures();
+    createTrayIcon();
+    showDay();
+    ui::SetItemEnabled(ui_->previousAction, false);
+    ui::SetItemEnabled(ui_->nextAction, false);
+
+    clock_ = new QTimer(this);
+    clock_->setObjectName(QStringLiteral("时钟1"));
+    clock_->setInterval(999);
+    connect(clock_, &QTimer::timeout, this, &MainWindow::onClockTick);
+    clock_->start();
+}
+
+MainWindow::~MainWindow() {
+    // The end of the window: everything buffered goes to disk and the
+    // work-log file is closed. The window is the program's last, so its end
+    // is the program's end.
+    RecordStore& store = RecordStore::Shared();
+    store.FlushAllCaches();
+    store.Close();
+    delete ui_;
+    QCoreApplication::quit();
+}
+
+MainWindow* MainWindow::Open() {
+    auto* window = new MainWindow;
+    ui::FadeWindow(window, 20, false);
+    return window;
+}
+
+void MainWindow::applyPictures() {
+    ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
+    const QPixmap normal = ui::ButtonNormalPicture();
+    const QPixmap hot = ui::ButtonHotPicture();
+    const QPixmap disabled = ui::ButtonDisabledPicture();
+    for (ui::PictureButton* button : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
+                                      ui_->修改按钮, ui_->删除按钮, ui_->添加按钮, ui_->列表})
+        button->setPictures(normal, hot, disabled);
+}
+
+void MainWindow::createTrayIcon() {
+    setWindowIcon(ui::ProgramIcon());
+    tray_ = new QSystemTrayIcon(ui::ProgramIcon(), this);
+    tray_->setObjectName(QStringLiteral("托盘图标1"));
+    tray_->setToolTip(QStringLiteral("青松日志助手"));
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) trayDoubleClicked();
+        if (reason == QSystemTrayIcon::Context) trayRightClicked(QCursor::pos());
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+// The caption and the date part of the status bar keep the day the window
+// was created on.
+void MainWindow::showDay() {
+    const DateTime now = CurrentDateTime();
+    setWindowTitle(DayCaption(now));
+    ui_->状态条1->setPartText(1, QStringLiteral("就绪"));
+    ui_->状态条1->setPartText(3, DayText(now));
+}
+
+void MainWindow::setUpMenus() {
+    ui::SetItemHotkey(ui_->connectAction, Qt::Key_F5);
+    ui::SetItemHotkey(ui_->newRecordAction, QKeySequence(Qt::CTRL | Qt::Key_W));
+    ui::SetItemHotkey(ui_->closeAction, QKeySequence(Qt::CTRL | Qt::Key_F4));
+    ui::SetItemHotkey(ui_->aboutAction, Qt::Key_F1);
+    ui::ApplyMenuLook(menuBar());
+    ui::ApplyMenuLook(ui_->trayMenu);
+}
+
+void MainWindow::connectHandlers() {
+    connect(ui_->connectAction, &QAction::triggered, this, &MainWindow::toggleConnection);
+    connect(ui_->reopenAction, &QAction::triggered, this, &MainWindow::showFirstAgain);
+    connect(ui_->newRecordAction, &QAction::triggered, this, &MainWindow::EnterNewRecordMode);
+    connect(ui_->closeAction, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->previousAction, &QAction::triggered, this, &MainWindow::goPrevious);
+    connect(ui_->nextAction, &QAction::triggered, this, &MainWindow::goNext);
+    connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
+    connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
+    connect(ui_->hideAction, &QAction::triggered, this, &MainWindow::hideWindow);
+
+    connect(ui_->到最前, &QAbstractButton::clicked, this, &MainWindow::goFirst);
+    connect(ui_->上一条按钮, &QAbstractButton::clicked, this, &MainWindow::goPrevious);
+    connect(ui_->下一条按钮, &QAbstractButton::clicked, this, &MainWindow::goNext);
+    connect(ui_->到最后, &QAbstractButton::clicked, this, &MainWindow::goLast);
+    connect(ui_->添加按钮, &QAbstractButton::clicked, this, &MainWindow::addRecord);
+    connect(ui_->修改按钮, &QAbstractButton::clicked, this, &MainWindow::modifyRecord);
+    connect(ui_->删除按钮, &QAbstractButton::clicked, this, &MainWindow::deleteOrCancel);
+    connect(ui_->列表, &QAbstractButton::clicked, this, &MainWindow::openList);
+}
+
+QAction* MainWindow::menuItem(const QString& caption) const {
+    for (QAction* item : findChildren<QAction*>())
+        if (!item->isSeparator() && item->menu() == nullptr && item->text() == caption) return item;
+    return nullptr;
+}
+
+QSystemTrayIcon* MainWindow::trayIcon() const { return tray_; }
+QMenu* MainWindow::trayMenu() const { return ui_->trayMenu; }
+
+void MainWindow::onClockTick() {
+    clock_->setInterval(1000);
+    ui_->状态条1->setPartText(2, ClockText(CurrentDateTime()));
+}
+
+void MainWindow::openList() { ListWindow::Open(this); }
+
+// The account window gives the shared cursor back when it goes: the
+// work-log file is current again, on the record this window shows.
+void MainWindow::openAccountSettings() { AccountWindow::Run(this); }
+
+// While the list window is open this window stays hidden behind it: the tray
+// must not bring it back around the list.
+void MainWindow::trayDoubleClicked() {
+    if (ListWindow::IsOpen()) return;
+    showWindow();
+}
+
+void MainWindow::trayRightClicked(const QPoint& pointer) {
+    if (ListWindow::IsOpen()) return;
+    raise();
+    activateWindow();
+    QMenu* menu = ui_->trayMenu;
+    menu->exec(QPoint(pointer.x() - 5 - menu->sizeHint().width(), pointer.y() - 5));
+}
+
+void MainWindow::showWindow() {
+    show();
+    ui::SetItemEnabled(ui_->showAction, false);
+    ui::SetItemEnabled(ui_->hideAction, true);
+}
+
+void MainWindow::hideWindow() {
+    hide();
+    ui::SetItemEnabled(ui_->showAction, true);
+    ui::SetItemVisible(ui_->showAction, true);
+    ui::SetItemEnabled(ui_->hideAction, false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The window never closes by itself: an agreed close fades it out, and
+    // the fade destroys it at its end.
+    event->ignore();
+    if (closing_ || !askToClose()) return;
+    closing_ = true;
+    ui::FadeWindow(this, 20, true);
+}
+
+bool MainWindow::askToClose() {
+    return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “青松记事簿  V1.1”吗？"),
+                               QStringLiteral("退出软件"), ui::Buttons::OkCancel, ui::Icon::Question)
+        == ui::Answer::Ok;
+}
+
+} // namespace qs

@@ -1,0 +1,100 @@
+// The main window's connection to the work-log file: connecting, which shows
+// the first record or begins a new one, and disconnecting.
+#include "editor/MainWindow.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ui_MainWindow.h"
+#include "editor/StoreFailure.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "ui/MenuItems.h"
+#include "ui/MessageBox.h"
+
+namespace qs {
+namespace {
+
+RecordStore& store() { return RecordStore::Shared(); }
+
+const QString kConnectCaption = QStringLiteral("打开数据库");
+const QString kDisconnectCaption = QStringLiteral("断开数据库连接");
+
+// Opens the work-log file and makes it current on its first record. A file
+// that some other step left open (it is open, just not current) is taken
+// up again rather than refused.
+bool openWorkLog() {
+    if (OpenWorkLogFile(store())) return true;
+    if (LastErrorCode() != -38) return false;
+    return store().MakeCurrent(WorkLogFilePath()) && store().GoFirst();
+}
+
+// A field value as text, whatever its kind.
+std::string valueText(const FieldValue& value) {
+    switch (value.kind) {
+    case ValueKind::DateTime: return DateTimeToText(value.dateTime);
+    case ValueKind::Integer: return IntegerToText(value.integer);
+    case ValueKind::Text: break;
+    }
+    return value.text;
+}
+
+// Every edit box of the window, whatever its name; the text boxes inside the
+// date boxes are parts of those and not edit boxes of their own.
+void emptyEditBoxes(QWidget* window) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()) == nullptr) box->clear();
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) box->clear();
+}
+
+} // namespace
+
+// The item's caption is the only record of the connection.
+void MainWindow::toggleConnection() {
+    if (ui_->connectAction->text() == kDisconnectCaption)
+        disconnectWorkLog();
+    else
+        connectWorkLog();
+}
+
+void MainWindow::connectWorkLog() {
+    if (!openWorkLog()) {
+        // Without the file nothing can be read: say why and stay disconnected.
+        ui::ShowMessageBox(FailureWithCode(QStringLiteral("打开数据库失败，原因为")), QStringLiteral("错误"),
+                           ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    // A stored record always carries the time it was added or modified, so
+    // only the zero date-time of no record reads as the zero day.
+    const std::string modified = valueText(store().ReadField(worklog::kModified));
+    ui_->connectAction->setText(kDisconnectCaption);
+    ui::SetItemVisible(ui_->accountAction, true);
+    if (modified == Gbk("1899年12月30日")) {
+        ui::ShowMessageBox(QStringLiteral("当前数据库没有记录，请添加！"), {}, ui::Buttons::Ok, ui::Icon::Information);
+        EnterNewRecordMode();
+    } else {
+        ShowCurrentRecord();
+    }
+}
+
+void MainWindow::disconnectWorkLog() {
+    store().FlushAllCaches();
+    // Close the work-log file even if another window left a different file
+    // current.
+    store().MakeCurrent(WorkLogFilePath());
+    store().Close();
+
+    for (QAction* item : {ui_->reopenAction, ui_->newRecordAction, ui_->previousAction, ui_->nextAction})
+        ui::SetItemEnabled(item, false);
+    for (QWidget* control : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
+                             ui_->修改按钮, ui_->删除按钮, ui_->添加按钮, ui_->列表})
+        control->setEnabled(false);
+    ui_->状态条1->setPartText(1, QStringLiteral("就绪"));
+    ui_->状态条1->setPartText(0, QStringLiteral("状态:数据库断开"));
+    emptyEditBoxes(this);
+    ui_->序号标签->hide();
+    ui_->connectAction->setText(kConnectCaption);
+}
+
+} // namespace qs

@@ -1,0 +1,182 @@
+#include "editor/tests/MainWindowDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "ui/StatusBar.h"
+
+namespace qs::testing {
+namespace {
+
+std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
+
+std::string readText(RecordStore& store, const std::string& field) {
+    return utf8(store.ReadField(field).text);
+}
+
+} // namespace
+
+DayRecord SampleRecord(int k) {
+    const std::string n = std::to_string(k);
+    DayRecord r;
+    r.name = "张三" + n;
+    r.company = "青松公司" + n;
+    r.address = "北京路" + n + "号";
+    r.joined = MakeDateTime(2005, 3, 1 + k % 28);
+    r.workDate = MakeDateTime(2011, 1 + k % 12, 1 + k % 28);
+    r.clockIn = "08:" + n;
+    r.clockOut = "17:" + n;
+    r.overtimeStart = "18:" + n;
+    r.overtimeEnd = "20:" + n;
+    r.notes = "第" + n + "天的工作";
+    return r;
+}
+
+FieldValues ValuesOf(const DayRecord& r, DateTime modified) {
+    auto text = [](const std::string& s) { return FieldValue::OfText(Gbk(s)); };
+    return {text(r.name), text(r.company), text(r.address),
+            FieldValue::OfDateTime(r.joined), FieldValue::OfDateTime(r.workDate),
+            text(r.clockIn), text(r.clockOut), text(r.overtimeStart), text(r.overtimeEnd), text(r.notes),
+            FieldValue::OfDateTime(modified)};
+}
+
+void CreateWorkLog(int records) {
+    RecordStore store;
+    ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias))
+        << LastErrorMessage();
+    ASSERT_TRUE(OpenWorkLogFile(store));
+    for (int k = 1; k <= records; ++k)
+        ASSERT_TRUE(store.AddRecord(ValuesOf(SampleRecord(k), MakeDateTime(2011, 7, 9, 12))));
+    store.Close();
+}
+
+DayRecord ReadBack(int number, int* count) {
+    RecordStore store;
+    EXPECT_TRUE(OpenWorkLogFile(store)) << LastErrorMessage();
+    if (count != nullptr) *count = store.RecordCount();
+    store.GoTo(number);
+    using namespace worklog;
+    DayRecord r;
+    r.name = readText(store, kName);
+    r.company = readText(store, kCompanyName);
+    r.address = readText(store, kCompanyAddress);
+    r.joined = store.ReadField(kDateJoined).dateTime;
+    r.workDate = store.ReadField(kWorkDate).dateTime;
+    r.clockIn = readText(store, kClockIn);
+    r.clockOut = readText(store, kClockOut);
+    r.overtimeStart = readText(store, kOvertimeStart);
+    r.overtimeEnd = readText(store, kOvertimeEnd);
+    r.notes = readText(store, kNotes);
+    store.Close();
+    return r;
+}
+
+MainWindowTest::MainWindowTest() = default;
+
+MainWindowTest::~MainWindowTest() {
+    window.reset();
+    RecordStore& store = RecordStore::Shared();
+    while (store.HasCurrentFile()) store.Close();
+    store.Close(kWorkLogAlias);
+    store.Close(kUserAlias);
+}
+
+void MainWindowTest::openWindow() {
+    window = std::make_unique<MainWindow>();
+    window->show();
+}
+
+void MainWindowTest::closeWindowNow() { window.reset(); }
+
+void MainWindowTest::connect() {
+    int count = 0;
+    {
+        RecordStore probe;
+        if (OpenWorkLogFile(probe)) count = probe.RecordCount();
+        probe.Close();
+    }
+    if (count == 0) expectBox("当前数据库没有记录，请添加！");
+    connectionItem()->trigger();
+}
+
+void MainWindowTest::browse(int records, int number) {
+    CreateWorkLog(records);
+    openWindow();
+    connect();
+    for (int k = 1; k < number; ++k) click("下一条按钮");
+    ASSERT_EQ(shownNumber(), number);
+}
+
+QAction* MainWindowTest::item(const char* caption) const {
+    QAction* found = window->menuItem(QString::fromUtf8(caption));
+    EXPECT_NE(found, nullptr) << caption;
+    return found;
+}
+
+QAction* MainWindowTest::connectionItem() const {
+    return window->findChild<QAction*>(QStringLiteral("connectAction"));
+}
+
+void MainWindowTest::click(const char* button) {
+    auto* target = control<QAbstractButton>(button);
+    // A person cannot click a hidden or disabled button.
+    if (target->isVisibleTo(window.get()) && target->isEnabled()) target->click();
+}
+
+void MainWindowTest::trigger(const char* caption) {
+    QAction* target = item(caption);
+    if (target->isVisible() && target->isEnabled()) target->trigger();
+}
+
+void MainWindowTest::type(const char* box, const char* text) {
+    QWidget* target = control(box);
+    if (auto* line = qobject_cast<QLineEdit*>(target)) line->setText(QString::fromUtf8(text));
+    if (auto* notes = qobject_cast<QPlainTextEdit*>(target)) notes->setPlainText(QString::fromUtf8(text));
+}
+
+QString MainWindowTest::text(const char* name) const {
+    QWidget* target = control(name);
+    if (auto* line = qobject_cast<QLineEdit*>(target)) return line->text();
+    if (auto* notes = qobject_cast<QPlainTextEdit*>(target)) return notes->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(target)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(target)) return button->text();
+    ADD_FAILURE() << name << " has no text";
+    return {};
+}
+
+QString MainWindowTest::statusPart(int index) const {
+    return control<ui::StatusBar>("状态条1")->partText(index);
+}
+
+int MainWindowTest::shownNumber() const {
+    auto* label = control<QLabel>("序号标签");
+    if (label->isHidden()) return 0;
+    return label->text().section(QStringLiteral("序号："), 1).toInt();
+}
+
+QString MainWindowTest::state(const char* name) const {
+    QWidget* target = control(name);
+    QString s = QString(target->isHidden() ? "hidden" : "shown") + (target->isEnabled() ? " on" : " off");
+    if (auto* button = qobject_cast<QAbstractButton*>(target)) s += ' ' + button->text();
+    return s;
+}
+
+QString MainWindowTest::itemState(const QAction* target) const {
+    return QString(target->isVisible() ? "shown" : "hidden") + (target->isEnabled() ? " on " : " off ")
+         + target->text();
+}
+
+void MainWindowTest::expectBox(const char* expected, Answer answer) {
+    const QString text = QString::fromUtf8(expected);
+    boxes.answerNext(answer, [text](const ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.text, text) << ui::testing::Describe(request).toStdString();
+    });
+}
+
+} // namespace qs::testing

@@ -1,0 +1,242 @@
+// Adding, modifying and deleting records, and cancelling an entry.
+#include <QDateEdit>
+
+#include "editor/tests/MainWindowDriver.h"
+#include "store/RecordFiles.h"
+
+namespace qs::testing {
+namespace {
+
+const DateTime kNow = MakeDateTime(2011, 7, 10, 9, 5, 3);
+
+class MainWindowEditing : public MainWindowTest {
+protected:
+    void typeDay(const char* clockIn, const char* notes) {
+        type("上班时间编辑框", clockIn);
+        type("下班时间编辑框", "17:30");
+        type("加班开始编辑框", "18:00");
+        type("加班结束编辑框", "21:15");
+        type("工作备注编辑框", notes);
+    }
+
+    DateTime modifiedTime(int number) {
+        RecordStore store;
+        EXPECT_TRUE(OpenWorkLogFile(store));
+        store.GoTo(number);
+        const DateTime value = store.ReadField(worklog::kModified).dateTime;
+        store.Close();
+        return value;
+    }
+
+    void expectBoxTitled(const char* title, ui::Icon icon) {
+        EXPECT_EQ(boxes.last().title, QString::fromUtf8(title));
+        EXPECT_EQ(boxes.last().icon, icon);
+    }
+};
+
+TEST_F(MainWindowEditing, AddStoresTheEntryAndBrowsesTheNewLastRecord) {
+    browse(2, 2);
+    trigger("加入新记录");
+    control<QDateEdit>("入厂时间编辑框")->setDate(QDate(2009, 2, 16));
+    typeDay("08:30", "写周报\n开会");
+    expectBox("确定添加数据吗？");
+    click("添加按钮");
+    expectBoxTitled("确认添加", ui::Icon::Exclamation);
+    EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
+
+    EXPECT_EQ(shownNumber(), 3);
+    EXPECT_EQ(text("提示信息"), "添加成功！");
+    EXPECT_EQ(statusPart(1), "共有: 3 条数据");
+    EXPECT_EQ(state("删除按钮"), "shown on 删除");
+    EXPECT_EQ(state("添加按钮"), "hidden on 添加");
+    EXPECT_EQ(state("下一条按钮"), "shown off 下一条");
+    EXPECT_EQ(state("上一条按钮"), "shown on 上一条");
+
+    int count = 0;
+    const DayRecord stored = ReadBack(3, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(stored.name, SampleRecord(2).name);  // kept from the record shown before
+    EXPECT_EQ(stored.address, SampleRecord(2).address);
+    EXPECT_EQ(stored.joined, MakeDateTime(2009, 2, 16));
+    EXPECT_EQ(stored.workDate, MakeDateTime(2011, 7, 10));
+    EXPECT_EQ(stored.clockIn, "08:30");
+    EXPECT_EQ(stored.overtimeEnd, "21:15");
+    EXPECT_EQ(stored.notes, "写周报\n开会");
+    EXPECT_EQ(modifiedTime(3), kNow);
+}
+
+TEST_F(MainWindowEditing, AddingWithEveryBoxEmptyStoresEmptyTextsAndTheShownDates) {
+    CreateWorkLog(0);
+    openWindow();
+    connect();
+    expectBox("确定添加数据吗？");
+    click("添加按钮");
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(state("删除按钮"), "shown on 删除");
+    EXPECT_EQ(statusPart(0), "状态:数据库已连接");
+
+    const DayRecord stored = ReadBack(1);
+    EXPECT_EQ(stored.name, "");
+    EXPECT_EQ(stored.notes, "");
+    EXPECT_EQ(stored.joined, MakeDateTime(2011, 7, 10));
+    EXPECT_EQ(stored.workDate, MakeDateTime(2011, 7, 10));
+    EXPECT_EQ(modifiedTime(1), kNow);
+}
+
+TEST_F(MainWindowEditing, RefusingAddOrCancelGoesOnWithTheEntryAsTyped) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"添加按钮", "确定添加数据吗？"},
+        {"删除按钮", "还完成操作，要取消吗？"},
+    };
+    for (const auto& [button, question] : refusals) {
+        SCOPED_TRACE(button);
+        browse(5, 2);
+        trigger("加入新记录");
+        typeDay("07:45", "未保存");
+        expectBox(question, Answer::Cancel);
+        click(button);
+        EXPECT_EQ(state("添加按钮"), "shown on 添加");
+        EXPECT_EQ(state("删除按钮"), "shown on 取消");
+        EXPECT_EQ(text("工作备注编辑框"), "未保存");
+        int count = 0;
+        ReadBack(1, &count);
+        EXPECT_EQ(count, 5);
+        closeWindowNow();
+    }
+}
+
+// With the work-log file no longer current, every write fails; the window
+// says why with the store's code and message and keeps what it shows.
+TEST_F(MainWindowEditing, FailedWritesReportTheStoreReasonAndKeepTheWindow) {
+    struct Case {
+        const char* command;
+        bool inEntry;
+        const char* failure;
+        const char* title;
+        const char* keptButton;
+    };
+    const Case cases[] = {
+        {"添加按钮", true, "添加数据失败，原因为-67未设置当前数据库", "错误", "shown on 添加"},
+        {"修改按钮", false, "修改数据失败，原因为-67未设置当前数据库", "错误", "shown on 修改"},
+        {"删除按钮", false, "删除失败！未设置当前数据库", "信息：", "shown on 删除"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        browse(2, 2);
+        if (c.inEntry) trigger("加入新记录");
+        type("工作备注编辑框", "仍在这里");
+        RecordStore::Shared().Close();
+        boxes.answerNext(Answer::Ok);  // the question
+        expectBox(c.failure);
+        click(c.command);
+        expectBoxTitled(c.title, ui::Icon::Exclamation);
+        EXPECT_EQ(state(c.command), c.keptButton);
+        EXPECT_EQ(text("工作备注编辑框"), "仍在这里");
+        EXPECT_EQ(text("提示信息"), "");
+        closeWindowNow();
+    }
+}
+
+TEST_F(MainWindowEditing, ModifyOverwritesTheShownRecordAndLeavesItsHintUntilTheNextRecord) {
+    browse(3, 2);
+    type("工作备注编辑框", "改过的备注");
+    type("下班时间编辑框", "19:00");
+    expectBox("确定修改数据吗？");
+    click("修改按钮");
+    expectBoxTitled("确认修改吗？", ui::Icon::Exclamation);
+    EXPECT_EQ(text("提示信息"), "修改完毕！");
+    EXPECT_EQ(shownNumber(), 2);
+
+    const DayRecord stored = ReadBack(2);
+    EXPECT_EQ(stored.notes, "改过的备注");
+    EXPECT_EQ(stored.clockOut, "19:00");
+    EXPECT_EQ(stored.name, SampleRecord(2).name);
+    EXPECT_EQ(modifiedTime(2), kNow);
+    EXPECT_EQ(ReadBack(3).notes, SampleRecord(3).notes);
+
+    click("下一条按钮");
+    EXPECT_EQ(text("提示信息"), "");
+}
+
+TEST_F(MainWindowEditing, ARefusedModifyChangesNothing) {
+    browse(3, 2);
+    type("工作备注编辑框", "不要保存");
+    expectBox("确定修改数据吗？", Answer::Cancel);
+    click("修改按钮");
+    EXPECT_EQ(ReadBack(2).notes, SampleRecord(2).notes);
+    EXPECT_EQ(modifiedTime(2), MakeDateTime(2011, 7, 9, 12));
+    EXPECT_EQ(text("提示信息"), "");
+    EXPECT_EQ(text("工作备注编辑框"), "不要保存");
+}
+
+TEST_F(MainWindowEditing, DeletingRecordThreeOfFiveShowsTheOldFifthAsFourOfFour) {
+    browse(5, 3);
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    expectBoxTitled("确认？", ui::Icon::Exclamation);
+
+    EXPECT_EQ(shownNumber(), 4);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(5).name);
+    EXPECT_EQ(text("提示信息"), "已删除！");
+    EXPECT_EQ(statusPart(1), "共有: 4 条数据");
+    EXPECT_FALSE(control("下一条按钮")->isEnabled());
+    EXPECT_FALSE(control("到最后")->isEnabled());
+
+    int count = 0;
+    EXPECT_EQ(ReadBack(3, &count).name, SampleRecord(4).name);
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(MainWindowEditing, ARefusedDeleteKeepsTheRecord) {
+    browse(5, 3);
+    expectBox("你确定删除这条记录吗？", Answer::Cancel);
+    click("删除按钮");
+    EXPECT_EQ(shownNumber(), 3);
+    int count = 0;
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(MainWindowEditing, DeletingTheOnlyRecordBeginsANewOneWithThePersonalDetailsKept) {
+    browse(1, 1);
+    const QDate joined = control<QDateEdit>("入厂时间编辑框")->date();
+    expectBox("你确定删除这条记录吗？");
+    expectBox("数据库为空!");
+    click("删除按钮");
+
+    EXPECT_EQ(state("删除按钮"), "shown on 取消");
+    EXPECT_EQ(state("添加按钮"), "shown on 添加");
+    EXPECT_EQ(text("提示信息"), "已删除！");
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(1).name);
+    EXPECT_EQ(text("公司地址编辑框").toStdString(), SampleRecord(1).address);
+    EXPECT_EQ(control<QDateEdit>("入厂时间编辑框")->date(), joined);
+    EXPECT_EQ(control<QDateEdit>("年编辑框")->date(), QDate(2011, 7, 10));
+    EXPECT_EQ(text("工作备注编辑框"), "");
+    int count = -1;
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(MainWindowEditing, CancellingAnEntryBegunOnRecordTwoShowsTheLastRecord) {
+    browse(5, 2);
+    trigger("加入新记录");
+    type("工作备注编辑框", "放弃");
+    expectBox("还完成操作，要取消吗？");
+    click("删除按钮");
+    const ui::MessageBoxRequest& question = boxes.last();
+    EXPECT_TRUE(question.owned);
+    EXPECT_EQ(question.owner, window.get());
+    EXPECT_EQ(question.title, "取消");
+    EXPECT_EQ(question.icon, ui::Icon::Question);
+
+    EXPECT_EQ(shownNumber(), 5);
+    EXPECT_EQ(state("删除按钮"), "shown on 删除");
+    EXPECT_EQ(state("添加按钮"), "hidden on 添加");
+    EXPECT_FALSE(control("到最后")->isEnabled());
+    int count = 0;
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 5);
+}
+
+} // namespace
+} // namespace qs::testing
