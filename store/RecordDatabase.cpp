@@ -289,15 +289,16 @@ struct RecordDatabase::Statements {
           insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)"),
           updatePayload(db, "UPDATE records SET payload = ?2 WHERE id = ?1"),
           markDeleted(db, "UPDATE records SET deleted = 1 WHERE id = ?"),
-          allIds(db, "SELECT id FROM records ORDER BY id") {}
+          allIds(db, "SELECT id FROM records ORDER BY id"),
+          readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32") {}
 
     int prepareResult() const {
-        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds})
+        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds, &readAhead})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
-    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds;
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds, readAhead;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
@@ -359,6 +360,7 @@ RecordDatabase::~RecordDatabase() {
 int RecordDatabase::loadRowIds() {
     rowIds_.clear();
     cachedRowId_ = 0;
+    readAhead_.clear();
     Query query(statements_->allIds);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) rowIds_.push_back(query.integer(0));
@@ -369,10 +371,9 @@ int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
     const std::int64_t rowId = rowIds_[index];
     if (rowId != cachedRowId_) {
         cachedRowId_ = 0;
-        Query query(statements_->selectPayload);
-        query.bind(1, rowId);
-        if (query.step() != SQLITE_ROW) return err::kRecordReadFailed;
-        if (!sealer_.unseal(query.blob(0), recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
+        const std::string* sealed = sealedPayload(rowId);
+        if (!sealed) return err::kRecordReadFailed;
+        if (!sealer_.unseal(*sealed, recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
         if (cachedPlaintext_.size() != layout_.recordSize()) return err::kFieldReadFailed;
         cachedRowId_ = rowId;
     }
@@ -380,7 +381,22 @@ int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
     return err::kNone;
 }
 
+// Records are mostly read one after another, so each query fetches the
+// sealed payloads of the next few records too: one lock and one look-up of
+// the file instead of one per record. Every write empties the window.
+const std::string* RecordDatabase::sealedPayload(std::int64_t rowId) {
+    auto found = readAhead_.find(rowId);
+    if (found != readAhead_.end()) return &found->second;
+    readAhead_.clear();
+    Query query(statements_->readAhead);
+    query.bind(1, rowId);
+    while (query.step() == SQLITE_ROW) readAhead_.emplace(query.integer(0), query.blob(1));
+    found = readAhead_.find(rowId);
+    return found != readAhead_.end() ? &found->second : nullptr;
+}
+
 int RecordDatabase::runInTransaction(const auto& work) {
+    readAhead_.clear();
     int rc = exec(db_, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
     int code = work();
@@ -415,6 +431,7 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
 int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
     const std::int64_t rowId = rowIds_[index];
     const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
+    readAhead_.clear();
     Query query(statements_->updatePayload);
     query.bind(1, rowId).bind(2, sealed);
     int rc = query.step();
@@ -434,6 +451,7 @@ int RecordDatabase::markDeleted(std::size_t index) {
 }
 
 int RecordDatabase::purgeDeleted() {
+    readAhead_.clear();
     int rc = exec(db_, "DELETE FROM records WHERE deleted <> 0");
     if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
     return loadRowIds();

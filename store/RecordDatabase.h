@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ private:
 
     RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key);
     int loadRowIds();
+    const std::string* sealedPayload(std::int64_t rowId);
     int runInTransaction(const auto& work);
 
     sqlite3* db_;
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<Statements> statements_;
     std::int64_t cachedRowId_ = 0;  // row ids start at 1: 0 means nothing cached
     std::string cachedPlaintext_;
+    std::map<std::int64_t, std::string> readAhead_;  // row id -> sealed payload
 };
 
 } // namespace qs

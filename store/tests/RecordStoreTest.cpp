@@ -132,6 +132,30 @@ TEST_F(RecordStoreTest, AppendGoesToTheEndWhateverThePosition) {
     EXPECT_EQ(nameOfCurrent(), "record 4");
 }
 
+TEST_F(RecordStoreTest, ChangesReadBackAfterMovingAwayAndBack) {
+    openSample(4);
+    for (int n = 1; n <= 4; ++n) {  // read them all first, as the list window does
+        store.GoTo(n);
+        nameOfCurrent();
+    }
+    store.GoTo(2);
+    ASSERT_TRUE(store.Modify({Text("second")}));
+    store.GoTo(3);
+    ASSERT_TRUE(store.WriteField("Name", Text("third")));
+    store.GoTo(1);
+    EXPECT_EQ(nameOfCurrent(), "record 1");
+    store.GoTo(2);
+    EXPECT_EQ(nameOfCurrent(), "second");
+    store.GoTo(3);
+    EXPECT_EQ(nameOfCurrent(), "third");
+    ASSERT_TRUE(store.SetAccessPassword("new"));
+    for (int n = 1; n <= 4; ++n) {
+        store.GoTo(n);
+        EXPECT_EQ(store.ReadField("Count"), Int(n));
+        EXPECT_EQ(LastErrorCode(), 0);
+    }
+}
+
 TEST_F(RecordStoreTest, OmittedAndExtraValues) {
     openSample(0);
     // Extra values are ignored; an omitted value leaves its field zero.
