@@ -15,6 +15,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qs::ui::InstallFontSubstitutions();
+    qs::ui::UseDefaultGuiFont();
     QDir::setCurrent(QFile::decodeName(qs::ProgramDirectory().c_str()));
     qs::ui::AddExitCleanUp([] {
         qs::RecordStore::Shared().FlushAllCaches();
