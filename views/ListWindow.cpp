@@ -7,6 +7,7 @@
 
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "ui/GbkText.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
@@ -28,20 +29,24 @@ const QString kRefresh = QStringLiteral("刷新");
 const QString kDeleteSelected = QStringLiteral("删除所选");
 
 // The day fields of one record as a row: number, work date, the four times
-// and the notes. Nothing after a FatalStop.
+// and the notes. Nothing after a FatalStop. The six texts are decoded from
+// GBK in one go, split at the zero bytes that no field text holds: setting
+// the codec up costs more than decoding these short texts.
 std::optional<std::vector<QString>> readRow(RecordStore& store) {
     using namespace worklog;
-    std::vector<QString> row;
-    row.reserve(7);
-    row.push_back(RecordNumberText(store.RecordNumber()));
-    const auto workDate = ReadCheckedDateText(store, kWorkDate);
+    const int number = store.RecordNumber();
+    const auto workDate = ReadCheckedField(store, kWorkDate, ValueKind::DateTime);
     if (!workDate) return std::nullopt;
-    row.push_back(*workDate);
+    std::string texts = DateTimeToText(workDate->dateTime);
     for (const std::string* field : {&kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes}) {
-        auto text = ReadCheckedText(store, *field);
+        const auto text = ReadCheckedField(store, *field, ValueKind::Text);
         if (!text) return std::nullopt;
-        row.push_back(std::move(*text));
+        texts += '\0';
+        texts += text->text;
     }
+    std::vector<QString> row{RecordNumberText(number)};
+    row.reserve(7);
+    for (const QString& text : ui::FromGbk(texts).split(QChar(0))) row.push_back(text);
     return row;
 }
 
