@@ -3,13 +3,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 
 #include "editor/AboutBox.h"
-#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
@@ -41,25 +38,6 @@ QString lastErrorText() {
     return QString::fromStdString(IntegerToText(LastErrorCode())) + ui::FromGbk(LastErrorMessage());
 }
 
-int fieldWidth(const std::string& name) {
-    for (const FieldDefinition& field : WorkLogFields())
-        if (field.name == name) return field.width;
-    return 0;
-}
-
-// What the user types must fit the record as it is seen.
-void limitInput(const RecordForm& form) {
-    using namespace worklog;
-    ui::LimitGbkInput(form.name, fieldWidth(kName));
-    ui::LimitGbkInput(form.companyName, fieldWidth(kCompanyName));
-    ui::LimitGbkInput(form.companyAddress, fieldWidth(kCompanyAddress));
-    ui::LimitGbkInput(form.clockIn, fieldWidth(kClockIn));
-    ui::LimitGbkInput(form.clockOut, fieldWidth(kClockOut));
-    ui::LimitGbkInput(form.overtimeStart, fieldWidth(kOvertimeStart));
-    ui::LimitGbkInput(form.overtimeEnd, fieldWidth(kOvertimeEnd));
-    ui::LimitGbkInput(form.notes, fieldWidth(kNotes));
-}
-
 } // namespace
 
 void DetailWindow::Run(ListWindow* list) {
@@ -80,7 +58,7 @@ DetailWindow::DetailWindow(ListWindow* list)
     ui::ApplyWindowTemplate(this, ui::windows::Detail());
     setWindowModality(Qt::ApplicationModal);
     form_ = RecordForm::Find(this);
-    limitInput(form_);
+    form_.applyInputPolicy();
     ui_->图形按钮2->setNormalPicture(ui::ExitButtonNormalPicture());
     ui_->图形按钮2->setPressedPicture(ui::ExitButtonPressedPicture());
     ui_->图形按钮2->setTransparentColor(Qt::white);
