@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
     click(&window, "下一条按钮");
     click(&window, "修改按钮");
     save(&window, folder, "main-browsing");
+
+    auto* fileMenu = window.findChild<QMenu*>(QStringLiteral("fileMenu"));
+    fileMenu->popup(window.mapToGlobal(QPoint(0, 20)));
+    save(fileMenu, folder, "main-file-menu");
+    fileMenu->close();
 
     window.menuItem(QStringLiteral("加入新记录"))->trigger();
     save(&window, folder, "main-new-record");
