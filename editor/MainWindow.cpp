@@ -1,7 +1,6 @@
 #include "editor/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -61,13 +60,12 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
 
 MainWindow::~MainWindow() {
     // The end of the window: everything buffered goes to disk and the
-    // work-log file is closed. The window is the program's last, so its end
-    // is the program's end.
+    // work-log file is closed. The window is the program's last, so the
+    // application's event loop ends with it.
     RecordStore& store = RecordStore::Shared();
     store.FlushAllCaches();
     store.Close();
     delete ui_;
-    QCoreApplication::quit();
 }
 
 MainWindow* MainWindow::Open() {

@@ -154,6 +154,26 @@ TEST_F(MainWindowModes, NewRecordEntryKeepsPersonalDetailsAndOffersOnlyAddAndCan
     expectDayFieldsEmpty();
 }
 
+// A click lands on whatever lies on top at that point: the covers over the
+// two date boxes while browsing, the date boxes themselves during an entry.
+TEST_F(MainWindowModes, TheDateBoxesTakeClicksOnlyDuringNewRecordEntry) {
+    browse(3, 2);
+    auto clickTakenBy = [&](const char* dateBox) {
+        auto* box = control<QDateEdit>(dateBox);
+        QString takers;
+        for (const QPoint& at : {box->rect().center(), QPoint(box->width() - 4, box->height() / 2)}) {
+            QWidget* hit = window->childAt(box->mapTo(window.get(), at));
+            takers += (hit == box || box->isAncestorOf(hit)) ? "box " : hit->objectName() + ' ';
+        }
+        return takers.trimmed();
+    };
+    EXPECT_EQ(clickTakenBy("年编辑框"), "透明标签1 透明标签1");
+    EXPECT_EQ(clickTakenBy("入厂时间编辑框"), "透明标签2 透明标签2");
+    trigger("加入新记录");
+    EXPECT_EQ(clickTakenBy("年编辑框"), "box box");
+    EXPECT_EQ(clickTakenBy("入厂时间编辑框"), "box box");
+}
+
 TEST_F(MainWindowModes, ConnectingToAnEmptyFileBeginsANewRecordWithoutTouchingTheStatusBar) {
     CreateWorkLog(0);
     openWindow();
