@@ -279,6 +279,25 @@ TEST_F(MainWindowLife, RecordsStillWorkAfterTheAccountSettingsWereSaved) {
     EXPECT_EQ(ReadBack(5).notes, "设置之后添加");
 }
 
+// Some other step left the work-log file open but not current: connecting
+// takes it up again instead of failing on a file that is already open.
+TEST_F(MainWindowLife, ConnectingTakesUpAWorkLogFileLeftOpen) {
+    CreateWorkLog(3);
+    {
+        RecordStore store;
+        ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias));
+    }
+    RecordStore& shared = RecordStore::Shared();
+    ASSERT_TRUE(OpenWorkLogFile(shared));
+    shared.GoLast();
+    ASSERT_TRUE(OpenUserFile(shared));
+    openWindow();
+    connect();
+    EXPECT_EQ(shared.CurrentFilePath(), WorkLogFilePath());
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(statusPart(1), "共有: 3 条数据");
+}
+
 // Without its file the window can read nothing: it says why and stays
 // disconnected.
 TEST_F(MainWindowLife, AWorkLogFileThatCannotBeOpenedLeavesTheWindowDisconnected) {
