@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
   libsqlite3-dev nettle-dev libgmp-dev
   # run
-  qt6-qpa-plugins libqt6sql6 fonts-wqy-microhei fonts-wqy-zenhei
+  qt6-qpa-plugins libqt6sql6 fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
