@@ -359,7 +359,7 @@ RecordDatabase::~RecordDatabase() {
 
 int RecordDatabase::loadRowIds() {
     rowIds_.clear();
-    cachedRowId_ = 0;
+    cachedRowId_.reset();
     readAhead_.clear();
     Query query(statements_->allIds);
     int rc;
@@ -370,7 +370,7 @@ int RecordDatabase::loadRowIds() {
 int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
     const std::int64_t rowId = rowIds_[index];
     if (rowId != cachedRowId_) {
-        cachedRowId_ = 0;
+        cachedRowId_.reset();
         const std::string* sealed = sealedPayload(rowId);
         if (!sealed) return err::kRecordReadFailed;
         if (!sealer_.unseal(*sealed, recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;

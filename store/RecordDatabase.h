@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,9 @@ private:
     Sealer sealer_;
     std::vector<std::int64_t> rowIds_;
     std::unique_ptr<Statements> statements_;
-    std::int64_t cachedRowId_ = 0;  // row ids start at 1: 0 means nothing cached
+    // The row id whose plaintext is cached. Not a sentinel value: a damaged
+    // file may hold any row id, 0 and negative ones included.
+    std::optional<std::int64_t> cachedRowId_;
     std::string cachedPlaintext_;
     std::map<std::int64_t, std::string> readAhead_;  // row id -> sealed payload
 };

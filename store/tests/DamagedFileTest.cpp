@@ -107,6 +107,10 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
          0, {-62, 0, -62}},
         {"record 1 cut", [](const std::string& p) { alter(p, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 1"); },
          0, {-62, 0, 0}},
+        // Row ids are never 0 in files this store writes, but a damaged
+        // file may hold any id: it must not pass for a record already read.
+        {"record 1 renumbered 0", [](const std::string& p) { alter(p, "UPDATE records SET id = 0 WHERE id = 1"); },
+         0, {-62, 0, 0}},
         {"record 3 emptied", [](const std::string& p) { alter(p, "UPDATE records SET payload = x'' WHERE id = 3"); },
          0, {0, 0, -62}},
         {"field list altered", [](const std::string& p) { alter(p, "UPDATE fields SET width = 30 WHERE position = 0"); },

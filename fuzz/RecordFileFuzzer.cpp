@@ -1,0 +1,148 @@
+// Fuzz target: arbitrary bytes as a record file. The bytes are written to a
+// scratch file, which is opened with the access password and read completely
+// (count, every field of every record, the moves at both ends), then written
+// to (add, modify, delete, purge) and opened once more. Whatever the bytes,
+// the store must fail with a code, never crash, hang or leak, and what it
+// reports as written must read back as written.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qs::FieldValue;
+using qs::FieldValues;
+using qs::RecordStore;
+
+// A fault the store did not report: stop here so that the fuzzer keeps the
+// input that caused it.
+void require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "record file fuzzer: %s (last error %d)\n", what, qs::LastErrorCode());
+    std::abort();
+}
+
+// One scratch folder per process, on a memory file system when there is one:
+// every commit syncs, and a disk would make each run slow.
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "qs-fuzz-XXXXXX").string();
+        require(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+void removeWithJournal(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    fs::remove(file.string() + "-journal", ignored);
+}
+
+std::vector<std::string> knownFieldNames() {
+    std::vector<std::string> names;
+    for (const auto& fields : {qs::WorkLogFields(), qs::UserFields()})
+        for (const qs::FieldDefinition& field : fields) names.push_back(field.name);
+    names.push_back("NoSuchField");
+    return names;
+}
+
+void readEveryField(RecordStore& store) {
+    static const std::vector<std::string> names = knownFieldNames();
+    for (const std::string& name : names) {
+        const FieldValue value = store.ReadField(name);
+        if (qs::LastErrorCode() == 0 && value.kind == qs::ValueKind::Text) require(value.text.size() <= 1024, "text wider than any field");
+    }
+}
+
+void readEverything(RecordStore& store) {
+    const int count = store.RecordCount();
+    require(count >= 0, "negative record count");
+    for (int n = 1; n <= count; ++n) {
+        store.GoTo(n);
+        require(store.RecordNumber() == n, "GoTo missed its record");
+        readEveryField(store);
+    }
+    // Both ends and beyond them.
+    store.GoFirst();
+    store.Skip(-1);
+    readEveryField(store);
+    require(!store.Skip(-1), "stepped twice before the first record");
+    store.GoLast();
+    store.Skip(1);
+    readEveryField(store);
+    store.Skip(1);
+    store.GoTo(-5);
+    store.GoTo(count + 5);
+    require(store.RecordNumber() == (count == 0 ? 1 : count), "GoTo beyond the end");
+}
+
+// Values for whichever of the two record layouts the file has: the kinds of
+// the other layout are refused with -72 before anything is written.
+FieldValues workLogValues() {
+    return {FieldValue::OfText("fuzz"), FieldValue::OfText("company"), FieldValue::OfText("address"),
+            FieldValue::OfDateTime(40000), FieldValue::OfDateTime(40001), FieldValue::OfText("08:00"),
+            FieldValue::OfText("17:00"), FieldValue::OfText("18:00"), FieldValue::OfText("20:00"),
+            FieldValue::OfText("notes"), FieldValue::OfDateTime(40001.5)};
+}
+
+FieldValues userValues() {
+    return {FieldValue::OfText("fuzz"), FieldValue::OfText(std::string(30, 'd')), FieldValue::OfInteger(1)};
+}
+
+bool addEither(RecordStore& store) {
+    if (store.AddRecord(workLogValues())) return true;
+    return qs::LastErrorCode() == -72 && store.AddRecord(userValues());
+}
+
+// Writes on the file: an added record must read back as written and count.
+void writeAndPurge(RecordStore& store) {
+    const int before = store.RecordCount();
+    if (!addEither(store)) return;
+    require(store.RecordCount() == before + 1, "an added record does not count");
+    require(store.RecordNumber() == before + 1, "an added record is not current");
+    require(store.ReadField(qs::worklog::kName).text == "fuzz" || store.ReadField(qs::user::kUserName).text == "fuzz",
+            "an added record does not read back");
+    store.GoFirst();
+    store.WriteField(qs::worklog::kNotes, FieldValue::OfText("changed"));
+    store.GoLast();
+    require(store.Delete(), "the added record cannot be marked deleted");
+    if (store.PurgeDeleted()) require(store.RecordCount() <= before, "a purge kept the deleted record");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path file = scratchFolder() / "fuzz.edb";
+    removeWithJournal(file);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    static const std::string password = qs::AccessPassword();
+    {
+        RecordStore store;
+        if (!store.Open(file.string(), "mrk", password)) {
+            require(qs::LastErrorCode() < 0, "a failed open without a code");
+            return 0;
+        }
+        readEverything(store);
+        writeAndPurge(store);
+        store.FlushAllCaches();
+    }
+    // Whatever the writes did, the file still opens as a record file or
+    // fails with a code.
+    RecordStore again;
+    if (again.Open(file.string(), "mrk", password)) readEverything(again);
+    return 0;
+}
