@@ -21,11 +21,12 @@ fi
 cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$build" --target record_file_fuzzer -j"${QS_JOBS:-2}"
 
+# 77 is the skip code of the CTest test, so a finding exits with 1.
 # New inputs go to the build's corpus; the seeds in the tree stay as they are.
 mkdir -p "$build/corpus" "$build/artifacts"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 exec "$build/record_file_fuzzer" \
-  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  -max_total_time="$seconds" -timeout=20 -error_exitcode=1 -timeout_exitcode=1 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$build/artifacts/" "$@" \
   "$build/corpus" "$here/seeds"

@@ -258,6 +258,19 @@ int checkMarks(sqlite3* db) {
     return err::kNone;
 }
 
+// Whether the file's page structure holds together. SQLite reports most
+// damage when it meets it, but a tree with keys out of order reads and
+// writes without complaint, and a record added to it can be lost from
+// view at once: such a file is refused before anything is written to it.
+int checkStructure(sqlite3* db) {
+    Statement check(db, "PRAGMA quick_check(1)");
+    if (check.prepareResult() != SQLITE_OK) return codeFor(check.prepareResult(), err::kNotRecordFile);
+    Query query(check);
+    const int rc = query.step();
+    if (rc != SQLITE_ROW) return codeFor(rc, err::kNotRecordFile);
+    return query.blob(0) == "ok" ? err::kNone : err::kNotRecordFile;
+}
+
 bool readPasswordSeal(sqlite3* db, PasswordSeal& seal) {
     Statement select(db, "SELECT salt, iterations, check_value FROM header WHERE id = 1");
     if (select.prepareResult() != SQLITE_OK) return false;
@@ -333,6 +346,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     DbHandle db(raw);
     if (rc != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
     if (int code = checkMarks(db.get())) return code;
+    if (int code = checkStructure(db.get())) return code;
     if ((rc = exec(db.get(), kDurability)) != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
 
     PasswordSeal seal;

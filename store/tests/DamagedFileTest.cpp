@@ -66,18 +66,39 @@ void flipInRecord(const std::string& path, int rowId) {
     flipByte(path, at + payload.size() / 2);
 }
 
-// Flips the page-type byte of the records table's first page.
-void flipRecordsPageType(const std::string& path) {
+// Where the records table's first page starts in the file.
+std::size_t recordsPageOffset(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master"
                            " WHERE name = 'records'", -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    const std::size_t offset = (sqlite3_column_int64(stmt, 0) - 1) * sqlite3_column_int64(stmt, 1);
+    std::size_t offset = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW) offset = (sqlite3_column_int64(stmt, 0) - 1) * sqlite3_column_int64(stmt, 1);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    flipByte(path, offset);
+    return offset;
+}
+
+// Flips the page-type byte of the records table's first page.
+void flipRecordsPageType(const std::string& path) { flipByte(path, recordsPageOffset(path)); }
+
+// Gives the first record of the (one-page) records table a row id above the
+// others, so that the table's keys are out of order. SQLite reads and writes
+// such a table without complaint, and a record added to it may never be
+// found again.
+void putRowIdsOutOfOrder(const std::string& path) {
+    const std::size_t page = recordsPageOffset(path);
+    std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.at(page), 0x0D) << "not a table leaf page";
+    const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+    // The first cell pointer, then the cell: payload size and row id, each a
+    // one-byte varint for these small records.
+    const std::size_t cell = page + (byteAt(page + 8) << 8 | byteAt(page + 9));
+    ASSERT_LT(byteAt(cell), 0x80);
+    ASSERT_EQ(byteAt(cell + 1), 1) << "the first cell is not row 1";
+    bytes.at(cell + 1) = 9;
+    writeAll(path, bytes);
 }
 
 struct DamageCase {
@@ -98,6 +119,7 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
         {"header page size flipped", [](const std::string& p) { flipByte(p, 16); }, -22, {}},
         {"header application id flipped", [](const std::string& p) { flipByte(p, 70); }, -22, {}},
         {"records page structure flipped", flipRecordsPageType, -22, {}},
+        {"row ids out of order", putRowIdsOutOfOrder, -22, {}},
         {"one byte flipped in record 2", [](const std::string& p) { flipInRecord(p, 2); }, 0, {0, -62, 0}},
         {"records 1 and 3 swapped",
          [](const std::string& p) {

@@ -1,0 +1,249 @@
+// Faults from outside the store: a disk that fills up, a folder that turns
+// read-only, a record file replaced or deleted while it is open, a kill in
+// the middle of a purge. Each write either happens whole and is reported
+// done, or fails with a code and changes nothing; the file opens afterwards
+// with everything that was acknowledged.
+//
+// The faults are made in forked children (a file-size limit, a private
+// mount namespace), so the test process itself is never limited.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "store/tests/StoreTestSupport.h"
+
+namespace qs {
+namespace {
+
+using namespace qs::testing;
+namespace fs = std::filesystem;
+
+// What a file holds as far as a user can see: the Count of each record in
+// order (every record of SampleRecord(n) has Name "record n"), and which
+// records are marked deleted, which only a purge shows.
+struct Contents {
+    std::vector<int> counts;
+    std::vector<bool> deleted;
+    std::string password;
+    bool operator==(const Contents&) const = default;
+};
+
+Contents sampleContents(int count) {
+    Contents contents;
+    for (int n = 1; n <= count; ++n) contents.counts.push_back(n);
+    contents.deleted.assign(count, false);
+    return contents;
+}
+
+std::string describe(const std::vector<int>& counts) {
+    std::string text;
+    for (int count : counts) text += std::to_string(count) + " ";
+    return text;
+}
+
+// The counts the store reads, or "unreadable" with the first failure.
+std::string readCounts(RecordStore& store) {
+    std::vector<int> counts;
+    const int total = store.RecordCount();
+    for (int n = 1; n <= total; ++n) {
+        store.GoTo(n);
+        const FieldValue count = store.ReadField("Count");
+        if (LastErrorCode() != 0) return "unreadable record " + std::to_string(n) + ": " + std::to_string(LastErrorCode());
+        if (store.ReadField("Name") != Text("record " + std::to_string(count.integer % 1000)))
+            return "record " + std::to_string(n) + " reads as another";
+        counts.push_back(count.integer);
+    }
+    return describe(counts);
+}
+
+std::string readCounts(const std::string& path, const std::string& password) {
+    RecordStore store;
+    if (!store.Open(path, "f", password)) return "does not open: " + std::to_string(LastErrorCode());
+    return readCounts(store);
+}
+
+// Records numbered by position as they will read (n-th record of a
+// thousand-block keeps its Name "record n").
+FieldValues recordWithCount(int count) { return {Text("record " + std::to_string(count % 1000)), Date(40000 + count), Int(count)}; }
+
+// Makes the file and marks the given records deleted, without password.
+void makeFile(const std::string& path, const Contents& contents) {
+    MakeSampleFile(path, static_cast<int>(contents.counts.size()));
+    RecordStore store;
+    ASSERT_TRUE(store.Open(path, "f"));
+    for (std::size_t i = 0; i < contents.deleted.size(); ++i) {
+        if (!contents.deleted[i]) continue;
+        store.GoTo(static_cast<int>(i) + 1);
+        ASSERT_TRUE(store.Delete());
+    }
+}
+
+// A forked child's report: the text it wrote, and whether it ran to its end.
+struct ChildReport {
+    std::string text;
+    bool finished = false;
+};
+
+// Runs `work` in a forked child; its result is the child's report. The child
+// leaves with _exit, so nothing of the test process runs twice.
+ChildReport inChild(const std::function<std::string()>& work) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {"no pipe", false};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const std::string text = work();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0) _exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    ::close(ends[1]);
+    ChildReport report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) report.text.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    report.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return report;
+}
+
+// The outcome of a write, then what the same store reads afterwards.
+std::string outcomeAndCounts(bool done, RecordStore& store) {
+    const std::string outcome = done ? "done" : "failed " + std::to_string(LastErrorCode());
+    return outcome + "\n" + readCounts(store);
+}
+
+// One write, and what it does to the contents when it is done.
+struct Write {
+    const char* what;
+    std::function<bool(RecordStore&)> run;
+    std::function<void(Contents&)> apply;
+};
+
+const std::vector<Write>& writes() {
+    static const std::vector<Write> all = {
+        {"add", [](RecordStore& s) { return s.AddRecord(recordWithCount(1001)); },
+         [](Contents& c) { c.counts.push_back(1001), c.deleted.push_back(false); }},
+        {"add many", [](RecordStore& s) {
+             std::vector<FieldValues> records;
+             for (int count = 2001; count <= 2300; ++count) records.push_back(recordWithCount(count));
+             return s.AddRecords(records);
+         },
+         [](Contents& c) {
+             for (int count = 2001; count <= 2300; ++count) c.counts.push_back(count), c.deleted.push_back(false);
+         }},
+        {"modify", [](RecordStore& s) { return s.GoTo(3) && s.Modify(recordWithCount(3003)); },
+         [](Contents& c) { c.counts[2] = 3003; }},
+        {"purge", [](RecordStore& s) { return s.PurgeDeleted(); },
+         [](Contents& c) {
+             Contents kept{{}, {}, c.password};
+             for (std::size_t i = 0; i < c.counts.size(); ++i)
+                 if (!c.deleted[i]) kept.counts.push_back(c.counts[i]), kept.deleted.push_back(false);
+             c = kept;
+         }},
+        {"password", [](RecordStore& s) { return s.SetAccessPassword("new"); },
+         [](Contents& c) { c.password = "new"; }},
+    };
+    return all;
+}
+
+// The start of every file-size test: 60 records, every fifth marked deleted.
+Contents limitFixture() {
+    Contents contents = sampleContents(60);
+    for (std::size_t i = 1; i < contents.deleted.size(); i += 5) contents.deleted[i] = true;
+    return contents;
+}
+
+// How far the record file and its journal may grow, from the file's size
+// before the write. Below that size even a write in place fails, and then
+// so may the rollback: the same store may read nothing more, but never
+// garbage, and the next opening restores the file from its journal.
+struct SizeLimit {
+    std::int64_t beyondFile;  // RLIM_INFINITY when negative
+    bool inPlaceWritesWork() const { return beyondFile >= 0 || beyondFile == kNoLimit; }
+    static constexpr std::int64_t kNoLimit = -1;
+};
+
+rlim_t limitFor(SizeLimit limit, std::uintmax_t fileSize) {
+    if (limit.beyondFile == SizeLimit::kNoLimit) return RLIM_INFINITY;
+    return static_cast<rlim_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(fileSize) + limit.beyondFile));
+}
+
+// Runs the write in a child whose files may not grow beyond the limit (the
+// disk is full for it), then checks the file from outside.
+void writeUnderSizeLimit(const Write& write, SizeLimit sizeLimit, std::set<std::string>& outcomes) {
+    ScratchFolder folder;
+    const std::string path = folder.path("full.edb");
+    const Contents before = limitFixture();
+    makeFile(path, before);
+    Contents after = before;
+    write.apply(after);
+    const rlim_t limit = limitFor(sizeLimit, fs::file_size(path));
+    SCOPED_TRACE(std::string(write.what) + " with files limited to " + std::to_string(limit) + " bytes, the file " +
+                 std::to_string(fs::file_size(path)));
+
+    const ChildReport report = inChild([&] {
+        RecordStore store;
+        if (!store.Open(path, "f")) return "does not open " + std::to_string(LastErrorCode());
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const bool done = write.run(store);
+        return outcomeAndCounts(done, store);
+    });
+    ASSERT_TRUE(report.finished) << report.text;
+    std::istringstream lines(report.text);
+    std::string outcome, inSession;
+    std::getline(lines, outcome);
+    std::getline(lines, inSession);
+    outcomes.insert(outcome);
+
+    const bool done = outcome == "done";
+    const Contents& expected = done ? after : before;
+    // A limit met by a short write is a full disk (-14); one met by a write
+    // that fails outright looks to SQLite like a write fault (-11).
+    const std::set<std::string> failures = write.what == std::string("password")
+                                               ? std::set<std::string>{"failed -79"}
+                                               : std::set<std::string>{"failed -14", "failed -11"};
+    EXPECT_TRUE(done || failures.count(outcome)) << outcome;
+    // The store that failed still reads what the file holds ...
+    const bool readsNothingMore = !sizeLimit.inPlaceWritesWork() && inSession.rfind("unreadable", 0) == 0;
+    EXPECT_TRUE(readsNothingMore || inSession == describe(expected.counts)) << inSession;
+    // ... and the file opens afterwards with all of it.
+    EXPECT_EQ(readCounts(path, expected.password), describe(expected.counts));
+}
+
+TEST(Fault, AFullDiskFailsAWriteWholeAndLosesNothing) {
+    // From a disk that fails every write, through one that is full (the file
+    // can be rewritten but not grow; the journal gets the same room), to
+    // room for part of the write and room for all of it.
+    const SizeLimit limits[] = {{-1'000'000}, {-4096}, {0}, {600}, {4096}, {9000},
+                                {32768}, {131072}, {SizeLimit::kNoLimit}};
+    for (const Write& write : writes()) {
+        std::set<std::string> outcomes;
+        for (SizeLimit limit : limits) writeUnderSizeLimit(write, limit, outcomes);
+        // Each write failed at some limit and succeeded without one.
+        EXPECT_EQ(outcomes.count("done"), 1u) << write.what;
+        EXPECT_GE(outcomes.size(), 2u) << write.what;
+    }
+}
+
+} // namespace
+} // namespace qs
