@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "editor/MainWindow.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -58,20 +59,6 @@ void makeWorkLogFile() {
     for (int k = 1; k <= kRecords; ++k) all.push_back(workDay(k));
     if (!store.AddRecords(all)) std::exit(1);
     store.Close();
-}
-
-// Median of `rounds` timings of `work`; `between` runs untimed before each.
-double medianMs(int rounds, const std::function<void()>& work, const std::function<void()>& between = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        if (between) between();
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // What the window reads to show a record.
@@ -112,30 +99,30 @@ int main(int argc, char** argv) {
     QAction* connection = window.findChild<QAction*>(QStringLiteral("connectAction"));
 
     // Connecting (disconnecting untimed between rounds).
-    const double connectStore = medianMs(21, [&] {
+    const double connectStore = qs::bench::MedianMs(21, [&] {
         qs::OpenWorkLogFile(shared);
         shared.ReadField(qs::worklog::kModified);
         readShownRecord(shared);
     }, [&] { shared.Close(); });
     shared.Close();
-    const double connectWindow = medianMs(21, [&] { connection->trigger(); }, [&] {
+    const double connectWindow = qs::bench::MedianMs(21, [&] { connection->trigger(); }, [&] {
         if (connection->text() != QStringLiteral("打开数据库")) connection->trigger();
     });
 
     // One step forward, from record 1 on.
-    const double stepStore = medianMs(501, [&] {
+    const double stepStore = qs::bench::MedianMs(501, [&] {
         shared.Skip();
         readShownRecord(shared);
     });
     shared.GoFirst();
-    const double stepWindow = medianMs(501, [&] { click(&window, "下一条按钮"); });
+    const double stepWindow = qs::bench::MedianMs(501, [&] { click(&window, "下一条按钮"); });
 
     // One durable add each, alternating so both see the same file size.
     auto* notes = window.findChild<QPlainTextEdit*>(QStringLiteral("工作备注编辑框"));
     std::vector<double> addStore, addWindow;
     for (int i = 0; i < 41; ++i) {
-        addStore.push_back(medianMs(1, [&] { shared.AddRecord(workDay(kRecords + i)); }));
-        addWindow.push_back(medianMs(1, [&] { click(&window, "添加按钮"); }, [&] {
+        addStore.push_back(qs::bench::MedianMs(1, [&] { shared.AddRecord(workDay(kRecords + i)); }));
+        addWindow.push_back(qs::bench::MedianMs(1, [&] { click(&window, "添加按钮"); }, [&] {
             window.menuItem(QStringLiteral("加入新记录"))->trigger();
             notes->setPlainText(QStringLiteral("整理需求文档，和测试组讨论发布计划。"));
         }));

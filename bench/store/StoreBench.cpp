@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -46,10 +47,6 @@ double millisecondsOf(const std::function<void()>& work, double* cpu = nullptr) 
     return wall;
 }
 
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 // A day's record with every text field filled to about two thirds.
 FieldValues workDay(int n) {
@@ -116,8 +113,8 @@ void benchOpen(const std::string& path) {
             sqlite3_close(db);
         }, &plainCpu[run]));
     }
-    row("open 10,000 records (plain: open + row ids)", median(ours), median(plain), "ms", "target <= 50 ms");
-    row("  the same, processor time", median(oursCpu), median(plainCpu), "ms", "");
+    row("open 10,000 records (plain: open + row ids)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 50 ms");
+    row("  the same, processor time", qs::bench::Median(oursCpu), qs::bench::Median(plainCpu), "ms", "");
 }
 
 // The list window's pass: every record, six fields each.
@@ -150,8 +147,8 @@ void benchFullRead(const std::string& path) {
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    row("read 10,000 records x 6 fields (plain: rows)", median(ours), median(plain), "ms", "target <= 60 ms");
-    row("  the same, processor time", median(oursCpu), median(plainCpu), "ms", "");
+    row("read 10,000 records x 6 fields (plain: rows)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 60 ms");
+    row("  the same, processor time", qs::bench::Median(oursCpu), qs::bench::Median(plainCpu), "ms", "");
     if (sink == 0) std::puts("(nothing read)");
 }
 
@@ -177,13 +174,7 @@ void benchAddRecord(const std::string& folder) {
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    row("durable AddRecord (plain: autocommit INSERT)", median(ours), median(plain), "ms", "target <= 1.5x");
-}
-
-long maxResidentKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    row("durable AddRecord (plain: autocommit INSERT)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 1.5x");
 }
 
 // Runs `work` in a child process, so that its peak memory is its own; the
@@ -206,14 +197,14 @@ void benchPeakMemory(const std::string& folder) {
     constexpr int kRecords = 100'000;
     inChild([&] { makeWorkLogFile(path, kRecords); });
     inChild([&] {
-        const long before = maxResidentKilobytes();
+        const long before = qs::bench::PeakMemoryKb();
         RecordStore store;
         store.Open(path, kWorkLogAlias, kPassword);
         for (int n = 1; n <= store.RecordCount(); ++n) {
             store.GoTo(n);
             store.ReadField(worklog::kNotes);
         }
-        const double grownMb = (maxResidentKilobytes() - before) / 1024.0;
+        const double grownMb = (qs::bench::PeakMemoryKb() - before) / 1024.0;
         const double plaintextMb = kRecords * plaintextBytesPerRecord() / (1024.0 * 1024.0);
         row("peak memory, 100,000 records open and read (plain: record bytes)", grownMb, plaintextMb, "MB",
             "target <= 2.5x");

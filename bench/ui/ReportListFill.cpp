@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "ui/ReportList.h"
 
 namespace {
@@ -61,10 +62,6 @@ double fillList(qs::ui::ReportList& list) {
     return clock.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -87,8 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the list holds %d rows, the view %d\n", list.rowCount(), list.model()->rowCount());
         return 1;
     }
-    const double s = median(strings);
-    const double f = median(fills);
+    const double s = qs::bench::Median(strings);
+    const double f = qs::bench::Median(fills);
     std::printf("report list, %d rows x 7 columns, median of %d rounds\n", kRows, kRounds);
     std::printf("  building the strings alone: %8.2f ms\n", s);
     std::printf("  filling the list:           %8.2f ms (strings included)\n", f);

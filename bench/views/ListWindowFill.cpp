@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/Fonts.h"
@@ -33,23 +34,6 @@ namespace {
 
 using qs::RecordStore;
 
-double medianMs(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-long peakMemoryMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 void readWhatTheListShows(RecordStore& store) {
     using namespace qs::worklog;
@@ -87,20 +71,20 @@ void measure(int records, int rounds) {
     qs::testing::OpenSampleWorkLog(records);
     RecordStore& store = RecordStore::Shared();
 
-    const double storeRead = medianMs(rounds, [&] { readWhatTheListShows(store); });
+    const double storeRead = qs::bench::MedianMs(rounds, [&] { readWhatTheListShows(store); });
 
     qs::ui::ReportList list;
     list.setColumns({{"序号", 50}, {"上班日期", 100, Qt::AlignHCenter}, {"上班时间", 70}, {"下班时间", 70},
                      {"加班开始", 70}, {"加班结束", 70}, {"工作备注", 70}});
     list.resize(581, 295);
     list.show();
-    const double listFill = medianMs(rounds, [&] { fillReportList(list, records); });
+    const double listFill = qs::bench::MedianMs(rounds, [&] { fillReportList(list, records); });
     list.clear();
 
     QWidget mainWindow;
     qs::ListWindow::Open(&mainWindow);
     qs::ListWindow* window = qs::ListWindow::Current();
-    const double windowFill = medianMs(rounds, [&] {
+    const double windowFill = qs::bench::MedianMs(rounds, [&] {
         window->FillRecordList();
         QApplication::processEvents();
     });
@@ -112,7 +96,7 @@ void measure(int records, int rounds) {
                 " = %.2fx the sum (target <= 2.00)%s; peak memory %ld MB\n",
                 records, storeRead, listFill, windowFill, ratio,
                 records == 10000 ? (windowFill < 250 ? ", under 250 ms" : ", NOT under 250 ms") : "",
-                peakMemoryMb());
+                qs::bench::PeakMemoryKb() / 1024);
 }
 
 } // namespace
@@ -122,7 +106,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     qs::ui::InstallFontSubstitutions();
     qs::ui::SetDelayScale(0.0);
-    std::printf("peak memory at start %ld MB\n", peakMemoryMb());
+    std::printf("peak memory at start %ld MB\n", qs::bench::PeakMemoryKb() / 1024);
     measure(10000, 7);
     measure(100000, 3);
     return 0;
