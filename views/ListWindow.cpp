@@ -29,24 +29,19 @@ const QString kRefresh = QStringLiteral("刷新");
 const QString kDeleteSelected = QStringLiteral("删除所选");
 
 // The day fields of one record as a row: number, work date, the four times
-// and the notes. Nothing after a FatalStop. The six texts are decoded from
-// GBK in one go, split at the zero bytes that no field text holds: setting
-// the codec up costs more than decoding these short texts.
+// and the notes. Nothing after a FatalStop.
 std::optional<std::vector<QString>> readRow(RecordStore& store) {
     using namespace worklog;
     const int number = store.RecordNumber();
     const auto workDate = ReadCheckedField(store, kWorkDate, ValueKind::DateTime);
     if (!workDate) return std::nullopt;
-    std::string texts = DateTimeToText(workDate->dateTime);
+    std::vector<QString> row{RecordNumberText(number), ui::FromGbk(DateTimeToText(workDate->dateTime))};
+    row.reserve(7);
     for (const std::string* field : {&kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes}) {
         const auto text = ReadCheckedField(store, *field, ValueKind::Text);
         if (!text) return std::nullopt;
-        texts += '\0';
-        texts += text->text;
+        row.push_back(ui::FromGbk(text->text));
     }
-    std::vector<QString> row{RecordNumberText(number)};
-    row.reserve(7);
-    for (const QString& text : ui::FromGbk(texts).split(QChar(0))) row.push_back(text);
     return row;
 }
 
