@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -32,8 +34,8 @@ using namespace qs::testing;
 namespace fs = std::filesystem;
 
 // What a file holds as far as a user can see: the Count of each record in
-// order (every record of SampleRecord(n) has Name "record n"), and which
-// records are marked deleted, which only a purge shows.
+// order (a record of SampleRecord(n) has Name "record n" and Count n), and
+// which records are marked deleted, which only a purge shows.
 struct Contents {
     std::vector<int> counts;
     std::vector<bool> deleted;
@@ -62,7 +64,7 @@ std::string readCounts(RecordStore& store) {
         store.GoTo(n);
         const FieldValue count = store.ReadField("Count");
         if (LastErrorCode() != 0) return "unreadable record " + std::to_string(n) + ": " + std::to_string(LastErrorCode());
-        if (store.ReadField("Name") != Text("record " + std::to_string(count.integer % 1000)))
+        if (store.ReadField("Name") != Text("record " + std::to_string(count.integer)))
             return "record " + std::to_string(n) + " reads as another";
         counts.push_back(count.integer);
     }
@@ -74,10 +76,6 @@ std::string readCounts(const std::string& path, const std::string& password) {
     if (!store.Open(path, "f", password)) return "does not open: " + std::to_string(LastErrorCode());
     return readCounts(store);
 }
-
-// Records numbered by position as they will read (n-th record of a
-// thousand-block keeps its Name "record n").
-FieldValues recordWithCount(int count) { return {Text("record " + std::to_string(count % 1000)), Date(40000 + count), Int(count)}; }
 
 // Makes the file and marks the given records deleted, without password.
 void makeFile(const std::string& path, const Contents& contents) {
@@ -139,17 +137,17 @@ struct Write {
 
 const std::vector<Write>& writes() {
     static const std::vector<Write> all = {
-        {"add", [](RecordStore& s) { return s.AddRecord(recordWithCount(1001)); },
+        {"add", [](RecordStore& s) { return s.AddRecord(SampleRecord(1001)); },
          [](Contents& c) { c.counts.push_back(1001), c.deleted.push_back(false); }},
         {"add many", [](RecordStore& s) {
              std::vector<FieldValues> records;
-             for (int count = 2001; count <= 2300; ++count) records.push_back(recordWithCount(count));
+             for (int count = 2001; count <= 2300; ++count) records.push_back(SampleRecord(count));
              return s.AddRecords(records);
          },
          [](Contents& c) {
              for (int count = 2001; count <= 2300; ++count) c.counts.push_back(count), c.deleted.push_back(false);
          }},
-        {"modify", [](RecordStore& s) { return s.GoTo(3) && s.Modify(recordWithCount(3003)); },
+        {"modify", [](RecordStore& s) { return s.GoTo(3) && s.Modify(SampleRecord(3003)); },
          [](Contents& c) { c.counts[2] = 3003; }},
         {"purge", [](RecordStore& s) { return s.PurgeDeleted(); },
          [](Contents& c) {
@@ -243,6 +241,204 @@ TEST(Fault, AFullDiskFailsAWriteWholeAndLosesNothing) {
         EXPECT_EQ(outcomes.count("done"), 1u) << write.what;
         EXPECT_GE(outcomes.size(), 2u) << write.what;
     }
+}
+
+// Opens the file of three records and marks the third deleted, so that a
+// purge has something to write.
+bool openWithThirdDeleted(RecordStore& store, const std::string& path) {
+    return store.Open(path, "f") && store.GoTo(3) && store.Delete();
+}
+
+// Writes that reach the disk, each reported as "<what> <code>", the code 0
+// when the store says it is done.
+std::string tryEveryWrite(RecordStore& store) {
+    std::string report;
+    const auto note = [&](const char* what, bool) { report += std::string(what) + " " + std::to_string(LastErrorCode()) + "\n"; };
+    note("add", store.AddRecord(SampleRecord(1001)));
+    note("modify", store.GoTo(1) && store.Modify(SampleRecord(3001)));
+    note("delete", store.GoTo(2) && store.Delete());
+    note("purge", store.PurgeDeleted());
+    note("password", store.SetAccessPassword("new"));
+    return report;
+}
+
+std::string allWritesFailWith(int code, int passwordCode) {
+    const std::string c = std::to_string(code);
+    return "add " + c + "\nmodify " + c + "\ndelete " + c + "\npurge " + c + "\npassword " +
+           std::to_string(passwordCode) + "\n";
+}
+
+bool writeFile(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// Makes `folder` read-only for the calling process alone: a private mount
+// namespace in which the folder is bound onto itself read-only. False where
+// the system allows neither that nor a user namespace to do it in.
+bool makeFolderReadOnly(const std::string& folder) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        writeFile("/proc/self/setgroups", "deny");
+        if (!writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+TEST(Fault, AFolderThatTurnsReadOnlyRefusesWritesAndKeepsTheRecords) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("ro.edb");
+    MakeSampleFile(path, 3);
+    const std::string folder = fs::path(path).parent_path().string();
+
+    // The folder turns read-only while the file is open; then a second
+    // start finds it read-only.
+    const ChildReport report = inChild([&] {
+        RecordStore store;
+        if (!openWithThirdDeleted(store, path)) return "does not open " + std::to_string(LastErrorCode());
+        if (!makeFolderReadOnly(folder)) return std::string("skip");
+        std::string text = tryEveryWrite(store) + readCounts(store) + "\n";
+        store.Close();
+        RecordStore later;
+        later.Open(path, "f");
+        text += "open " + std::to_string(LastErrorCode()) + "\n";
+        later.Create(scratch.path("new.edb"), SampleFields());
+        return text + "create " + std::to_string(LastErrorCode()) + "\n";
+    });
+    ASSERT_TRUE(report.finished) << report.text;
+    // Tests run as root here, and a folder's mode bits do not stop root.
+    if (report.text == "skip") GTEST_SKIP() << "no private mount namespace to make a folder read-only in";
+    EXPECT_EQ(report.text, allWritesFailWith(-6, -79) + "1 2 3 \nopen -6\ncreate -6\n");
+    EXPECT_EQ(readCounts(path, ""), "1 2 3 ");
+}
+
+// What happens to the record file behind the store's back.
+struct Replacement {
+    const char* what;
+    std::function<void(const std::string& path)> replace;
+    int writeCode;  // what every later write fails with
+};
+
+// SQLite notices a database file renamed or unlinked under it and refuses to
+// write (-6); a file overwritten in place no longer reads as a database.
+
+void overwriteWithGarbage(const std::string& path) { std::ofstream(path, std::ios::trunc) << std::string(5000, 'G'); }
+
+// Another program's SQLite database takes the record file's name.
+void replaceWithOtherDatabase(const std::string& path) {
+    const std::string other = path + ".other";
+    sqlite3* db = nullptr;
+    sqlite3_open(other.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (42)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    fs::rename(other, path);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Fault, ARecordFileReplacedWhileOpenFailsTheNextWritesAndIsLeftAlone) {
+    const Replacement replacements[] = {
+        {"overwritten with garbage", overwriteWithGarbage, -63},
+        {"replaced by another program's database", replaceWithOtherDatabase, -6},
+        {"deleted", [](const std::string& p) { fs::remove(p); }, -6},
+    };
+    for (const Replacement& r : replacements) {
+        SCOPED_TRACE(r.what);
+        ScratchFolder folder;
+        const std::string path = folder.path("r.edb");
+        MakeSampleFile(path, 3);
+        RecordStore store;
+        ASSERT_TRUE(openWithThirdDeleted(store, path));
+        ASSERT_EQ(readCounts(store), "1 2 3 ");
+        r.replace(path);
+        const std::string replaced = fileBytes(path);
+
+        EXPECT_EQ(tryEveryWrite(store), allWritesFailWith(r.writeCode, -79));
+        // Reading may still find what was read before, or fail; never garbage.
+        const std::string counts = readCounts(store);
+        EXPECT_TRUE(counts == "1 2 3 " || counts.rfind("unreadable", 0) == 0) << counts;
+        store.Close();
+        // What is there now belongs to someone else: it is left as it is.
+        EXPECT_EQ(fs::exists(path), !replaced.empty());
+        EXPECT_EQ(fileBytes(path), replaced);
+        EXPECT_FALSE(fs::exists(path + "-journal"));
+    }
+}
+
+// Marks every even-numbered record deleted in one statement, as a setup
+// step: through the store it would take a commit per record.
+void markEvenRecordsDeleted(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET deleted = 1 WHERE id % 2 = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+std::string countsFrom(int first, int last, int step) {
+    std::vector<int> counts;
+    for (int n = first; n <= last; n += step) counts.push_back(n);
+    return describe(counts);
+}
+
+// A purge killed with SIGKILL at a random moment: the file opens afterwards
+// with every record (not yet purged) or exactly the kept ones (purged), and
+// purged for certain once the store said so.
+TEST(Fault, APurgeKilledAtAnyMomentIsAllOrNothing) {
+    constexpr int kRecords = 3000;
+    const std::string unpurged = countsFrom(1, kRecords, 1);
+    const std::string purged = countsFrom(1, kRecords, 2);
+    std::random_device seeds;
+    std::set<std::string> seen;
+    for (int round = 0; round < 12; ++round) {
+        const unsigned seed = seeds();
+        const auto killAfter = std::chrono::microseconds(seed % 40000);
+        SCOPED_TRACE("killed " + std::to_string(killAfter.count()) + " us into the purge");
+        ScratchFolder folder;
+        const std::string path = folder.path("purge.edb");
+        MakeSampleFile(path, kRecords);
+        markEvenRecordsDeleted(path);
+
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ends[0]);
+            RecordStore store;
+            if (!store.Open(path, "f")) _exit(2);
+            if (::write(ends[1], "P", 1) != 1) _exit(3);
+            if (!store.PurgeDeleted()) _exit(4);
+            if (::write(ends[1], "A", 1) != 1) _exit(3);
+            for (;;) ::pause();
+        }
+        ::close(ends[1]);
+        char mark = 0;
+        ASSERT_EQ(::read(ends[0], &mark, 1), 1);
+        ASSERT_EQ(mark, 'P');
+        std::this_thread::sleep_for(killAfter);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool acknowledged = ::read(ends[0], &mark, 1) == 1 && mark == 'A';
+        ::close(ends[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the purge stopped by itself: " << WEXITSTATUS(status);
+
+        const std::string found = readCounts(path, "");
+        EXPECT_TRUE(found == purged || (!acknowledged && found == unpurged)) << found.substr(0, 80);
+        seen.insert(found == purged ? "purged" : found == unpurged ? "not purged" : "broken");
+    }
+    // For the reader of the log: timing decides where the kills fell.
+    for (const std::string& outcome : seen) std::cout << "a purge killed and found " << outcome << "\n";
 }
 
 } // namespace
