@@ -1,7 +1,10 @@
 #include "ui/MessageBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <utility>
 
 namespace qs::ui {
@@ -33,6 +36,11 @@ Answer showRealBox(const MessageBoxRequest& request) {
     box.setWindowModality(request.owned ? Qt::WindowModal : Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
+    // Ctrl+C copies the title and the text, so that a message can be pasted
+    // into a report (the toolkit's own box does this on one platform only).
+    QObject::connect(new QShortcut(QKeySequence::Copy, &box), &QShortcut::activated, &box, [&box] {
+        QGuiApplication::clipboard()->setText(box.windowTitle() + QLatin1Char('\n') + box.text());
+    });
     if (request.buttons == Buttons::OkCancel)
         box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
     box.exec();

@@ -1,6 +1,9 @@
 // The effects on real widgets: each call wraps the widget for the loops.
+#include "ui/effects/RevealedSize.h"
 #include "ui/effects/WidgetEffectWindow.h"
 #include "ui/effects/WindowEffects.h"
+
+#include <QPointer>
 
 namespace qs::ui {
 
@@ -18,8 +21,11 @@ void SlideWindow(QWidget* window, int step, int direction, bool slideIn)
 
 void RevealWindow(QWidget* window, int step, int style)
 {
+    const QPointer<QWidget> watch(window);
     WidgetEffectWindow target(window);
     RevealWindow(target, step, style);
+    if (watch)
+        KeepRevealedSize(window);
 }
 
 bool EnsureWindowAlive(const QPointer<QWidget>& window)

@@ -4,11 +4,13 @@
 #include <gtest/gtest-spi.h>
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -151,6 +153,17 @@ TEST(RealMessageBoxTest, OwnedBoxIsModalToItsOwnerAndEscIsCancel) {
             QApplication::sendEvent(box, &esc);
         });
     EXPECT_EQ(answer, Answer::Cancel);
+}
+
+TEST(RealMessageBoxTest, CtrlCCopiesTheTitleAndTheText) {
+    QApplication::clipboard()->clear();
+    withRealBox([] { return ShowMessageBox("打开数据库失败，原因为\r\n-22", "错误"); },
+                [](QMessageBox* box) {
+                    QApplication::setActiveWindow(box);
+                    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+                    box->reject();
+                });
+    EXPECT_EQ(QApplication::clipboard()->text(), "错误\n打开数据库失败，原因为\n-22");
 }
 
 TEST(ProgramEndTest, FatalStopShowsItsExactBoxThenEndsWithMinusOne) {

@@ -55,6 +55,19 @@ TEST(WidgetEffects, RevealFromTheCentreEndsFullSizeRightOfAndBelowTheCentre)
     delete window;
 }
 
+// Under X11 a late notice of a step's size can follow the reveal; the window
+// goes back to its full size instead of staying cut off.
+TEST(WidgetEffects, ALateNoticeOfAStepSizeAfterTheRevealIsPutRight)
+{
+    ProgramEndRecorder end;
+    QWidget* window = borderlessWindow(300, 152);
+    RevealWindow(window, 15, 6);
+    window->resize(285, 137);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(300, 152));
+    delete window;
+}
+
 TEST(WidgetEffects, WindowClosedDuringItsRevealEndsTheProgram)
 {
     ProgramEndRecorder end;
