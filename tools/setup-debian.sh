@@ -12,6 +12,7 @@ packages=(
   qt6-qpa-plugins libqt6sql6 fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
   python3 python3-pil
 )
