@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev nettle-dev libgmp-dev
   # run
-  qt6-qpa-plugins libqt6sql6 fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
+  qt6-qpa-plugins fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
