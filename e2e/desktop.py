@@ -92,10 +92,18 @@ class Desktop:
         subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, label='program'):
+    def start(self, label='program', wrapper=(), file_size_limit=None):
+        """Starts the installed program; `wrapper` runs it (for instance in
+        a mount namespace of its own), `file_size_limit` caps the size of
+        every file it writes, like a disk that is full."""
+        def limit():
+            if file_size_limit is not None:
+                import resource
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # fail the write instead
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         log = open(os.path.join(self.artefacts, label + '.log'), 'ab')
-        process = subprocess.Popen([os.path.join(self.folder, 'qingsong')], env=self.env,
-                                   cwd=self.tmp, stdout=log, stderr=log)
+        process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=self.env,
+                                   cwd=self.tmp, stdout=log, stderr=log, preexec_fn=limit)
         self.processes.append(process)
         return process
 

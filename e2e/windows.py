@@ -59,8 +59,10 @@ def list_row(number):
 DETAIL = {
     '下班时间编辑框': (339, 144),
     '工作备注编辑框': (282, 287),
+    '添加按钮': (395, 445),
     '修改按钮': (475, 445),
     '关闭按钮': (594, 11),
+    'surface': (540, 200),   # bare window: the right button pops up its menu
 }
 
 
@@ -107,8 +109,8 @@ def log_in(desktop, login, user='rowan', password='rowan'):
     return main
 
 
-def start_and_log_in(desktop, user='rowan', password='rowan'):
-    program = desktop.start()
+def start_and_log_in(desktop, user='rowan', password='rowan', **start_options):
+    program = desktop.start(**start_options)
     login = desktop.wait_window(LOGIN, LOGIN_SIZE)
     return program, log_in(desktop, login, user, password)
 
@@ -149,3 +151,34 @@ def expect(actual, wanted, what='message'):
     if actual != wanted:
         raise Failure('%s: expected %r, got %r' % (what, wanted, actual))
     return actual
+
+
+def open_detail(desktop, list_window, row):
+    desktop.click(list_window, *list_row(row))
+    desktop.click(list_window, *list_row(row), repeat=2)
+    return desktop.wait_window(LIST, DETAIL_SIZE)
+
+
+def detail_new_record(desktop, detail):
+    """The pop-up menu's "加入新记录(&N)", by its mnemonic."""
+    desktop.click(detail, *DETAIL['surface'], button=3)
+    time.sleep(0.3)
+    desktop.key('n')
+
+
+def list_delete_row(desktop, list_window, row):
+    """The pop-up menu's "删除所选" on the row, and OK to the question."""
+    desktop.click(list_window, *list_row(row))
+    desktop.click(list_window, *list_row(row), button=3)
+    time.sleep(0.3)
+    desktop.key('Down', 'Down', 'Down', 'Return')
+    expect(desktop.answer('删除信息'), '删除信息\n确认删除此条数据内容吗？')
+
+
+def open_account_settings(desktop, main):
+    """Menu "&H.帮助", item "用户密码设置" (shown once connected)."""
+    desktop.activate(main)
+    desktop.key('alt+h')
+    time.sleep(0.3)
+    desktop.key('Down', 'Return')
+    return desktop.wait_window(ACCOUNT)
