@@ -180,6 +180,17 @@ def run(desktop):
     user_file_deleted_while_running(desktop)
 
 
+def refused_and_kept(desktop, program, main, before, failure, what):
+    """The write failed with its message; after quitting, the records are
+    those from before."""
+    text = desktop.answer('错误')
+    if not text.startswith('错误\n' + failure):
+        raise Failure('%s: the failure said %r' % (what, text))
+    print('%s: %s' % (what, text.split('\n', 1)[1]))
+    quit_program(desktop, program, main)
+    expect(notes(desktop)[0], before, 'the records after the ' + what)
+
+
 def folder_turned_read_only(desktop):
     """The program runs in a mount namespace of its own, in which its folder
     is then bound onto itself read-only (root ignores file modes)."""
@@ -194,12 +205,7 @@ def folder_turned_read_only(desktop):
     fill(desktop, main, MAIN, {'工作备注编辑框': 'read-only'})
     desktop.click(main, *MAIN['修改按钮'])
     desktop.answer('确认修改吗？')
-    text = desktop.answer('错误')
-    if not text.startswith('错误\n修改数据失败，原因为-'):
-        raise Failure('a modify in a read-only folder said %r' % text)
-    print('read-only folder:', text.split('\n', 1)[1])
-    quit_program(desktop, program, main)
-    expect(notes(desktop)[0], before, 'the records after the read-only folder')
+    refused_and_kept(desktop, program, main, before, '修改数据失败，原因为-', 'read-only folder')
 
 
 def disk_full(desktop):
@@ -211,9 +217,4 @@ def disk_full(desktop):
     fill(desktop, main, MAIN, {'工作备注编辑框': 'disk full ' * 50})
     desktop.click(main, *MAIN['添加按钮'])
     desktop.answer('确认添加')
-    text = desktop.answer('错误')
-    if not text.startswith('错误\n添加数据失败，原因为-'):
-        raise Failure('an add on a full disk said %r' % text)
-    print('full disk:', text.split('\n', 1)[1])
-    quit_program(desktop, program, main)
-    expect(notes(desktop)[0], before, 'the records after the full disk')
+    refused_and_kept(desktop, program, main, before, '添加数据失败，原因为-', 'full disk')

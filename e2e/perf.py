@@ -1,0 +1,150 @@
+"""Times the installed program as a user feels it, beside baselines measured
+in the same run under the same X server (Xvfb with openbox).
+
+    perf.py --build-dir DIR --tools-dir DIR [--runs N]
+
+Every figure is the median of N runs (one run for 100,000 records) and
+comes from the X server: a window counts as shown when it is mapped.
+
+- start → splash: process start to the splash window on screen.
+- start → login: process start to the login window on screen (the first
+  step of its reveal), less the splash window's fixed one-second wait; the
+  reveal itself is not counted.
+- login → main: the click on 登录 to the main window on screen (the first
+  step of its fade-in).
+- connect: F5 with F1 queued behind it, to the about box that F1 opens once
+  the connection is made; the baseline file has 3 records.
+- open list: the click on 列表 to the list window at full size, and a
+  double click queued at once on row 1, to the detail window that opens once
+  every row is filled.
+- peak memory: the program's VmHWM once the list was open.
+The baseline of the first three is a minimal Qt program that shows one
+window; its start → window and peak memory are given beside them.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop  # noqa: E402
+from windows import (DETAIL_SIZE, LIST, LIST_SIZE, LOGIN, LOGIN_CONTROLS, MAIN, MAIN_PREFIX,  # noqa: E402
+                     SPLASH, fill, list_row, quit_program)
+
+SPLASH_WAIT = 1.0
+
+
+def seen(desktop, name, since, size=None, exact=True, timeout=60):
+    """Seconds from `since` until the window is mapped (at `size`, if given)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for window in desktop.find(name, exact):
+            geometry = desktop.geometry(window)
+            if geometry and (size is None or geometry[2:] == size):
+                return time.monotonic() - since, window
+        time.sleep(0.002)
+    raise RuntimeError('window %s never showed' % name)
+
+
+def peak_memory_kib(pid):
+    with open('/proc/%d/status' % pid) as status:
+        for line in status:
+            if line.startswith('VmHWM:'):
+                return int(line.split()[1])
+    return 0
+
+
+def measure_program(desktop, records):
+    figures = {}
+    subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, str(records)],
+                   check=True)
+    started = time.monotonic()
+    program = desktop.start('perf-%d' % records)
+    figures['start → splash'], _ = seen(desktop, SPLASH, started)
+    figures['start → login'], _ = seen(desktop, LOGIN, started)
+    figures['start → login'] -= SPLASH_WAIT
+    _, login = seen(desktop, LOGIN, started, (300, 152))
+    desktop.settle(login)
+    fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
+    clicked = time.monotonic()
+    desktop.click(login, *LOGIN_CONTROLS['登录'])
+    figures['login → main'], main = seen(desktop, MAIN_PREFIX, clicked, exact=False)
+    time.sleep(0.8)  # the fade-in
+    desktop.activate(main)
+
+    pressed = time.monotonic()
+    desktop.key('F5', 'F1')
+    figures['connect'], about = seen(desktop, '关于软件', pressed)
+    desktop.activate(about)
+    desktop.key('Return')
+    desktop.wait_gone(about)
+
+    clicked = time.monotonic()
+    desktop.click(main, *MAIN['列表'])
+    figures['list shown'], window = seen(desktop, LIST, clicked, LIST_SIZE)
+    desktop.click(window, *list_row(1), repeat=2)
+    figures['list filled'], detail = seen(desktop, LIST, clicked, DETAIL_SIZE)
+    figures['peak memory MiB'] = peak_memory_kib(program.pid) / 1024
+    program.kill()
+    program.wait()
+    return figures
+
+
+def measure_baseline(desktop):
+    started = time.monotonic()
+    process = subprocess.Popen([os.path.join(desktop.tools_dir, 'e2e_baseline_window')], env=desktop.env)
+    shown, _ = seen(desktop, 'baseline', started)
+    time.sleep(0.2)
+    memory = peak_memory_kib(process.pid) / 1024
+    process.kill()
+    process.wait()
+    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory}
+
+
+def median(runs, key):
+    values = [run[key] for run in runs if key in run]
+    return statistics.median(values) if values else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--build-dir', required=True)
+    parser.add_argument('--tools-dir', required=True)
+    parser.add_argument('--runs', type=int, default=3)
+    options = parser.parse_args()
+    artefacts = tempfile.mkdtemp(prefix='qs-perf-')
+    desktop = Desktop('perf', options.build_dir, artefacts, options.tools_dir)
+    try:
+        desktop.install()
+        columns = {
+            'minimal Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
+            '3 records': [measure_program(desktop, 3) for _ in range(options.runs)],
+            '10,000 records': [measure_program(desktop, 10000) for _ in range(options.runs)],
+            '100,000 records': [measure_program(desktop, 100000)],
+        }
+    finally:
+        desktop.close()
+    rows = ['start → splash', 'start → login', 'login → main', 'connect', 'list shown', 'list filled',
+            'peak memory MiB']
+    print('| figure | ' + ' | '.join(columns) + ' |')
+    print('|---|' + '---:|' * len(columns))
+    for row in rows:
+        cells = []
+        for runs in columns.values():
+            value = median(runs, row)
+            if value is None:
+                cells.append('')
+            elif row.endswith('MiB'):
+                cells.append('%.0f' % value)
+            else:
+                cells.append('%.0f ms' % (value * 1000))
+        print('| %s | %s |' % (row, ' | '.join(cells)))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Times the installed program as a user feels it (start, login, connect and
+# list with 3, 10,000 and 100,000 records, peak memory), beside a minimal Qt
+# window measured in the same run under the same Xvfb. Prints a Markdown
+# table; see e2e/perf.py for what each figure covers.
+#
+#   tools/perf.sh [build folder (default build)] [runs per figure (default 3)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+runs="${2:-3}"
+cmake -S . -B "$build" > /dev/null
+cmake --build "$build" --target e2e_records -j2 > /dev/null
+python3 e2e/perf.py --build-dir "$build" --tools-dir "$build/e2e" --runs "$runs"
