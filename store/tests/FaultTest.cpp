@@ -274,10 +274,10 @@ bool writeFile(const char* path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
-// Makes `folder` read-only for the calling process alone: a private mount
-// namespace in which the folder is bound onto itself read-only. False where
-// the system allows neither that nor a user namespace to do it in.
-bool makeFolderReadOnly(const std::string& folder) {
+// Gives the calling process a mount namespace of its own, in which mounts
+// stay private: directly where it may, else inside a user namespace. False
+// where the system allows neither.
+bool enterPrivateMountNamespace() {
     if (::unshare(CLONE_NEWNS) != 0) {
         const uid_t uid = ::getuid();
         const gid_t gid = ::getgid();
@@ -287,9 +287,48 @@ bool makeFolderReadOnly(const std::string& folder) {
             !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
             return false;
     }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Makes `folder` read-only for the calling process alone: bound onto itself
+// read-only in a private mount namespace.
+bool makeFolderReadOnly(const std::string& folder) {
+    return enterPrivateMountNamespace() &&
            ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// Puts a small, empty file system of `bytes` over `folder`, privately.
+bool mountSmallDisk(const std::string& folder, std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    return enterPrivateMountNamespace() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// A real disk running full, where the size limits above only stand in for
+// one: appending goes on until the disk is full, and then fails with the
+// disk-full code, keeping every record it acknowledged.
+TEST(Fault, AppendingToAFullDiskFailsWithDiskFullAndKeepsWhatWasAcknowledged) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.path("disk");
+    fs::create_directory(folder);
+    const ChildReport report = inChild([&] {
+        if (!mountSmallDisk(folder, 96 * 1024)) return std::string("skip");
+        const std::string path = folder + "/full.edb";
+        MakeSampleFile(path, 1);
+        RecordStore store;
+        if (!store.Open(path, "f")) return "does not open " + std::to_string(LastErrorCode());
+        int acknowledged = 1;
+        while (acknowledged < 10000 && store.AddRecord(SampleRecord(acknowledged + 1))) ++acknowledged;
+        const int code = LastErrorCode();
+        store.Close();
+        std::string expected;
+        for (int n = 1; n <= acknowledged; ++n) expected += std::to_string(n) + " ";
+        const std::string reopened = readCounts(path, "");
+        return "failed " + std::to_string(code) + (reopened == expected ? ", all acknowledged kept" : ", reads " + reopened);
+    });
+    ASSERT_TRUE(report.finished) << report.text;
+    if (report.text == "skip") GTEST_SKIP() << "no private mount namespace to mount a small disk in";
+    EXPECT_EQ(report.text, "failed -14, all acknowledged kept");
 }
 
 TEST(Fault, AFolderThatTurnsReadOnlyRefusesWritesAndKeepsTheRecords) {
