@@ -27,12 +27,6 @@ std::string inProgramDirectory(const char* fileName) {
     return (std::filesystem::path(ProgramDirectory()) / fileName).string();
 }
 
-// The text form of the fixed key block: its bytes up to the first zero.
-std::string fixedKeyText() {
-    const auto* block = reinterpret_cast<const char*>(kFixedKeyBlock);
-    return std::string(block, strnlen(block, sizeof kFixedKeyBlock));
-}
-
 FieldDefinition text(const std::string& name, int width) { return {name, FieldType::Text, width}; }
 FieldDefinition dateTime(const std::string& name) { return {name, FieldType::DateTime, 0}; }
 FieldDefinition integer(const std::string& name) { return {name, FieldType::Integer, 0}; }
@@ -89,7 +83,7 @@ std::vector<FieldDefinition> UserFields() {
 }
 
 std::string AccessPassword() {
-    const std::string key = fixedKeyText();
+    const std::string key = FixedKeyText();
     arcfour_ctx ctx;
     arcfour_set_key(&ctx, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
     char plain[sizeof kAccessPasswordCipher];
