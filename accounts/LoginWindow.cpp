@@ -36,9 +36,9 @@ bool readText(RecordStore& store, const std::string& field, std::string& text) {
 } // namespace
 
 LoginWindow* LoginWindow::Load(OpenMainWindow openMainWindow) {
-    QPointer<QWidget> window = new LoginWindow(std::move(openMainWindow));
+    QPointer<LoginWindow> window = new LoginWindow(std::move(openMainWindow));
     ui::RevealWindow(window.data(), 15, 6);
-    return window ? static_cast<LoginWindow*>(window.data()) : nullptr;
+    return window.data();
 }
 
 LoginWindow::LoginWindow(OpenMainWindow openMainWindow)

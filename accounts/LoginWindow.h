@@ -32,7 +32,6 @@ protected:
 private:
     void logIn();
     void leave();
-    bool userFileReady();
     void refuse(const QString& text, QWidget* focus = nullptr);
 
     Ui::LoginWindow* ui_;
