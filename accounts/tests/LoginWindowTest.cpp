@@ -16,6 +16,7 @@
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
+#include "ui/testing/ProgramEndRecorder.h"
 
 namespace qs::testing {
 namespace {
@@ -179,6 +180,46 @@ TEST_F(LoginWindowTest, AnUnreadableUserFileIsToldAsSuch) {
     boxes_.answerNext(Answer::Ok);
     logIn();
     expectRefused(QStringLiteral("用户数据库无法打开：") + ui::FromGbk(StoreError(-3)));
+}
+
+// A user file whose name or password field is not text stops the program
+// when the login reads that field; it is never compared as an empty text.
+TEST_F(LoginWindowTest, AFieldOfAnotherKindStopsTheProgram) {
+    const struct {
+        const char* what;
+        FieldType nameType;
+        FieldType passwordType;
+    } userFiles[] = {
+        {"name not text", FieldType::Integer, FieldType::Text},
+        {"password not text", FieldType::Text, FieldType::Integer},
+    };
+    for (const auto& userFile : userFiles) {
+        SCOPED_TRACE(userFile.what);
+        CloseAllFiles(store());
+        std::filesystem::remove(UserFilePath());
+        ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(),
+                                     {{user::kUserName, userFile.nameType, 10}, {user::kPassword, userFile.passwordType, 30}},
+                                     kUserAlias));
+        {
+            RecordStore files;
+            ASSERT_TRUE(OpenUserFile(files));
+            ASSERT_TRUE(files.AddBlankRecord());
+            if (userFile.nameType == FieldType::Text)
+                ASSERT_TRUE(files.WriteField(user::kUserName, FieldValue::OfText("rowan")));
+        }
+        ui::testing::ProgramEndRecorder ends;
+        load();
+        type(QStringLiteral("rowan"), QStringLiteral("rowan"));
+        const int before = boxes_.count();
+        boxes_.answerNext(Answer::Ok);
+        logIn();
+
+        EXPECT_EQ(ends.codes(), std::vector<int>{-1});
+        ASSERT_EQ(boxes_.count(), before + 1);
+        ExpectFatalStop(boxes_.last());
+        EXPECT_EQ(mainWindowsOpened_, 0);
+        delete window_.data();
+    }
 }
 
 TEST_F(LoginWindowTest, CloseRequestsAreRefused) {

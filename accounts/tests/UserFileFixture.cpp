@@ -1,5 +1,7 @@
 #include "UserFileFixture.h"
 
+#include <QWidget>
+
 #include "accounts/PasswordDigest.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
@@ -61,6 +63,16 @@ void CloseAllFiles(RecordStore& store) {
         store.Close(alias);
         store.Close(alias);
     }
+}
+
+void ExpectFatalStop(const ui::MessageBoxRequest& box) {
+    EXPECT_EQ(box.text,
+              QStringLiteral("运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n"));
+    EXPECT_EQ(box.title, QStringLiteral("错误"));
+    EXPECT_EQ(box.icon, ui::Icon::Error);
+    EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+    EXPECT_FALSE(box.owned);
+    EXPECT_EQ(box.owner, nullptr);
 }
 
 } // namespace qs::testing

@@ -43,4 +43,8 @@ protected:
 // Closes every file the shared store still has open.
 void CloseAllFiles(RecordStore& store);
 
+// The box of the stop on a value of the wrong kind: no owner, "错误", the
+// error icon and the fixed runtime-error text.
+void ExpectFatalStop(const ui::MessageBoxRequest& box);
+
 } // namespace qs::testing
