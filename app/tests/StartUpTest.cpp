@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <filesystem>
 
 #include "StartUpFixture.h"
@@ -77,8 +78,12 @@ TEST_F(StartUpTest, WithBothFilesThereItWaitsAndHandsOverWithoutAsking) {
     createUserFile();
     openWorkLogFile(0);
     CloseAllFiles(store());
+    // Runs only if the start lets events run before it hands over.
+    bool splashShownDuringTheWait = false;
+    QTimer::singleShot(0, [&] { splashShownDuringTheWait = handOvers_ == 0 && splash() && splash()->isVisible(); });
     start();
 
+    EXPECT_TRUE(splashShownDuringTheWait);
     EXPECT_EQ(boxes_.count(), 0);
     EXPECT_EQ(handOvers_, 1);
     EXPECT_FALSE(ends_.ended());
@@ -243,6 +248,30 @@ TEST_F(StartUpTest, AUserFileThatCannotTakeTheAccountIsReportedAndRemoved) {
         ASSERT_NE(splash(), nullptr);
         delete splash();
     }
+}
+
+// The account window is left with a user file whose name field is not text
+// in its place: the installation reads the name, finds the wrong kind and
+// stops the program rather than write an account into it.
+TEST_F(StartUpTest, AUserNameOfAnotherKindStopsTheProgram) {
+    openWorkLogFile(0);
+    CloseAllFiles(store());
+    boxes_.answerNext(Answer::Ok);
+    boxes_.answerNext(Answer::Ok);
+    inAccountWindow([this](AccountWindow* window) {
+        std::filesystem::remove(UserFilePath());
+        ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(),
+                                     {{user::kUserName, FieldType::Integer, 0}, {user::kPassword, FieldType::Text, 30}},
+                                     kUserAlias));
+        leaveEmpty(window);
+    });
+    start();
+
+    EXPECT_EQ(ends_.codes(), std::vector<int>{-1});
+    ASSERT_EQ(boxes_.count(), 2);
+    ExpectFatalStop(boxes_.last());
+    EXPECT_EQ(handOvers_, 0);
+    EXPECT_EQ(storedAccount().records, 0) << "nothing was written";
 }
 
 } // namespace
