@@ -64,11 +64,12 @@ void MainWindow::deleteOrCancel() {
 
 void MainWindow::deleteShownRecord() {
     if (!confirmed(QStringLiteral("你确定删除这条记录吗？"), QStringLiteral("确认？"))) return;
-    if (!store().Delete()) {
+    // A record marked deleted but not removed (the purge failed) is still
+    // in the file and still shown: that is a failed delete, not a done one.
+    if (!store().Delete() || !store().PurgeDeleted()) {
         showFailure(FailureWithMessage(QStringLiteral("删除失败！")));
         return;
     }
-    store().PurgeDeleted();
     store().GoLast();
     ShowCurrentRecord();
     ui_->提示信息->setText(QStringLiteral("已删除！"));

@@ -1,5 +1,6 @@
 // Adding, modifying and deleting records, and cancelling an entry.
 #include <QDateEdit>
+#include <sqlite3.h>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
@@ -195,6 +196,32 @@ TEST_F(MainWindowEditing, ARefusedDeleteKeepsTheRecord) {
     int count = 0;
     ReadBack(1, &count);
     EXPECT_EQ(count, 5);
+}
+
+// The record can be marked deleted but not removed from the file: the
+// window must say the delete failed and keep showing the record, not report
+// "已删除！" over a record that is still there.
+TEST_F(MainWindowEditing, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
+    CreateWorkLog(3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    openWindow();
+    connect();
+    click("到最后");
+
+    expectBox("你确定删除这条记录吗？");
+    expectBox("删除失败！写记录失败");
+    click("删除按钮");
+    expectBoxTitled("信息：", ui::Icon::Exclamation);
+    EXPECT_EQ(shownNumber(), 3);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(3).name);
+    EXPECT_EQ(text("提示信息"), "");
+    EXPECT_EQ(statusPart(1), "共有: 3 条数据");
 }
 
 TEST_F(MainWindowEditing, DeletingTheOnlyRecordBeginsANewOneWithThePersonalDetailsKept) {
