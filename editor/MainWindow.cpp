@@ -10,7 +10,6 @@
 #include "editor/AboutBox.h"
 #include "editor/DayTexts.h"
 #include "ui_MainWindow.h"
-#include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
@@ -93,7 +92,9 @@ void MainWindow::createTrayIcon() {
         if (reason == QSystemTrayIcon::DoubleClick) trayDoubleClicked();
         if (reason == QSystemTrayIcon::Context) trayRightClicked(QCursor::pos());
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    // Shown even while no notification area exists: the icon then appears as
+    // soon as one does (a panel that starts after the program or restarts).
+    tray_->show();
 }
 
 // The caption and the date part of the status bar keep the day the window

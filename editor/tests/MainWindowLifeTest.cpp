@@ -176,6 +176,7 @@ TEST_F(MainWindowLife, TheTrayIconHidesAndShowsTheWindow) {
     EXPECT_EQ(tray->objectName(), "托盘图标1");
     EXPECT_EQ(tray->toolTip(), "青松日志助手");
     EXPECT_FALSE(tray->icon().isNull());
+    EXPECT_TRUE(tray->isVisible());  // also where no notification area exists yet
 
     trigger("隐藏");
     EXPECT_FALSE(window->isVisible());
