@@ -21,23 +21,16 @@ RecordStore& store() { return RecordStore::Shared(); }
 const QString kConnectCaption = QStringLiteral("打开数据库");
 const QString kDisconnectCaption = QStringLiteral("断开数据库连接");
 
+// The store's code for a file that is already open.
+constexpr int kAlreadyOpen = -38;
+
 // Opens the work-log file and makes it current on its first record. A file
 // that some other step left open (it is open, just not current) is taken
 // up again rather than refused.
 bool openWorkLog() {
     if (OpenWorkLogFile(store())) return true;
-    if (LastErrorCode() != -38) return false;
+    if (LastErrorCode() != kAlreadyOpen) return false;
     return store().MakeCurrent(WorkLogFilePath()) && store().GoFirst();
-}
-
-// A field value as text, whatever its kind.
-std::string valueText(const FieldValue& value) {
-    switch (value.kind) {
-    case ValueKind::DateTime: return DateTimeToText(value.dateTime);
-    case ValueKind::Integer: return IntegerToText(value.integer);
-    case ValueKind::Text: break;
-    }
-    return value.text;
 }
 
 // Every edit box of the window, whatever its name; the text boxes inside the
@@ -67,7 +60,7 @@ void MainWindow::connectWorkLog() {
     }
     // A stored record always carries the time it was added or modified, so
     // only the zero date-time of no record reads as the zero day.
-    const std::string modified = valueText(store().ReadField(worklog::kModified));
+    const std::string modified = DateTimeToText(store().ReadField(worklog::kModified).dateTime);
     ui_->connectAction->setText(kDisconnectCaption);
     ui::SetItemVisible(ui_->accountAction, true);
     if (modified == Gbk("1899年12月30日")) {

@@ -2,8 +2,6 @@
 // records, and navigation.
 #include "editor/MainWindow.h"
 
-#include <QDateEdit>
-
 #include "ui_MainWindow.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"

@@ -2,8 +2,6 @@
 // The ten record controls that the main window and the detail window share
 // by name, and the two ways a work-log record crosses them: shown from the
 // current record, and collected into the values that add and modify store.
-#include <QPointer>
-
 #include "store/RecordStore.h"
 
 class QDateEdit;
