@@ -77,9 +77,12 @@ ListWindow::ListWindow(QWidget* mainWindow)
 
 ListWindow::~ListWindow() {
     openWindow = nullptr;
-    delete ui_;
-    // The main window comes back as the list goes.
+    // The main window comes back as the list goes. The fade lets events run,
+    // so the list leaves the screen (and the keyboard) first, and its
+    // controls stay usable until the fade is over.
+    hide();
     if (mainWindow_ && !QCoreApplication::closingDown()) ui::FadeWindow(mainWindow_.data(), 20, false);
+    delete ui_;
 }
 
 void ListWindow::setUpColumns() {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
@@ -185,6 +186,29 @@ TEST_F(ListWindowTest, ClosingSlidesTheListAwayAndBringsTheMainWindowBack) {
         EXPECT_FALSE(ends.ended());
         store().Close(kWorkLogAlias);
     }
+}
+
+// While the main window fades back in, the list that is being destroyed is
+// off the screen and a key that still reaches its rows is harmless.
+TEST_F(ListWindowTest, AListBeingDestroyedIsGoneWhileTheMainWindowFadesIn) {
+    openListOn(3);
+    clickRow(0);
+    QPointer<ListWindow> window = &listWindow();
+    QPointer<ui::ReportList> rows = &list();
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_FALSE(window.isNull());  // the main window's fade runs first
+        checked = true;
+        EXPECT_FALSE(window->isVisible());
+        QTest::keyClick(rows, Qt::Key_Down);
+    });
+    settle();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_FALSE(ends.ended());
 }
 
 TEST_F(ListWindowTest, WithoutACurrentFileTheListStaysEmpty) {
