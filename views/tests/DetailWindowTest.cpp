@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
@@ -285,6 +286,17 @@ TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
         settle();
         EXPECT_TRUE(alive.isNull());
     });
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DetailWindowTest, ClosingWhileTheWindowGrowsEndsTheProgram) {
+    openListOn(3);
+    clickRow(0);
+    QTimer::singleShot(0, [] { QTest::keyClick(DetailWindow::Current(), Qt::Key_Escape); });
+    listWindow().menuItem(QStringLiteral("查看详细"))->trigger();
+    settle();
+    EXPECT_EQ(ends.codes(), std::vector<int>{0});
+    EXPECT_EQ(DetailWindow::Current(), nullptr);
     EXPECT_EQ(boxes.count(), 0);
 }
 

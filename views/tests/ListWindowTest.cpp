@@ -188,6 +188,17 @@ TEST_F(ListWindowTest, ClosingSlidesTheListAwayAndBringsTheMainWindowBack) {
     }
 }
 
+// Esc handled while the list still grows: the window goes, and with it the
+// program.
+TEST_F(ListWindowTest, ClosingWhileTheListGrowsEndsTheProgram) {
+    OpenSampleWorkLog(3);
+    QTimer::singleShot(0, [] { QTest::keyClick(ListWindow::Current(), Qt::Key_Escape); });
+    ListWindow::Open(&mainWindow);
+    settle();
+    EXPECT_EQ(ends.codes(), std::vector<int>{0});
+    EXPECT_FALSE(ListWindow::IsOpen());
+}
+
 // While the main window fades back in, the list that is being destroyed is
 // off the screen and a key that still reaches its rows is harmless.
 TEST_F(ListWindowTest, AListBeingDestroyedIsGoneWhileTheMainWindowFadesIn) {
