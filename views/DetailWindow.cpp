@@ -306,9 +306,12 @@ void DetailWindow::closeEvent(QCloseEvent* event) {
     closeCommand();
 }
 
-// The right button on the window's own surface pops up its menu.
+// The right button on the window's own surface pops up its menu. Presses
+// that a control ignores (the right button on a button, any press on a label
+// or a strip) arrive here too, but belong to that control.
 void DetailWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) popupMenu_->popup(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton && childAt(event->position().toPoint()) == nullptr)
+        popupMenu_->popup(event->globalPosition().toPoint());
     QWidget::mousePressEvent(event);
 }
 

@@ -303,7 +303,7 @@ TEST_F(DetailWindowTest, ClosingWhileTheWindowGrowsEndsTheProgram) {
 TEST_F(DetailWindowTest, TheRightButtonOnTheWindowPopsUpItsMenuWhoseHotkeysAreOnlyShown) {
     openListOn(2);
     withDetailWindowOnRow(0, [&](DetailWindow& window) {
-        QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(300, 300));
+        QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(550, 250));  // bare surface
         QMenu* menu = window.popupMenu();
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
         QStringList items;
@@ -317,6 +317,22 @@ TEST_F(DetailWindowTest, TheRightButtonOnTheWindowPopsUpItsMenuWhoseHotkeysAreOn
         EXPECT_TRUE(window.isVisible());
     });
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Only the window's own surface pops the menu up: a control under the
+// pointer keeps the press, also one that ignores the right button or is
+// disabled.
+TEST_F(DetailWindowTest, TheRightButtonOnAControlPopsUpNothing) {
+    openListOn(2);
+    withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        for (const char* name : {"修改按钮", "到最前", "图形按钮2", "上面图片框", "姓名标签"}) {
+            SCOPED_TRACE(name);
+            QWidget* target = control(&window, name);
+            QTest::mouseClick(target, Qt::RightButton, {}, QPoint(2, 2));
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        }
+    });
 }
 
 TEST_F(DetailWindowTest, AFailedAddReportsTheStoreErrorAndKeepsTheEntry) {
