@@ -245,6 +245,9 @@ TEST_F(DetailWindowTest, AfterDeletingTheOnlyRecordAModificationFailsWithMinus60
 TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClosed) {
     const std::function<void(DetailWindow&)> closers[] = {
         [](DetailWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](DetailWindow& window) { QTest::keyClick(control(&window, "工作备注编辑框"), Qt::Key_Escape); },
+        [](DetailWindow& window) { QTest::keyClick(control(&window, "年编辑框"), Qt::Key_Escape); },
+        [](DetailWindow& window) { QTest::keyClick(control(&window, "上班时间编辑框"), Qt::Key_Escape); },
         [](DetailWindow& window) { click(&window, "关闭按钮"); },
         [](DetailWindow& window) { click(&window, "图形按钮2"); },
         [](DetailWindow& window) { window.menuItem(QStringLiteral("关闭(&X)"))->trigger(); },

@@ -169,6 +169,8 @@ TEST_F(ListWindowTest, RefreshShowsRecordsAddedMeanwhileAtTheEnd) {
 TEST_F(ListWindowTest, ClosingSlidesTheListAwayAndBringsTheMainWindowBack) {
     const std::function<void(ListWindow&)> closers[] = {
         [](ListWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](ListWindow& window) { QTest::keyClick(control(&window, "超级列表框1"), Qt::Key_Escape); },
+        [](ListWindow& window) { QTest::keyClick(control(&window, "公司名称编辑框"), Qt::Key_Escape); },
         [](ListWindow& window) { click(&window, "图形按钮1"); },
     };
     for (const auto& closeIt : closers) {
