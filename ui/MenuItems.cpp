@@ -46,10 +46,17 @@ void SetItemHotkey(QAction* item, const QKeySequence& hotkey) {
 }
 
 void ShowHotkeyName(QAction* item, const QString& hotkeyName) {
-    QString caption = item->text().section(QLatin1Char('\t'), 0, 0);
-    item->setText(caption + QLatin1Char('\t') + hotkeyName);
+    item->setText(ItemCaption(item) + QLatin1Char('\t') + hotkeyName);
     item->setProperty(kHotkeyProperty, QVariant());
     item->setShortcut(QKeySequence());
+}
+
+QString ItemCaption(const QAction* item) { return item->text().section(QLatin1Char('\t'), 0, 0); }
+
+QAction* FindMenuItem(const QMenu* menu, const QString& caption) {
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && ItemCaption(item) == caption) return item;
+    return nullptr;
 }
 
 void SetItemVisible(QAction* item, bool visible) {

@@ -23,6 +23,12 @@ void SetItemHotkey(QAction* item, const QKeySequence& hotkey);
 // Shows `hotkeyName` after the caption of a pop-up menu's item, as text only.
 void ShowHotkeyName(QAction* item, const QString& hotkeyName);
 
+// The item's caption without the hotkey name shown after a tab.
+QString ItemCaption(const QAction* item);
+
+// The item of `menu` with that caption, or null.
+QAction* FindMenuItem(const QMenu* menu, const QString& caption);
+
 void SetItemVisible(QAction* item, bool visible);
 void SetItemEnabled(QAction* item, bool enabled);
 void SetMenuVisible(QMenu* topMenu, bool visible);

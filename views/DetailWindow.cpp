@@ -132,10 +132,7 @@ bool DetailWindow::reveal() {
 }
 
 QAction* DetailWindow::menuItem(const QString& caption) const {
-    for (QAction* item : popupMenu_->actions())
-        if (!item->isSeparator() && item->text().section(QLatin1Char('\t'), 0, 0) == caption)
-            return item;
-    return nullptr;
+    return ui::FindMenuItem(popupMenu_, caption);
 }
 
 void DetailWindow::ShowDetailRecord() {

@@ -157,11 +157,7 @@ QString ListWindow::SelectedRowText(int column) const {
     return list->cellText(list->selectedRow(), column);
 }
 
-QAction* ListWindow::menuItem(const QString& caption) const {
-    for (QAction* item : popupMenu_->actions())
-        if (item->text().section(QLatin1Char('\t'), 0, 0) == caption) return item;
-    return nullptr;
-}
+QAction* ListWindow::menuItem(const QString& caption) const { return ui::FindMenuItem(popupMenu_, caption); }
 
 // The focused row's record becomes the current record, and its personal
 // details show in the header.
