@@ -8,7 +8,6 @@
 
 #include "ui_MainWindow.h"
 #include "editor/StoreFailure.h"
-#include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"
@@ -58,12 +57,13 @@ void MainWindow::connectWorkLog() {
                            ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    // A stored record always carries the time it was added or modified, so
-    // only the zero date-time of no record reads as the zero day.
-    const std::string modified = DateTimeToText(store().ReadField(worklog::kModified).dateTime);
     ui_->connectAction->setText(kDisconnectCaption);
     ui::SetItemVisible(ui_->accountAction, true);
-    if (modified == Gbk("1899年12月30日")) {
+    // Whether the file is empty is asked of the file itself, not read off the
+    // first record's last-modified stamp: a damaged first record reads as the
+    // zero stamp of no record, and a file holding records would be offered as
+    // empty.
+    if (store().RecordCount() == 0) {
         ui::ShowMessageBox(QStringLiteral("当前数据库没有记录，请添加！"), {}, ui::Buttons::Ok, ui::Icon::Information);
         EnterNewRecordMode();
     } else {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <sqlite3.h>
 
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -54,6 +55,13 @@ void CreateWorkLog(int records) {
     for (int k = 1; k <= records; ++k)
         ASSERT_TRUE(store.AddRecord(ValuesOf(SampleRecord(k), MakeDateTime(2011, 7, 9, 12))));
     store.Close();
+}
+
+void AlterWorkLog(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 DayRecord ReadBack(int number, int* count) {

@@ -43,6 +43,10 @@ FieldValues ValuesOf(const DayRecord& record, DateTime modified);
 // Creates the work-log file (with the access password) holding `records`.
 void CreateWorkLog(int records);
 
+// Runs SQL on the work-log file the way another program could, to damage
+// it or make a write fail.
+void AlterWorkLog(const char* sql);
+
 // Reads record `number` of the work-log file through a store of its own.
 DayRecord ReadBack(int number, int* count = nullptr);
 

@@ -1,6 +1,5 @@
 // Adding, modifying and deleting records, and cancelling an entry.
 #include <QDateEdit>
-#include <sqlite3.h>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
@@ -203,13 +202,7 @@ TEST_F(MainWindowEditing, ARefusedDeleteKeepsTheRecord) {
 // "已删除！" over a record that is still there.
 TEST_F(MainWindowEditing, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     CreateWorkLog(3);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    AlterWorkLog("CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END");
     openWindow();
     connect();
     click("到最后");

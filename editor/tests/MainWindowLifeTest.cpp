@@ -299,6 +299,22 @@ TEST_F(MainWindowLife, ConnectingTakesUpAWorkLogFileLeftOpen) {
     EXPECT_EQ(statusPart(1), "共有: 3 条数据");
 }
 
+// A first record that fails its seal reads as zero values, its last-modified
+// stamp included; the file still holds records and must be browsed, not
+// offered as empty.
+TEST_F(MainWindowLife, AFileWhoseFirstRecordIsDamagedIsBrowsedNotTakenForEmpty) {
+    CreateWorkLog(3);
+    AlterWorkLog("UPDATE records SET payload = zeroblob(64) WHERE id = (SELECT min(id) FROM records)");
+    openWindow();
+    connectionItem()->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(statusPart(1), "共有: 3 条数据");
+    EXPECT_EQ(state("添加按钮"), "hidden on 添加");
+    click("下一条按钮");
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(2).name);
+}
+
 // Without its file the window can read nothing: it says why and stays
 // disconnected.
 TEST_F(MainWindowLife, AWorkLogFileThatCannotBeOpenedLeavesTheWindowDisconnected) {
