@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "editor/AboutBox.h"
+#include "editor/StoreFailure.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
@@ -32,11 +33,6 @@ const QString kCancel = QStringLiteral("取消");
 const QString kCancelQuestion = QStringLiteral("还完成操作，要取消吗？");
 
 RecordStore& store() { return RecordStore::Shared(); }
-
-// "-60现行记录不存在": the store's last error code and its message.
-QString lastErrorText() {
-    return QString::fromStdString(IntegerToText(LastErrorCode())) + ui::FromGbk(LastErrorMessage());
-}
 
 } // namespace
 
@@ -228,7 +224,7 @@ void DetailWindow::addRecord() {
         return;
     ui_->添加按钮->hide();
     if (!store().AddRecord(CollectRecordValues(form_))) {
-        ui::ShowMessageBox(QStringLiteral("添加数据失败，原因为") + lastErrorText(),
+        ui::ShowMessageBox(FailureWithCode(QStringLiteral("添加数据失败，原因为")),
                            QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
@@ -244,7 +240,7 @@ void DetailWindow::modifyRecord() {
                            ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
         return;
     if (!store().Modify(CollectRecordValues(form_))) {
-        ui::ShowMessageBox(QStringLiteral("修改数据失败，原因为") + lastErrorText(),
+        ui::ShowMessageBox(FailureWithCode(QStringLiteral("修改数据失败，原因为")),
                            QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
@@ -267,12 +263,13 @@ void DetailWindow::deleteShownRecord() {
     if (ui::ShowMessageBox(QStringLiteral("你确定删除这条记录吗？"), QStringLiteral("删除信息"),
                            ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
         return;
-    if (!store().Delete()) {
-        ui::ShowMessageBox(QStringLiteral("删除失败！") + ui::FromGbk(LastErrorMessage()), {},
-                           ui::Buttons::Ok, ui::Icon::Exclamation);
+    // A record marked deleted but not removed (the purge failed) is still in
+    // the file: that is a failed delete, not a done one.
+    if (!store().Delete() || !store().PurgeDeleted()) {
+        ui::ShowMessageBox(FailureWithMessage(QStringLiteral("删除失败！")), {}, ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
         return;
     }
-    store().PurgeDeleted();
     ui::ShowMessageBox(QStringLiteral("数据已成功删除！"));
     store().GoLast();
     ShowDetailRecord();

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "views/tests/ViewsFixture.h"
@@ -213,6 +215,29 @@ TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
     });
     EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002"}));
     EXPECT_EQ(list().cellText(1, 6), SampleNotes(3));
+}
+
+// A record marked deleted but not removed is still in the file: the window
+// says the delete failed and stays on it.
+TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
+    openListOn(3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("删除失败！") + ui::FromGbk(StoreError(-63)));
+        EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(store().RecordCount(), 3);
+        EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(2));
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月25日"), "0002"));
+    });
 }
 
 TEST_F(DetailWindowTest, AfterDeletingTheOnlyRecordAModificationFailsWithMinus60) {
