@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev nettle-dev libgmp-dev
+  qt6-charts-dev libxlsxwriter-dev libical-dev libcsv-dev
   # run
   qt6-qpa-plugins fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
@@ -15,6 +16,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
   python3 python3-pil
+  python3-openpyxl python3-icalendar poppler-utils strace
 )
 
 missing=()
