@@ -313,6 +313,24 @@ bool RecordStore::PurgeDeleted() {
     return fail(err::kNone);
 }
 
+bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    const RecordLayout& layout = file->database->layout();
+    RecordRead read;
+    for (std::size_t i = 0, count = file->database->recordCount(); i < count; ++i) {
+        std::string_view record;
+        read.recordNumber = static_cast<int>(i + 1);
+        read.code = file->database->readRecord(i, record);
+        read.values.clear();
+        if (read.code == err::kNone)
+            for (std::size_t field = 0; field < layout.fieldCount(); ++field)
+                read.values.push_back(layout.read(record, field));
+        if (!visit(read)) break;
+    }
+    return fail(err::kNone);
+}
+
 void RecordStore::FlushCache() {
     fail(err::kNone);
     if (impl_->current) impl_->current->database->flush();

@@ -6,6 +6,7 @@
 // and sets it when it fails; logical results are true exactly when the last
 // error code is 0 afterwards. Texts are GBK bytes; widths count bytes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,20 @@ public:
     bool WriteField(const std::string& fieldName, const FieldValue& value);
     bool Delete();
     bool PurgeDeleted();
+
+    // One record as ReadAll hands it over: its 1-based number and either
+    // its values in field order (code 0) or the code of the failed read
+    // (values empty), for instance a damaged payload.
+    struct RecordRead {
+        int recordNumber = 0;
+        int code = 0;
+        std::vector<FieldValue> values;
+    };
+    // Reads every record of the current file in order, first to last,
+    // without moving its current record. `visit` returns false to stop
+    // early. A record that cannot be read is handed over with its code and
+    // does not stop the read. False with -67 when no file is current.
+    bool ReadAll(const std::function<bool(const RecordRead&)>& visit);
 
     void FlushCache();
     void FlushAllCaches();

@@ -358,6 +358,33 @@ TEST_F(RecordStoreTest, DeleteMarksSurviveReopeningUntilPurged) {
     EXPECT_EQ(store.RecordNumber(), 1);
 }
 
+TEST_F(RecordStoreTest, ReadAllVisitsEveryRecordInOrderAndLeavesThePositionAlone) {
+    openSample(4);
+    store.GoTo(3);
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+    ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead& read) {
+        EXPECT_EQ(read.code, 0);
+        numbers.push_back(read.recordNumber);
+        names.push_back(read.values.at(0).text);
+        EXPECT_EQ(read.values.at(2), Int(read.recordNumber));
+        return true;
+    }));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(names.back(), "record 4");
+    EXPECT_EQ(store.RecordNumber(), 3);
+    EXPECT_EQ(nameOfCurrent(), "record 3");
+
+    // A visitor that answers false ends the read there.
+    int visited = 0;
+    ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead&) { return ++visited < 2; }));
+    EXPECT_EQ(visited, 2);
+
+    store.Close();
+    EXPECT_FALSE(store.ReadAll([](const RecordStore::RecordRead&) { return true; }));
+    EXPECT_EQ(LastErrorCode(), -67);
+}
+
 TEST_F(RecordStoreTest, CreateChecksInItsOrder) {
     using F = FieldDefinition;
     const F good{"Good", FieldType::Text, 10};
