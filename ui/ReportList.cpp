@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ ReportList::ReportList(QWidget* parent) : QTableView(parent), model_(new ReportL
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) emit focusedRowChanged(current.row());
+                if (userMove_ && current.isValid()) emit focusedRowChanged(current.row());
             });
 }
 
@@ -105,6 +106,7 @@ void ReportList::setSelectedRow(int row) {
         clearSelection();
         return;
     }
+    const QScopedValueRollback userMove(userMove_, true);
     selectionModel()->setCurrentIndex(model_->index(row, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -113,7 +115,23 @@ void ReportList::mousePressEvent(QMouseEvent* event) {
     announceRows();
     // A press on empty space leaves no row selected, as in any report list.
     if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
+    const QScopedValueRollback userMove(userMove_, true);
     QTableView::mousePressEvent(event);
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event) {
+    announceRows();
+    const QScopedValueRollback userMove(userMove_, true);
+    QTableView::keyPressEvent(event);
+}
+
+// An item view that gains the focus without a current row makes its first
+// row current, with a focus frame. Here no row is chosen until the user
+// chooses one.
+void ReportList::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
 }
 
 void ReportList::mouseReleaseEvent(QMouseEvent* event) {

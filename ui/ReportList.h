@@ -5,9 +5,10 @@
 // the list does not have the focus.
 //
 // Events:
-// - focusedRowChanged(row): a row became the focused row (a click on it, the
-//   arrow, Home, End and page keys, or setSelectedRow). Never sent for "no
-//   row": emptying the list leaves it silent.
+// - focusedRowChanged(row): the user made a row the focused row (a click on
+//   it, the arrow, Home, End and page keys), or setSelectedRow did. Never
+//   sent for "no row": emptying the list leaves it silent, and the list
+//   gaining the keyboard focus makes no row current by itself.
 // - rightClicked(row): the right button was released over the list; a press
 //   on a row has made it the selected and focused row before, so the focus
 //   event comes first. `row` is the row under the pointer, -1 on empty space
@@ -60,6 +61,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
@@ -69,6 +72,9 @@ private:
 
     ReportListModel* model_;
     bool announcementScheduled_ = false;
+    // Set while a user's click or key, or setSelectedRow, may move the
+    // focused row: only such moves are announced.
+    bool userMove_ = false;
 };
 
 } // namespace qs::ui

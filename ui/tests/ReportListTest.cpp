@@ -189,6 +189,32 @@ TEST_F(ReportListTest, SetSelectedRowFocusesWhileEmptyingTheListStaysSilent) {
     EXPECT_EQ(list.selectedRow(), -1);
 }
 
+// The list regains the keyboard focus after a refill (a dialog closed, a
+// question answered): no row becomes current by itself and nothing is
+// announced; the next key the user presses starts from the top.
+TEST_F(ReportListTest, RegainingTheFocusChoosesNoRow) {
+    QWidget other;
+    other.show();
+    fill(3);
+    showList();
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+        SCOPED_TRACE(reason);
+        list.clearFocus();
+        list.clear();
+        fill(3);
+        ProcessEvents();
+        list.setFocus(reason);
+        ProcessEvents();
+        EXPECT_TRUE(list.hasFocus());
+        EXPECT_EQ(list.focusedRow(), -1);
+        EXPECT_EQ(list.selectedRow(), -1);
+        EXPECT_EQ(log, "");
+    }
+    QTest::keyClick(list.viewport(), Qt::Key_Down);
+    EXPECT_EQ(list.focusedRow(), 0);
+    EXPECT_EQ(log, "f0 ");
+}
+
 TEST_F(ReportListTest, DeletingTheSelectedRowMovesTheRestUp) {
     fill(5);
     showList();
