@@ -14,6 +14,7 @@
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
+#include "ui/testing/TabChain.h"
 
 namespace qs::testing {
 namespace {
@@ -50,6 +51,11 @@ protected:
 
     AccountWindow window_;
 };
+
+TEST_F(AccountWindowTest, TabFollowsTheLayout) {
+    EXPECT_EQ(ui::testing::TabChain(&window_, "用户名编辑框"),
+              (QStringList{"用户名编辑框", "密码编辑框", "确认", "取消"}));
+}
 
 TEST_F(AccountWindowTest, SavesTheNameAndTheDigestOfThePasswordInTheOneRecord) {
     enter(QStringLiteral("worker"), QStringLiteral("s3cret"));

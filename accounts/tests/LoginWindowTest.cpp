@@ -16,6 +16,7 @@
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
+#include "ui/testing/TabChain.h"
 #include "ui/testing/ProgramEndRecorder.h"
 
 namespace qs::testing {
@@ -81,6 +82,7 @@ TEST_F(LoginWindowTest, ShowsItsDesignRevealedAndCentred) {
     EXPECT_EQ(window_->size(), QSize(300, 152));
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->focusWidget(), userBox());
+    EXPECT_EQ(ui::testing::TabChain(window_.data(), "用户框"), (QStringList{"用户框", "口令框", "登录", "取消"}));
     EXPECT_EQ(button("登录")->text(), QStringLiteral("登  录"));
     EXPECT_EQ(button("取消")->text(), QStringLiteral("退  出"));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

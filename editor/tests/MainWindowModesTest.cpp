@@ -5,6 +5,7 @@
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
+#include "ui/testing/TabChain.h"
 
 namespace qs::testing {
 namespace {
@@ -113,6 +114,14 @@ TEST_F(MainWindowModes, StartsWithOnlyConnectCloseAboutAndHideOffered) {
     for (const char* box : {"姓名编辑框", "公司名称编辑框", "公司地址编辑框", "提示信息", "最后修改"})
         EXPECT_EQ(text(box), "") << box;
     expectDayFieldsEmpty();
+}
+
+TEST_F(MainWindowModes, TabFollowsTheLayout) {
+    openWindow();
+    EXPECT_EQ(ui::testing::TabChain(window.get(), "姓名编辑框"),
+              (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框",
+                           "上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框",
+                           "列表", "到最前", "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
 }
 
 TEST_F(MainWindowModes, ConnectingToRecordsBrowsesRecordOne) {

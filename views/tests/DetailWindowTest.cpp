@@ -11,6 +11,7 @@
 
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
+#include "ui/testing/TabChain.h"
 #include "views/tests/ViewsFixture.h"
 #include "views/tests/WorkLogFiles.h"
 
@@ -71,6 +72,24 @@ TEST_F(DetailWindowTest, OpensOnTheChosenRowWithTheGroupsAtTheEndsOff) {
             EXPECT_TRUE(control(&window, "年编辑框")->isEnabled());
         }));
     }
+}
+
+// Tab walks the boxes and buttons the way they are laid out, left to right
+// and top to bottom, whatever order they are stacked in.
+TEST_F(DetailWindowTest, TabFollowsTheLayout) {
+    openListOn(3);
+    EXPECT_EQ(ui::testing::TabChain(&listWindow(), "公司名称编辑框"),
+              (QStringList{"公司名称编辑框", "公司地址编辑框", "超级列表框1"}));
+    EXPECT_TRUE(withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        EXPECT_EQ(ui::testing::TabChain(&window, "姓名编辑框"),
+                  (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框", "上班时间编辑框",
+                               "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框",
+                               "到最前", "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
+        QWidget* overtimeStart = control(&window, "加班开始编辑框");
+        overtimeStart->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(overtimeStart, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control(&window, "加班结束编辑框"));
+    }));
 }
 
 TEST_F(DetailWindowTest, NavigationMovesTheSharedRecordAndTheTitleFollows) {
