@@ -30,7 +30,10 @@ void TransparentLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    int flags = static_cast<int>(alignment()) | Qt::TextShowMnemonic;
+    // The text is drawn as it is: labels show record texts ("A&B"), and
+    // only a label that gives the focus to a buddy has a mnemonic.
+    int flags = static_cast<int>(alignment());
+    if (buddy()) flags |= Qt::TextShowMnemonic;
     if (wordWrap()) flags |= Qt::TextWordWrap;
     if (shadow_) {
         painter.setPen(Qt::white);

@@ -3,7 +3,9 @@
 // around its text. Font, colour (the palette's window-text colour, so forms
 // may set it either way), alignment and word wrap as on any label; with the
 // shadow on, a white copy of the text is drawn one pixel right of and one
-// pixel below the text, under it. Mouse presses pass to the parent.
+// pixel below the text, under it. The text is drawn literally ("A&B" shows
+// its ampersand) unless the label has a buddy. Mouse presses pass to the
+// parent.
 #include <QLabel>
 
 namespace qs::ui {

@@ -223,6 +223,16 @@ TEST_F(TransparentLabelTest, AlignmentPlacesTheText) {
     EXPECT_NEAR(centred.center().x(), 100, 2);
 }
 
+// A record's text such as a name "A&B" shows as typed: no character is
+// taken for a mnemonic (the labels have no buddy to give the focus to).
+TEST_F(TransparentLabelTest, AnAmpersandIsDrawnAsTyped) {
+    label->setText("AB");
+    const QRect plain = captionBounds(render(), Qt::blue);
+    label->setText("A&B");
+    const QRect withAmpersand = captionBounds(render(), Qt::blue);
+    EXPECT_GT(withAmpersand.width(), plain.width() + 5);
+}
+
 TEST(PictureBoxTest, StretchesItsPictureNotTiles) {
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.setPixelColor(0, 0, Qt::red);
