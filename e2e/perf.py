@@ -74,7 +74,7 @@ def measure_program(desktop, records):
     clicked = time.monotonic()
     desktop.click(login, *LOGIN_CONTROLS['登录'])
     figures['login → main'], main = seen(desktop, MAIN_PREFIX, clicked, exact=False)
-    time.sleep(0.8)  # the fade-in
+    time.sleep(1.0)  # the fade-in
     desktop.activate(main)
 
     pressed = time.monotonic()

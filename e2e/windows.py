@@ -104,7 +104,7 @@ def log_in(desktop, login, user='rowan', password='rowan'):
     desktop.click(login, *LOGIN_CONTROLS['登录'])
     main = desktop.wait_window(MAIN_PREFIX, exact=False)
     desktop.wait_gone(login)
-    time.sleep(0.7)  # the fade-in: 26 steps of 20 ms
+    time.sleep(1.0)  # the fade-in: 26 steps of two ticks (at most 31.25 ms each)
     desktop.activate(main)
     return main
 
@@ -133,7 +133,7 @@ def close_list(desktop, window):
     desktop.key('Escape')
     desktop.wait_gone(window)
     main = desktop.wait_window(MAIN_PREFIX, exact=False)
-    time.sleep(0.7)
+    time.sleep(1.0)
     return main
 
 

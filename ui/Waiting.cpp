@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace qs::ui {
@@ -11,7 +13,24 @@ namespace {
 
 double delayScale = 1.0;
 
+double SteadyNowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
+
+long TickCount(double nowMs) { return static_cast<long>(std::floor(std::floor(nowMs / kTickMs) * kTickMs)); }
+
+double TickWait(double nowMs, int ms) {
+    if (ms <= 0) return 0;
+    const long start = TickCount(nowMs);
+    // The first tick whose count is far enough on; a tick's count is its
+    // start time cut to whole milliseconds.
+    double tick = std::floor(nowMs / kTickMs) + 1;
+    while (static_cast<long>(std::floor(tick * kTickMs)) - start <= ms) tick += 1;
+    return tick * kTickMs - nowMs;
+}
 
 void ProcessEvents() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
@@ -19,8 +38,9 @@ void ProcessEvents() {
 
 void Delay(int ms) {
     if (ms <= 0) return;
-    const long scaled = std::lround(ms * delayScale);
-    if (scaled <= 0 || QCoreApplication::instance() == nullptr) {
+    const double now = SteadyNowMs();
+    const long scaled = std::lround(std::ceil(TickWait(now, ms) * delayScale));
+    if (delayScale <= 0 || QCoreApplication::instance() == nullptr) {
         ProcessEvents();
         return;
     }
@@ -31,7 +51,7 @@ void Delay(int ms) {
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(static_cast<int>(scaled));
+    deadline.start(static_cast<int>(std::max(scaled, 1L)));
     loop.exec();
 }
 

@@ -244,7 +244,45 @@ TEST_F(DelayTest, RunsEventsUntilItsDeadline) {
     clock.start();
     Delay(40);
     EXPECT_TRUE(timerRan);
-    EXPECT_GE(clock.elapsed(), 39);
+    // The tick count may be up to a tick old when the delay begins.
+    EXPECT_GE(clock.elapsed(), 40 - 16);
+}
+
+// A delay lasts until the tick count (64 ticks a second, counted in whole
+// milliseconds: 0, 15, 31, 46, 62, ...) is more than the delay past its
+// value at the start.
+TEST(TickTest, ADelayEndsOnTheFirstTickFarEnoughOn) {
+    EXPECT_EQ(TickCount(0), 0);
+    EXPECT_EQ(TickCount(15.6), 0);
+    EXPECT_EQ(TickCount(15.7), 15);
+    EXPECT_EQ(TickCount(31.25), 31);
+    EXPECT_EQ(TickCount(46.9), 46);
+    struct Case {
+        double now;
+        int ms;
+        double endsAt;
+    } cases[] = {
+        {0, 1, 15.625},     // 1 ms: the next tick
+        {15.0, 1, 15.625},  // late in a tick: still only the next one
+        {0, 15, 31.25},     // 15 is not more than 15
+        {0, 16, 31.25},
+        {0, 20, 31.25},     // 31 > 20
+        {5, 20, 31.25},
+        {0, 31, 46.875},
+        {1000, 100, 1109.375},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.now + TickWait(c.now, c.ms), c.endsAt) << c.now << " " << c.ms;
+    EXPECT_EQ(TickWait(3, 0), 0);
+    EXPECT_EQ(TickWait(3, -5), 0);
+}
+
+TEST_F(DelayTest, OneMillisecondLastsUntilTheNextTick) {
+    SetDelayScale(1.0);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 8; ++i) Delay(1);
+    // Eight ticks: between 7 and 8 ticks of 15.625 ms, whatever the phase.
+    EXPECT_GE(clock.elapsed(), 109);
 }
 
 TEST_F(DelayTest, SleepsInTheEventLoopInsteadOfPolling) {
