@@ -19,22 +19,13 @@
 #include "views/ListWindow.h"
 
 namespace qs {
-namespace {
-
-// The window is 612 x 488 from frame edge to frame edge. A fixed single
-// border with a title bar leaves a client area 6 pixels narrower and 29
-// pixels lower; the menu bar takes the top of it and the controls lie below.
-const QSize kClientSize(612 - 6, 488 - 29);
-
-} // namespace
-
 MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     ui_->setupUi(this);
     form_ = RecordForm::Find(this);
     form_.applyInputPolicy();
+    // 612 x 488 from frame edge to frame edge; the menu bar takes the top of
+    // the client area and the controls lie below.
     ui::ApplyWindowTemplate(this, ui::windows::Main());
-    setFixedSize(kClientSize);
-    ui::CentreOnScreen(this);
     setUpMenus();
     connectHandlers();
 

@@ -172,12 +172,17 @@ Qt::WindowFlags frameFlags(const WindowTemplate& settings, bool isDialog) {
 
 } // namespace
 
+QSize ClientSize(const WindowTemplate& settings) {
+    if (settings.frame == Frame::None) return settings.size;
+    return settings.size - QSize(6, 29);
+}
+
 void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings) {
     window->setWindowFlags(frameFlags(settings, qobject_cast<QDialog*>(window) != nullptr));
     if (settings.frame == Frame::None)
         window->resize(settings.size);  // the effects resize these windows
     else
-        window->setFixedSize(settings.size);
+        window->setFixedSize(ClientSize(settings));
     if (!settings.icon.isNull()) window->setWindowIcon(settings.icon);
     delete window->findChild<WindowDecorator*>(QStringLiteral("qsWindowDecorator"), Qt::FindDirectChildrenOnly);
     new WindowDecorator(window, settings);

@@ -26,7 +26,7 @@ enum class EscKey {
 };
 
 struct WindowTemplate {
-    QSize size;                      // client size
+    QSize size;                      // outer size, frame included (the client area when frameless)
     Frame frame = Frame::None;
     bool roundedOutline = false;     // corners cut by an ellipse of e x e
     EscKey esc = EscKey::CloseRequest;
@@ -46,6 +46,10 @@ WindowTemplate Main();
 WindowTemplate List();
 WindowTemplate Detail();
 } // namespace windows
+
+// The client area of a window of these settings. A fixed border with a title
+// bar takes 6 pixels of the width and 29 of the height.
+QSize ClientSize(const WindowTemplate& settings);
 
 // Applies `settings` to the top-level `window` and centres it on the screen.
 // The window's handlers keep working: Esc arrives as a close event, which

@@ -52,6 +52,14 @@ protected:
     AccountWindow window_;
 };
 
+// 301 x 155 from frame edge to frame edge, its controls inside the rest.
+TEST_F(AccountWindowTest, IsAFramedWindowOf301By155WithEveryControlInside) {
+    EXPECT_EQ(window_.size(), QSize(301 - 6, 155 - 29));
+    EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
+    for (QWidget* child : window_.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(window_.rect().contains(child->geometry())) << child->objectName().toStdString();
+}
+
 TEST_F(AccountWindowTest, TabFollowsTheLayout) {
     EXPECT_EQ(ui::testing::TabChain(&window_, "用户名编辑框"),
               (QStringList{"用户名编辑框", "密码编辑框", "确认", "取消"}));

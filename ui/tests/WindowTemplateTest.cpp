@@ -83,6 +83,8 @@ TEST(WindowTemplateTest, FramesOfTheFixedWindows) {
     EXPECT_FALSE(a & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(a & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(account.minimumSize(), account.maximumSize());
+    // 301 x 155 and 612 x 488 from frame edge to frame edge.
+    EXPECT_EQ(account.size(), QSize(301 - 6, 155 - 29));
 
     QWidget main;
     ApplyWindowTemplate(&main, windows::Main());
@@ -91,7 +93,7 @@ TEST(WindowTemplateTest, FramesOfTheFixedWindows) {
     EXPECT_TRUE(m & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(m & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(m & Qt::FramelessWindowHint);
-    EXPECT_EQ(main.size(), QSize(612, 488));
+    EXPECT_EQ(main.size(), QSize(612 - 6, 488 - 29));
 }
 
 TEST(WindowTemplateTest, OnlyTheSplashWindowStaysOffTheTaskbar) {
