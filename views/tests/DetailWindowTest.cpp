@@ -92,6 +92,27 @@ TEST_F(DetailWindowTest, TabFollowsTheLayout) {
     }));
 }
 
+// The personal details sit in boxes with a thin sunken edge: dark along the
+// top and left, light along the bottom and right; the other boxes keep the
+// plain single-line border.
+TEST_F(DetailWindowTest, ThePersonalDetailBoxesHaveAThinSunkenEdge) {
+    openListOn(1);
+    EXPECT_TRUE(withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        auto edge = [&](const char* name) {
+            const QImage image = control(&window, name)->grab().toImage();
+            const int w = image.width(), h = image.height();
+            return std::pair{image.pixelColor(w / 2, 0), image.pixelColor(w / 2, h - 1)};
+        };
+        for (const char* name : {"姓名编辑框", "公司名称编辑框", "公司地址编辑框"}) {
+            const auto [top, bottom] = edge(name);
+            EXPECT_EQ(top, QColor(128, 128, 128)) << name;
+            EXPECT_EQ(bottom, QColor(Qt::white)) << name;
+        }
+        const auto [top, bottom] = edge("上班时间编辑框");
+        EXPECT_NE(bottom, QColor(Qt::white));
+    }));
+}
+
 TEST_F(DetailWindowTest, NavigationMovesTheSharedRecordAndTheTitleFollows) {
     openListOn(5);
     withDetailWindowOnRow(2, [&](DetailWindow& window) {
