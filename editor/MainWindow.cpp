@@ -13,6 +13,7 @@
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
+#include "ui/TrayActivation.h"
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
 #include "ui/skin/SkinPictures.h"
@@ -79,9 +80,15 @@ void MainWindow::createTrayIcon() {
     tray_ = new QSystemTrayIcon(ui::ProgramIcon(), this);
     tray_->setObjectName(QStringLiteral("托盘图标1"));
     tray_->setToolTip(QStringLiteral("青松日志助手"));
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) trayDoubleClicked();
-        if (reason == QSystemTrayIcon::Context) trayRightClicked(QCursor::pos());
+    // On StatusNotifierItem hosts a left click is the one activation there
+    // is: it shows the window as a double click does elsewhere.
+    const ui::TrayKind kind = ui::CurrentTrayKind();
+    connect(tray_, &QSystemTrayIcon::activated, this, [this, kind](QSystemTrayIcon::ActivationReason reason) {
+        switch (ui::TrayRequestOf(reason, kind)) {
+        case ui::TrayRequest::Show: trayDoubleClicked(); break;
+        case ui::TrayRequest::Menu: trayRightClicked(QCursor::pos()); break;
+        case ui::TrayRequest::Nothing: break;
+        }
     });
     // Shown even while no notification area exists: the icon then appears as
     // soon as one does (a panel that starts after the program or restarts).
