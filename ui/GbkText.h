@@ -12,9 +12,14 @@
 //   that would go beyond it does not happen. Texts set by the program (a
 //   record shown) are not checked in line edits; in multi-line boxes they
 //   must meet the same rule, which texts read from the store always do.
+// - A paste (an edit that brings in more than one character at once) is not
+//   refused whole: it loses only the characters GBK cannot hold and is cut
+//   at the field width on a character boundary, and a short notice beside
+//   the box tells the user what was cut or dropped.
 // - Optionally, letters typed are turned into lower case.
 #include <QString>
 #include <QValidator>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -40,6 +45,23 @@ int GbkByteLength(const QString& text);
 
 enum class LetterCase { Keep, Lower };
 
+// An edit from `before` to `after` made to meet the input policy: the text
+// the edit inserted (found by what the two share at their start and end)
+// loses the characters GBK cannot hold and is cut so that the whole text
+// holds at most `maxBytes` GBK bytes (0: no limit).
+struct FittedInsertion {
+    QString text;       // the whole text after the fitted edit
+    int cursor = 0;     // just after the inserted part that was kept
+    int cutCharacters = 0;      // left out for the width
+    int droppedCharacters = 0;  // left out because GBK cannot hold them
+};
+// Nothing for an edit that inserts at most one character (typing): that is
+// taken or refused whole.
+std::optional<FittedInsertion> FitInsertion(const QString& before, const QString& after, int maxBytes);
+
+// The notice for a fitted paste, empty when nothing was left out.
+QString FittedInsertionNotice(const FittedInsertion& fitted);
+
 // The input policy as a validator for line edits.
 class GbkValidator : public QValidator {
     Q_OBJECT
@@ -49,9 +71,13 @@ public:
     State validate(QString& input, int& pos) const override;
     int maxBytes() const { return maxBytes_; }
 
+    // The box's text before the edit being validated; LimitGbkInput keeps it.
+    void setTextBefore(const QString& text) { textBefore_ = text; }
+
 private:
     int maxBytes_;
     LetterCase letterCase_;
+    QString textBefore_;
 };
 
 // Applies the input policy to a box; `maxBytes` 0 means no width limit.

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "ui/GbkText.h"
 
@@ -106,6 +107,60 @@ void checkMultiLinePolicy() {
     edit.setTextCursor(cursor);
     edit.insertPlainText("💥");
     EXPECT_EQ(edit.textCursor().position(), 2);
+}
+
+// A paste is not lost whole: it keeps what fits, on a character boundary,
+// and only the characters GBK cannot hold are dropped.
+TEST(FitInsertionTest, APasteKeepsWhatFitsAndDropsOnlyWhatGbkCannotHold) {
+    struct Case {
+        const char* name;
+        QString before, after;
+        int maxBytes;
+        QString text;
+        int cursor, cut, dropped;
+    } cases[] = {
+        {"cut at the width", "", "abcdefgh", 5, "abcde", 5, 3, 0},
+        {"cut before a character that would be halved", "ab", "ab青松记", 5, "ab青", 3, 2, 0},
+        {"inserted in the middle", "[]", "[0123456789]", 6, "[0123]", 5, 6, 0},
+        {"replacing a selection", "a__b", "aXYZb", 4, "aXYb", 3, 1, 0},
+        {"dropped without a width", "", "工😀作𠀀", 0, "工作", 2, 0, 2},
+        {"dropped and cut", "", "a😀bcd", 3, "abc", 3, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fitted = FitInsertion(c.before, c.after, c.maxBytes);
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(fitted->text, c.text);
+        EXPECT_EQ(fitted->cursor, c.cursor);
+        EXPECT_EQ(fitted->cutCharacters, c.cut);
+        EXPECT_EQ(fitted->droppedCharacters, c.dropped);
+    }
+    // One character is typing: taken or refused whole.
+    EXPECT_FALSE(FitInsertion("abc", "abcd", 3));
+    EXPECT_FALSE(FitInsertion("abc", "ab😀c", 0));
+}
+
+TEST(LimitGbkInputTest, PastesIntoEveryKindOfBoxAreFittedWithANotice) {
+    QLineEdit line;
+    LimitGbkInput(&line, 6);
+    line.setText("ab");
+    line.insert("青松记事");
+    EXPECT_EQ(line.text(), "ab青松");
+    EXPECT_EQ(line.cursorPosition(), 4);
+    QTest::qWait(0);
+    EXPECT_EQ(QToolTip::text(), "粘贴的内容超出了此栏的长度，末尾 2 个字符没有粘贴进来。");
+    QToolTip::hideText();
+
+    QPlainTextEdit notes;
+    LimitGbkInput(&notes, 8);
+    notes.insertPlainText("工作");
+    notes.insertPlainText("x😀yz12345");
+    EXPECT_EQ(notes.toPlainText(), "工作xyz1");
+    EXPECT_EQ(notes.textCursor().position(), 6);
+    EXPECT_EQ(QToolTip::text(), "粘贴的内容超出了此栏的长度，末尾 4 个字符没有粘贴进来。有 1 个字符无法保存，已去掉。");
+    // Typing goes on being refused beyond the width.
+    notes.insertPlainText("z");
+    EXPECT_EQ(notes.toPlainText(), "工作xyz1");
 }
 
 TEST(LimitGbkInputTest, MultiLineBoxesTakeBackChangesThatBreakThePolicy) {
