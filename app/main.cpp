@@ -9,6 +9,7 @@
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramEnd.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qs::ui::InstallFontSubstitutions();
     qs::ui::UseDefaultGuiFont();
+    qs::ui::UseChineseLocale();
     QDir::setCurrent(QFile::decodeName(qs::ProgramDirectory().c_str()));
     qs::ui::AddExitCleanUp([] {
         qs::RecordStore::Shared().FlushAllCaches();

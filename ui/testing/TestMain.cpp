@@ -1,12 +1,13 @@
 // The main of every window and toolkit test: a QApplication on the offscreen
 // platform (unless the environment chose another), the program's font
-// substitutions and default GUI font, and instant delays.
+// substitutions, default GUI font and Chinese locale, and instant delays.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <cstdlib>
 
+#include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
 #include "ui/Waiting.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     qs::ui::InstallFontSubstitutions();
     qs::ui::UseDefaultGuiFont();
+    qs::ui::UseChineseLocale();
     qs::ui::SetDelayScale(0.0);
     return RUN_ALL_TESTS();
 }
