@@ -1,6 +1,9 @@
 #include "ui/ReportList.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -21,10 +24,42 @@ QPalette withHiddenInactiveSelection(QPalette palette) {
     return palette;
 }
 
+// Cells whose text is a little wider than the room the style leaves inside
+// its margins (a date such as 2026年12月11日 in its 100-pixel column) give
+// up some of the margin rather than lose their end to an ellipsis. Only
+// texts that do not fit even without margins are cut.
+class CompactCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const int needed = cell.fontMetrics.horizontalAdvance(cell.text) + 2 * margin;
+        const int missing = needed - option.rect.width();
+        if (missing <= 0 || missing > 2 * margin) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The text grows into the margins, which are blank; the cell's
+        // background and the grid stay where they are.
+        const int grow = (missing + 1) / 2;
+        QStyleOptionViewItem wider(option);
+        wider.rect.adjust(-grow, 0, grow, 0);
+        painter->save();
+        painter->setClipRect(option.rect);
+        QStyledItemDelegate::paint(painter, wider, index);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 ReportList::ReportList(QWidget* parent) : QTableView(parent), model_(new ReportListModel(this)) {
     setModel(model_);
+    setItemDelegate(new CompactCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +15,18 @@ namespace qs::testing {
 namespace {
 
 using ui::Answer;
+
+// The width from the leftmost to the rightmost dark pixel of an image.
+int inkWidth(const QImage& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
 
 class ListWindowTest : public ViewsTest {
 protected:
@@ -67,6 +80,33 @@ TEST_F(ListWindowTest, ClickingARowMakesItsRecordCurrentAndShowsItsDetails) {
     QTest::keyClick(list().viewport(), Qt::Key_Down);
     EXPECT_EQ(store().RecordNumber(), 3);
     EXPECT_EQ(header("姓名"), QStringLiteral("工作者3"));
+}
+
+// Every cell shows its whole text at the longest value it takes, never
+// "2010年12月2…": a work date such as 2010年12月20日 (record 211), record
+// numbers, times with seconds.
+TEST_F(ListWindowTest, TheLongestValuesShowWhole) {
+    openListOn(211);
+    const int row = 210;
+    ASSERT_EQ(list().cellText(row, 1), QStringLiteral("2010年12月20日"));
+    list().setCellText(row, 2, "23:59:59");
+    list().scrollToBottom();
+    settle();
+    const QImage shown = list().viewport()->grab().toImage();
+    for (int column = 0; column < 3; ++column) {
+        const QString text = list().cellText(row, column);
+        const QRect cell = list().visualRect(list().model()->index(row, column));
+        // The text as a whole, drawn alone in the list's font.
+        QImage whole(400, cell.height(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        QPainter painter(&whole);
+        painter.setFont(list().font());
+        painter.setPen(Qt::black);
+        painter.drawText(whole.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.end();
+        // Within a pixel of antialiasing; an ellipsis takes several off.
+        EXPECT_NEAR(inkWidth(shown.copy(cell)), inkWidth(whole), 1) << column << " " << text.toStdString();
+    }
 }
 
 TEST_F(ListWindowTest, HeaderBoxesCannotBeTypedIntoSinceNothingReadsThemBack) {
