@@ -3,12 +3,14 @@
 // by its own handlers in the middle of an effect is never touched again.
 #include "RecordingWindow.h"
 #include "ui/effects/ClockSeededRandom.h"
+#include "ui/effects/RevealedSize.h"
 #include "ui/effects/WindowEffects.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,41 @@ TEST(WidgetEffects, ALateNoticeOfAStepSizeAfterTheRevealIsPutRight)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), QSize(300, 152));
     delete window;
+}
+
+// On a loaded machine the notice can come much later: the window is put
+// right whenever it comes, until it has kept its full size for a while.
+TEST(WidgetEffects, ANoticeLateByAnyTimeIsPutRightUntilTheFullSizeHasHeld)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(300, 152);
+    window.show();
+    KeepRevealedSize(&window, window.size(), {.intervalMs = 10, .steadyChecks = 5, .maximumChecks = 1000});
+    // Notices keep coming, each before the size has held for five checks.
+    for (int late = 0; late < 4; ++late) {
+        QTest::qWait(30);
+        window.resize(285, 137);
+        QTest::qWait(0);
+        EXPECT_EQ(window.size(), QSize(300, 152)) << late;
+    }
+    // Once the full size has held, the guard is gone and sizes are free.
+    QTest::qWait(200);
+    window.resize(100, 50);
+    QTest::qWait(50);
+    EXPECT_EQ(window.size(), QSize(100, 50));
+}
+
+// A window manager that insists on another size is not fought for ever.
+TEST(WidgetEffects, TheGuardGivesUpAfterItsLastCheck)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(300, 152);
+    window.show();
+    KeepRevealedSize(&window, QSize(400, 200), {.intervalMs = 5, .steadyChecks = 5, .maximumChecks = 4});
+    QTest::qWait(100);
+    window.resize(100, 50);
+    QTest::qWait(30);
+    EXPECT_EQ(window.size(), QSize(100, 50));
 }
 
 TEST(WidgetEffects, WindowClosedDuringItsRevealEndsTheProgram)
