@@ -5,6 +5,7 @@
 #include "editor/StoreFailure.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"
+#include "editor/DamagedRecord.h"
 
 namespace qs {
 namespace {
@@ -42,6 +43,7 @@ void MainWindow::addRecord() {
 }
 
 void MainWindow::modifyRecord() {
+    if (!MayOverwriteCurrentRecord(store())) return;
     if (!confirmed(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"))) {
         store().FlushCache();
         return;

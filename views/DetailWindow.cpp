@@ -19,6 +19,7 @@
 #include "views/ListWindow.h"
 #include "views/RecordNumberText.h"
 #include "ui_DetailWindow.h"
+#include "editor/DamagedRecord.h"
 
 namespace qs {
 namespace {
@@ -135,10 +136,12 @@ void DetailWindow::ShowDetailRecord() {
     const int count = store().RecordCount();
     const int number = store().RecordNumber();
     if (!ShowRecordFields(store(), form_)) return;
+    const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
     applyBrowsingStates();
     disableGroupsAtTheEnds(number, count);
     const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(form_.workDate)));
-    showTitle(workDate, number);
+    showTitle(damaged ? DamagedRowText() : workDate, number);
+    ui_->提示信息->setText(damaged ? DamagedRecordText(number) : QString());
 }
 
 void DetailWindow::applyBrowsingStates() {
@@ -236,6 +239,7 @@ void DetailWindow::addRecord() {
 }
 
 void DetailWindow::modifyRecord() {
+    if (!MayOverwriteCurrentRecord(store())) return;
     if (ui::ShowMessageBox(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"),
                            ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
         return;

@@ -7,6 +7,8 @@
 
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "store/StoreErrors.h"
+#include "editor/DamagedRecord.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
@@ -35,6 +37,8 @@ std::optional<std::vector<QString>> readRow(RecordStore& store) {
     const int number = store.RecordNumber();
     const auto workDate = ReadCheckedField(store, kWorkDate, ValueKind::DateTime);
     if (!workDate) return std::nullopt;
+    if (LastErrorCode() == err::kRecordReadFailed)
+        return std::vector<QString>{RecordNumberText(number), DamagedRowText(), {}, {}, {}, {}, {}};
     std::vector<QString> row{RecordNumberText(number), ui::FromGbk(DateTimeToText(workDate->dateTime))};
     row.reserve(7);
     for (const std::string* field : {&kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes}) {
@@ -173,6 +177,13 @@ void ListWindow::showFocusedRecord(int row) {
     if (!companyAddress) return;
     const auto dateJoined = ReadCheckedDateText(store, kDateJoined);
     if (!dateJoined) return;
+    if (LastErrorCode() == err::kRecordReadFailed) {
+        ui_->姓名->setText(DamagedRowText());
+        ui_->公司名称编辑框->clear();
+        ui_->公司地址编辑框->clear();
+        ui_->入厂时间->clear();
+        return;
+    }
     ui_->姓名->setText(*name);
     ui_->公司名称编辑框->setText(*companyName);
     ui_->公司地址编辑框->setText(*companyAddress);

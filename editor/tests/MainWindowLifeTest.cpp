@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "accounts/AccountWindow.h"
+#include "editor/DamagedRecord.h"
 #include "editor/tests/MainWindowDriver.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -313,6 +314,44 @@ TEST_F(MainWindowLife, AFileWhoseFirstRecordIsDamagedIsBrowsedNotTakenForEmpty) 
     EXPECT_EQ(state("添加按钮"), "hidden on 添加");
     click("下一条按钮");
     EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(2).name);
+}
+
+// A damaged record is told as such, not passed off as an empty one, and a
+// modification asks before it writes over it.
+TEST_F(MainWindowLife, ADamagedRecordIsToldAndNotOverwrittenWithoutAQuestion) {
+    CreateWorkLog(3);
+    AlterWorkLog("UPDATE records SET payload = zeroblob(64) WHERE id = (SELECT min(id) + 1 FROM records)");
+    openWindow();
+    connectionItem()->trigger();
+    EXPECT_EQ(text("提示信息"), "");
+    click("下一条按钮");
+    EXPECT_EQ(shownNumber(), 2);
+    EXPECT_EQ(text("提示信息"), QStringLiteral("第0002条记录已损坏，无法读取"));
+
+    // Cancel: nothing is asked further and nothing is written.
+    boxes.answerNext(ui::Answer::Cancel);
+    click("修改按钮");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("记录已损坏"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("第0002条记录已损坏，无法读取。")));
+    EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
+    EXPECT_TRUE(CurrentRecordIsDamaged(RecordStore::Shared()));
+
+    // OK, then the usual question: the record is written over.
+    boxes.answerNext(ui::Answer::Ok);
+    boxes.answerNext(ui::Answer::Ok);
+    control<QLineEdit>("姓名编辑框")->setText(QStringLiteral("重写"));
+    click("修改按钮");
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("确定修改数据吗？"));
+    EXPECT_EQ(ReadBack(2).name, "重写");
+
+    // Readable records ask only the usual question.
+    click("下一条按钮");
+    boxes.answerNext(ui::Answer::Cancel);
+    click("修改按钮");
+    EXPECT_EQ(boxes.count(), 4);
+    EXPECT_EQ(text("提示信息"), "");
 }
 
 // Without its file the window can read nothing: it says why and stays

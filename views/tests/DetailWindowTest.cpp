@@ -259,6 +259,35 @@ TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
 
 // A record marked deleted but not removed is still in the file: the window
 // says the delete failed and stays on it.
+// A record whose payload fails to read is marked in the list and told in
+// the detail window, and is not written over without a question.
+TEST_F(DetailWindowTest, ADamagedRecordIsMarkedToldAndNotOverwrittenWithoutAQuestion) {
+    OpenSampleWorkLog(3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET payload = zeroblob(64) WHERE id = (SELECT min(id) + 1 FROM records)",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    openList();
+    EXPECT_EQ(list().cellText(1, 0), "0002");
+    EXPECT_EQ(list().cellText(1, 1), QStringLiteral("记录已损坏"));
+    clickRow(1);
+    EXPECT_EQ(shownText(&listWindow(), "姓名"), QStringLiteral("记录已损坏"));
+    EXPECT_EQ(shownText(&listWindow(), "入厂时间"), "");
+
+    EXPECT_TRUE(withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        EXPECT_EQ(shownText(&window, "提示信息"), QStringLiteral("第0002条记录已损坏，无法读取"));
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("记录已损坏"), "0002"));
+        boxes.answerNext(Answer::Cancel);
+        click(&window, "修改按钮");
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("记录已损坏"));
+        click(&window, "下一条按钮");
+        EXPECT_EQ(shownText(&window, "提示信息"), "");
+        EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月26日"), "0003"));
+    }));
+}
+
 TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     openListOn(3);
     sqlite3* db = nullptr;

@@ -1,0 +1,26 @@
+#pragma once
+// A record whose stored payload cannot be read (its seal fails, code -62)
+// reads as empty texts and the zero date. The windows that show records say
+// so instead of passing it off as an empty record, and ask before a
+// modification writes over it.
+#include <QString>
+
+#include "store/RecordStore.h"
+
+namespace qs {
+
+// Whether the current record of the current file is there but cannot be
+// read. Reads one field; the position does not move.
+bool CurrentRecordIsDamaged(RecordStore& store);
+
+// "第0003条记录已损坏，无法读取": the notice for the shown record.
+QString DamagedRecordText(int recordNumber);
+
+// What a list shows in place of the work date of a damaged record.
+QString DamagedRowText();
+
+// Before a modification of the current record: true when the record is
+// readable, or when the user agrees to write over the damaged record.
+bool MayOverwriteCurrentRecord(RecordStore& store);
+
+} // namespace qs
