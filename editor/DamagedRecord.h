@@ -13,10 +13,11 @@ namespace qs {
 // read. Reads one field; the position does not move.
 bool CurrentRecordIsDamaged(RecordStore& store);
 
-// "第0003条记录已损坏，无法读取": the notice for the shown record.
+// "第0003条记录已损坏，无法读取": what is wrong with the record.
 QString DamagedRecordText(int recordNumber);
 
-// What a list shows in place of the work date of a damaged record.
+// "记录已损坏": the short notice beside a shown record (its number is
+// shown with it) and what a list shows in place of its work date.
 QString DamagedRowText();
 
 // Before a modification of the current record: true when the record is

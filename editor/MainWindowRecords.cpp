@@ -61,7 +61,7 @@ void MainWindow::ShowCurrentRecord() {
     ui_->最后修改->hide();
     ui_->序号标签->setText(QStringLiteral("序号：") + ui::FromGbk(FourDigitText(number)));
     ui_->提示信息->clear();
-    if (CurrentRecordIsDamaged(store())) ui_->提示信息->setText(DamagedRecordText(number));
+    if (CurrentRecordIsDamaged(store())) ui_->提示信息->setText(DamagedRowText());
     applyBrowsingStates();
 
     if (number == 1) DisablePreviousGroup();

@@ -41,7 +41,8 @@ QStringList characters(const QString& text) {
 // Tells the user, beside the box, what a paste left out.
 void showNotice(QWidget* box, const QString& notice) {
     if (notice.isEmpty()) return;
-    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), notice, box);
+    // Above the box, clear of the buttons below the notes.
+    QToolTip::showText(box->mapToGlobal(QPoint(0, -40)), notice, box);
 }
 
 } // namespace

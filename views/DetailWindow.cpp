@@ -140,8 +140,11 @@ void DetailWindow::ShowDetailRecord() {
     applyBrowsingStates();
     disableGroupsAtTheEnds(number, count);
     const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(form_.workDate)));
-    showTitle(damaged ? DamagedRowText() : workDate, number);
-    ui_->提示信息->setText(damaged ? DamagedRecordText(number) : QString());
+    showTitle(workDate, number);
+    ui_->提示信息->setText(damaged ? DamagedRowText() : QString());
+    if (damaged)
+        ui_->透明标签1->setText(QStringLiteral("[") + DamagedRecordText(number) + QStringLiteral("]  序号：") +
+                               RecordNumberText(number) + QStringLiteral("  青松记事簿 V1.1"));
 }
 
 void DetailWindow::applyBrowsingStates() {

@@ -178,7 +178,7 @@ void ListWindow::showFocusedRecord(int row) {
     const auto dateJoined = ReadCheckedDateText(store, kDateJoined);
     if (!dateJoined) return;
     if (LastErrorCode() == err::kRecordReadFailed) {
-        ui_->姓名->setText(DamagedRowText());
+        ui_->姓名->setText(QStringLiteral("已损坏"));
         ui_->公司名称编辑框->clear();
         ui_->公司地址编辑框->clear();
         ui_->入厂时间->clear();

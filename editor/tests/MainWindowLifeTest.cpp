@@ -326,7 +326,7 @@ TEST_F(MainWindowLife, ADamagedRecordIsToldAndNotOverwrittenWithoutAQuestion) {
     EXPECT_EQ(text("提示信息"), "");
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 2);
-    EXPECT_EQ(text("提示信息"), QStringLiteral("第0002条记录已损坏，无法读取"));
+    EXPECT_EQ(text("提示信息"), QStringLiteral("记录已损坏"));
 
     // Cancel: nothing is asked further and nothing is written.
     boxes.answerNext(ui::Answer::Cancel);

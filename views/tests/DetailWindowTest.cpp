@@ -272,12 +272,12 @@ TEST_F(DetailWindowTest, ADamagedRecordIsMarkedToldAndNotOverwrittenWithoutAQues
     EXPECT_EQ(list().cellText(1, 0), "0002");
     EXPECT_EQ(list().cellText(1, 1), QStringLiteral("记录已损坏"));
     clickRow(1);
-    EXPECT_EQ(shownText(&listWindow(), "姓名"), QStringLiteral("记录已损坏"));
+    EXPECT_EQ(shownText(&listWindow(), "姓名"), QStringLiteral("已损坏"));
     EXPECT_EQ(shownText(&listWindow(), "入厂时间"), "");
 
     EXPECT_TRUE(withDetailWindowOnRow(1, [&](DetailWindow& window) {
-        EXPECT_EQ(shownText(&window, "提示信息"), QStringLiteral("第0002条记录已损坏，无法读取"));
-        EXPECT_EQ(title(window), titleOf(QStringLiteral("记录已损坏"), "0002"));
+        EXPECT_EQ(shownText(&window, "提示信息"), QStringLiteral("记录已损坏"));
+        EXPECT_EQ(title(window), QStringLiteral("[第0002条记录已损坏，无法读取]  序号：0002  青松记事簿 V1.1"));
         boxes.answerNext(Answer::Cancel);
         click(&window, "修改按钮");
         ASSERT_EQ(boxes.count(), 1);

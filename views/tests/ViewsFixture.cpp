@@ -85,7 +85,7 @@ bool ViewsTest::withDetailWindow(const std::function<void()>& open,
     QObject::connect(&poll, &QTimer::timeout, [&] {
         DetailWindow* window = DetailWindow::Current();
         // The title is set once the window shows its record.
-        if (!window || !shownText(window, "透明标签1").startsWith(QStringLiteral("[在 "))) return;
+        if (!window || !shownText(window, "透明标签1").startsWith(u'[')) return;
         poll.stop();
         ran = true;
         steps(*window);
