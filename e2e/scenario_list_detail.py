@@ -52,46 +52,58 @@ def login_under_load(desktop):
             burner.wait()
 
 
-def watch_list(desktop, until):
-    """Polls the list window's geometry until `until(geometry)` holds (or it
-    is gone, geometry None); returns (first seen, condition met) times."""
-    first = None
-    deadline = time.monotonic() + 10
+def poll_geometry(desktop, window_of, done, timeout=10):
+    """Samples (time, geometry) of a window as fast as xdotool allows until
+    `done(geometry)` holds (geometry None: the window is gone)."""
+    samples = []
+    deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        found = desktop.find(LIST)
-        geometry = desktop.geometry(found[0]) if found else None
-        now = time.monotonic()
-        if found and first is None:
-            first = now
-        if first is not None and until(geometry):
-            return first, now
-        time.sleep(0.005)
-    raise Failure('the list window did not finish its effect')
+        window = window_of()
+        geometry = desktop.geometry(window) if window else None
+        samples.append((time.monotonic(), geometry))
+        if done(geometry):
+            return samples
+    raise Failure('the list window did not finish its effect: %s' % samples[-3:])
+
+
+def per_step_ms(samples, progress, steps_to_end):
+    """Milliseconds per effect step between the first sample caught in the
+    middle of the effect and its end (the last sample). `progress` gives a
+    sample's position, `steps_to_end` the steps left from it. A fast effect
+    shows no middle sample at all and is reported as 0."""
+    middle = [(t, g) for t, g in samples[:-1] if g is not None and progress(g) is not None]
+    if not middle:
+        return 0.0
+    t, g = middle[0]
+    return (samples[-1][0] - t) * 1000 / max(1, steps_to_end(progress(g)))
 
 
 def measure_reveal(desktop, main):
+    """The list grows 25 pixels a step; steps with a height wait a tick."""
     desktop.click(main, *MAIN['列表'])
-    first, full = watch_list(desktop, lambda g: g is not None and g[2:] == LIST_SIZE)
+    found = []
+
+    def window_of():
+        if not found:
+            found.extend(desktop.find(LIST))
+        return found[0] if found else None
+    samples = poll_geometry(desktop, window_of, lambda g: g is not None and g[2:] == LIST_SIZE)
+    width = lambda g: g[2] if 0 < g[2] < LIST_SIZE[0] else None
+    step = per_step_ms(samples, width, lambda w: (LIST_SIZE[0] - w) // 25)
     window = desktop.wait_window(LIST, LIST_SIZE)
     desktop.wait_gone(main)
-    return window, full - first
+    return window, step
 
 
 def measure_slide(desktop, window):
+    """The list leaves upwards 25 pixels a step, a tick each, then goes."""
     desktop.activate(window)
     start_top = desktop.geometry(window)[1]
     desktop.key('Escape')
-    moved = None
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        geometry = desktop.geometry(window) if window in desktop.find(None, pattern='') else None
-        now = time.monotonic()
-        if geometry is not None and geometry[1] != start_top and moved is None:
-            moved = now
-        if geometry is None:
-            return now - (moved or now)
-        time.sleep(0.005)
-    raise Failure('the list window did not slide away')
+    samples = poll_geometry(desktop, lambda: window if window in desktop.find(None, pattern='') else None,
+                            lambda g: g is None)
+    top = lambda g: g[1] if g[1] != start_top else None
+    return per_step_ms(samples, top, lambda y: (y + LIST_SIZE[1]) // 25 + 1)
 
 
 def open_detail_on(desktop, window, row):
@@ -134,12 +146,12 @@ def run(desktop):
     time.sleep(0.5)
 
     # The reveal grows the list in 24 steps; the 15 in which it has a height
-    # wait one tick (15.625 ms) each: about 230 ms on screen (it took 25 to
-    # 45 ms while a 1 ms wait lasted 1 ms).
-    window, reveal = measure_reveal(desktop, main)
-    print('list reveal on screen: %.0f ms' % (reveal * 1000))
-    if reveal < 0.15:
-        raise Failure('the list appeared in %.0f ms: the reveal was not seen' % (reveal * 1000))
+    # wait one tick (15.625 ms) each, about 230 ms in all. While a 1 ms wait
+    # lasted 1 ms, it was over in 25 to 45 ms and never caught half-way.
+    window, step = measure_reveal(desktop, main)
+    print('list reveal on screen: %.1f ms a step, about %.0f ms in all' % (step, step * 15))
+    if step < 10:
+        raise Failure('the reveal took %.1f ms a step: it was not seen' % step)
     time.sleep(0.5)  # the list is filled after the reveal
 
     # Row 3, its detail window: Tab from 加班开始 goes on to 加班结束.
@@ -183,13 +195,16 @@ def run(desktop):
     time.sleep(0.5)
     widths = [date_cell_ink_width(desktop, window, 97 + 14 * 18 + 9 - k * 18) for k in range(1, 4)]
     print('work-date ink widths: %s' % widths)
+    # The whole date is 90 pixels of ink; cut to "2010年12月2…" it was 84.
+    if min(widths) < 88:
+        raise Failure('a work date is cut off in its column: ink widths %s' % widths)
     desktop.shot('list-end')
 
     # The slide moves the list up in 24 steps of one tick each: about 375 ms.
-    slide = measure_slide(desktop, window)
-    print('list slide on screen: %.0f ms' % (slide * 1000))
-    if slide < 0.25:
-        raise Failure('the list left in %.0f ms: the slide was not seen' % (slide * 1000))
+    step = measure_slide(desktop, window)
+    print('list slide on screen: %.1f ms a step, about %.0f ms in all' % (step, step * 24))
+    if step < 10:
+        raise Failure('the slide took %.1f ms a step: it was not seen' % step)
     main = desktop.wait_window('青松记事簿  V1.1 [今天是：', exact=False)
     time.sleep(1.0)
     quit_program(desktop, program, main)
