@@ -14,7 +14,7 @@ packages=(
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox imagemagick
+  xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
   python3 python3-pil
   python3-openpyxl python3-icalendar poppler-utils strace
 )
