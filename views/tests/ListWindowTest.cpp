@@ -1,5 +1,6 @@
 // The list window driven as a person uses it.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -106,6 +107,26 @@ TEST_F(ListWindowTest, TheLongestValuesShowWhole) {
         painter.end();
         // Within a pixel of antialiasing; an ellipsis takes several off.
         EXPECT_NEAR(inkWidth(shown.copy(cell)), inkWidth(whole), 1) << column << " " << text.toStdString();
+    }
+}
+
+// The header's labels hold their longest realistic values whole: a
+// four-character name in the large bold font, a two-digit day in December.
+TEST_F(ListWindowTest, TheHeaderLabelsHoldTheirLongestValues) {
+    openListOn(1);
+    const struct {
+        const char* label;
+        QString text;
+    } cases[] = {
+        {"姓名", QStringLiteral("欧阳明月")},
+        {"姓名", QStringLiteral("已损坏")},
+        {"入厂时间", QStringLiteral("2026年12月28日")},
+        {"列表窗口标题", QStringLiteral("列表查看 -- 青松记事簿 V1.1")},
+    };
+    for (const auto& c : cases) {
+        auto* label = control<QLabel>(&listWindow(), c.label);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(c.text), label->contentsRect().width())
+            << c.label << " " << c.text.toStdString();
     }
 }
 
