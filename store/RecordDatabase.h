@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "store/RecordLayout.h"
-#include "store/Sealing.h"
+#include "crypto/Sealing.h"
 
 namespace qs {
 

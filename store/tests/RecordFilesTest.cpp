@@ -45,6 +45,7 @@ TEST(RecordFilePaths, FollowTheProgramDirectory) {
 TEST(AccessPasswordText, IsTheCipherDecipheredUnderTheKeyText) {
     const std::string password = AccessPassword();
     EXPECT_EQ(password, rc4("Qs7kLm", kAccessPasswordCipher, sizeof kAccessPasswordCipher));
+    EXPECT_EQ(password, "qingsong#mk") << "as the cipher's own test deciphers it";
     EXPECT_EQ(password.size(), 11u);
     for (char c : password) EXPECT_TRUE(c > ' ' && c < 0x7F) << int(c);
 }
