@@ -1,4 +1,4 @@
-#include "editor/AboutBox.h"
+#include "editing/AboutBox.h"
 
 #include "store/ProgramConstants.h"
 #include "ui/MessageBox.h"

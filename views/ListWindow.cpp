@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "editing/RecordEditor.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
@@ -14,7 +15,7 @@
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
 #include "ui/skin/SkinPictures.h"
-#include "views/CheckedField.h"
+#include "editing/CheckedField.h"
 #include "views/DetailWindow.h"
 #include "views/RecordNumberText.h"
 #include "ui_ListWindow.h"
@@ -197,8 +198,8 @@ void ListWindow::deleteSelected() {
     RecordStore& store = RecordStore::Shared();
     // The selected row's own record, whatever moved the cursor meanwhile.
     if (const int number = SelectedRecordNumber(); number > 0) store.GoTo(number);
-    store.Delete();
-    store.PurgeDeleted();
+    // A failed delete says nothing here: the rebuilt list shows what is left.
+    DeleteCurrentRecord(store);
     FillRecordList();
 }
 

@@ -211,6 +211,7 @@ TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
 }
 
 TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
     CreateWorkLog(2);
     openWindow();
     connect();
@@ -232,6 +233,7 @@ TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
     EXPECT_FALSE(window->isVisible());
 
     delete ListWindow::Current();
+    MainWindow::SetListWindowHooks({});
 }
 
 // The account window opens the user file on the shared cursor and closes it;
