@@ -8,6 +8,7 @@
 
 #include "accounts/AccountWindow.h"
 #include "editing/AboutBox.h"
+#include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
 #include "ui_MainWindow.h"
 #include "ui/MenuItems.h"
@@ -192,7 +193,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::askToClose() {
-    return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “青松记事簿  V1.1”吗？"),
+    return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “") + ui::WideProgramTitle() + QStringLiteral("”吗？"),
                                QStringLiteral("退出软件"), ui::Buttons::OkCancel, ui::Icon::Question)
         == ui::Answer::Ok;
 }

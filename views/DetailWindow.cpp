@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "editing/AboutBox.h"
+#include "ui/ProgramTitle.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
@@ -137,7 +138,7 @@ EditingPolicy DetailWindow::editingPolicy() {
 void DetailWindow::showTitle(int recordNumber) {
     const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(editor_->form().workDate)));
     ui_->透明标签1->setText(QStringLiteral("[在 ") + workDate + QStringLiteral(" 的工作内容]  序号：")
-                           + RecordNumberText(recordNumber) + QStringLiteral("  青松记事簿 V1.1"));
+                           + RecordNumberText(recordNumber) + QStringLiteral("  ") + ui::ProgramTitle());
 }
 
 bool DetailWindow::isEnteringNewRecord() const { return !newRecordItem_->isEnabled(); }

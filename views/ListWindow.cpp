@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "ui/ProgramTitle.h"
 #include "editing/RecordEditor.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -72,7 +73,7 @@ ListWindow::ListWindow(QWidget* mainWindow)
     openWindow = this;
 
     if (mainWindow_) mainWindow_->hide();
-    ui_->列表窗口标题->setText(ui_->列表窗口标题->text() + QStringLiteral("青松记事簿 V1.1"));
+    ui_->列表窗口标题->setText(ui_->列表窗口标题->text() + ui::ProgramTitle());
     giveCreationPictures();
 }
 
