@@ -262,7 +262,7 @@ TEST_F(MainWindowLife, RecordsStillWorkAfterTheAccountSettingsWereSaved) {
     EXPECT_EQ(RecordStore::Shared().CurrentFilePath(), WorkLogFilePath());
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 4);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(4).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(4).name);
 
     type("工作备注编辑框", "设置之后修改");
     expectBox("确定修改数据吗？");
@@ -314,7 +314,7 @@ TEST_F(MainWindowLife, AFileWhoseFirstRecordIsDamagedIsBrowsedNotTakenForEmpty) 
     EXPECT_EQ(statusPart(1), "共有: 3 条数据");
     EXPECT_EQ(state("添加按钮"), "hidden on 添加");
     click("下一条按钮");
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(2).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
 }
 
 // Without its file the window can read nothing: it says why and stays
