@@ -31,7 +31,6 @@ public:
     explicit ReportList(QWidget* parent = nullptr);
 
     void setColumns(const QList<ReportColumn>& columns);
-    void addColumn(const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
     int columnCount() const;
 
     // Cell operations. Row and column indices are 0-based; an index outside

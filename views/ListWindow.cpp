@@ -84,7 +84,6 @@ ListWindow::~ListWindow() {
     // controls stay usable until the fade is over.
     hide();
     if (mainWindow_ && !QCoreApplication::closingDown()) ui::FadeWindow(mainWindow_.data(), 20, false);
-    delete ui_;
 }
 
 void ListWindow::setUpColumns() {
