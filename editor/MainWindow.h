@@ -75,6 +75,8 @@ private:
     void setUpMenus();
     void connectHandlers();
     EditingPolicy editingPolicy();
+    void showRecordNumber(int number, int count);
+    void applyOwnModeStates(bool browsing);
 
     void onClockTick();
     void toggleConnection();
