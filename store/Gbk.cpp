@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <cerrno>
 
 namespace qs {
@@ -44,31 +46,25 @@ size_t utf8SequenceLength(unsigned char lead) {
 
 enum class Input { Utf8, Gbk };
 
-// Converts with iconv, replacing what cannot be converted: a well-formed
-// character the target has no code for by `replacement`, an invalid or
-// truncated sequence by nothing.
-GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
-    GbkResult result;
-    if (isAscii(in)) {  // both encodings share ASCII byte for byte
-        result.text.assign(in);
-        return result;
-    }
-    if (!converter.valid()) {
-        result.exact = false;
-        return result;
-    }
+// Converts with iconv into `sink`, replacing what cannot be converted: a
+// well-formed character the target has no code for by `replacement`, an
+// invalid or truncated sequence by nothing. False when something was
+// replaced or dropped. The sink offers room (space()), takes the bytes
+// written into it (produced()) and takes replacements (append()).
+template <typename Sink>
+bool convertInto(std::string_view in, Converter& converter, std::string_view replacement, Input input, Sink& sink) {
+    if (!converter.valid()) return false;
+    bool exact = true;
     iconv_t cd = converter.reset();
-    result.text.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
-    char buffer[512];
     while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
+        auto [dst, dstLeft] = sink.space();
+        const size_t room = dstLeft;
         size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        result.text.append(buffer, sizeof buffer - dstLeft);
+        sink.produced(room - dstLeft);
         if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        result.exact = false;
+        exact = false;
         if (errno != EILSEQ) break;  // EINVAL: a sequence cut off at the end
         size_t skip = 1;
         if (input == Input::Utf8) {
@@ -77,14 +73,49 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
             bool wellFormed = skip > 1;
             for (size_t i = 1; i < skip; ++i)
                 if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
-            if (wellFormed) result.text.append(replacement);
+            if (wellFormed) sink.append(replacement);
             else skip = 1;
         }
         src += skip;
         srcLeft -= skip;
     }
+    return exact;
+}
+
+// Output gathered into a string through a small buffer.
+struct StringSink {
+    std::string& text;
+    char buffer[512];
+    std::pair<char*, size_t> space() { return {buffer, sizeof buffer}; }
+    void produced(size_t bytes) { text.append(buffer, bytes); }
+    void append(std::string_view bytes) { text.append(bytes); }
+};
+
+GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
+    GbkResult result;
+    if (isAscii(in)) {  // both encodings share ASCII byte for byte
+        result.text.assign(in);
+        return result;
+    }
+    result.text.reserve(in.size() * 2);
+    StringSink sink{result.text, {}};
+    result.exact = convertInto(in, converter, replacement, input, sink);
     return result;
 }
+
+// Output written straight into the caller's UTF-16 buffer, which has room
+// for as many code units as the GBK text has bytes: every GBK character is
+// one code unit, from one or two bytes. Nothing is ever replaced.
+struct Utf16Sink {
+    char* at;
+    size_t left;
+    std::pair<char*, size_t> space() { return {at, left}; }
+    void produced(size_t bytes) {
+        at += bytes;
+        left -= bytes;
+    }
+    void append(std::string_view) {}
+};
 
 } // namespace
 
@@ -96,6 +127,17 @@ GbkResult Utf8ToGbk(std::string_view utf8) {
 GbkResult GbkToUtf8(std::string_view gbk) {
     thread_local Converter fromGbk("UTF-8", "GBK");
     return convert(gbk, fromGbk, "", Input::Gbk);
+}
+
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
+    if (isAscii(gbk)) {
+        std::copy(gbk.begin(), gbk.end(), out);
+        return gbk.size();
+    }
+    thread_local Converter fromGbk(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
+    Utf16Sink sink{reinterpret_cast<char*>(out), gbk.size() * sizeof(char16_t)};
+    convertInto(gbk, fromGbk, "", Input::Gbk, sink);
+    return static_cast<std::size_t>(sink.at - reinterpret_cast<char*>(out)) / sizeof(char16_t);
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }
