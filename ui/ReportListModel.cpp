@@ -15,16 +15,24 @@ void ReportListModel::setColumns(const QList<ReportColumn>& columns) {
 }
 
 int ReportListModel::appendRow(Row row) {
-    rows_.push_back(std::move(row));
+    rows_.emplace_back(row);
     return storedRowCount() - 1;
 }
 
 void ReportListModel::appendRows(std::vector<Row> rows) {
+    std::vector<PackedRow> packed;
+    packed.reserve(rows.size());
+    for (const Row& row : rows) packed.emplace_back(row);
+    appendPackedRows(std::move(packed));
+}
+
+void ReportListModel::appendPackedRows(std::vector<PackedRow> rows) {
     announcePendingRows();
     if (rows.empty()) return;
     const int first = storedRowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (rows_.empty()) rows_.swap(rows);
+    else rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     announced_ = rows_.size();
     endInsertRows();
 }
@@ -33,7 +41,7 @@ void ReportListModel::insertRow(int index, Row row) {
     announcePendingRows();
     index = std::clamp(index, 0, storedRowCount());
     beginInsertRows({}, index, index);
-    rows_.insert(rows_.begin() + index, std::move(row));
+    rows_.insert(rows_.begin() + index, PackedRow(row));
     announced_ = rows_.size();
     endInsertRows();
 }
@@ -56,9 +64,7 @@ void ReportListModel::clear() {
 
 bool ReportListModel::setCellText(int row, int column, const QString& text) {
     if (row < 0 || row >= storedRowCount() || column < 0 || column >= columns_.size()) return false;
-    Row& cells = rows_[row];
-    if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);
-    cells[column] = text;
+    rows_[row].setCell(column, text);
     if (static_cast<size_t>(row) < announced_) {
         const QModelIndex cell = index(row, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
@@ -68,8 +74,7 @@ bool ReportListModel::setCellText(int row, int column, const QString& text) {
 
 QString ReportListModel::cellText(int row, int column) const {
     if (row < 0 || row >= storedRowCount() || column < 0) return {};
-    const Row& cells = rows_[row];
-    return column < static_cast<int>(cells.size()) ? cells[column] : QString();
+    return rows_[row].cell(column);
 }
 
 void ReportListModel::announcePendingRows() {

@@ -1,12 +1,14 @@
 #pragma once
-// The rows of a report list: texts held in one vector of rows, cells beyond a
-// row's end read as empty. Rows appended one by one are announced to the
+// The rows of a report list: one packed string per row (see PackedRow), cells
+// beyond a row's end read as empty. Rows appended one by one are announced to the
 // view together (see ReportList), so filling thousands of rows costs one
 // notification, not one per row.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <vector>
+
+#include "ui/PackedRow.h"
 
 namespace qs::ui {
 
@@ -30,6 +32,7 @@ public:
     int storedRowCount() const { return static_cast<int>(rows_.size()); }
     int appendRow(Row row);   // announced later by announcePendingRows()
     void appendRows(std::vector<Row> rows);  // announced at once
+    void appendPackedRows(std::vector<PackedRow> rows);  // announced at once
     void insertRow(int index, Row row);      // announced at once
     void removeRow(int index);
     void clear();
@@ -46,7 +49,7 @@ public:
 
 private:
     QList<ReportColumn> columns_;
-    std::vector<Row> rows_;
+    std::vector<PackedRow> rows_;
     size_t announced_ = 0;
 };
 

@@ -1,0 +1,65 @@
+// One row's texts in one packed string: every cell reads back as written,
+// whatever its length and whatever happens to its neighbours.
+#include <gtest/gtest.h>
+
+#include "ui/PackedRow.h"
+
+namespace qs::ui {
+namespace {
+
+std::vector<QString> cellsOf(const PackedRow& row) {
+    std::vector<QString> cells;
+    for (int c = 0; c < row.cellCount(); ++c) cells.push_back(row.cell(c));
+    return cells;
+}
+
+TEST(PackedRowTest, CellsReadBackAsWrittenAcrossEveryLengthForm) {
+    // Lengths from empty to beyond what one code unit can count, the
+    // escape value itself included.
+    const QString longest(0x12345, QChar(u'长'));
+    const std::vector<QString> cells{"", "0001", QStringLiteral("2010年5月24日"), QString(0xFFFE, 'a'),
+                                     QString(0xFFFF, 'b'), longest, QStringLiteral("备注")};
+    PackedRow row(cells);
+    EXPECT_EQ(row.cellCount(), 7);
+    EXPECT_EQ(cellsOf(row), cells);
+    EXPECT_EQ(row.cell(7), "");
+    EXPECT_EQ(row.cell(-1), "");
+}
+
+TEST(PackedRowTest, SettingACellKeepsItsNeighbours) {
+    const QString big(0x10000, 'x');
+    struct Case {
+        const char* what;
+        int column;
+        QString text;
+        std::vector<QString> expected;
+    } cases[] = {
+        {"grow the middle", 1, QStringLiteral("长一些的文字"), {"a", QStringLiteral("长一些的文字"), "ccc"}},
+        {"shrink the middle", 1, "", {"a", "", "ccc"}},
+        {"middle to a long length", 1, big, {"a", big, "ccc"}},
+        {"last", 2, "z", {"a", "bb", "z"}},
+        {"beyond the end", 4, "e", {"a", "bb", "ccc", "", "e"}},
+        {"negative column", -1, "n", {"a", "bb", "ccc"}},
+    };
+    for (const Case& c : cases) {
+        PackedRow row(std::vector<QString>{"a", "bb", "ccc"});
+        row.setCell(c.column, c.text);
+        EXPECT_EQ(cellsOf(row), c.expected) << c.what;
+    }
+    // A long cell made short again frees its escape form.
+    PackedRow row(std::vector<QString>{big, "tail"});
+    row.setCell(0, u"s");
+    EXPECT_EQ(cellsOf(row), (std::vector<QString>{"s", "tail"}));
+    EXPECT_EQ(row.packedSize(), 2 + 1 + 4);
+}
+
+TEST(PackedRowTest, AnEmptyRowHasNoCells) {
+    PackedRow row;
+    EXPECT_EQ(row.cellCount(), 0);
+    EXPECT_EQ(row.cell(0), "");
+    row.setCell(2, u"c");
+    EXPECT_EQ(cellsOf(row), (std::vector<QString>{"", "", "c"}));
+}
+
+} // namespace
+} // namespace qs::ui
