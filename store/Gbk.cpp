@@ -103,18 +103,66 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
     return result;
 }
 
-// Output written straight into the caller's UTF-16 buffer, which has room
-// for as many code units as the GBK text has bytes: every GBK character is
-// one code unit, from one or two bytes. Nothing is ever replaced.
-struct Utf16Sink {
-    char* at;
-    size_t left;
-    std::pair<char*, size_t> space() { return {at, left}; }
-    void produced(size_t bytes) {
-        at += bytes;
-        left -= bytes;
+// GBK to UTF-16 by table: iconv is asked once for every byte that can
+// begin a character and every pair, so decoding a field calls nothing. A
+// pair iconv refuses is marked 0 (no pair decodes to U+0000), and the
+// decoding then skips its first byte, as convertInto() does.
+class GbkTable {
+public:
+    GbkTable() {
+        Converter converter(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
+        if (!converter.valid()) return;
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            char bytes[2] = {static_cast<char>(lead), 0};
+            single_[lead - 0x80] = ask(converter, std::string_view(bytes, 1));
+            if (single_[lead - 0x80]) continue;
+            for (int trail = 0; trail < 0x100; ++trail) {
+                bytes[1] = static_cast<char>(trail);
+                pairs_[(lead - 0x80) << 8 | trail] = ask(converter, std::string_view(bytes, 2));
+            }
+        }
     }
-    void append(std::string_view) {}
+
+    std::size_t decode(std::string_view gbk, char16_t* out) const {
+        char16_t* const start = out;
+        const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+        const std::size_t size = gbk.size();
+        for (std::size_t i = 0; i < size;) {
+            const unsigned char byte = in[i];
+            if (byte < 0x80) {
+                *out++ = byte;
+                ++i;
+            } else if (char16_t unit = single_[byte - 0x80]) {
+                *out++ = unit;
+                ++i;
+            } else if (i + 1 == size) {
+                break;  // a lead byte cut off at the end
+            } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
+                *out++ = pair;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        return static_cast<std::size_t>(out - start);
+    }
+
+private:
+    // The one code unit that iconv makes of all of `bytes`, else 0.
+    static char16_t ask(Converter& converter, std::string_view bytes) {
+        iconv_t cd = converter.reset();
+        char* src = const_cast<char*>(bytes.data());
+        size_t srcLeft = bytes.size();
+        char16_t unit = 0;
+        char* dst = reinterpret_cast<char*>(&unit);
+        size_t dstLeft = sizeof unit;
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0 || dstLeft != 0)
+            return 0;
+        return unit;
+    }
+
+    char16_t single_[0x80] = {};
+    char16_t pairs_[0x80 * 0x100] = {};
 };
 
 } // namespace
@@ -130,14 +178,8 @@ GbkResult GbkToUtf8(std::string_view gbk) {
 }
 
 std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
-    if (isAscii(gbk)) {
-        std::copy(gbk.begin(), gbk.end(), out);
-        return gbk.size();
-    }
-    thread_local Converter fromGbk(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
-    Utf16Sink sink{reinterpret_cast<char*>(out), gbk.size() * sizeof(char16_t)};
-    convertInto(gbk, fromGbk, "", Input::Gbk, sink);
-    return static_cast<std::size_t>(sink.at - reinterpret_cast<char*>(out)) / sizeof(char16_t);
+    static const GbkTable table;
+    return table.decode(gbk, out);
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }

@@ -5,9 +5,12 @@
 // row's end read as empty.
 #include <QString>
 #include <QStringView>
+#include <string>
 #include <vector>
 
 namespace qs::ui {
+
+class PackedRowBuilder;
 
 class PackedRow {
 public:
@@ -24,7 +27,6 @@ public:
 
     // The code units held, cell lengths included.
     qsizetype packedSize() const { return packed_.size(); }
-    void squeeze() { packed_.squeeze(); }
 
 private:
     struct Cell {
@@ -36,7 +38,29 @@ private:
     // with the number of cells the row has in `count`.
     bool find(int column, Cell& cell, int& count) const;
 
+    friend class PackedRowBuilder;
+    explicit PackedRow(QString packed) : packed_(std::move(packed)) {}
+
     QString packed_;
+};
+
+// Gathers one row's cells at a time in a buffer kept from row to row, then
+// makes the row in one allocation of its exact size. A cell can be written
+// in place, for instance decoded straight into the buffer.
+class PackedRowBuilder {
+public:
+    void clear() { units_.clear(); }
+    void append(QStringView cell);
+    // Room for a cell of at most `maxUnits` code units; endCell() then says
+    // how many were written.
+    char16_t* beginCell(qsizetype maxUnits);
+    void endCell(qsizetype units);
+    PackedRow row() const;
+
+private:
+    std::u16string units_;
+    std::size_t cellStart_ = 0;
+    std::size_t headerSize_ = 0;
 };
 
 } // namespace qs::ui

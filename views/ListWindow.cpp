@@ -56,22 +56,20 @@ struct ListFields {
     }
 };
 
-// Adds a GBK text to the row as one cell, decoded in one step.
-void appendGbk(ui::PackedRow& row, std::string_view gbk, std::u16string& decoded) {
-    decoded.resize(gbk.size());
-    row.append(QStringView(decoded.data(), static_cast<qsizetype>(GbkToUtf16(gbk, decoded.data()))));
+// Adds a GBK text to the row as one cell, decoded straight into it.
+void appendGbk(ui::PackedRowBuilder& row, std::string_view gbk) {
+    row.endCell(static_cast<qsizetype>(GbkToUtf16(gbk, row.beginCell(static_cast<qsizetype>(gbk.size())))));
 }
 
 // One record as a row: number, work date, the four times and the notes. A
 // record that cannot be read shows its number, the zero date and empty texts.
-ui::PackedRow listRow(const RecordStore::RecordRead& read, const ListFields& fields, std::u16string& decoded) {
+ui::PackedRow listRow(const RecordStore::RecordRead& read, const ListFields& fields, ui::PackedRowBuilder& row) {
     const bool readable = read.code == 0;
-    ui::PackedRow row;
+    row.clear();
     row.append(RecordNumberText(read.recordNumber));
-    appendGbk(row, DateTimeToText(readable ? read.values[fields.workDate->index].dateTime : 0.0), decoded);
-    for (const auto& field : fields.texts) appendGbk(row, readable && field ? read.values[field->index].text : "", decoded);
-    row.squeeze();
-    return row;
+    appendGbk(row, DateTimeToText(readable ? read.values[fields.workDate->index].dateTime : 0.0));
+    for (const auto& field : fields.texts) appendGbk(row, readable && field ? read.values[field->index].text : "");
+    return row.row();
 }
 
 } // namespace
@@ -172,9 +170,9 @@ void ListWindow::FillRecordList() {
     if (count > 0 && !fields.kindsFit()) return ui::FatalStop();
     std::vector<ui::PackedRow> rows;
     rows.reserve(static_cast<size_t>(count));
-    std::u16string decoded;
+    ui::PackedRowBuilder row;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
-        rows.push_back(listRow(read, fields, decoded));
+        rows.push_back(listRow(read, fields, row));
         return true;
     });
     ui_->超级列表框1->appendPackedRows(std::move(rows));

@@ -4,6 +4,8 @@
 
 #include "ui/PackedRow.h"
 
+#include <algorithm>
+
 namespace qs::ui {
 namespace {
 
@@ -51,6 +53,28 @@ TEST(PackedRowTest, SettingACellKeepsItsNeighbours) {
     row.setCell(0, u"s");
     EXPECT_EQ(cellsOf(row), (std::vector<QString>{"s", "tail"}));
     EXPECT_EQ(row.packedSize(), 2 + 1 + 4);
+}
+
+// Cells written in place may come out shorter than the room asked for,
+// across the change of length form too; the builder is reused per row.
+TEST(PackedRowTest, TheBuilderMakesTheSameRowsAsTheCellsGiven) {
+    PackedRowBuilder builder;
+    for (int round = 0; round < 2; ++round) {
+        builder.clear();
+        builder.append(u"0001");
+        char16_t* at = builder.beginCell(0x10000);  // room in the long form, used short
+        at[0] = u'备';
+        at[1] = u'注';
+        builder.endCell(2);
+        at = builder.beginCell(0x10005);
+        std::fill(at, at + 0x10000, u'x');
+        builder.endCell(0x10000);
+        builder.beginCell(3);
+        builder.endCell(0);
+        const PackedRow row = builder.row();
+        EXPECT_EQ(cellsOf(row), (std::vector<QString>{"0001", QStringLiteral("备注"), QString(0x10000, 'x'), ""}));
+        EXPECT_EQ(row.packedSize(), PackedRow(cellsOf(row)).packedSize());
+    }
 }
 
 TEST(PackedRowTest, AnEmptyRowHasNoCells) {
