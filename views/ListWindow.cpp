@@ -63,13 +63,12 @@ void appendGbk(ui::PackedRowBuilder& row, std::string_view gbk) {
 
 // One record as a row: number, work date, the four times and the notes. A
 // record that cannot be read shows its number, the zero date and empty texts.
-ui::PackedRow listRow(const RecordStore::RecordRead& read, const ListFields& fields, ui::PackedRowBuilder& row) {
+void buildRow(const RecordStore::RecordRead& read, const ListFields& fields, ui::PackedRowBuilder& row) {
     const bool readable = read.code == 0;
     row.clear();
     row.append(RecordNumberText(read.recordNumber));
     appendGbk(row, DateTimeToText(readable ? read.values[fields.workDate->index].dateTime : 0.0));
     for (const auto& field : fields.texts) appendGbk(row, readable && field ? read.values[field->index].text : "");
-    return row.row();
 }
 
 } // namespace
@@ -168,11 +167,12 @@ void ListWindow::FillRecordList() {
     ui_->超级列表框1->clear();
     const ListFields fields(store);
     if (count > 0 && !fields.kindsFit()) return ui::FatalStop();
-    std::vector<ui::PackedRow> rows;
-    rows.reserve(static_cast<size_t>(count));
+    ui::PackedRows rows;
+    rows.reserve(count);
     ui::PackedRowBuilder row;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
-        rows.push_back(listRow(read, fields, row));
+        buildRow(read, fields, row);
+        rows.append(row);
         return true;
     });
     ui_->超级列表框1->appendPackedRows(std::move(rows));
