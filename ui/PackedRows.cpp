@@ -109,7 +109,8 @@ void PackedRows::remove(int index) {
 
 void PackedRows::setCell(int row, int column, QStringView text) {
     if (row < 0 || row >= rowCount() || column < 0) return;
-    PackedRowBuilder builder;
+    PackedRowBuilder& builder = scratch_;
+    builder.clear();
     CellReader reader(rows_[row]);
     std::u16string_view cell;
     for (int c = 0; reader.next(cell) || c <= column; ++c) {
@@ -120,6 +121,16 @@ void PackedRows::setCell(int row, int column, QStringView text) {
     forget(rows_[row]);
     rows_[row] = place(builder.packed());
     compactIfWasteful();
+}
+
+// The row placed last is taken back for reuse (a row being filled cell by
+// cell); any other row's units are left behind.
+void PackedRows::forget(const char16_t* row) {
+    const std::size_t size = rowSize(row);
+    live_ -= size;
+    Block& last = blocks_.back();
+    if (row + size == last.units.get() + last.used) last.used -= size;
+    else dead_ += size;
 }
 
 void PackedRows::clear() {
@@ -154,12 +165,6 @@ const char16_t* PackedRows::place(std::u16string_view packed) {
     block.used += packed.size();
     live_ += packed.size();
     return at;
-}
-
-void PackedRows::forget(const char16_t* row) {
-    const std::size_t size = rowSize(row);
-    live_ -= size;
-    dead_ += size;
 }
 
 void PackedRows::compactIfWasteful() {

@@ -72,6 +72,7 @@ private:
     std::vector<const char16_t*> rows_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;
+    PackedRowBuilder scratch_;  // kept from one changed cell to the next
 };
 
 } // namespace qs::ui
