@@ -66,16 +66,21 @@ def peak_memory_kib(pid):
     return 0
 
 
+# Ends an xdotool run with a round trip to the server, on the root window:
+# the window under the pointer may be coming or going at that moment.
+ROUND_TRIP = ('get_desktop',)
+
+
 def click_now(desktop, window, x, y, repeat=1):
     """Puts the pointer in place, then clicks; the time the click was sent."""
-    desktop.xdotool('mousemove', '--window', window, x, y, 'getmouselocation')
+    desktop.xdotool('mousemove', '--window', window, x, y, *ROUND_TRIP)
     time.sleep(0.05)  # the pointer's move is handled before the clock starts
-    desktop.xdotool('click', '--repeat', repeat, '--delay', 1, 1, 'getmouselocation')
+    desktop.xdotool('click', '--repeat', repeat, '--delay', 1, 1, *ROUND_TRIP)
     return time.monotonic()
 
 
 def keys_now(desktop, *keys):
-    desktop.xdotool('key', '--delay', 1, *keys, 'getmouselocation')
+    desktop.xdotool('key', '--delay', 1, *keys, *ROUND_TRIP)
     return time.monotonic()
 
 
@@ -105,7 +110,7 @@ def measure_program(desktop, records):
     clicked = click_now(desktop, main, *MAIN['列表'])
     figures['list shown'], window = seen(desktop, LIST, clicked, LIST_SIZE)
     x, y = list_row(1)
-    desktop.xdotool('mousemove', '--window', window, x, y, 'click', '--repeat', 2, '--delay', 1, 1)
+    desktop.xdotool('mousemove', '--window', window, x, y, 'click', '--repeat', 2, '--delay', 1, 1, *ROUND_TRIP)
     figures['list filled'], detail = seen(desktop, LIST, clicked, DETAIL_SIZE)
     figures['peak memory MiB'] = peak_memory_kib(program.pid) / 1024
     program.kill()
