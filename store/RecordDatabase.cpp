@@ -406,6 +406,15 @@ int RecordDatabase::unsealRecord(std::int64_t rowId, std::string_view sealed, st
 // the rest is read record by record, so damage costs speed, never records
 // that the single reads would still find.
 int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::string_view)>& visit) {
+    if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
+        // A read inside another one's visit: the cursor is taken.
+        for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+            std::string_view record;
+            const int code = readRecord(index, record);
+            if (!visit(index, code, record)) break;
+        }
+        return err::kNone;
+    }
     Query cursor(statements_->allPayloads);
     bool cursorUsable = true, onRow = false;
     std::string plaintext;
