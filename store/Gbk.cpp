@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <cerrno>
 
 namespace qs {
@@ -46,25 +45,31 @@ size_t utf8SequenceLength(unsigned char lead) {
 
 enum class Input { Utf8, Gbk };
 
-// Converts with iconv into `sink`, replacing what cannot be converted: a
-// well-formed character the target has no code for by `replacement`, an
-// invalid or truncated sequence by nothing. False when something was
-// replaced or dropped. The sink offers room (space()), takes the bytes
-// written into it (produced()) and takes replacements (append()).
-template <typename Sink>
-bool convertInto(std::string_view in, Converter& converter, std::string_view replacement, Input input, Sink& sink) {
-    if (!converter.valid()) return false;
-    bool exact = true;
+// Converts with iconv, replacing what cannot be converted: a well-formed
+// character the target has no code for by `replacement`, an invalid or
+// truncated sequence by nothing.
+GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
+    GbkResult result;
+    if (isAscii(in)) {  // both encodings share ASCII byte for byte
+        result.text.assign(in);
+        return result;
+    }
+    if (!converter.valid()) {
+        result.exact = false;
+        return result;
+    }
     iconv_t cd = converter.reset();
+    result.text.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
+    char buffer[512];
     while (srcLeft > 0) {
-        auto [dst, dstLeft] = sink.space();
-        const size_t room = dstLeft;
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
         size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        sink.produced(room - dstLeft);
+        result.text.append(buffer, sizeof buffer - dstLeft);
         if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        exact = false;
+        result.exact = false;
         if (errno != EILSEQ) break;  // EINVAL: a sequence cut off at the end
         size_t skip = 1;
         if (input == Input::Utf8) {
@@ -73,40 +78,19 @@ bool convertInto(std::string_view in, Converter& converter, std::string_view rep
             bool wellFormed = skip > 1;
             for (size_t i = 1; i < skip; ++i)
                 if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
-            if (wellFormed) sink.append(replacement);
+            if (wellFormed) result.text.append(replacement);
             else skip = 1;
         }
         src += skip;
         srcLeft -= skip;
     }
-    return exact;
-}
-
-// Output gathered into a string through a small buffer.
-struct StringSink {
-    std::string& text;
-    char buffer[512];
-    std::pair<char*, size_t> space() { return {buffer, sizeof buffer}; }
-    void produced(size_t bytes) { text.append(buffer, bytes); }
-    void append(std::string_view bytes) { text.append(bytes); }
-};
-
-GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
-    GbkResult result;
-    if (isAscii(in)) {  // both encodings share ASCII byte for byte
-        result.text.assign(in);
-        return result;
-    }
-    result.text.reserve(in.size() * 2);
-    StringSink sink{result.text, {}};
-    result.exact = convertInto(in, converter, replacement, input, sink);
     return result;
 }
 
 // GBK to UTF-16 by table: iconv is asked once for every byte that can
 // begin a character and every pair, so decoding a field calls nothing. A
 // pair iconv refuses is marked 0 (no pair decodes to U+0000), and the
-// decoding then skips its first byte, as convertInto() does.
+// decoding then skips its first byte, as convert() does.
 class GbkTable {
 public:
     GbkTable() {
