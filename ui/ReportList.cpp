@@ -71,6 +71,8 @@ int ReportList::insertRow(int index, const QString& firstColumnText) {
 
 void ReportList::appendRows(std::vector<std::vector<QString>> rows) { model_->appendRows(std::move(rows)); }
 
+void ReportList::appendPackedRows(PackedRows rows) { model_->appendPackedRows(std::move(rows)); }
+
 void ReportList::setCellText(int row, int column, const QString& text) { model_->setCellText(row, column, text); }
 
 QString ReportList::cellText(int row, int column) const { return model_->cellText(row, column); }

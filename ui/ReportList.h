@@ -38,6 +38,7 @@ public:
     int appendRow(const QString& firstColumnText);  // the new row's index
     int insertRow(int index, const QString& firstColumnText);
     void appendRows(std::vector<std::vector<QString>> rows);
+    void appendPackedRows(PackedRows rows);  // the compact way to fill
     void setCellText(int row, int column, const QString& text);
     QString cellText(int row, int column) const;
     int rowCount() const;
