@@ -70,6 +70,13 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(log.unread[0].code, -62);
     EXPECT_EQ(store.RecordNumber(), 3);
     EXPECT_EQ(GbkToUtf8(store.ReadField(worklog::kNotes).text).text, "第三天");
+
+    WorkLog forTotals;
+    ASSERT_TRUE(ReadWorkLog(store, forTotals, WorkLogTexts::WithoutNotes));
+    ASSERT_EQ(forTotals.records.size(), 2u);
+    EXPECT_EQ(forTotals.records[1].times.clockIn, "上午9点");
+    EXPECT_EQ(forTotals.records[1].name, "李四");
+    EXPECT_EQ(forTotals.records[1].notes, "");
 }
 
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
