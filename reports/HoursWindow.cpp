@@ -1,6 +1,7 @@
 #include "reports/HoursWindow.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -269,14 +270,20 @@ bool HoursWindow::ExportPdf(const QString& path) {
 
 void HoursWindow::askPdfPath() {
     const QDate month = ui_->月份框->date();
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                              QStringLiteral("/工时统计-%1年%2月.pdf").arg(month.year()).arg(month.month());
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggested,
-                                                QStringLiteral("PDF 文件 (*.pdf)"), nullptr,
-                                                QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    ExportPdf(path);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("导出PDF"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    dialog.selectFile(QStringLiteral("工时统计-%1年%2月.pdf").arg(month.year()).arg(month.month()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ExportPdf(dialog.selectedFiles().constFirst());
 }
 
 void HoursWindow::print() {
