@@ -221,17 +221,28 @@ void HoursWindow::fillWeeks() {
     header->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-// The chart is of the month in the month box, whatever the range.
-void HoursWindow::showChart() {
+// The chart shows every date of the range, one bar each; a range longer
+// than two months would leave bars too thin to read, so the chart then keeps
+// to the month in the month box.
+void HoursWindow::chartDates(DateTime& first, DateTime& last) const {
+    first = firstDate();
+    last = lastDate();
+    if (last - first < 62) return;
     const QDate month = ui_->月份框->date();
-    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
-    const DateTime last = LastOfMonth(month.year(), month.month());
-    const HoursReport monthReport = first == firstDate() && last == lastDate()
-                                        ? report_
-                                        : ComputeHours(log_.records, first, last, rule());
+    first = MakeDateTime(month.year(), month.month(), 1);
+    last = LastOfMonth(month.year(), month.month());
+}
+
+HoursReport HoursWindow::chartReport(DateTime first, DateTime last) const {
+    return first == firstDate() && last == lastDate() ? report_ : ComputeHours(log_.records, first, last, rule());
+}
+
+void HoursWindow::showChart() {
+    DateTime first = 0, last = 0;
+    chartDates(first, last);
     QChart* old = chartView_->chart();
-    chartView_->setChart(MakeHoursChart(monthReport, first, last, rule()));
-    delete old;
+    chartView_->setChart(MakeHoursChart(chartReport(first, last), first, last, rule()));
+    delete old;  // the view gives up a chart it no longer shows
 }
 
 PrintedHours HoursWindow::Printed() const {
@@ -249,13 +260,9 @@ PrintedHours HoursWindow::Printed() const {
         printed.name = text(source->name);
         printed.company = text(source->companyName);
     }
-    const QDate month = ui_->月份框->date();
-    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
-    const DateTime last = LastOfMonth(month.year(), month.month());
     printed.withChart = true;
-    printed.chartReport = ComputeHours(log_.records, first, last, rule());
-    printed.chartFirst = first;
-    printed.chartLast = last;
+    chartDates(printed.chartFirst, printed.chartLast);
+    printed.chartReport = chartReport(printed.chartFirst, printed.chartLast);
     return printed;
 }
 
