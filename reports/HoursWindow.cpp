@@ -101,7 +101,7 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
     ui_->标准工时框->setValue(saved.standardMinutes / 60.0);
     filling_ = false;
 
-    if (!ReadWorkLog(RecordStore::Shared(), log_))
+    if (!ReadWorkLog(RecordStore::Shared(), log_, WorkLogTexts::WithoutNotes))
         ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text),
                             kTitle, ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
@@ -176,6 +176,9 @@ void HoursWindow::ruleChanged() {
 
 void HoursWindow::refresh() {
     report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule());
+    // Notes are converted only for the days shown.
+    for (const DayTotal& day : report_.days)
+        for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
     const PrintedHours printed = Printed();
     ui_->标题标签->setText(QStringLiteral("%1　%2　%3至%4")
                                .arg(printed.name, printed.company, text(DateText(firstDate())),

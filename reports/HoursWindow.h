@@ -3,7 +3,8 @@
 // free range of dates) of the work-log file, per day and per ISO week, a
 // chart of the hours per day and a printed report. Modal over its owner; Esc or the
 // close button closes it. It reads every record once when it opens, without
-// moving the shared store's current record, and never writes to the file.
+// moving the shared store's current record (the notes are converted only for
+// the days shown), and never writes to the file.
 #include <QDialog>
 #include <memory>
 

@@ -45,6 +45,12 @@ bool ToWorkRecord(int recordNumber, const std::vector<FieldValue>& values, WorkR
     return true;
 }
 
+void ConvertNotes(WorkRecord& record) {
+    if (record.storedNotes.empty()) return;
+    record.notes = GbkToUtf8(record.storedNotes).text;
+    record.storedNotes.clear();
+}
+
 bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts) {
     log = {};
     if (store.HasCurrentFile()) log.records.reserve(static_cast<std::size_t>(std::max(0, store.RecordCount())));
@@ -61,6 +67,7 @@ bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts) {
             const std::vector<FieldValue>& values = read.values;
             fillTimes(read.recordNumber, values, record);
             if (texts == WorkLogTexts::All) record.notes = utf8(values[kNotes]);
+            else record.storedNotes = values[kNotes].text;
             if (log.records.empty() || values[kName].text != lastName) {
                 lastName = values[kName].text;
                 record.name = utf8(values[kName]);

@@ -96,13 +96,24 @@ int main(int argc, char** argv) {
         reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
         totalsOnly();
     };
+    // What the window does: notes only for the days shown (here one month).
+    const auto asTheWindow = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        totalsOnly();
+        const DateTime lastDay = log.records.back().workDate;
+        const reports::HoursReport month = reports::ComputeHours(
+            log.records, reports::FirstOfMonth(YearOf(lastDay), MonthOf(lastDay)), lastDay, {30, 480});
+        for (const reports::DayTotal& day : month.days)
+            for (std::size_t index : day.records) reports::ConvertNotes(log.records[index]);
+    };
     readAndTotals();
     const std::vector<std::pair<const char*, std::function<void()>>> contenders = {
         {"store full read (ReadAll)", fullRead},
-        {"read for the totals (ReadWorkLog)", readLog},
+        {"ReadWorkLog, every note converted", readLog},
         {"totals alone (ComputeHours, whole range)", totalsOnly},
-        {"read + totals (texts and notes, as the window)", readAndTotals},
-        {"read + totals (dates and times only)", readForTotals},
+        {"read + totals, every note converted", readAndTotals},
+        {"read + totals, no notes", readForTotals},
+        {"read + totals, a month's notes (as the window)", asTheWindow},
     };
     std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
     for (int round = 0; round < kRounds; ++round)

@@ -77,6 +77,11 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(forTotals.records[1].times.clockIn, "上午9点");
     EXPECT_EQ(forTotals.records[1].name, "李四");
     EXPECT_EQ(forTotals.records[1].notes, "");
+    ConvertNotes(forTotals.records[1]);
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
+    EXPECT_EQ(forTotals.records[1].storedNotes, "");
+    ConvertNotes(forTotals.records[1]);  // once is enough
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
 }
 
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
