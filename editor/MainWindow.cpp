@@ -10,6 +10,7 @@
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
+#include "reports/HoursWindow.h"
 #include "ui_MainWindow.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
@@ -112,6 +113,9 @@ void MainWindow::setUpMenus() {
     ui::SetItemHotkey(ui_->newRecordAction, QKeySequence(Qt::CTRL | Qt::Key_W));
     ui::SetItemHotkey(ui_->closeAction, QKeySequence(Qt::CTRL | Qt::Key_F4));
     ui::SetItemHotkey(ui_->aboutAction, Qt::Key_F1);
+    ui::SetItemHotkey(ui_->hoursAction, QKeySequence(Qt::CTRL | Qt::Key_T));
+    // The hours window needs the records the window browses, as the list does.
+    ui::FollowControlEnabled(ui_->hoursAction, ui_->列表);
     ui::ApplyMenuLook(menuBar());
     ui::ApplyMenuLook(ui_->trayMenu);
 }
@@ -125,6 +129,7 @@ void MainWindow::connectHandlers() {
     connect(ui_->nextAction, &QAction::triggered, this, [this] { editor_->goNext(); });
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(ui_->hoursAction, &QAction::triggered, this, &MainWindow::openHours);
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
     connect(ui_->hideAction, &QAction::triggered, this, &MainWindow::hideWindow);
 
@@ -150,6 +155,10 @@ void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std:
 void MainWindow::openList() {
     if (listWindow().open) listWindow().open(this);
 }
+
+// The hours window reads every record without moving the shared cursor; it
+// opens on the month of the record shown.
+void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate)); }
 
 // The account window gives the shared cursor back when it goes: the
 // work-log file is current again, on the record this window shows.

@@ -86,6 +86,7 @@ private:
     void showFirstAgain();
 
     void openList();
+    void openHours();
     void openAccountSettings();
     void showWindow();
     void hideWindow();
