@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "accounts/AccountWindow.h"
-#include "editor/DamagedRecord.h"
+#include "editing/DamagedRecord.h"
 #include "editor/tests/MainWindowDriver.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -212,6 +212,7 @@ TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
 }
 
 TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
     CreateWorkLog(2);
     openWindow();
     connect();
@@ -233,6 +234,7 @@ TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
     EXPECT_FALSE(window->isVisible());
 
     delete ListWindow::Current();
+    MainWindow::SetListWindowHooks({});
 }
 
 // The account window opens the user file on the shared cursor and closes it;
@@ -261,7 +263,7 @@ TEST_F(MainWindowLife, RecordsStillWorkAfterTheAccountSettingsWereSaved) {
     EXPECT_EQ(RecordStore::Shared().CurrentFilePath(), WorkLogFilePath());
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 4);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(4).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(4).name);
 
     type("工作备注编辑框", "设置之后修改");
     expectBox("确定修改数据吗？");
@@ -313,7 +315,7 @@ TEST_F(MainWindowLife, AFileWhoseFirstRecordIsDamagedIsBrowsedNotTakenForEmpty) 
     EXPECT_EQ(statusPart(1), "共有: 3 条数据");
     EXPECT_EQ(state("添加按钮"), "hidden on 添加");
     click("下一条按钮");
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(2).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
 }
 
 // A damaged record is told as such, not passed off as an empty one, and a

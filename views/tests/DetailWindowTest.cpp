@@ -7,9 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include "store/RecordFiles.h"
+#include "store/testing/SampleWorkLog.h"
 #include "ui/GbkText.h"
 #include "ui/testing/TabChain.h"
 #include "views/tests/ViewsFixture.h"
@@ -257,17 +256,11 @@ TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
     EXPECT_EQ(list().cellText(1, 6), SampleNotes(3));
 }
 
-// A record marked deleted but not removed is still in the file: the window
-// says the delete failed and stays on it.
 // A record whose payload fails to read is marked in the list and told in
 // the detail window, and is not written over without a question.
 TEST_F(DetailWindowTest, ADamagedRecordIsMarkedToldAndNotOverwrittenWithoutAQuestion) {
     OpenSampleWorkLog(3);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET payload = zeroblob(64) WHERE id = (SELECT min(id) + 1 FROM records)",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    AlterWorkLog("UPDATE records SET payload = zeroblob(64) WHERE id = (SELECT min(id) + 1 FROM records)");
     openList();
     EXPECT_EQ(list().cellText(1, 0), "0002");
     EXPECT_EQ(list().cellText(1, 1), QStringLiteral("记录已损坏"));
@@ -288,13 +281,11 @@ TEST_F(DetailWindowTest, ADamagedRecordIsMarkedToldAndNotOverwrittenWithoutAQues
     }));
 }
 
+// A record marked deleted but not removed is still in the file: the window
+// says the delete failed and stays on it.
 TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     openListOn(3);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    AlterWorkLog("CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END");
     withDetailWindowOnRow(1, [&](DetailWindow& window) {
         boxes.answerNext(Answer::Ok);
         boxes.answerNext(Answer::Ok);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "store/RecordFiles.h"
+#include "store/testing/SampleWorkLog.h"
 #include "ui/GbkText.h"
 #include "views/tests/ViewsFixture.h"
 #include "views/tests/WorkLogFiles.h"
@@ -283,6 +284,33 @@ TEST_F(ListWindowTest, AListBeingDestroyedIsGoneWhileTheMainWindowFadesIn) {
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_FALSE(ends.ended());
+}
+
+// A record that cannot be read keeps its row, with its number, the damage
+// mark in place of the date and no texts; the rows around it list as usual.
+TEST_F(ListWindowTest, ADamagedRecordKeepsItsRowWithoutTexts) {
+    OpenSampleWorkLog(3);
+    AlterWorkLog("UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2");
+    openList();
+
+    ASSERT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
+    const QStringList damaged{"0002", QStringLiteral("记录已损坏"), "", "", "", "", ""};
+    for (int column = 0; column < 7; ++column) EXPECT_EQ(list().cellText(1, column), damaged[column]);
+    EXPECT_EQ(list().cellText(2, 1), QStringLiteral("2010年5月26日"));
+    EXPECT_EQ(list().cellText(2, 6), SampleNotes(3));
+    EXPECT_FALSE(ends.ended());
+}
+
+// Every reader stops the program on a field of another kind than it shows:
+// a current file that is not a work log is never listed.
+TEST_F(ListWindowTest, AFileOfOtherFieldsStopsTheProgramInsteadOfListing) {
+    ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(), UserFields(), kUserAlias));
+    ASSERT_TRUE(OpenUserFile(store()));
+    ASSERT_TRUE(store().AddBlankRecord());
+    boxes.answerNext(Answer::Ok);
+    openList();
+    EXPECT_TRUE(ends.ended());
+    EXPECT_EQ(list().rowCount(), 0);
 }
 
 TEST_F(ListWindowTest, WithoutACurrentFileTheListStaysEmpty) {

@@ -1,4 +1,4 @@
-#include "editor/DamagedRecord.h"
+#include "editing/DamagedRecord.h"
 
 #include "store/DateTime.h"
 #include "store/RecordFiles.h"
