@@ -53,6 +53,9 @@ public:
     static RecordStore& Shared();
 
     bool Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Creates the file already sealed with the access password, in one
+    // step: a crash leaves no file, or the whole file with its password.
+    bool Create(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password);
     bool Open(const std::string& path, const std::string& alias, const std::string& password = {});
     void Close();
     void Close(const std::string& alias);
