@@ -411,6 +411,56 @@ TEST(Fault, ARecordFileReplacedWhileOpenFailsTheNextWritesAndIsLeftAlone) {
     }
 }
 
+std::string countsFrom(int first, int last, int step) {
+    std::vector<int> counts;
+    for (int n = first; n <= last; n += step) counts.push_back(n);
+    return describe(counts);
+}
+
+// Leaves a hot journal beside `path`: a writer that changed pages of the
+// file (its cache is too small to hold them) dies before its commit.
+void leaveHotJournal(const std::string& path) {
+    const ChildReport report = inChild([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET payload = zeroblob(length(payload));",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+        return std::string();
+    });
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+}
+
+// A hot journal in a folder the user may not write to cannot be played
+// back: the file cannot be accessed (not a hardware fault), and it opens with
+// all its records once the folder can be written again. (Root passes any
+// folder's mode: then the opening runs as another user who owns the files.)
+TEST(Fault, AHotJournalInAReadOnlyFolderIsNoAccess) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("hot.edb");
+    const std::string folder = fs::path(path).parent_path().string();
+    MakeSampleFile(path, 60);
+    leaveHotJournal(path);
+    const ChildReport report = inChild([&] {
+        if (::getuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::chown(path.c_str(), kNobody, kNobody) != 0 || ::chown((path + "-journal").c_str(), kNobody, kNobody) != 0 ||
+                ::chmod(folder.c_str(), 0755) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                return std::string("skip");
+        } else if (::chmod(folder.c_str(), 0555) != 0) {
+            return std::string("skip");
+        }
+        RecordStore store;
+        store.Open(path, "f");
+        return "open " + std::to_string(LastErrorCode());
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (report.text == "skip") GTEST_SKIP() << "cannot make the folder read-only for the opening";
+    EXPECT_EQ(report.text, "open -6");
+    EXPECT_EQ(readCounts(path, ""), countsFrom(1, 60, 1));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+}
+
 // A purge that fails (here the disk is full for it) after its delete was
 // done: the window reports the delete as failed, so the record must stay,
 // also through the next delete of another record, and through a reopening.
