@@ -9,8 +9,8 @@
 //   before the write or from after it.
 // - Power cut: the child runs to the end and its calls are traced. After
 //   every prefix of the trace, the disk may have kept or dropped what was
-//   not yet synced: the bytes written to files, and the folder's entries
-//   (created, deleted and renamed files). Each such disk is rebuilt in a
+//   not yet synced: the bytes written to each file (kept or dropped file by
+//   file), and the folder's entries (created, deleted and renamed files). Each such disk is rebuilt in a
 //   scratch folder and opened. Before the write returned, the file must hold
 //   the records from before or from after it; once it returned, only those
 //   from after (nothing acknowledged is lost).
@@ -276,14 +276,24 @@ public:
         }
     }
 
-    // Writes the disk into `folder`: unsynced file bytes and unsynced folder
-    // entries each kept or dropped. The result names the state.
-    std::string materialize(const std::string& folder, bool keepBytes, bool keepEntries) const {
+    // The files whose unsynced bytes a power cut may keep or drop, each on
+    // its own.
+    std::vector<std::size_t> unsyncedFiles() const {
+        std::vector<std::size_t> numbers;
+        for (std::size_t number = 0; number < files_.size(); ++number)
+            if (files_[number].cached != files_[number].durable) numbers.push_back(number);
+        return numbers;
+    }
+
+    // Writes the disk into `folder`: the unsynced bytes of the files in
+    // `keptBytes` kept, the others' dropped, and the unsynced folder entries
+    // kept or dropped. The result names the state.
+    std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes, bool keepEntries) const {
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::string state;
         for (const auto& [name, number] : keepEntries ? cachedNames_ : durableNames_) {
-            const std::string& bytes = keepBytes ? files_[number].cached : files_[number].durable;
+            const std::string& bytes = keptBytes.contains(number) ? files_[number].cached : files_[number].durable;
             std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
             state += name + '\0' + std::to_string(std::hash<std::string>{}(bytes)) + '\0';
         }
@@ -380,13 +390,21 @@ TEST_P(CrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
     for (std::size_t done = 0; done <= events.size(); ++done) {
         if (done > 0) disk.apply(events[done - 1]);
         const bool acknowledged = done == events.size();
-        for (const bool keepBytes : {false, true}) {
+        // Every file's unsynced bytes kept or dropped on its own (a write
+        // touches few files), with the folder's unsynced entries kept or dropped.
+        const std::vector<std::size_t> unsynced = disk.unsyncedFiles();
+        ASSERT_LE(unsynced.size(), 6u);
+        for (unsigned keep = 0; keep < (1u << unsynced.size()); ++keep) {
+            std::set<std::size_t> kept;
+            for (std::size_t i = 0; i < unsynced.size(); ++i)
+                if (keep & (1u << i)) kept.insert(unsynced[i]);
             for (const bool keepEntries : {false, true}) {
-                const std::string state = disk.materialize(cut, keepBytes, keepEntries);
+                const std::string state = disk.materialize(cut, kept, keepEntries);
                 if (!seen.insert(std::to_string(acknowledged) + state).second) continue;
                 tally.count(inspect(write, cut), acknowledged,
-                            "cut after call " + std::to_string(done) + " of " + std::to_string(events.size()) +
-                                (keepBytes ? ", unsynced bytes kept" : ", unsynced bytes dropped") +
+                            "cut after call " + std::to_string(done) + " of " + std::to_string(events.size()) + ", " +
+                                std::to_string(kept.size()) + " of " + std::to_string(unsynced.size()) +
+                                " files keep their unsynced bytes" +
                                 (keepEntries ? ", unsynced entries kept" : ", unsynced entries dropped"));
             }
         }
