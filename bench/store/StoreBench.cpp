@@ -1,7 +1,8 @@
 // Record store figures, each beside a baseline measured in the same run:
 // opening a file of 10,000 work-log records, reading all of them field by
 // field as the list window does, a durable AddRecord against a plain SQLite
-// autocommit INSERT of the same bytes, and peak memory with 100,000 records.
+// autocommit INSERT of the same bytes, peak memory with 100,000 records, and
+// a delete with its purge among 100,000 records.
 //
 //   store_bench [folder]     (default: a new folder under $TMPDIR or /tmp)
 #include <sqlite3.h>
@@ -82,7 +83,8 @@ void makeWorkLogFile(const std::string& path, int count) {
 sqlite3* openPlain(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // The store's own durability: its commits sync the folder too.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -211,6 +213,36 @@ void benchPeakMemory(const std::string& folder) {
     });
 }
 
+// A delete with its purge in a file of 100,000 records (plain: the same row
+// deleted by its id in an autocommit statement, on a copy of the file).
+void benchPurge(const std::string& folder) {
+    const std::string path = folder + "/large.edb", plainPath = folder + "/plain-large.db";
+    fs::copy_file(path, plainPath, fs::copy_options::overwrite_existing);
+    inChild([&] {
+        RecordStore store;
+        store.Open(path, kWorkLogAlias, kPassword);
+        sqlite3* db = openPlain(plainPath);
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM records WHERE id = ?", -1, &remove, nullptr);
+        std::vector<double> ours, plain;
+        for (int run = 0; run < 9; ++run) {
+            const int n = 1000 + run * 7919;
+            ours.push_back(millisecondsOf([&] {
+                if (!store.GoTo(n) || !store.Delete() || !store.PurgeDeleted()) std::exit(1);
+            }));
+            plain.push_back(millisecondsOf([&] {
+                sqlite3_bind_int64(remove, 1, n + run);
+                sqlite3_step(remove);
+                sqlite3_reset(remove);
+            }));
+        }
+        sqlite3_finalize(remove);
+        sqlite3_close(db);
+        row("delete + purge, 100,000 records (plain: DELETE)", qs::bench::Median(ours), qs::bench::Median(plain), "ms",
+            "target <= 30 ms");
+    });
+}
+
 // Other work on the machine slows both columns alike; shown for reading them.
 std::string loadAverage() {
     char text[64] = "?";
@@ -241,6 +273,7 @@ int main(int argc, char** argv) {
     benchFullRead(path);
     benchAddRecord(folder);
     benchPeakMemory(folder);
+    benchPurge(folder);
     if (argc <= 1) fs::remove_all(folder);
     return 0;
 }
