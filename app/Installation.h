@@ -10,7 +10,8 @@ class QWidget;
 namespace qs {
 
 // Create one record file with its fields and access password, whole or not
-// at all. False when the file exists already or cannot be made; the store's
+// at all; the user file holds the initial account "rowan" / "rowan" from the
+// start. False when the file exists already or cannot be made; the store's
 // last error says why.
 bool CreateWorkLogFile();
 bool CreateUserFile();

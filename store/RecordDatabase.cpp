@@ -179,7 +179,21 @@ int writeFields(sqlite3* db, const std::vector<FieldDefinition>& fields) {
     return SQLITE_OK;
 }
 
-int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password) {
+int writeRecords(sqlite3* db, const SealKey& key, const std::vector<std::string>& plaintexts) {
+    Statement insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)");
+    Sealer sealer(key);
+    for (std::size_t i = 0; i < plaintexts.size(); ++i) {
+        const std::int64_t rowId = static_cast<std::int64_t>(i) + 1;
+        const std::string sealed = sealer.seal(plaintexts[i], recordAssociated(rowId));
+        Query query(insert);
+        query.bind(1, rowId).bind(2, sealed);
+        if (query.step() != SQLITE_DONE) return sqlite3_errcode(db);
+    }
+    return SQLITE_OK;
+}
+
+int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password,
+                 const std::vector<std::string>& plaintexts) {
     // Made here with the owner's mode before SQLite opens it: SQLite gives
     // its journal the mode of the file.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
@@ -198,6 +212,7 @@ int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fi
     if (rc == SQLITE_OK) rc = exec(db.get(), kSchema);
     if (rc == SQLITE_OK) rc = writeHeader(db.get(), makePasswordSeal(password, fields, key));
     if (rc == SQLITE_OK) rc = writeFields(db.get(), fields);
+    if (rc == SQLITE_OK) rc = writeRecords(db.get(), key, plaintexts);
     if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
     return rc == SQLITE_OK ? err::kNone : codeFor(rc, err::kCreateFailed);
 }
@@ -361,7 +376,7 @@ struct RecordDatabase::Statements {
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
-                           const std::string& password) {
+                           const std::string& password, const std::vector<std::string>& plaintexts) {
     const fs::path target(path);
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -370,7 +385,7 @@ int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefin
     // complete, so a failure or crash on the way leaves the old file alone.
     const std::string temporary = path + ".new";
     removeDatabaseFiles(temporary);
-    if (int code = writeNewFile(temporary, fields, password)) {
+    if (int code = writeNewFile(temporary, fields, password, plaintexts)) {
         removeDatabaseFiles(temporary);
         return code;
     }

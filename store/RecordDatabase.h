@@ -26,12 +26,13 @@ public:
     static constexpr std::int32_t kApplicationId = 0x51534A42;  // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
 
-    // Makes a new, empty file at `path` sealed with `password` (none when
-    // empty), replacing any file there only once the new one is complete and
-    // on disk: a crash leaves the old file or the whole new one, never a
-    // file without its password. `fields` are valid.
+    // Makes a new file at `path` sealed with `password` (none when empty),
+    // holding the records `plaintexts` (recordSize() bytes each), replacing
+    // any file there only once the new one is complete and on disk: a crash
+    // leaves the old file or the whole new one, never a file without its
+    // password or its first records. `fields` are valid.
     static int Create(const std::string& path, const std::vector<FieldDefinition>& fields,
-                      const std::string& password = {});
+                      const std::string& password = {}, const std::vector<std::string>& plaintexts = {});
 
     // Opens and checks the file; on success `opened` holds it.
     static int Open(const std::string& path, const std::string& password,

@@ -96,11 +96,12 @@ std::string AccessPassword() {
 // one transaction, synced, and only then takes its name: a file without its
 // password, which every later Open would refuse, never comes into being.
 bool CreateRecordFile(RecordStore& store, const std::string& path,
-                      const std::vector<FieldDefinition>& fields, const std::string& alias) {
+                      const std::vector<FieldDefinition>& fields, const std::string& alias,
+                      const std::vector<FieldValues>& records) {
     // The alias names the file for its later openings; a bad one is refused
     // before anything is made.
     if (!alias.empty() && !IsValidName(alias)) return err::fail(err::kBadAlias);
-    return store.Create(path, fields, AccessPassword());
+    return store.Create(path, fields, AccessPassword(), records);
 }
 
 bool OpenWorkLogFile(RecordStore& store) { return store.Open(WorkLogFilePath(), kWorkLogAlias, AccessPassword()); }

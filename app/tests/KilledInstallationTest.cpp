@@ -1,9 +1,10 @@
-// The first installation killed at each call that changes a file while the
-// work-log file is made, through the real windows: a child process (this
-// test program again, with the crash tests' tracer preloaded) answers the
-// first question and is killed; the next start, in this process, installs
-// what is missing and the work-log file then opens with the access
-// password, as the main window's connection opens it.
+// The first installation killed at each call that changes a file, through
+// the real windows: a child process (this test program again, with the
+// crash tests' tracer preloaded) answers both questions, leaves the account
+// window and is killed on the way. The next start, in this process,
+// installs what is missing (or finds nothing missing); then the work-log
+// file opens with the access password, as the main window's connection
+// opens it, and the initial account is there to log in with.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "StartUpFixture.h"
 #include "WindowSearch.h"
 #include "accounts/AccountWindow.h"
+#include "accounts/PasswordDigest.h"
 #include "store/RecordFiles.h"
 #include "ui/PictureButton.h"
 
@@ -31,12 +33,17 @@ const QString kInstalled =
 
 class KilledInstallation : public StartUpFixture {
 protected:
-    // The child's start: OK to the work-log question, Cancel to the user
-    // file's (so that only the work-log file is made), unless killed first.
+    void leaveTheAccountWindow() {
+        WhenShown<AccountWindow>(&watches_, [](AccountWindow* window) {
+            window->findChild<ui::PictureButton*>(QStringLiteral("取消"))->click();
+        });
+    }
+
+    // The child's first start, unless killed on the way.
     void startInChild() {
         SetProgramDirectory(qgetenv(kFolderVariable).toStdString());
-        boxes_.answerNext(Answer::Ok);
-        boxes_.answerNext(Answer::Cancel);
+        for (int i = 0; i < 3; ++i) boxes_.answerNext(Answer::Ok);
+        leaveTheAccountWindow();
         start();
     }
 
@@ -54,7 +61,7 @@ protected:
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=KilledInstallation.DISABLED_ChildInstallsTheWorkLogFile")});
+                     QStringLiteral("--gtest_filter=KilledInstallation.DISABLED_ChildInstalls")});
         EXPECT_TRUE(child.waitForFinished(60000));
         if (child.exitStatus() == QProcess::CrashExit) return true;
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
@@ -62,9 +69,9 @@ protected:
     }
 };
 
-TEST_F(KilledInstallation, DISABLED_ChildInstallsTheWorkLogFile) { startInChild(); }
+TEST_F(KilledInstallation, DISABLED_ChildInstalls) { startInChild(); }
 
-TEST_F(KilledInstallation, TheNextStartInstallsWhatIsMissingAndTheWorkLogOpens) {
+TEST_F(KilledInstallation, TheNextStartInstallsWhatIsMissingAndTheRecordsOpen) {
     int kills = 0;
     for (long killAt = 1; killAt < 200; ++killAt) {
         SCOPED_TRACE("killed at file call " + std::to_string(killAt));
@@ -76,19 +83,26 @@ TEST_F(KilledInstallation, TheNextStartInstallsWhatIsMissingAndTheWorkLogOpens) 
 
         SetProgramDirectory(folder.path().toStdString());
         const bool workLogThere = std::filesystem::exists(WorkLogFilePath());
+        const bool userFileThere = std::filesystem::exists(UserFilePath());
+        const int questions = (workLogThere ? 0 : 1) + (userFileThere ? 0 : 1);
         const int before = boxes_.count();
-        for (int i = workLogThere ? 1 : 0; i < 3; ++i) boxes_.answerNext(Answer::Ok);
-        WhenShown<AccountWindow>(&watches_, [](AccountWindow* window) {
-            window->findChild<ui::PictureButton*>(QStringLiteral("取消"))->click();
-        });
+        if (questions > 0) {
+            for (int i = 0; i <= questions; ++i) boxes_.answerNext(Answer::Ok);
+            leaveTheAccountWindow();
+        }
         start();
 
-        ASSERT_EQ(boxes_.count(), before + (workLogThere ? 2 : 3));
-        EXPECT_EQ(boxes_.boxes()[before].text, workLogThere ? kUserQuestion : kWorkLogQuestion);
-        EXPECT_EQ(boxes_.last().text, kInstalled);
+        ASSERT_EQ(boxes_.count(), before + (questions > 0 ? questions + 1 : 0));
+        if (questions > 0) {
+            EXPECT_EQ(boxes_.boxes()[before].text, workLogThere ? kUserQuestion : kWorkLogQuestion);
+            EXPECT_EQ(boxes_.last().text, kInstalled);
+        }
         RecordStore connection;
         EXPECT_TRUE(OpenWorkLogFile(connection)) << "the connection fails with " << LastErrorCode();
-        EXPECT_TRUE(OpenUserFile(connection)) << LastErrorCode();
+        connection.Close();
+        const StoredAccount account = storedAccount();
+        EXPECT_EQ(account.name, "rowan") << "no account to log in with";
+        EXPECT_EQ(account.digest, PasswordDigest("rowan"));
         RunDeferredDeletes();
         CloseAllFiles(store());
     }
