@@ -1,9 +1,10 @@
 #pragma once
-// One record file on disk: an SQLite database (rollback journal, full
-// synchronous commits) marked with the program's application id and format
+// One record file on disk: an SQLite database (rollback journal, commits
+// synced together with the journal's removal from the folder) marked with the program's application id and format
 // version. It holds the field list, the salt and check value of the access
 // password, and the records in append order, each a sealed payload with a
-// deleted mark. Every method that writes commits before it returns.
+// deleted mark. Every method that writes commits before it returns. A
+// record file and its journal are readable by their owner alone.
 // Methods return a store error code (0 on success).
 #include <sqlite3.h>
 
@@ -26,9 +27,13 @@ public:
     static constexpr std::int32_t kApplicationId = 0x51534A42;  // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
 
-    // Makes a new, empty file at `path` without access password, replacing
-    // any file there only once the new one is complete. `fields` are valid.
-    static int Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Makes a new file at `path` sealed with `password` (none when empty),
+    // holding the records `plaintexts` (recordSize() bytes each), replacing
+    // any file there only once the new one is complete and on disk: a crash
+    // leaves the old file or the whole new one, never a file without its
+    // password or its first records. `fields` are valid.
+    static int Create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                      const std::string& password = {}, const std::vector<std::string>& plaintexts = {});
 
     // Opens and checks the file; on success `opened` holds it.
     static int Open(const std::string& path, const std::string& password,
@@ -56,6 +61,10 @@ public:
     // transaction: all of them or none.
     int append(const std::vector<std::string>& plaintexts);
     int update(std::size_t index, const std::string& plaintext);
+    // A mark counts only for the purge of this opening: a mark left by a
+    // delete whose purge never ran or failed is cleared by the next purge,
+    // never acted on, so a delete the user was not told about never comes
+    // true later.
     int markDeleted(std::size_t index);
     int purgeDeleted();
     // Reseals every record under the new password in one transaction.
@@ -81,6 +90,8 @@ private:
     std::optional<std::int64_t> cachedRowId_;
     std::string cachedPlaintext_;
     std::map<std::int64_t, std::string> readAhead_;  // row id -> sealed payload
+    std::vector<std::int64_t> markedRowIds_;  // marked deleted since the file was opened
+    std::vector<std::int64_t> staleMarks_;    // marked on disk, but not by this opening
 };
 
 } // namespace qs

@@ -109,6 +109,11 @@ RecordStore& RecordStore::Shared() {
 }
 
 bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
+    return Create(path, fields, std::string());
+}
+
+bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                         const std::string& password, const std::vector<FieldValues>& records) {
     if (path.empty()) return fail(err::kFileNotFound);
     const std::vector<FieldDefinition> used = UsedFields(fields);
     if (int code = CheckFieldList(used)) return fail(code);
@@ -117,7 +122,16 @@ bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinit
     const std::string full = fullPath(path);
     for (const auto& file : impl_->files)
         if (file->path == full) return fail(err::kSharingConflict);
-    return fail(RecordDatabase::Create(path, used));
+    if (password == "?") return fail(err::kBadPasswordText);
+    const RecordLayout layout(used);
+    std::vector<std::string> plaintexts;
+    std::vector<std::optional<FieldValue>> converted;
+    for (const FieldValues& values : records) {
+        if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
+        plaintexts.push_back(layout.zeroRecord());
+        applyValues(layout, converted, plaintexts.back());
+    }
+    return fail(RecordDatabase::Create(path, used, password, plaintexts));
 }
 
 bool RecordStore::Open(const std::string& path, const std::string& alias, const std::string& password) {

@@ -53,6 +53,11 @@ public:
     static RecordStore& Shared();
 
     bool Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Creates the file already sealed with the access password and holding
+    // its first records, in one step: a crash leaves no file, or the whole
+    // file with its password and records.
+    bool Create(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password,
+                const std::vector<FieldValues>& records = {});
     bool Open(const std::string& path, const std::string& alias, const std::string& password = {});
     void Close();
     void Close(const std::string& alias);

@@ -82,6 +82,25 @@ TEST_F(RecordFilesTest, AFileThatCannotBeFinishedIsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(WorkLogFilePath()));
 }
 
+// A file made with its first records holds them from the start; values of
+// the wrong kind are refused before anything is made.
+TEST_F(RecordFilesTest, AFileMadeWithItsFirstRecordsHoldsThemFromTheStart) {
+    EXPECT_FALSE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias, {{Int(1)}}));
+    EXPECT_EQ(LastErrorCode(), -72);
+    EXPECT_FALSE(std::filesystem::exists(UserFilePath()));
+
+    ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias,
+                                 {{Text("rowan"), Text("digest")}, {Text("second")}}));
+    ASSERT_TRUE(OpenUserFile(store));
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.ReadField(user::kUserName), Text("rowan"));
+    EXPECT_EQ(store.ReadField(user::kPassword), Text("digest"));
+    ASSERT_TRUE(store.AddRecord({Text("third")}));
+    store.GoTo(2);
+    EXPECT_EQ(store.ReadField(user::kUserName), Text("second"));
+    EXPECT_EQ(store.ReadField(user::kPermission), Int(0));
+}
+
 TEST_F(RecordFilesTest, WorkLogFieldsHoldWhatTheirWidthsAllow) {
     using namespace worklog;
     const std::string elevenChinese = Gbk("一二三四五六七八九十百");

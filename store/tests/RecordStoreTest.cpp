@@ -336,17 +336,25 @@ TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsAndRenumbers) {
     EXPECT_EQ(nameOfCurrent(), "record 6");
 }
 
-TEST_F(RecordStoreTest, DeleteMarksSurviveReopeningUntilPurged) {
+// A delete is finished by the purge of the same opening. A mark whose purge
+// never ran (the program was killed between the two) or failed is never
+// acted on later: the record stays, and the next purge clears its mark.
+TEST_F(RecordStoreTest, AMarkWithoutItsPurgeNeverComesTrueLater) {
     openSample(3);
     store.GoTo(2);
     ASSERT_TRUE(store.Delete());
     store.Close();
     ASSERT_TRUE(store.Open(folder.path("a.edb"), "a"));
     EXPECT_EQ(store.RecordCount(), 3);
+    store.GoTo(1);
+    ASSERT_TRUE(store.Delete());
     ASSERT_TRUE(store.PurgeDeleted());
     EXPECT_EQ(store.RecordCount(), 2);
-    store.GoTo(2);
-    EXPECT_EQ(nameOfCurrent(), "record 3");
+    EXPECT_EQ(nameOfCurrent(), "record 2");
+    store.Close();
+    ASSERT_TRUE(store.Open(folder.path("a.edb"), "a"));
+    ASSERT_TRUE(store.PurgeDeleted());
+    EXPECT_EQ(store.RecordCount(), 2);
 
     // Purging everything leaves an empty file at position 0.
     store.GoFirst();
@@ -608,8 +616,11 @@ TEST_F(RecordStoreTest, WritesReachTheFileBeforeTheCallReturns) {
     ASSERT_TRUE(reader.Open(folder.path("a.edb"), "r"));
     EXPECT_EQ(reader.ReadField("Name"), Text("changed"));
     EXPECT_EQ(reader.RecordCount(), 3);
+    // The mark is the first store's, to be purged by it alone.
     ASSERT_TRUE(reader.PurgeDeleted());
-    EXPECT_EQ(reader.RecordCount(), 2);
+    EXPECT_EQ(reader.RecordCount(), 3);
+    ASSERT_TRUE(store.PurgeDeleted());
+    EXPECT_EQ(store.RecordCount(), 2);
 }
 
 TEST(StoreErrorTable, MessagesAreGbkAndByteExact) {

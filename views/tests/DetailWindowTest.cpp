@@ -281,8 +281,8 @@ TEST_F(DetailWindowTest, ADamagedRecordIsMarkedToldAndNotOverwrittenWithoutAQues
     }));
 }
 
-// A record marked deleted but not removed is still in the file: the window
-// says the delete failed and stays on it.
+// A record whose removal fails is still in the file: the window says the
+// delete failed and stays on it.
 TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     openListOn(3);
     AlterWorkLog("CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END");
@@ -298,6 +298,19 @@ TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
         EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(2));
         EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月25日"), "0002"));
     });
+
+    // The record the user was told was not deleted stays, also through the
+    // next delete of another record, which succeeds.
+    AlterWorkLog("DROP TRIGGER keep");
+    withDetailWindowOnRow(2, [&](DetailWindow& window) {
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("数据已成功删除！"));
+    });
+    EXPECT_EQ(store().RecordCount(), 2);
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002"}));
+    EXPECT_EQ(list().cellText(1, 6), SampleNotes(2));
 }
 
 TEST_F(DetailWindowTest, AfterDeletingTheOnlyRecordAModificationFailsWithMinus60) {
