@@ -1,0 +1,51 @@
+#pragma once
+// A consistent view of one record file for backing it up: its own SQLite
+// connection holding a read transaction, so that the digest of its content
+// and the copy both see the same committed state while the program (or
+// anyone) keeps the file open and writes to it.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "backup/Problem.h"
+
+struct sha256_ctx;
+
+namespace qs::backup {
+
+class Snapshot {
+public:
+    Snapshot() = default;
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    // Opens `source` and begins the read transaction. A writer in the middle
+    // of its commit is waited for (a few seconds at most).
+    Outcome open(const std::filesystem::path& source);
+
+    // Adds the file's content to `digest`: every row of every table, in
+    // table-name and row order. Two files with the same records digest alike
+    // whatever their page layout.
+    Outcome addContent(sha256_ctx& digest);
+
+    // Writes the whole file to `target` (a new file) with SQLite's online
+    // backup and syncs it to disk.
+    Outcome copyTo(const std::filesystem::path& target);
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The SHA-256 of a file's bytes as lower-case hexadecimal; empty when it
+// cannot be read.
+std::string FileDigest(const std::filesystem::path& path);
+
+// Lower-case hexadecimal of a finished digest.
+std::string HexDigest(sha256_ctx& digest);
+
+// Syncs a file or a folder (after a rename in it) to disk.
+bool SyncPath(const std::filesystem::path& path);
+
+} // namespace qs::backup

@@ -1,0 +1,148 @@
+#include "backup/Verification.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "backup/Snapshot.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace qs::backup {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kSummaryName[] = "summary";
+
+Outcome damaged(std::string detail) { return {Problem::Damaged, std::move(detail)}; }
+
+bool passesIntegrityCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* check = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_step(check) == SQLITE_ROW &&
+         std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+// Opens the copy in a store of its own and reads every record; `visit`
+// sees each record's values.
+Outcome readEveryRecord(const fs::path& file, const char* alias,
+                        const std::function<void(const std::vector<FieldValue>&)>& visit) {
+    RecordStore store;
+    if (!store.Open(file.string(), alias, AccessPassword()))
+        return damaged(file.filename().string() + ": " + std::to_string(LastErrorCode()));
+    int failed = 0;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        if (read.code != 0) {
+            failed = read.recordNumber;
+            return false;
+        }
+        visit(read.values);
+        return true;
+    });
+    store.Close();
+    if (failed) return damaged(file.filename().string() + ": record " + std::to_string(failed));
+    return {};
+}
+
+// The position of the work date among the work-log fields.
+std::size_t workDateField() {
+    const auto fields = WorkLogFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == worklog::kWorkDate) return i;
+    return 0;
+}
+
+} // namespace
+
+const std::vector<std::string>& BackedUpFileNames() {
+    static const std::vector<std::string> names{fs::path(WorkLogFilePath()).filename().string(),
+                                                fs::path(UserFilePath()).filename().string()};
+    return names;
+}
+
+bool WriteSummary(const fs::path& folder, const Summary& summary) {
+    const fs::path path = folder / kSummaryName;
+    {
+        std::ofstream out(path, std::ios::trunc);
+        char number[40];
+        out << "fingerprint " << summary.fingerprint << "\n" << "records " << summary.recordCount << "\n";
+        for (const auto& [key, date] : {std::pair{"first", summary.firstWorkDate}, {"last", summary.lastWorkDate}})
+            if (date) {
+                std::snprintf(number, sizeof number, "%.17g", *date);
+                out << key << " " << number << "\n";
+            }
+        for (const auto& [name, digest] : summary.fileDigests) out << "file " << digest << " " << name << "\n";
+        out.flush();
+        if (!out) return false;
+    }
+    return SyncPath(path);
+}
+
+std::optional<Summary> ReadSummary(const fs::path& folder) {
+    std::ifstream in(folder / kSummaryName);
+    if (!in) return std::nullopt;
+    Summary summary;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "fingerprint") {
+            fields >> summary.fingerprint;
+        } else if (key == "records") {
+            fields >> summary.recordCount;
+        } else if (key == "first" || key == "last") {
+            DateTime value = 0;
+            if (fields >> value) (key == "first" ? summary.firstWorkDate : summary.lastWorkDate) = value;
+        } else if (key == "file") {
+            std::string digest, name;
+            fields >> digest;
+            std::getline(fields >> std::ws, name);
+            summary.fileDigests[name] = digest;
+        }
+    }
+    if (summary.fingerprint.empty()) return std::nullopt;
+    return summary;
+}
+
+Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
+    const auto& names = BackedUpFileNames();
+    const char* aliases[] = {kWorkLogAlias, kUserAlias};
+    for (const std::string& name : names)
+        if (!passesIntegrityCheck(folder / name)) return damaged(name + ": integrity");
+    const std::size_t workDate = workDateField();
+    summary.recordCount = 0;
+    summary.firstWorkDate.reset();
+    summary.lastWorkDate.reset();
+    Outcome outcome = readEveryRecord(folder / names[0], aliases[0], [&](const std::vector<FieldValue>& values) {
+        ++summary.recordCount;
+        if (workDate >= values.size()) return;
+        const DateTime day = values[workDate].dateTime;
+        summary.firstWorkDate = std::min(summary.firstWorkDate.value_or(day), day);
+        summary.lastWorkDate = std::max(summary.lastWorkDate.value_or(day), day);
+    });
+    if (!outcome.ok()) return outcome;
+    return readEveryRecord(folder / names[1], aliases[1], [](const std::vector<FieldValue>&) {});
+}
+
+Outcome VerifyBackup(const fs::path& folder, Summary& read) {
+    const std::optional<Summary> written = ReadSummary(folder);
+    if (!written) return damaged("summary");
+    for (const std::string& name : BackedUpFileNames()) {
+        const auto expected = written->fileDigests.find(name);
+        if (expected == written->fileDigests.end() || FileDigest(folder / name) != expected->second)
+            return damaged(name + ": digest");
+    }
+    read = *written;
+    return CheckRecordFiles(folder, read);
+}
+
+} // namespace qs::backup
