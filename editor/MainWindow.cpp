@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "accounts/AccountWindow.h"
+#include "backup/AutomaticBackups.h"
 #include "editor/AboutBox.h"
 #include "editor/DayTexts.h"
 #include "ui_MainWindow.h"
@@ -37,6 +38,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     ui::CentreOnScreen(this);
     setUpMenus();
     connectHandlers();
+    setUpTools();
 
     // The date boxes show today until a record is shown.
     SetDateBox(form_.dateJoined, DateOnly(CurrentDateTime()));
@@ -64,6 +66,7 @@ MainWindow::~MainWindow() {
     RecordStore& store = RecordStore::Shared();
     store.FlushAllCaches();
     store.Close();
+    backup::WorkLogClosed();
     delete ui_;
 }
 

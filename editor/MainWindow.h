@@ -95,6 +95,14 @@ private:
 
     bool askToClose();
 
+    // The tools menu: going to a record, restoring from a backup.
+    void setUpTools();
+    bool isConnected() const;
+    bool isBrowsing() const;
+    void goToRecord();
+    void restoreFromBackup();
+    void offerRestore(int storeCode);
+
     Ui::MainWindow* ui_;
     RecordForm form_;
     QTimer* clock_ = nullptr;          // 时钟1

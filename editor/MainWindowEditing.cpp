@@ -2,6 +2,7 @@
 #include "editor/MainWindow.h"
 
 #include "ui_MainWindow.h"
+#include "backup/AutomaticBackups.h"
 #include "editor/StoreFailure.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"
@@ -64,6 +65,7 @@ void MainWindow::deleteOrCancel() {
 
 void MainWindow::deleteShownRecord() {
     if (!confirmed(QStringLiteral("你确定删除这条记录吗？"), QStringLiteral("确认？"))) return;
+    backup::BeforeDestructiveChange();
     // A record marked deleted but not removed (the purge failed) is still
     // in the file and still shown: that is a failed delete, not a done one.
     if (!store().Delete() || !store().PurgeDeleted()) {

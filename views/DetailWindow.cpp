@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "backup/AutomaticBackups.h"
 #include "editor/AboutBox.h"
 #include "editor/StoreFailure.h"
 #include "store/RecordStore.h"
@@ -263,6 +264,7 @@ void DetailWindow::deleteShownRecord() {
     if (ui::ShowMessageBox(QStringLiteral("你确定删除这条记录吗？"), QStringLiteral("删除信息"),
                            ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
         return;
+    backup::BeforeDestructiveChange();
     // A record marked deleted but not removed (the purge failed) is still in
     // the file: that is a failed delete, not a done one.
     if (!store().Delete() || !store().PurgeDeleted()) {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "backup/AutomaticBackups.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
@@ -194,6 +195,7 @@ void ListWindow::deleteSelected() {
     const ui::Answer answer = ui::OwnedMessageBox(this, QStringLiteral("确认删除此条数据内容吗？"),
                                                   QStringLiteral("删除信息"), ui::Buttons::OkCancel);
     if (answer != ui::Answer::Ok) return;
+    backup::BeforeDestructiveChange();
     RecordStore& store = RecordStore::Shared();
     // The selected row's own record, whatever moved the cursor meanwhile.
     if (const int number = SelectedRecordNumber(); number > 0) store.GoTo(number);
