@@ -17,6 +17,7 @@
 #include "ui/skin/SkinPictures.h"
 #include "views/CheckedField.h"
 #include "views/DetailWindow.h"
+#include "views/FindBar.h"
 #include "views/RecordNumberText.h"
 #include "ui_ListWindow.h"
 
@@ -69,6 +70,7 @@ ListWindow::ListWindow(QWidget* mainWindow)
     setUpColumns();
     buildPopupMenu();
     connectHandlers();
+    new FindBar(this, ui_->超级列表框1);
     openWindow = this;
 
     if (mainWindow_) mainWindow_->hide();
