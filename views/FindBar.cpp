@@ -37,11 +37,11 @@ FindBar::FindBar(QWidget* window, ui::ReportList* list) : QFrame(window), ui_(ne
     connect(&hintTimer_, &QTimer::timeout, ui_->查找提示, &QLabel::clear);
     // The records' texts are read again once the list has changed.
     QAbstractItemModel* model = list->model();
-    for (auto changed : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(model, changed, this, [this] { textsStale_ = true; });
-    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, changed, this, [this] { textsStale_ = true; });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { textsStale_ = true; });
+    const auto stale = [this] { textsStale_ = true; };
+    connect(model, &QAbstractItemModel::modelReset, this, stale);
+    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::dataChanged, this, stale);
 }
 
 FindBar::~FindBar() { delete ui_; }
