@@ -49,6 +49,8 @@ FindBar::~FindBar() { delete ui_; }
 QString FindBar::hint() const { return ui_->查找提示->text(); }
 
 void FindBar::open() {
+    // Another window may have changed a record without the list changing.
+    textsStale_ = true;
     show();
     raise();
     ui_->查找编辑框->setFocus();
