@@ -10,22 +10,29 @@
 namespace qs::backup {
 namespace {
 
-bool failureShown = false;
+// The run's session and whether its failure was reported; one per program
+// directory (tests change it between cases).
+struct Run {
+    explicit Run(const std::filesystem::path& directory) : session(directory) {}
+    BackupSession session;
+    bool failureShown = false;
+};
 
-// One session per program directory (tests change it between cases).
-BackupSession& session() {
-    static std::unique_ptr<BackupSession> current;
+Run& run() {
+    static std::unique_ptr<Run> current;
     const std::filesystem::path directory = ProgramDirectory();
-    if (!current || current->folder().location() != BackupFolder(directory).location())
-        current = std::make_unique<BackupSession>(directory);
+    if (!current || current->session.folder().location() != BackupFolder(directory).location())
+        current = std::make_unique<Run>(directory);
     return *current;
 }
+
+BackupSession& session() { return run().session; }
 
 Moment now() { return MomentOf(CurrentDateTime()); }
 
 void report(const TakeResult& result) {
-    if (result.outcome.ok() || failureShown) return;
-    failureShown = true;
+    if (result.outcome.ok() || run().failureShown) return;
+    run().failureShown = true;
     const QString folder = QDir::toNativeSeparators(QString::fromStdString(ProgramBackups().location().string()));
     ui::ShowMessageBox(QStringLiteral("自动备份没有完成：") + ProblemText(result.outcome) +
                            QStringLiteral("\r\n备份文件夹：") + folder +

@@ -55,6 +55,20 @@ Outcome copyBytes(const fs::path& from, const fs::path& to) {
     return {};
 }
 
+Outcome checkCopies(const fs::path& folder, const std::vector<std::string>& names, const std::string& fingerprint) {
+    sha256_ctx content;
+    sha256_init(&content);
+    for (const std::string& name : names) {
+        if (!PassesIntegrityCheck(folder / name)) return {Problem::WriteFailed, name + ": integrity"};
+        Snapshot copy;
+        Outcome read = copy.open(folder / name);
+        if (read.ok()) read = copy.addContent(content);
+        if (!read.ok()) return {Problem::WriteFailed, read.detail};
+    }
+    if (HexDigest(content) != fingerprint) return {Problem::WriteFailed, "content differs"};
+    return {};
+}
+
 void removeLeftovers(const fs::path& location) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(location, ec))
@@ -93,6 +107,7 @@ TakeResult BackupFolder::take(Moment now) { return write(now, false); }
 
 // Writes a backup of the current files. With `keepDamaged`, files SQLite
 // cannot read are still kept, byte for byte (they then show as damaged).
+// The work-log file must be there; a missing user file is left out.
 TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     TakeResult result;
     std::error_code ec;
@@ -103,7 +118,9 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     }
     removeLeftovers(location_);
 
-    const auto& names = BackedUpFileNames();
+    std::vector<std::string> names;
+    for (const std::string& name : BackedUpFileNames())
+        if (names.empty() || fs::exists(programDirectory_ / name, ec)) names.push_back(name);
     std::vector<std::unique_ptr<Snapshot>> snapshots;
     sha256_ctx content;
     sha256_init(&content);
@@ -114,7 +131,9 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
         if (read.ok()) read = snapshots.back()->addContent(content);
         if (!read.ok()) break;
     }
-    if (!read.ok() && !keepDamaged) {
+    const bool keepAsTheyAre =
+        keepDamaged && (read.problem == Problem::SourceUnreadable || read.problem == Problem::SourceMissing);
+    if (!read.ok() && !keepAsTheyAre) {
         result.outcome = read;
         return result;
     }
@@ -132,19 +151,19 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     fs::create_directory(partial, ec);
     Outcome outcome = ec ? fileFailure(partial, ec.value()) : Outcome{};
     for (std::size_t i = 0; outcome.ok() && i < names.size(); ++i) {
-        const fs::path source = programDirectory_ / names[i];
         if (read.ok())
             outcome = snapshots[i]->copyTo(partial / names[i]);
-        else if (fs::exists(source, ec))
-            outcome = copyBytes(source, partial / names[i]);
+        else if (fs::exists(programDirectory_ / names[i], ec))
+            outcome = copyBytes(programDirectory_ / names[i], partial / names[i]);
     }
     snapshots.clear();
+    // The copies are checked against what was read: SQLite finds them whole
+    // and their content digests as the files' did.
+    if (outcome.ok() && read.ok()) outcome = checkCopies(partial, names, summary.fingerprint);
     if (outcome.ok()) {
-        for (const std::string& name : names) summary.fileDigests[name] = FileDigest(partial / name);
-        // A copy that does not pass is not kept as a good backup: the write
-        // itself went wrong. Kept damaged files are known to fail.
-        const Outcome checked = CheckRecordFiles(partial, summary);
-        if (!checked.ok() && read.ok()) outcome = {Problem::WriteFailed, checked.detail};
+        for (const std::string& name : names)
+            if (fs::exists(partial / name, ec)) summary.fileDigests[name] = FileDigest(partial / name);
+        DescribeRecords(partial, summary);
     }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && !SyncPath(partial)) outcome = fileFailure(partial, errno);
@@ -187,6 +206,7 @@ Outcome BackupFolder::restore(const std::string& name, Moment now) {
     }
 
     for (const std::string& file : BackedUpFileNames()) {
+        if (!fs::exists(chosen / file, ec)) continue;
         const fs::path staged = programDirectory_ / (file + kStagedSuffix);
         if (Outcome copied = copyBytes(chosen / file, staged); !copied.ok()) {
             FinishInterruptedRestore(programDirectory_);

@@ -19,7 +19,9 @@ constexpr char kSummaryName[] = "summary";
 
 Outcome damaged(std::string detail) { return {Problem::Damaged, std::move(detail)}; }
 
-bool passesIntegrityCheck(const fs::path& file) {
+} // namespace
+
+bool PassesIntegrityCheck(const fs::path& file) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     sqlite3_stmt* check = nullptr;
@@ -31,21 +33,20 @@ bool passesIntegrityCheck(const fs::path& file) {
     return ok;
 }
 
+namespace {
+
 // Opens the copy in a store of its own and reads every record; `visit`
-// sees each record's values.
+// sees each record read (a damaged one too, with its code) and says
+// whether to go on.
 Outcome readEveryRecord(const fs::path& file, const char* alias,
-                        const std::function<void(const std::vector<FieldValue>&)>& visit) {
+                        const std::function<bool(const RecordStore::RecordRead&)>& visit) {
     RecordStore store;
     if (!store.Open(file.string(), alias, AccessPassword()))
         return damaged(file.filename().string() + ": " + std::to_string(LastErrorCode()));
     int failed = 0;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
-        if (read.code != 0) {
-            failed = read.recordNumber;
-            return false;
-        }
-        visit(read.values);
-        return true;
+        if (read.code != 0 && failed == 0) failed = read.recordNumber;
+        return visit(read);
     });
     store.Close();
     if (failed) return damaged(file.filename().string() + ": record " + std::to_string(failed));
@@ -113,32 +114,45 @@ std::optional<Summary> ReadSummary(const fs::path& folder) {
     return summary;
 }
 
-Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
-    const auto& names = BackedUpFileNames();
-    const char* aliases[] = {kWorkLogAlias, kUserAlias};
-    for (const std::string& name : names)
-        if (!passesIntegrityCheck(folder / name)) return damaged(name + ": integrity");
+// Reads the work-log file in `folder` into the summary's count and dates;
+// `strict` stops at the first record that does not read.
+Outcome describe(const fs::path& folder, Summary& summary, bool strict) {
     const std::size_t workDate = workDateField();
     summary.recordCount = 0;
     summary.firstWorkDate.reset();
     summary.lastWorkDate.reset();
-    Outcome outcome = readEveryRecord(folder / names[0], aliases[0], [&](const std::vector<FieldValue>& values) {
+    return readEveryRecord(folder / BackedUpFileNames()[0], kWorkLogAlias, [&](const RecordStore::RecordRead& read) {
+        if (read.code != 0) return !strict;
         ++summary.recordCount;
-        if (workDate >= values.size()) return;
-        const DateTime day = values[workDate].dateTime;
+        if (workDate >= read.values.size()) return true;
+        const DateTime day = read.values[workDate].dateTime;
         summary.firstWorkDate = std::min(summary.firstWorkDate.value_or(day), day);
         summary.lastWorkDate = std::max(summary.lastWorkDate.value_or(day), day);
+        return true;
     });
-    if (!outcome.ok()) return outcome;
-    return readEveryRecord(folder / names[1], aliases[1], [](const std::vector<FieldValue>&) {});
 }
+
+Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
+    const auto& names = BackedUpFileNames();
+    std::error_code ec;
+    for (const std::string& name : names)
+        if ((name == names[0] || fs::exists(folder / name, ec)) && !PassesIntegrityCheck(folder / name))
+            return damaged(name + ": integrity");
+    if (Outcome outcome = describe(folder, summary, true); !outcome.ok()) return outcome;
+    if (!fs::exists(folder / names[1], ec)) return {};
+    return readEveryRecord(folder / names[1], kUserAlias, [](const RecordStore::RecordRead& read) { return read.code == 0; });
+}
+
+void DescribeRecords(const fs::path& folder, Summary& summary) { describe(folder, summary, false); }
 
 Outcome VerifyBackup(const fs::path& folder, Summary& read) {
     const std::optional<Summary> written = ReadSummary(folder);
-    if (!written) return damaged("summary");
+    if (!written || !written->fileDigests.contains(BackedUpFileNames()[0])) return damaged("summary");
+    std::error_code ec;
     for (const std::string& name : BackedUpFileNames()) {
         const auto expected = written->fileDigests.find(name);
-        if (expected == written->fileDigests.end() || FileDigest(folder / name) != expected->second)
+        const bool listed = expected != written->fileDigests.end();
+        if (listed != fs::exists(folder / name, ec) || (listed && FileDigest(folder / name) != expected->second))
             return damaged(name + ": digest");
     }
     read = *written;

@@ -25,10 +25,19 @@ struct Summary {
 bool WriteSummary(const std::filesystem::path& folder, const Summary& summary);
 std::optional<Summary> ReadSummary(const std::filesystem::path& folder);
 
+// Whether a file passes SQLite's integrity check.
+bool PassesIntegrityCheck(const std::filesystem::path& file);
+
 // Checks the record files in `folder` as they are: each passes SQLite's
 // integrity check, opens with the access password, and every record reads.
-// Fills the record count and the work-date range of `summary`.
+// The work-log file must be there; the user file may be missing. Fills the
+// record count and the work-date range of `summary`.
 Outcome CheckRecordFiles(const std::filesystem::path& folder, Summary& summary);
+
+// Fills the record count and work-date range of `summary` from the work-log
+// file in `folder` as far as it reads (a damaged record is counted, its
+// date left out); nothing when it does not open.
+void DescribeRecords(const std::filesystem::path& folder, Summary& summary);
 
 // The full check of a finished backup: its summary is there, every file's
 // bytes are those it was written with (one altered byte fails), and
