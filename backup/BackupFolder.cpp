@@ -59,7 +59,6 @@ Outcome checkCopies(const fs::path& folder, const std::vector<std::string>& name
     sha256_ctx content;
     sha256_init(&content);
     for (const std::string& name : names) {
-        if (!PassesIntegrityCheck(folder / name)) return {Problem::WriteFailed, name + ": integrity"};
         Snapshot copy;
         Outcome read = copy.open(folder / name);
         if (read.ok()) read = copy.addContent(content);
@@ -157,14 +156,15 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
             outcome = copyBytes(programDirectory_ / names[i], partial / names[i]);
     }
     snapshots.clear();
-    // The copies are checked against what was read: SQLite finds them whole
-    // and their content digests as the files' did.
+    // The copies are checked against what was read: read back from disk,
+    // their content digests as the files' did.
     if (outcome.ok() && read.ok()) outcome = checkCopies(partial, names, summary.fingerprint);
-    if (outcome.ok()) {
+    // The record count and the work dates need every record unsealed; the
+    // restore window reads them when it checks the backup, so closing the
+    // program does not wait for them.
+    if (outcome.ok())
         for (const std::string& name : names)
             if (fs::exists(partial / name, ec)) summary.fileDigests[name] = FileDigest(partial / name);
-        DescribeRecords(partial, summary);
-    }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && !SyncPath(partial)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && std::rename(partial.c_str(), folder.c_str()) != 0) outcome = fileFailure(folder, errno);

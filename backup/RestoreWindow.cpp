@@ -76,8 +76,8 @@ void RestoreWindow::fill() {
         list->setItem(r, kTime, cell(timeText(entry.takenAt)));
         list->setItem(r, kSize, cell(sizeText(entry.size), Qt::AlignRight));
         for (int column : {kCount, kFirst, kLast, kState}) list->setItem(r, column, cell({}));
-        if (entry.summary) {
-            list->item(r, kCount)->setText(QString::number(entry.summary->recordCount));
+        if (entry.summary && entry.summary->recordCount) {
+            list->item(r, kCount)->setText(QString::number(*entry.summary->recordCount));
             list->item(r, kFirst)->setText(dayText(entry.summary->firstWorkDate));
             list->item(r, kLast)->setText(dayText(entry.summary->lastWorkDate));
         }
@@ -103,7 +103,7 @@ void RestoreWindow::checkNext() {
     if (good) {
         // What the files really hold, should the summary say otherwise.
         entries_[row].summary = read;
-        ui_->备份列表->item(static_cast<int>(row), kCount)->setText(QString::number(read.recordCount));
+        ui_->备份列表->item(static_cast<int>(row), kCount)->setText(QString::number(read.recordCount.value_or(0)));
         ui_->备份列表->item(static_cast<int>(row), kFirst)->setText(dayText(read.firstWorkDate));
         ui_->备份列表->item(static_cast<int>(row), kLast)->setText(dayText(read.lastWorkDate));
     }

@@ -4,6 +4,7 @@
 #include <nettle/sha2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -23,37 +24,6 @@ int waitBriefly(void*, int attempts) {
 
 Outcome sqliteFailure(sqlite3* db, Problem problem, const std::string& what) {
     return {problem, what + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
-}
-
-void addBytes(sha256_ctx& digest, const void* data, std::size_t size) {
-    sha256_update(&digest, size, static_cast<const std::uint8_t*>(data));
-}
-
-// Each value with its type and length, so that no two rows run together.
-void addValue(sha256_ctx& digest, sqlite3_stmt* row, int column) {
-    const std::uint8_t type = static_cast<std::uint8_t>(sqlite3_column_type(row, column));
-    addBytes(digest, &type, 1);
-    const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(row, column) : sqlite3_column_text(row, column);
-    const std::uint64_t size = static_cast<std::uint64_t>(sqlite3_column_bytes(row, column));
-    addBytes(digest, &size, sizeof size);
-    if (size > 0) addBytes(digest, data, size);
-}
-
-int addRows(sqlite3* db, const std::string& sql, sha256_ctx& digest) {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    const int columns = sqlite3_column_count(statement);
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        for (int column = 0; column < columns; ++column) addValue(digest, statement, column);
-    sqlite3_finalize(statement);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-std::string quoted(const std::string& name) {
-    std::string text = "\"";
-    for (char c : name) text += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return text + "\"";
 }
 
 } // namespace
@@ -101,24 +71,8 @@ Outcome Snapshot::open(const std::filesystem::path& source) {
 }
 
 Outcome Snapshot::addContent(sha256_ctx& digest) {
-    std::vector<std::string> tables;
-    sqlite3_stmt* list = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1,
-                                &list, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
-            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-            addValue(digest, list, 0);
-            addValue(digest, list, 1);
-        }
-        sqlite3_finalize(list);
-        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-    for (const char* pragma : {"PRAGMA application_id", "PRAGMA user_version"})
-        if (rc == SQLITE_OK) rc = addRows(db_, pragma, digest);
-    for (const std::string& table : tables)
-        if (rc == SQLITE_OK) rc = addRows(db_, "SELECT * FROM " + quoted(table) + " ORDER BY rowid", digest);
-    if (rc != SQLITE_OK) return sqliteFailure(db_, Problem::SourceUnreadable, "content");
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !AddPages(file, digest)) return {Problem::SourceUnreadable, file ? file : "content"};
     return {};
 }
 
@@ -142,6 +96,22 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
     sqlite3_close_v2(copy);
     if (outcome.ok() && !SyncPath(target)) outcome = {ProblemOfErrno(errno), target.string()};
     return outcome;
+}
+
+bool AddPages(const std::filesystem::path& file, sha256_ctx& digest) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    bool first = true;
+    ssize_t got;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        if (first && got >= 100)
+            for (int offset : {24, 40, 92, 96}) std::fill_n(buffer.begin() + offset, 4, 0);
+        first = false;
+        sha256_update(&digest, static_cast<std::size_t>(got), buffer.data());
+    }
+    ::close(fd);
+    return got == 0;
 }
 
 std::string FileDigest(const std::filesystem::path& path) {

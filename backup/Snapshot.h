@@ -1,6 +1,6 @@
 #pragma once
 // A consistent view of one record file for backing it up: its own SQLite
-// connection holding a read transaction, so that the digest of its content
+// connection holding a read transaction, so that the digest of its pages
 // and the copy both see the same committed state while the program (or
 // anyone) keeps the file open and writes to it.
 #include <sqlite3.h>
@@ -25,9 +25,8 @@ public:
     // of its commit is waited for (a few seconds at most).
     Outcome open(const std::filesystem::path& source);
 
-    // Adds the file's content to `digest`: every row of every table, in
-    // table-name and row order. Two files with the same records digest alike
-    // whatever their page layout.
+    // Adds the file's pages to `digest`, as AddPages does, while the read
+    // transaction keeps writers out.
     Outcome addContent(sha256_ctx& digest);
 
     // Writes the whole file to `target` (a new file) with SQLite's online
@@ -37,6 +36,11 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// Adds a database file's pages to `digest`, leaving out the header fields
+// that a copy made by SQLite's online backup changes (change counter,
+// schema cookie, version numbers): a file and its backup digest alike.
+bool AddPages(const std::filesystem::path& file, sha256_ctx& digest);
 
 // The SHA-256 of a file's bytes as lower-case hexadecimal; empty when it
 // cannot be read.

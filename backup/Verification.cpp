@@ -74,7 +74,8 @@ bool WriteSummary(const fs::path& folder, const Summary& summary) {
     {
         std::ofstream out(path, std::ios::trunc);
         char number[40];
-        out << "fingerprint " << summary.fingerprint << "\n" << "records " << summary.recordCount << "\n";
+        out << "fingerprint " << summary.fingerprint << "\n";
+        if (summary.recordCount) out << "records " << *summary.recordCount << "\n";
         for (const auto& [key, date] : {std::pair{"first", summary.firstWorkDate}, {"last", summary.lastWorkDate}})
             if (date) {
                 std::snprintf(number, sizeof number, "%.17g", *date);
@@ -99,7 +100,8 @@ std::optional<Summary> ReadSummary(const fs::path& folder) {
         if (key == "fingerprint") {
             fields >> summary.fingerprint;
         } else if (key == "records") {
-            fields >> summary.recordCount;
+            int count = 0;
+            if (fields >> count) summary.recordCount = count;
         } else if (key == "first" || key == "last") {
             DateTime value = 0;
             if (fields >> value) (key == "first" ? summary.firstWorkDate : summary.lastWorkDate) = value;
@@ -123,7 +125,7 @@ Outcome describe(const fs::path& folder, Summary& summary, bool strict) {
     summary.lastWorkDate.reset();
     return readEveryRecord(folder / BackedUpFileNames()[0], kWorkLogAlias, [&](const RecordStore::RecordRead& read) {
         if (read.code != 0) return !strict;
-        ++summary.recordCount;
+        summary.recordCount = summary.recordCount.value_or(0) + 1;
         if (workDate >= read.values.size()) return true;
         const DateTime day = read.values[workDate].dateTime;
         summary.firstWorkDate = std::min(summary.firstWorkDate.value_or(day), day);

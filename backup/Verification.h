@@ -16,7 +16,7 @@ const std::vector<std::string>& BackedUpFileNames();
 
 struct Summary {
     std::string fingerprint;  // digest of the records' content, for "nothing changed"
-    int recordCount = 0;      // work-log records
+    std::optional<int> recordCount;  // work-log records, once read
     std::optional<DateTime> firstWorkDate, lastWorkDate;  // earliest and latest
     std::map<std::string, std::string> fileDigests;       // file name -> SHA-256 of its bytes
 };

@@ -42,7 +42,6 @@ TEST(BackupFolder, ABackupHoldsBothFilesWithTheirSummaryAndVerifies) {
     EXPECT_EQ(read.firstWorkDate, WorkDateOf(1));
     EXPECT_EQ(read.lastWorkDate, WorkDateOf(5));
     ASSERT_TRUE(entries[0].summary);
-    EXPECT_EQ(entries[0].summary->recordCount, 5);
     // Nothing but the finished backup is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.location()), fs::directory_iterator()), 1);
 }
@@ -148,8 +147,8 @@ TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
         Summary read;
         const Outcome verified = VerifyBackup(entry.folder, read);
         EXPECT_TRUE(verified.ok()) << entry.name << " " << verified.detail;
-        EXPECT_GE(read.recordCount, 1);
-        EXPECT_EQ(read.lastWorkDate, WorkDateOf(read.recordCount)) << entry.name;
+        EXPECT_GE(read.recordCount.value_or(0), 1);
+        EXPECT_EQ(read.lastWorkDate, WorkDateOf(read.recordCount.value_or(0))) << entry.name;
     }
 }
 

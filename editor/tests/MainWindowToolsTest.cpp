@@ -71,6 +71,13 @@ protected:
         });
     }
 
+    // The records in backup `index` (0 = newest), as its check reads them.
+    int backedUpRecords(std::size_t index) {
+        backup::Summary read;
+        EXPECT_TRUE(backup::VerifyBackup(backups().at(index).folder, read).ok());
+        return read.recordCount.value_or(-1);
+    }
+
     int recordsInFile() {
         int count = 0;
         ReadBack(1, &count);
@@ -127,14 +134,14 @@ TEST_F(MainWindowTools, BackupsAreTakenBeforeTheFirstDeleteAndWhenDisconnectingA
     expectBox("你确定删除这条记录吗？");
     click("删除按钮");
     ASSERT_EQ(backups().size(), 1u);
-    EXPECT_EQ(backups()[0].summary->recordCount, 4);  // taken before the delete
+    EXPECT_EQ(backedUpRecords(0), 4);  // taken before the delete
     expectBox("你确定删除这条记录吗？");
     click("删除按钮");
     EXPECT_EQ(backups().size(), 1u);  // once per connection
 
     connectionItem()->trigger();  // disconnect: two records fewer than backed up
     ASSERT_EQ(backups().size(), 2u);
-    EXPECT_EQ(backups()[0].summary->recordCount, 2);
+    EXPECT_EQ(backedUpRecords(0), 2);
 
     connect();
     connectionItem()->trigger();  // nothing changed: nothing new
@@ -181,7 +188,7 @@ TEST_F(MainWindowTools, RestoringTheBackupBeforeAMistakenDeleteBringsTheRecordBa
     goTo("3");
     EXPECT_EQ(text("姓名编辑框"), "张三3");
     // What the restore replaced is kept as the newest backup.
-    EXPECT_EQ(backups()[0].summary->recordCount, 4);
+    EXPECT_EQ(backedUpRecords(0), 4);
 }
 
 TEST_F(MainWindowTools, RestoreIsOfferedWhileDisconnectedAndBrowsingButNotDuringEntry) {
