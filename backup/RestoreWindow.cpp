@@ -47,8 +47,8 @@ RestoreWindow::RestoreWindow(QWidget* owner, std::function<void()> releaseFiles)
         QStringLiteral("备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")
             .arg(QDir::toNativeSeparators(QString::fromStdString(folder_.location().string()))));
     QHeaderView* header = ui_->备份列表->horizontalHeader();
-    for (int column : {kTime, kFirst, kLast}) header->resizeSection(column, column == kTime ? 170 : 120);
-    for (int column : {kCount, kSize}) header->resizeSection(column, 70);
+    const int widths[] = {150, 60, 110, 110, 70};
+    for (int column = kTime; column < kState; ++column) header->resizeSection(column, widths[column]);
     connect(ui_->备份列表, &QTableWidget::itemSelectionChanged, this, &RestoreWindow::updateRestoreButton);
     connect(ui_->恢复按钮, &QPushButton::clicked, this, &RestoreWindow::restoreSelected);
     connect(ui_->关闭按钮, &QPushButton::clicked, this, &QDialog::reject);
@@ -91,10 +91,7 @@ void RestoreWindow::fill() {
 }
 
 void RestoreWindow::checkNext() {
-    if (allChecked()) {
-        ui_->进度标签->setText(QStringLiteral("检查完毕。"));
-        return;
-    }
+    if (allChecked()) return;
     const std::size_t row = nextToCheck_++;
     ui_->进度标签->setText(QStringLiteral("正在检查第 %1 个备份，共 %2 个…").arg(row + 1).arg(entries_.size()));
     Summary read;
@@ -109,7 +106,10 @@ void RestoreWindow::checkNext() {
     }
     showState(row);
     updateRestoreButton();
-    QTimer::singleShot(0, this, &RestoreWindow::checkNext);
+    if (allChecked())
+        ui_->进度标签->setText(QStringLiteral("检查完毕。"));
+    else
+        QTimer::singleShot(0, this, &RestoreWindow::checkNext);
 }
 
 void RestoreWindow::showState(std::size_t row) {
