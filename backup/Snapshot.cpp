@@ -55,11 +55,14 @@ Snapshot::~Snapshot() {
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
     }
+    if (pages_ >= 0) ::close(pages_);
 }
 
 Outcome Snapshot::open(const std::filesystem::path& source) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec)) return {Problem::SourceMissing, source.string()};
+    pages_ = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (pages_ < 0) return {ProblemOfErrno(errno) == Problem::SourceMissing ? Problem::SourceMissing : Problem::SourceUnreadable, source.string()};
     // Read-write, so that a journal left by an interrupted write is rolled
     // back before anything is read; nothing is written otherwise.
     int rc = sqlite3_open_v2(source.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
@@ -71,8 +74,7 @@ Outcome Snapshot::open(const std::filesystem::path& source) {
 }
 
 Outcome Snapshot::addContent(sha256_ctx& digest) {
-    const char* file = sqlite3_db_filename(db_, "main");
-    if (!file || !AddPages(file, digest)) return {Problem::SourceUnreadable, file ? file : "content"};
+    if (!AddPages(pages_, digest)) return {Problem::SourceUnreadable, sqlite3_db_filename(db_, "main")};
     return {};
 }
 
@@ -98,19 +100,18 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
     return outcome;
 }
 
-bool AddPages(const std::filesystem::path& file, sha256_ctx& digest) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool AddPages(int fd, sha256_ctx& digest) {
     std::vector<std::uint8_t> buffer(1 << 20);
     bool first = true;
     ssize_t got;
-    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    off_t offset = 0;
+    while ((got = ::pread(fd, buffer.data(), buffer.size(), offset)) > 0) {
+        offset += got;
         if (first && got >= 100)
-            for (int offset : {24, 40, 92, 96}) std::fill_n(buffer.begin() + offset, 4, 0);
+            for (int field : {24, 40, 92, 96}) std::fill_n(buffer.begin() + field, 4, 0);
         first = false;
         sha256_update(&digest, static_cast<std::size_t>(got), buffer.data());
     }
-    ::close(fd);
     return got == 0;
 }
 

@@ -35,12 +35,16 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    // The file opened once more for reading its pages. It is opened before
+    // the read lock is taken and closed after it is let go: closing any
+    // descriptor of a file drops every lock this process holds on it.
+    int pages_ = -1;
 };
 
 // Adds a database file's pages to `digest`, leaving out the header fields
 // that a copy made by SQLite's online backup changes (change counter,
 // schema cookie, version numbers): a file and its backup digest alike.
-bool AddPages(const std::filesystem::path& file, sha256_ctx& digest);
+bool AddPages(int fd, sha256_ctx& digest);
 
 // The SHA-256 of a file's bytes as lower-case hexadecimal; empty when it
 // cannot be read.

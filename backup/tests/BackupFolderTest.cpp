@@ -124,10 +124,11 @@ TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
     }
     BackupFolder folder(program.path());
     int taken = 0;
-    for (int second = 0; second < 8; ++second) {
-        const TakeResult result = folder.take(At(2026, 1, 1, 9, 0, second));
+    for (int second = 0; taken < 4 && second < 300; ++second) {
+        const TakeResult result = folder.take(At(2026, 1, 1, 9, 0, 0) + std::chrono::seconds(second));
         EXPECT_TRUE(result.outcome.ok()) << result.outcome.detail;
         taken += result.outcome.ok() && !result.unchanged;
+        usleep(10000);
     }
     // A transaction open in this process, not committed, is not in a backup.
     sqlite3* db = nullptr;
@@ -142,7 +143,7 @@ TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
     sqlite3_close(db);
     EXPECT_TRUE(during.outcome.ok()) << during.outcome.detail;
 
-    EXPECT_GE(taken, 2);
+    EXPECT_GE(taken, 4);
     for (const BackupEntry& entry : folder.list()) {
         Summary read;
         const Outcome verified = VerifyBackup(entry.folder, read);
@@ -207,6 +208,30 @@ TEST(Restore, AMissingOrDamagedWorkLogIsReplacedAndWhatWasThereIsKept) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptCopy), {}), "not a record file");
     Summary read;
     EXPECT_EQ(VerifyBackup(newest.folder, read).problem, Problem::Damaged);
+}
+
+// The two points a restore can be cut at: before its copies are all ready
+// (the old files stay) and after (the next start puts the copies in place,
+// and a journal of the old file is not played onto the new one).
+TEST(Restore, AnInterruptedRestoreIsUndoneBeforeItsMarkAndFinishedAfter) {
+    for (const bool marked : {false, true}) {
+        ProgramFolder program(2);
+        BackupFolder folder(program.path());
+        const std::string name = folder.take(At(2026, 1, 1)).name;
+        program.addRecords(3, 5);
+        for (const char* file : {"MRK.edb", "DLK.edb"})
+            fs::copy_file(folder.location() / name / file, program.path() / (std::string(file) + ".restoring"));
+        if (marked) {
+            std::ofstream(program.path() / ".restore-ready").close();
+            std::ofstream(program.path() / "MRK.edb-journal") << "a journal of the replaced file";
+        }
+
+        FinishInterruptedRestore(program.path());
+        EXPECT_EQ(program.recordCount(), marked ? 2 : 5) << marked;
+        EXPECT_TRUE(program.filesReadWhole()) << marked;
+        for (const char* leftover : {"MRK.edb.restoring", "DLK.edb.restoring", ".restore-ready", "MRK.edb-journal"})
+            EXPECT_FALSE(fs::exists(program.path() / leftover)) << leftover;
+    }
 }
 
 } // namespace
