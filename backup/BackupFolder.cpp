@@ -55,19 +55,6 @@ Outcome copyBytes(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-Outcome checkCopies(const fs::path& folder, const std::vector<std::string>& names, const std::string& fingerprint) {
-    sha256_ctx content;
-    sha256_init(&content);
-    for (const std::string& name : names) {
-        Snapshot copy;
-        Outcome read = copy.open(folder / name);
-        if (read.ok()) read = copy.addContent(content);
-        if (!read.ok()) return {Problem::WriteFailed, read.detail};
-    }
-    if (HexDigest(content) != fingerprint) return {Problem::WriteFailed, "content differs"};
-    return {};
-}
-
 void removeLeftovers(const fs::path& location) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(location, ec))
@@ -121,14 +108,13 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     for (const std::string& name : BackedUpFileNames())
         if (names.empty() || fs::exists(programDirectory_ / name, ec)) names.push_back(name);
     std::vector<std::unique_ptr<Snapshot>> snapshots;
-    sha256_ctx content;
-    sha256_init(&content);
     Outcome read;
+    Summary summary;
     for (const std::string& name : names) {
         snapshots.push_back(std::make_unique<Snapshot>());
         read = snapshots.back()->open(programDirectory_ / name);
-        if (read.ok()) read = snapshots.back()->addContent(content);
         if (!read.ok()) break;
+        summary.sources[name] = snapshots.back()->identity();
     }
     const bool keepAsTheyAre =
         keepDamaged && (read.problem == Problem::SourceUnreadable || read.problem == Problem::SourceMissing);
@@ -136,11 +122,10 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
         result.outcome = read;
         return result;
     }
-    Summary summary;
-    summary.fingerprint = read.ok() ? HexDigest(content) : std::string("unreadable");
+    // Nothing written since the newest backup: the files are as they were.
     const std::vector<BackupEntry> existing = list();
-    if (read.ok() && !existing.empty() && existing.front().summary &&
-        existing.front().summary->fingerprint == summary.fingerprint) {
+    const Summary* newest = existing.empty() || !existing.front().summary ? nullptr : &*existing.front().summary;
+    if (read.ok() && newest && newest->sources == summary.sources) {
         result.unchanged = true;
         return result;
     }
@@ -150,21 +135,36 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     fs::create_directory(partial, ec);
     Outcome outcome = ec ? fileFailure(partial, ec.value()) : Outcome{};
     for (std::size_t i = 0; outcome.ok() && i < names.size(); ++i) {
-        if (read.ok())
-            outcome = snapshots[i]->copyTo(partial / names[i]);
-        else if (fs::exists(programDirectory_ / names[i], ec))
-            outcome = copyBytes(programDirectory_ / names[i], partial / names[i]);
+        if (!read.ok()) {
+            if (fs::exists(programDirectory_ / names[i], ec))
+                outcome = copyBytes(programDirectory_ / names[i], partial / names[i]);
+            continue;
+        }
+        outcome = snapshots[i]->copyTo(partial / names[i]);
+        // Read back from the disk, the copy holds the file's pages.
+        if (outcome.ok() && !snapshots[i]->sameAs(partial / names[i]))
+            outcome = {Problem::WriteFailed, names[i] + ": the copy differs"};
     }
     snapshots.clear();
-    // The copies are checked against what was read: read back from disk,
-    // their content digests as the files' did.
-    if (outcome.ok() && read.ok()) outcome = checkCopies(partial, names, summary.fingerprint);
     // The record count and the work dates need every record unsealed; the
     // restore window reads them when it checks the backup, so closing the
     // program does not wait for them.
-    if (outcome.ok())
-        for (const std::string& name : names)
-            if (fs::exists(partial / name, ec)) summary.fileDigests[name] = FileDigest(partial / name);
+    sha256_ctx content;
+    sha256_init(&content);
+    for (const std::string& name : names) {
+        if (!outcome.ok() || !fs::exists(partial / name, ec)) continue;
+        const std::string digest = FileDigest(partial / name);
+        summary.fileDigests[name] = digest;
+        const std::string pages = name + PagesPart(digest);
+        sha256_update(&content, pages.size(), reinterpret_cast<const std::uint8_t*>(pages.data()));
+    }
+    summary.fingerprint = read.ok() ? HexDigest(content) : std::string("unreadable");
+    // The same content under another name (a file put back by a restore).
+    if (outcome.ok() && read.ok() && newest && newest->fingerprint == summary.fingerprint) {
+        fs::remove_all(partial, ec);
+        result.unchanged = true;
+        return result;
+    }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && !SyncPath(partial)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && std::rename(partial.c_str(), folder.c_str()) != 0) outcome = fileFailure(folder, errno);

@@ -2,17 +2,23 @@
 
 #include <fcntl.h>
 #include <nettle/sha2.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qs::backup {
 namespace {
 
 constexpr int kBusyWaitMs = 5000;
+
+// Header fields that SQLite's online backup sets afresh in the copy: the
+// change counter, the schema cookie, and the two version numbers.
+constexpr int kChangedFields[] = {24, 40, 92, 96};
 
 // Waits for a writer's commit in short steps: a commit holds the file for a
 // moment, and long sleeps could miss the gaps between commits.
@@ -73,9 +79,33 @@ Outcome Snapshot::open(const std::filesystem::path& source) {
     return {};
 }
 
-Outcome Snapshot::addContent(sha256_ctx& digest) {
-    if (!AddPages(pages_, digest)) return {Problem::SourceUnreadable, sqlite3_db_filename(db_, "main")};
-    return {};
+std::string Snapshot::identity() const {
+    struct stat info;
+    std::uint8_t counter[4] = {};
+    if (::fstat(pages_, &info) != 0 || ::pread(pages_, counter, sizeof counter, 24) != sizeof counter) return {};
+    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
+}
+
+bool Snapshot::sameAs(const std::filesystem::path& copy) const {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> ours(1 << 20), theirs(1 << 20);
+    off_t offset = 0;
+    bool same = true;
+    ssize_t got;
+    while (same && (got = ::pread(fd, theirs.data(), theirs.size(), offset)) > 0) {
+        same = ::pread(pages_, ours.data(), static_cast<std::size_t>(got), offset) == got;
+        if (same && offset == 0 && got >= 100)
+            for (int field : kChangedFields) {
+                std::fill_n(ours.begin() + field, 4, 0);
+                std::fill_n(theirs.begin() + field, 4, 0);
+            }
+        same = same && std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(got)) == 0;
+        offset += got;
+    }
+    ::close(fd);
+    return same && offset > 0;
 }
 
 Outcome Snapshot::copyTo(const std::filesystem::path& target) {
@@ -100,32 +130,36 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
     return outcome;
 }
 
-bool AddPages(int fd, sha256_ctx& digest) {
-    std::vector<std::uint8_t> buffer(1 << 20);
-    bool first = true;
-    ssize_t got;
-    off_t offset = 0;
-    while ((got = ::pread(fd, buffer.data(), buffer.size(), offset)) > 0) {
-        offset += got;
-        if (first && got >= 100)
-            for (int field : {24, 40, 92, 96}) std::fill_n(buffer.begin() + field, 4, 0);
-        first = false;
-        sha256_update(&digest, static_cast<std::size_t>(got), buffer.data());
-    }
-    return got == 0;
-}
-
 std::string FileDigest(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     sha256_ctx digest;
     sha256_init(&digest);
     std::vector<std::uint8_t> buffer(1 << 20);
+    std::string fields;
     ssize_t got;
-    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) sha256_update(&digest, static_cast<std::size_t>(got), buffer.data());
+    bool first = true;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        if (first && got >= 100)
+            for (int field : kChangedFields) {
+                fields.append(reinterpret_cast<const char*>(buffer.data()) + field, 4);
+                std::fill_n(buffer.begin() + field, 4, 0);
+            }
+        first = false;
+        sha256_update(&digest, static_cast<std::size_t>(got), buffer.data());
+    }
     ::close(fd);
-    return got < 0 ? std::string() : HexDigest(digest);
+    if (got < 0) return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string text = HexDigest(digest) + "-";
+    for (unsigned char byte : fields) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
 }
+
+std::string PagesPart(const std::string& fileDigest) { return fileDigest.substr(0, fileDigest.find('-')); }
 
 std::string HexDigest(sha256_ctx& digest) {
     std::uint8_t bytes[SHA256_DIGEST_SIZE];

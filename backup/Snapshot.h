@@ -25,9 +25,13 @@ public:
     // of its commit is waited for (a few seconds at most).
     Outcome open(const std::filesystem::path& source);
 
-    // Adds the file's pages to `digest`, as AddPages does, while the read
-    // transaction keeps writers out.
-    Outcome addContent(sha256_ctx& digest);
+    // What tells this state of the file from a later one without reading
+    // it: its size, modification time and SQLite's change counter.
+    std::string identity() const;
+
+    // Whether `copy` holds the same pages as the file (the header fields a
+    // backup changes aside), read back from the disk.
+    bool sameAs(const std::filesystem::path& copy) const;
 
     // Writes the whole file to `target` (a new file) with SQLite's online
     // backup and syncs it to disk.
@@ -41,14 +45,15 @@ private:
     int pages_ = -1;
 };
 
-// Adds a database file's pages to `digest`, leaving out the header fields
-// that a copy made by SQLite's online backup changes (change counter,
-// schema cookie, version numbers): a file and its backup digest alike.
-bool AddPages(int fd, sha256_ctx& digest);
-
-// The SHA-256 of a file's bytes as lower-case hexadecimal; empty when it
-// cannot be read.
+// The digest of a database file's bytes, in two parts joined by '-': the
+// SHA-256 of its pages without the header fields that a copy made by
+// SQLite's online backup changes (change counter, schema cookie, version
+// numbers), so that a file and its backup share the first part; then those
+// fields themselves. Any byte changed changes it. Empty when unreadable.
 std::string FileDigest(const std::filesystem::path& path);
+
+// The first part of a FileDigest.
+std::string PagesPart(const std::string& fileDigest);
 
 // Lower-case hexadecimal of a finished digest.
 std::string HexDigest(sha256_ctx& digest);

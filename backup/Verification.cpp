@@ -82,6 +82,7 @@ bool WriteSummary(const fs::path& folder, const Summary& summary) {
                 out << key << " " << number << "\n";
             }
         for (const auto& [name, digest] : summary.fileDigests) out << "file " << digest << " " << name << "\n";
+        for (const auto& [name, identity] : summary.sources) out << "source " << identity << " " << name << "\n";
         out.flush();
         if (!out) return false;
     }
@@ -105,11 +106,11 @@ std::optional<Summary> ReadSummary(const fs::path& folder) {
         } else if (key == "first" || key == "last") {
             DateTime value = 0;
             if (fields >> value) (key == "first" ? summary.firstWorkDate : summary.lastWorkDate) = value;
-        } else if (key == "file") {
-            std::string digest, name;
-            fields >> digest;
+        } else if (key == "file" || key == "source") {
+            std::string value, name;
+            fields >> value;
             std::getline(fields >> std::ws, name);
-            summary.fileDigests[name] = digest;
+            (key == "file" ? summary.fileDigests : summary.sources)[name] = value;
         }
     }
     if (summary.fingerprint.empty()) return std::nullopt;
