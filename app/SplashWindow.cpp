@@ -43,7 +43,7 @@ SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow)
     setWindowIcon(ui::ProgramIcon());
 }
 
-SplashWindow::~SplashWindow() { delete ui_; }
+SplashWindow::~SplashWindow() = default;
 
 void SplashWindow::start() {
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());

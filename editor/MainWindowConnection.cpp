@@ -8,7 +8,7 @@
 
 #include "ui_MainWindow.h"
 #include "backup/AutomaticBackups.h"
-#include "editor/StoreFailure.h"
+#include "editing/StoreFailure.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"

@@ -303,15 +303,17 @@ struct RecordDatabase::Statements {
           updatePayload(db, "UPDATE records SET payload = ?2 WHERE id = ?1"),
           markDeleted(db, "UPDATE records SET deleted = 1 WHERE id = ?"),
           allIds(db, "SELECT id FROM records ORDER BY id"),
-          readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32") {}
+          readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
+          allPayloads(db, "SELECT id, payload FROM records ORDER BY id") {}
 
     int prepareResult() const {
-        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds, &readAhead})
+        for (const Statement* s :
+             {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds, &readAhead, &allPayloads})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
-    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds, readAhead;
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds, readAhead, allPayloads;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
@@ -387,11 +389,53 @@ int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
         cachedRowId_.reset();
         const std::string* sealed = sealedPayload(rowId);
         if (!sealed) return err::kRecordReadFailed;
-        if (!sealer_.unseal(*sealed, recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
-        if (cachedPlaintext_.size() != layout_.recordSize()) return err::kFieldReadFailed;
+        if (int code = unsealRecord(rowId, *sealed, cachedPlaintext_)) return code;
         cachedRowId_ = rowId;
     }
     plaintext = cachedPlaintext_;
+    return err::kNone;
+}
+
+int RecordDatabase::unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext) {
+    if (!sealer_.unseal(sealed, recordAssociated(rowId), plaintext)) return err::kRecordReadFailed;
+    return plaintext.size() == layout_.recordSize() ? err::kNone : err::kFieldReadFailed;
+}
+
+// The cursor walks the table beside the row ids: a row id the cursor passes
+// by is a record that cannot be read. Once the cursor fails (a damaged page)
+// the rest is read record by record, so damage costs speed, never records
+// that the single reads would still find.
+int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::string_view)>& visit) {
+    if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
+        // A read inside another one's visit: the cursor is taken.
+        for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+            std::string_view record;
+            const int code = readRecord(index, record);
+            if (!visit(index, code, record)) break;
+        }
+        return err::kNone;
+    }
+    Query cursor(statements_->allPayloads);
+    bool cursorUsable = true, onRow = false;
+    std::string plaintext;
+    for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+        const std::int64_t rowId = rowIds_[index];
+        while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
+            onRow = cursor.step() == SQLITE_ROW;
+            cursorUsable = onRow;
+        }
+        int code;
+        std::string_view record;
+        if (!cursorUsable) {
+            code = readRecord(index, record);
+        } else if (cursor.integer(0) != rowId) {
+            code = err::kRecordReadFailed;
+        } else {
+            code = unsealRecord(rowId, cursor.blob(1), plaintext);
+            record = plaintext;
+        }
+        if (!visit(index, code, code == err::kNone ? record : std::string_view())) break;
+    }
     return err::kNone;
 }
 

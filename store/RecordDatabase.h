@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "store/RecordLayout.h"
-#include "store/Sealing.h"
+#include "crypto/Sealing.h"
 
 namespace qs {
 
@@ -45,6 +46,12 @@ public:
     // holds until the next call.
     int readRecord(std::size_t index, std::string_view& plaintext);
 
+    // Reads every record, first to last, through one forward cursor: `visit`
+    // gets each record's index and either its plaintext (code 0) or the code
+    // of the failed read, and returns false to stop. The plaintext holds for
+    // the call only; `visit` must not write to the file.
+    int readInOrder(const std::function<bool(std::size_t index, int code, std::string_view plaintext)>& visit);
+
     // Appends the records (plaintexts of recordSize() bytes) in one
     // transaction: all of them or none.
     int append(const std::vector<std::string>& plaintexts);
@@ -61,6 +68,7 @@ private:
     RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key);
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
+    int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
     int runInTransaction(const auto& work);
 
     sqlite3* db_;

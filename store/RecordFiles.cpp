@@ -1,12 +1,12 @@
 #include "store/RecordFiles.h"
 
-#include <nettle/arcfour.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "crypto/Cipher.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 #include "store/StoreErrors.h"
@@ -83,12 +83,9 @@ std::vector<FieldDefinition> UserFields() {
 }
 
 std::string AccessPassword() {
-    const std::string key = FixedKeyText();
-    arcfour_ctx ctx;
-    arcfour_set_key(&ctx, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
-    char plain[sizeof kAccessPasswordCipher];
-    arcfour_crypt(&ctx, sizeof plain, reinterpret_cast<std::uint8_t*>(plain), kAccessPasswordCipher);
-    return std::string(plain, strnlen(plain, sizeof plain));
+    const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));
+    const std::string plain = DecryptBytes(cipher, FixedKeyText(), CipherAlgorithm::Rc4);
+    return plain.substr(0, strnlen(plain.c_str(), plain.size()));
 }
 
 // A file that was made but could not be given its access password would be

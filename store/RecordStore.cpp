@@ -318,17 +318,18 @@ bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
     if (!file) return fail(err::kNoCurrentFile);
     const RecordLayout& layout = file->database->layout();
     RecordRead read;
-    for (std::size_t i = 0, count = file->database->recordCount(); i < count; ++i) {
-        std::string_view record;
-        read.recordNumber = static_cast<int>(i + 1);
-        read.code = file->database->readRecord(i, record);
-        read.values.clear();
-        if (read.code == err::kNone)
-            for (std::size_t field = 0; field < layout.fieldCount(); ++field)
-                read.values.push_back(layout.read(record, field));
-        if (!visit(read)) break;
-    }
-    return fail(err::kNone);
+    // The values of one record are overwritten by the next, so their texts
+    // keep their storage; a failed read hands over none and parks them.
+    std::vector<FieldValue> parked(layout.fieldCount());
+    const int code = file->database->readInOrder([&](std::size_t index, int readCode, std::string_view record) {
+        read.recordNumber = static_cast<int>(index + 1);
+        read.code = readCode;
+        if ((readCode == err::kNone) == read.values.empty()) read.values.swap(parked);
+        for (std::size_t field = 0; field < read.values.size(); ++field)
+            layout.readInto(record, field, read.values[field]);
+        return visit(read);
+    });
+    return fail(code);
 }
 
 void RecordStore::FlushCache() {
@@ -342,6 +343,14 @@ void RecordStore::FlushAllCaches() {
 }
 
 bool RecordStore::HasCurrentFile() const { return impl_->current != nullptr; }
+
+std::optional<RecordStore::FieldPosition> RecordStore::FindField(const std::string& fieldName) const {
+    if (!impl_->current) return std::nullopt;
+    const RecordLayout& layout = impl_->current->database->layout();
+    const auto index = layout.find(fieldName);
+    if (!index) return std::nullopt;
+    return FieldPosition{*index, layout.fields()[*index].type};
+}
 
 std::string RecordStore::CurrentFilePath() const { return impl_->current ? impl_->current->path : std::string(); }
 

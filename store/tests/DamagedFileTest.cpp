@@ -175,6 +175,15 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
             EXPECT_EQ(store.ReadField("Count"), code == 0 ? Int(n) : Int(0)) << "record " << n;
             EXPECT_EQ(name, code == 0 ? Text("record " + std::to_string(n)) : Text("")) << "record " << n;
         }
+        // The whole-file read hands over the same codes and values.
+        std::vector<int> readAllCodes;
+        store.ReadAll([&](const RecordStore::RecordRead& read) {
+            readAllCodes.push_back(read.code);
+            const std::string name = "record " + std::to_string(read.recordNumber);
+            EXPECT_EQ(read.values.empty() ? Text("") : read.values.at(0), read.code == 0 ? Text(name) : Text(""));
+            return true;
+        });
+        EXPECT_EQ(readAllCodes, c.readCodes);
     }
 }
 

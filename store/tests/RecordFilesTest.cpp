@@ -6,6 +6,7 @@
 
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
+#include "store/testing/SampleWorkLog.h"
 #include "store/tests/StoreTestSupport.h"
 
 namespace qs {
@@ -45,6 +46,7 @@ TEST(RecordFilePaths, FollowTheProgramDirectory) {
 TEST(AccessPasswordText, IsTheCipherDecipheredUnderTheKeyText) {
     const std::string password = AccessPassword();
     EXPECT_EQ(password, rc4("Qs7kLm", kAccessPasswordCipher, sizeof kAccessPasswordCipher));
+    EXPECT_EQ(password, "qingsong#mk") << "as the cipher's own test deciphers it";
     EXPECT_EQ(password.size(), 11u);
     for (char c : password) EXPECT_TRUE(c > ' ' && c < 0x7F) << int(c);
 }
@@ -105,6 +107,15 @@ TEST_F(RecordFilesTest, WorkLogFieldsHoldWhatTheirWidthsAllow) {
     for (const auto& c : cases) {
         EXPECT_TRUE(store.WriteField(c.field, c.written));
         EXPECT_EQ(store.ReadField(c.field), c.readBack) << GbkToUtf8(c.field).text;
+    }
+}
+
+TEST_F(RecordFilesTest, AWorkLogFileGivesBackEveryDayAsWrittenInItsOrder) {
+    MakeWorkLogFile(3, [](int k) { return ValuesOf(SampleDay(k), MakeDateTime(2011, 7, 9, 12)); });
+    for (int k = 1; k <= 3; ++k) {
+        int count = 0;
+        EXPECT_EQ(ReadBack(k, &count), SampleDay(k)) << k;
+        EXPECT_EQ(count, 3);
     }
 }
 

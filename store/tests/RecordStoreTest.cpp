@@ -380,6 +380,17 @@ TEST_F(RecordStoreTest, ReadAllVisitsEveryRecordInOrderAndLeavesThePositionAlone
     ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead&) { return ++visited < 2; }));
     EXPECT_EQ(visited, 2);
 
+    // A read inside another one's visit sees the same records.
+    std::vector<int> inner;
+    ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead& outer) {
+        store.ReadAll([&](const RecordStore::RecordRead& read) {
+            if (outer.recordNumber == 2) inner.push_back(read.values.at(2).integer);
+            return true;
+        });
+        return true;
+    }));
+    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 4}));
+
     store.Close();
     EXPECT_FALSE(store.ReadAll([](const RecordStore::RecordRead&) { return true; }));
     EXPECT_EQ(LastErrorCode(), -67);

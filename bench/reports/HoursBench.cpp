@@ -1,0 +1,152 @@
+// The hours totals over 40 years of working days (10,000 records), beside
+// the store's own full read of the same file in the same run; the hours
+// window opened on that file; and the PDF of one month.
+//
+//   build/bench/reports/qs_bench_hours
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+#include "bench/Measure.h"
+#include "reports/HoursPrint.h"
+#include "reports/HoursWindow.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "ui/Fonts.h"
+#include "ui/MessageBox.h"
+#include "ui/Waiting.h"
+
+namespace {
+
+using namespace qs;
+
+constexpr int kRecords = 10000;
+constexpr int kRounds = 9;
+
+// Processor time of this thread so far.
+double processorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Working days (Monday to Friday) from 2 January 1986 on, with the time
+// texts typed in the forms people use, overtime on one day in three and a
+// note on every day.
+void writeWorkLog(RecordStore& store) {
+    CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias);
+    OpenWorkLogFile(store);
+    const char* clockIns[] = {"8:30", "08:00", "8点半", "上午8点", "0830", "8：15"};
+    const char* clockOuts[] = {"17:30", "17点", "下午5:30", "1800", "5:30pm", "17时30分"};
+    const auto text = [](const char* s) { return FieldValue::OfText(Gbk(s)); };
+    std::vector<FieldValues> records;
+    DateTime day = MakeDateTime(1986, 1, 2);
+    for (int n = 0; n < kRecords; ++day) {
+        const int weekday = DayOfWeek(day);
+        if (weekday == 1 || weekday == 7) continue;
+        const bool overtime = n % 3 == 0;
+        records.push_back({text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
+                           FieldValue::OfDateTime(MakeDateTime(1985, 9, 1)), FieldValue::OfDateTime(day),
+                           text(clockIns[n % 6]), text(clockOuts[n % 6]), text(overtime ? "18:30" : ""),
+                           text(overtime ? "21:00" : ""), text("整理需求文档；和测试组讨论发布计划；修复列表窗口的问题。"),
+                           FieldValue::OfDateTime(day + 0.9)});
+        ++n;
+    }
+    store.AddRecords(records);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    ui::InstallFontSubstitutions();
+    ui::UseDefaultGuiFont();
+    ui::SetDelayScale(0.0);
+    ui::SetMessageBoxHandler([](const ui::MessageBoxRequest&) { return ui::Answer::Ok; });
+    QTemporaryDir directory;
+    SetProgramDirectory(directory.path().toStdString());
+    RecordStore& store = RecordStore::Shared();
+    writeWorkLog(store);
+    store.GoFirst();
+
+    // The full read and the totals take turns, round by round, so that both
+    // meet the same load on a shared machine; processor time is shown too.
+    int sink = 0;
+    reports::WorkLog log;
+    reports::HoursReport report;
+    const auto fullRead = [&] {
+        store.ReadAll([&](const RecordStore::RecordRead& read) {
+            sink += static_cast<int>(read.values.size());
+            return true;
+        });
+    };
+    const auto readLog = [&] { reports::ReadWorkLog(store, log); };
+    const auto totalsOnly = [&] {
+        report = reports::ComputeHours(log.records, log.records.front().workDate, log.records.back().workDate, {30, 480});
+    };
+    const auto readAndTotals = [&] {
+        readLog();
+        totalsOnly();
+    };
+    const auto readForTotals = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        totalsOnly();
+    };
+    // What the window does: notes only for the days shown (here one month).
+    const auto asTheWindow = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        totalsOnly();
+        const DateTime lastDay = log.records.back().workDate;
+        const reports::HoursReport month = reports::ComputeHours(
+            log.records, reports::FirstOfMonth(YearOf(lastDay), MonthOf(lastDay)), lastDay, {30, 480});
+        for (const reports::DayTotal& day : month.days)
+            for (std::size_t index : day.records) reports::ConvertNotes(log.records[index]);
+    };
+    readAndTotals();
+    const std::vector<std::pair<const char*, std::function<void()>>> contenders = {
+        {"store full read (ReadAll)", fullRead},
+        {"ReadWorkLog, every note converted", readLog},
+        {"totals alone (ComputeHours, whole range)", totalsOnly},
+        {"read + totals, every note converted", readAndTotals},
+        {"read + totals, no notes", readForTotals},
+        {"read + totals, a month's notes (as the window)", asTheWindow},
+    };
+    std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const double cpuStart = processorMs();
+            wall[i].push_back(bench::MedianMs(1, contenders[i].second));
+            processor[i].push_back(processorMs() - cpuStart);
+        }
+    const DateTime first = log.records.front().workDate;
+    const DateTime last = log.records.back().workDate;
+
+    const DateTime lastMonth = last;
+    const double windowShown = bench::MedianMs(kRounds, [&] {
+        reports::HoursWindow window(nullptr, lastMonth);
+        window.show();
+        QApplication::processEvents();
+    });
+
+    reports::HoursWindow window(nullptr, lastMonth);
+    const QString pdf = directory.filePath(QStringLiteral("month.pdf"));
+    const double pdfWritten = bench::MedianMs(kRounds, [&] { reports::WriteHoursPdf(window.Printed(), pdf); });
+
+    std::printf("hours totals over %d records (%d readable, %d days, %d weeks; %.1f years)\n", kRecords,
+                static_cast<int>(log.records.size()), static_cast<int>(report.days.size()),
+                static_cast<int>(report.weeks.size()), (last - first) / 365.25);
+    std::printf("  %-48s %10s %10s %12s\n", "median of the rounds", "wall", "processor", "vs full read");
+    const double baseline = bench::Median(processor[0]);
+    for (std::size_t i = 0; i < contenders.size(); ++i)
+        std::printf("  %-48s %7.1f ms %7.1f ms %11.2fx%s\n", contenders[i].first, bench::Median(wall[i]),
+                    bench::Median(processor[i]), bench::Median(processor[i]) / baseline,
+                    i == 0 ? "  (baseline)" : i >= 3 ? "  (at most 1.5x)" : "");
+    std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
+    std::printf("  %-48s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
+    store.Close();
+    return sink == 0 ? 1 : 0;
+}
