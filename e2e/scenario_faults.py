@@ -123,8 +123,12 @@ def replaced_before_connecting(desktop):
     for what, content in replacements.items():
         with open(path, 'wb') as out:
             out.write(content)
+        backups = os.path.join(desktop.folder, 'backups')
+        had_backups = os.path.isdir(backups) and bool(os.listdir(backups))
         connect(desktop, main)
         expect(desktop.answer('错误'), '错误\n打开数据库失败，原因为-22指定文件不是数据库文件', what)
+        if had_backups:  # the offer to restore follows the message; declined
+            expect(desktop.answer('从备份恢复', key='Escape'), '从备份恢复\n工作记录文件已损坏或不存在。\n要从自动备份中恢复吗？')
         if open(path, 'rb').read() != content:
             raise Failure('connecting changed the %s in place of the work-log file' % what)
     os.replace(keep, path)
@@ -180,14 +184,24 @@ def run(desktop):
     user_file_deleted_while_running(desktop)
 
 
-def refused_and_kept(desktop, program, main, before, failure, what):
+def refused_and_kept(desktop, program, main, before, failure, what, backup_fails=False):
     """The write failed with its message; after quitting, the records are
-    those from before."""
+    those from before. Where no backup can be written either, the program
+    says so once on its way out, and still ends."""
     text = desktop.answer('错误')
     if not text.startswith('错误\n' + failure):
         raise Failure('%s: the failure said %r' % (what, text))
     print('%s: %s' % (what, text.split('\n', 1)[1]))
-    quit_program(desktop, program, main)
+    if backup_fails:
+        desktop.activate(main)
+        desktop.key('ctrl+F4')
+        desktop.answer('退出软件')
+        notice = desktop.answer('自动备份')
+        if not notice.startswith('自动备份\n自动备份没有完成：'):
+            raise Failure('%s: the backup notice said %r' % (what, notice))
+        expect(desktop.wait_exit(program), 0, 'exit code')
+    else:
+        quit_program(desktop, program, main)
     expect(notes(desktop)[0], before, 'the records after the ' + what)
 
 
@@ -205,7 +219,7 @@ def folder_turned_read_only(desktop):
     fill(desktop, main, MAIN, {'工作备注编辑框': 'read-only'})
     desktop.click(main, *MAIN['修改按钮'])
     desktop.answer('确认修改吗？')
-    refused_and_kept(desktop, program, main, before, '修改数据失败，原因为-', 'read-only folder')
+    refused_and_kept(desktop, program, main, before, '修改数据失败，原因为-', 'read-only folder', backup_fails=True)
 
 
 def disk_full(desktop):

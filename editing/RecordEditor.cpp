@@ -214,6 +214,7 @@ void RecordEditor::deleteOrCancel() {
 
 void RecordEditor::deleteShownRecord() {
     if (!confirmed(QStringLiteral("你确定删除这条记录吗？"), policy_.deleteQuestionTitle)) return;
+    if (policy_.beforeDelete) policy_.beforeDelete();
     if (!DeleteCurrentRecord(store())) {
         showFailure(FailureWithMessage(QStringLiteral("删除失败！")));
         return;

@@ -74,6 +74,10 @@ struct EditingPolicy {
     // Delete question title.
     QString deleteQuestionTitle;
 
+    // Delete confirmed: called once before the record is deleted (the
+    // windows take a backup here), whether or not the delete then succeeds.
+    std::function<void()> beforeDelete;
+
     // Delete succeeded.
     SuccessNotice deleteSucceeded;
 };

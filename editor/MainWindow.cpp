@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "accounts/AccountWindow.h"
+#include "backup/AutomaticBackups.h"
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
@@ -40,6 +41,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     ui::ApplyWindowTemplate(this, ui::windows::Main());
     setUpMenus();
     connectHandlers();
+    setUpTools();
 
     // The date boxes show today until a record is shown.
     SetDateBox(editor_->form().dateJoined, DateOnly(CurrentDateTime()));
@@ -67,6 +69,7 @@ MainWindow::~MainWindow() {
     RecordStore& store = RecordStore::Shared();
     store.FlushAllCaches();
     store.Close();
+    backup::WorkLogClosed();
 }
 
 MainWindow* MainWindow::Open() {

@@ -93,6 +93,14 @@ private:
 
     bool askToClose();
 
+    // The tools menu: going to a record, restoring from a backup.
+    void setUpTools();
+    bool isConnected() const;
+    bool isBrowsing() const;
+    void goToRecord();
+    void restoreFromBackup();
+    void offerRestore(int storeCode);
+
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
     QTimer* clock_ = nullptr;          // 时钟1

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "ui_MainWindow.h"
+#include "backup/AutomaticBackups.h"
 #include "editing/StoreFailure.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
@@ -53,10 +54,13 @@ void MainWindow::toggleConnection() {
 void MainWindow::connectWorkLog() {
     if (!openWorkLog()) {
         // Without the file nothing can be read: say why and stay disconnected.
+        const int code = LastErrorCode();
         ui::ShowMessageBox(FailureWithCode(QStringLiteral("打开数据库失败，原因为")), QStringLiteral("错误"),
                            ui::Buttons::Ok, ui::Icon::Exclamation);
+        offerRestore(code);
         return;
     }
+    backup::WorkLogConnected();
     ui_->connectAction->setText(kDisconnectCaption);
     ui::SetItemVisible(ui_->accountAction, true);
     // Whether the file is empty is asked of the file itself, not read off the
@@ -77,6 +81,7 @@ void MainWindow::disconnectWorkLog() {
     // current.
     store().MakeCurrent(WorkLogFilePath());
     store().Close();
+    backup::WorkLogClosed();
 
     for (QAction* item : {ui_->reopenAction, ui_->newRecordAction, ui_->previousAction, ui_->nextAction})
         ui::SetItemEnabled(item, false);

@@ -4,6 +4,7 @@
 #include "editor/MainWindow.h"
 
 #include "ui_MainWindow.h"
+#include "backup/AutomaticBackups.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
 
@@ -24,6 +25,7 @@ EditingPolicy MainWindow::editingPolicy() {
     policy.modifySucceeded = {QStringLiteral("修改完毕！")};
     policy.modifySucceededShowsAgain = false;
     policy.deleteQuestionTitle = QStringLiteral("确认？");
+    policy.beforeDelete = backup::BeforeDestructiveChange;
     policy.deleteSucceeded = {QStringLiteral("已删除！")};
     return policy;
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "backup/AutomaticBackups.h"
 #include "editing/AboutBox.h"
 #include "editing/DamagedRecord.h"
 #include "ui/ProgramTitle.h"
@@ -136,6 +137,7 @@ EditingPolicy DetailWindow::editingPolicy() {
     policy.modifySucceeded = {QStringLiteral("修改成功！"), true, QStringLiteral("信息"), ui::Icon::Information};
     policy.modifySucceededShowsAgain = true;
     policy.deleteQuestionTitle = QStringLiteral("删除信息");
+    policy.beforeDelete = backup::BeforeDestructiveChange;
     policy.deleteSucceeded = {QStringLiteral("数据已成功删除！"), true};
     return policy;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup/AutomaticBackups.h"
 #include "editing/RecordEditor.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -27,6 +28,7 @@
 #include "ui/skin/SkinPictures.h"
 #include "editing/CheckedField.h"
 #include "views/DetailWindow.h"
+#include "views/FindBar.h"
 #include "views/RecordNumberText.h"
 #include "ui_ListWindow.h"
 
@@ -104,6 +106,7 @@ ListWindow::ListWindow(QWidget* mainWindow)
     setUpColumns();
     buildPopupMenu();
     connectHandlers();
+    new FindBar(this, ui_->超级列表框1);
     openWindow = this;
 
     if (mainWindow_) mainWindow_->hide();
@@ -239,6 +242,7 @@ void ListWindow::deleteSelected() {
     const ui::Answer answer = ui::OwnedMessageBox(this, QStringLiteral("确认删除此条数据内容吗？"),
                                                   QStringLiteral("删除信息"), ui::Buttons::OkCancel);
     if (answer != ui::Answer::Ok) return;
+    backup::BeforeDestructiveChange();
     RecordStore& store = RecordStore::Shared();
     // The selected row's own record, whatever moved the cursor meanwhile.
     if (const int number = SelectedRecordNumber(); number > 0) store.GoTo(number);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "editor/MainWindow.h"
 #include "store/Gbk.h"
@@ -76,10 +77,12 @@ int main(int argc, char** argv) {
     click(&window, "修改按钮");
     save(&window, folder, "main-browsing");
 
-    auto* fileMenu = window.findChild<QMenu*>(QStringLiteral("fileMenu"));
-    fileMenu->popup(window.mapToGlobal(QPoint(0, 20)));
-    save(fileMenu, folder, "main-file-menu");
-    fileMenu->close();
+    for (const char* menuName : {"fileMenu", "toolsMenu"}) {
+        auto* menu = window.findChild<QMenu*>(QString::fromLatin1(menuName));
+        menu->popup(window.mapToGlobal(QPoint(0, 20)));
+        save(menu, folder, menuName == std::string_view("fileMenu") ? "main-file-menu" : "main-tools-menu");
+        menu->close();
+    }
 
     window.menuItem(QStringLiteral("加入新记录"))->trigger();
     save(&window, folder, "main-new-record");

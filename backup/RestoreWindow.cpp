@@ -1,0 +1,153 @@
+#include "backup/RestoreWindow.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+
+#include "backup/AutomaticBackups.h"
+#include "store/RecordFiles.h"
+#include "ui/GbkText.h"
+#include "ui/MessageBox.h"
+#include "ui_RestoreWindow.h"
+
+namespace qs::backup {
+namespace {
+
+enum Column { kTime, kCount, kFirst, kLast, kSize, kState };
+
+QString timeText(Moment moment) {
+    const DateTime value = DateTimeOf(moment);
+    return ui::FromGbk(DateTimeToText(DateOnly(value))) + QStringLiteral(" ") +
+           ui::FromGbk(TwoDigitText(HourOf(value))) + ':' + ui::FromGbk(TwoDigitText(MinuteOf(value))) + ':' +
+           ui::FromGbk(TwoDigitText(SecondOf(value)));
+}
+
+QString dayText(const std::optional<DateTime>& day) {
+    return day ? ui::FromGbk(DateTimeToText(DateOnly(*day))) : QStringLiteral("—");
+}
+
+QString sizeText(std::uintmax_t bytes) {
+    if (bytes < 1024 * 1024) return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+RestoreWindow::RestoreWindow(QWidget* owner, std::function<void()> releaseFiles)
+    : QDialog(owner), ui_(new Ui::RestoreWindow), folder_(ProgramBackups()), releaseFiles_(std::move(releaseFiles)) {
+    ui_->setupUi(this);
+    ui_->说明标签->setText(
+        QStringLiteral("备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")
+            .arg(QDir::toNativeSeparators(QString::fromStdString(folder_.location().string()))));
+    QHeaderView* header = ui_->备份列表->horizontalHeader();
+    const int widths[] = {150, 60, 110, 110, 70};
+    for (int column = kTime; column < kState; ++column) header->resizeSection(column, widths[column]);
+    connect(ui_->备份列表, &QTableWidget::itemSelectionChanged, this, &RestoreWindow::updateRestoreButton);
+    connect(ui_->恢复按钮, &QPushButton::clicked, this, &RestoreWindow::restoreSelected);
+    connect(ui_->关闭按钮, &QPushButton::clicked, this, &QDialog::reject);
+    fill();
+}
+
+RestoreWindow::~RestoreWindow() { delete ui_; }
+
+bool RestoreWindow::Run(QWidget* owner, std::function<void()> releaseFiles) {
+    RestoreWindow window(owner, std::move(releaseFiles));
+    return window.exec() == QDialog::Accepted;
+}
+
+// Lists what the summaries say at once, then checks the backups one by one
+// while the window stays usable.
+void RestoreWindow::fill() {
+    entries_ = folder_.list();
+    states_.assign(entries_.size(), State::Unchecked);
+    nextToCheck_ = 0;
+    QTableWidget* list = ui_->备份列表;
+    list->setRowCount(static_cast<int>(entries_.size()));
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+        const BackupEntry& entry = entries_[row];
+        const int r = static_cast<int>(row);
+        list->setItem(r, kTime, cell(timeText(entry.takenAt)));
+        list->setItem(r, kSize, cell(sizeText(entry.size), Qt::AlignRight));
+        for (int column : {kCount, kFirst, kLast, kState}) list->setItem(r, column, cell({}));
+        if (entry.summary && entry.summary->recordCount) {
+            list->item(r, kCount)->setText(QString::number(*entry.summary->recordCount));
+            list->item(r, kFirst)->setText(dayText(entry.summary->firstWorkDate));
+            list->item(r, kLast)->setText(dayText(entry.summary->lastWorkDate));
+        }
+        showState(row);
+    }
+    ui_->进度标签->setText(entries_.empty() ? QStringLiteral("还没有备份。") : QString());
+    if (!entries_.empty()) {
+        list->selectRow(0);
+        QTimer::singleShot(0, this, &RestoreWindow::checkNext);
+    }
+}
+
+void RestoreWindow::checkNext() {
+    if (allChecked()) return;
+    const std::size_t row = nextToCheck_++;
+    ui_->进度标签->setText(QStringLiteral("正在检查第 %1 个备份，共 %2 个…").arg(row + 1).arg(entries_.size()));
+    Summary read;
+    const bool good = VerifyBackup(entries_[row].folder, read).ok();
+    states_[row] = good ? State::Good : State::Damaged;
+    if (good) {
+        // What the files really hold, should the summary say otherwise.
+        entries_[row].summary = read;
+        ui_->备份列表->item(static_cast<int>(row), kCount)->setText(QString::number(read.recordCount.value_or(0)));
+        ui_->备份列表->item(static_cast<int>(row), kFirst)->setText(dayText(read.firstWorkDate));
+        ui_->备份列表->item(static_cast<int>(row), kLast)->setText(dayText(read.lastWorkDate));
+    }
+    showState(row);
+    updateRestoreButton();
+    if (allChecked())
+        ui_->进度标签->setText(QStringLiteral("检查完毕。"));
+    else
+        QTimer::singleShot(0, this, &RestoreWindow::checkNext);
+}
+
+void RestoreWindow::showState(std::size_t row) {
+    static const QString texts[] = {QStringLiteral("检查中…"), QStringLiteral("完好"), QStringLiteral("已损坏")};
+    const int r = static_cast<int>(row);
+    ui_->备份列表->item(r, kState)->setText(texts[static_cast<int>(states_[row])]);
+    if (states_[row] != State::Damaged) return;
+    for (int column = 0; column < ui_->备份列表->columnCount(); ++column)
+        ui_->备份列表->item(r, column)->setForeground(Qt::gray);
+}
+
+void RestoreWindow::updateRestoreButton() {
+    const int row = ui_->备份列表->currentRow();
+    ui_->恢复按钮->setEnabled(row >= 0 && static_cast<std::size_t>(row) < states_.size() &&
+                              states_[static_cast<std::size_t>(row)] == State::Good);
+}
+
+void RestoreWindow::restoreSelected() {
+    const int row = ui_->备份列表->currentRow();
+    if (row < 0 || states_[static_cast<std::size_t>(row)] != State::Good) return;
+    const BackupEntry& entry = entries_[static_cast<std::size_t>(row)];
+    const QString when = timeText(entry.takenAt);
+    if (ui::OwnedMessageBox(this,
+                            QStringLiteral("用 %1 的备份替换当前的记录文件吗？\r\n当前的记录文件会先另存为一个备份。").arg(when),
+                            QStringLiteral("从备份恢复"), ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
+        return;
+    if (releaseFiles_) releaseFiles_();
+    const Outcome outcome = folder_.restore(entry.name, MomentOf(CurrentDateTime()));
+    if (!outcome.ok()) {
+        ui::OwnedMessageBox(this, QStringLiteral("恢复没有完成：") + ProblemText(outcome) +
+                                      QStringLiteral("\r\n当前的记录文件没有改动。"),
+                            QStringLiteral("从备份恢复"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        fill();
+        return;
+    }
+    ui::OwnedMessageBox(this, QStringLiteral("已用 %1 的备份恢复了记录文件。").arg(when), QStringLiteral("从备份恢复"),
+                        ui::Buttons::Ok, ui::Icon::Information);
+    accept();
+}
+
+} // namespace qs::backup

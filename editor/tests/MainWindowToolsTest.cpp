@@ -1,0 +1,265 @@
+// The main window's tools menu: 转到… (Ctrl+G), 从备份恢复…, the restore
+// offered when connecting fails, and the automatic backups the window
+// takes around its connection and deletes.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "backup/AutomaticBackups.h"
+#include "backup/RestoreWindow.h"
+#include "editor/GoToDialog.h"
+#include "editor/tests/MainWindowDriver.h"
+#include "store/RecordFiles.h"
+
+namespace qs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowTools : public MainWindowTest {
+protected:
+    // Runs `steps` on the dialog of kind T as soon as it is shown modally.
+    template <typename T>
+    void whenShown(std::function<void(T&)> steps) {
+        QTimer::singleShot(0, [steps] {
+            T* dialog = nullptr;
+            QTest::qWaitFor([&] { return (dialog = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
+            ASSERT_NE(dialog, nullptr);
+            steps(*dialog);
+            if (dialog->isVisible()) dialog->reject();  // never hang a failing test
+        });
+    }
+
+    void goTo(const QString& text, const QString& expectedHint = {}) {
+        activate();
+        whenShown<GoToDialog>([=](GoToDialog& dialog) {
+            dialog.findChild<QLineEdit*>("转到编辑框")->setText(text);
+            dialog.findChild<QDialogButtonBox*>("按钮框")->button(QDialogButtonBox::Ok)->click();
+            if (!expectedHint.isEmpty()) EXPECT_EQ(dialog.findChild<QLabel*>("提示标签")->text(), expectedHint);
+        });
+        pressCtrlG();
+    }
+
+    void activate() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void pressCtrlG() { QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier); }
+
+    std::vector<backup::BackupEntry> backups() { return backup::ProgramBackups().list(); }
+
+    // In the restore window: waits for every check, then restores the
+    // backup of row `row` (0 = newest) and answers both boxes.
+    void restoreRow(int row) {
+        boxes.answerNext(Answer::Ok);  // the question
+        boxes.answerNext(Answer::Ok);  // done
+        whenShown<backup::RestoreWindow>([row](backup::RestoreWindow& restore) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
+            auto* list = restore.findChild<QTableWidget*>("备份列表");
+            list->selectRow(row);
+            EXPECT_EQ(list->item(row, 5)->text(), QStringLiteral("完好"));
+            restore.findChild<QPushButton*>("恢复按钮")->click();
+        });
+    }
+
+    // The records in backup `index` (0 = newest), as its check reads them.
+    int backedUpRecords(std::size_t index) {
+        backup::Summary read;
+        EXPECT_TRUE(backup::VerifyBackup(backups().at(index).folder, read).ok());
+        return read.recordCount.value_or(-1);
+    }
+
+    int recordsInFile() {
+        int count = 0;
+        ReadBack(1, &count);
+        return count;
+    }
+
+    void openToolsMenu() { emit window->findChild<QMenu*>("toolsMenu")->aboutToShow(); }
+};
+
+TEST_F(MainWindowTools, CtrlGGoesToARecordNumberOrAWorkDateAndShowsItInBrowsing) {
+    browse(6, 1);
+    goTo("4");
+    EXPECT_EQ(shownNumber(), 4);
+    EXPECT_EQ(text("姓名编辑框"), "张三4");
+    EXPECT_EQ(state("上一条按钮"), "shown on 上一条");
+    EXPECT_EQ(state("下一条按钮"), "shown on 下一条");
+
+    goTo(QStringLiteral("2011年3月3日"));  // record 2's work date
+    EXPECT_EQ(shownNumber(), 2);
+    goTo("2011-7-7");  // record 6, the last: the next group is off
+    EXPECT_EQ(shownNumber(), 6);
+    EXPECT_EQ(state("下一条按钮"), "shown off 下一条");
+    goTo(" 1 ");
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(state("上一条按钮"), "shown off 上一条");
+}
+
+TEST_F(MainWindowTools, GoToSaysWhatItCannotFindAndLeavesTheRecordShown) {
+    browse(3, 2);
+    goTo("9", QStringLiteral("没有第 9 条记录，共有 3 条。"));
+    goTo("2012-1-1", QStringLiteral("没有上班日期为 2012年1月1日 的记录。"));
+    goTo("abc", QStringLiteral("请输入记录号（如 15）或上班日期（如 2026-1-5）。"));
+    EXPECT_EQ(shownNumber(), 2);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // Not while a new record is being entered.
+    trigger("加入新记录");
+    activate();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    pressCtrlG();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(MainWindowTools, BackupsAreTakenBeforeTheFirstDeleteAndWhenDisconnectingAfterChanges) {
+    browse(4, 2);
+    EXPECT_TRUE(backups().empty());
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    ASSERT_EQ(backups().size(), 1u);
+    EXPECT_EQ(backedUpRecords(0), 4);  // taken before the delete
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    EXPECT_EQ(backups().size(), 1u);  // once per connection
+
+    connectionItem()->trigger();  // disconnect: two records fewer than backed up
+    ASSERT_EQ(backups().size(), 2u);
+    EXPECT_EQ(backedUpRecords(0), 2);
+
+    connect();
+    connectionItem()->trigger();  // nothing changed: nothing new
+    EXPECT_EQ(backups().size(), 2u);
+}
+
+TEST_F(MainWindowTools, ABackupThatCannotBeWrittenIsReportedOnceAndTheDeleteGoesOn) {
+    browse(3, 1);
+    { std::ofstream blocker(fs::path(directory.path()) / "backups"); }
+    expectBox("你确定删除这条记录吗？");
+    boxes.answerNext(Answer::Ok);
+    click("删除按钮");
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("自动备份没有完成：")));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("自动备份"));
+    EXPECT_EQ(recordsInFile(), 2);
+
+    const int shown = boxes.count();
+    connectionItem()->trigger();
+    connect();
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    connectionItem()->trigger();
+    EXPECT_EQ(boxes.count(), shown + 1);  // only the delete question
+    EXPECT_EQ(recordsInFile(), 1);
+}
+
+// The mistake and its mending: a record deleted by mistake comes back from
+// the backup taken before the delete; the main window shows record 1.
+TEST_F(MainWindowTools, RestoringTheBackupBeforeAMistakenDeleteBringsTheRecordBack) {
+    browse(5, 3);
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    ASSERT_EQ(recordsInFile(), 4);
+
+    openToolsMenu();
+    EXPECT_TRUE(item("从备份恢复…")->isEnabled());
+    restoreRow(0);
+    trigger("从备份恢复…");
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("从备份恢复"));
+    EXPECT_EQ(recordsInFile(), 5);
+    EXPECT_EQ(connectionItem()->text(), QStringLiteral("断开数据库连接"));
+    EXPECT_EQ(shownNumber(), 1);
+    goTo("3");
+    EXPECT_EQ(text("姓名编辑框"), "张三3");
+    // What the restore replaced is kept as the newest backup.
+    EXPECT_EQ(backedUpRecords(0), 4);
+}
+
+TEST_F(MainWindowTools, RestoreIsOfferedWhileDisconnectedAndBrowsingButNotDuringEntry) {
+    browse(2, 1);
+    openToolsMenu();
+    EXPECT_TRUE(item("从备份恢复…")->isEnabled());
+    trigger("加入新记录");
+    openToolsMenu();
+    EXPECT_FALSE(item("从备份恢复…")->isEnabled());
+    EXPECT_FALSE(item("转到…")->isEnabled());
+    boxes.answerNext(Answer::Ok);  // the cancel question
+    click("删除按钮");
+    connectionItem()->trigger();
+    openToolsMenu();
+    EXPECT_TRUE(item("从备份恢复…")->isEnabled());
+}
+
+TEST_F(MainWindowTools, ADamagedBackupShowsAsSuchAndCannotBeRestored) {
+    browse(2, 1);
+    connectionItem()->trigger();
+    const backup::BackupEntry entry = backups().at(0);
+    {
+        std::fstream file(entry.folder / "MRK.edb", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2000);
+        file.put('\x5a');
+    }
+    whenShown<backup::RestoreWindow>([](backup::RestoreWindow& restore) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
+        auto* list = restore.findChild<QTableWidget*>("备份列表");
+        list->selectRow(0);
+        EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("已损坏"));
+        EXPECT_FALSE(restore.findChild<QPushButton*>("恢复按钮")->isEnabled());
+    });
+    trigger("从备份恢复…");
+    EXPECT_EQ(connectionItem()->text(), QStringLiteral("打开数据库"));
+}
+
+// Connecting to a damaged work-log file: the failure message as ever, then
+// the offer to restore, which runs before any connection.
+TEST_F(MainWindowTools, AFailedConnectToADamagedFileOffersTheRestore) {
+    browse(3, 1);
+    connectionItem()->trigger();
+    ASSERT_EQ(backups().size(), 1u);
+    { std::ofstream damage(WorkLogFilePath(), std::ios::trunc); damage << "overwritten by a copy"; }
+
+    boxes.answerNext(Answer::Ok);  // the failure message
+    boxes.answerNext(Answer::Ok);  // the offer
+    restoreRow(0);
+    connectionItem()->trigger();
+    ASSERT_EQ(boxes.count(), 4);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("打开数据库失败，原因为-22")));
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("工作记录文件已损坏或不存在。\r\n要从自动备份中恢复吗？"));
+    EXPECT_EQ(connectionItem()->text(), QStringLiteral("断开数据库连接"));
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(recordsInFile(), 3);
+    // The damaged file was kept too, as a backup that shows as damaged.
+    ASSERT_EQ(backups().size(), 2u);
+    backup::Summary read;
+    EXPECT_EQ(backup::VerifyBackup(backups()[0].folder, read).problem, backup::Problem::Damaged);
+}
+
+TEST_F(MainWindowTools, WithoutBackupsAFailedConnectOnlyReports) {
+    CreateWorkLog(1);
+    { std::ofstream damage(WorkLogFilePath(), std::ios::trunc); damage << "x"; }
+    openWindow();
+    boxes.answerNext(Answer::Ok);
+    connectionItem()->trigger();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(connectionItem()->text(), QStringLiteral("打开数据库"));
+}
+
+} // namespace
+} // namespace qs::testing

@@ -1,0 +1,54 @@
+#pragma once
+// Finding a day in the list window: Ctrl+F opens a find field over the
+// bottom of the list; Enter or F3 finds the next row whose work date or any
+// text of its record contains every word typed (letters in any case),
+// Shift+F3 the previous one, both wrapping around the list. The row found
+// becomes the selected and focused row as if it had been clicked. Nothing
+// found shows a brief hint in the bar; Esc closes it.
+#include <QFrame>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+namespace qs {
+
+namespace ui {
+class ReportList;
+}
+
+namespace Ui {
+class FindBar;
+}
+
+class FindBar : public QFrame {
+    Q_OBJECT
+
+public:
+    // Lives on `window` (as its child) and finds in `list`.
+    FindBar(QWidget* window, ui::ReportList* list);
+    ~FindBar() override;
+
+    void open();
+    // True when a row was found and selected.
+    bool findNext();
+    bool findPrevious();
+
+    QString hint() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool find(int step);
+    bool rowMatches(int row, const QStringList& words);
+    void loadRecordTexts();
+    void showHint(const QString& text);
+
+    Ui::FindBar* ui_;
+    ui::ReportList* list_;
+    QTimer hintTimer_;
+    std::vector<QString> recordTexts_;  // by record number: the record's texts
+    bool textsStale_ = true;
+};
+
+} // namespace qs
