@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libxlsxwriter-dev libical-dev libcsv-dev
   # run
-  qt6-qpa-plugins fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
+  qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
