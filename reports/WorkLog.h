@@ -1,0 +1,44 @@
+#pragma once
+// The work-log records as the hours reports read them: every record of the
+// current file, read without moving the store's current record, its texts
+// turned into UTF-8.
+#include <string>
+#include <vector>
+
+#include "reports/RecordHours.h"
+#include "store/DateTime.h"
+#include "store/RecordStore.h"
+
+namespace qs::reports {
+
+struct WorkRecord {
+    int recordNumber = 0;
+    DateTime workDate = 0.0;  // date only
+    std::string name;         // UTF-8, as the remaining texts
+    std::string companyName;
+    TimeTexts times;
+    std::string notes;
+};
+
+// A record that could not be read (for instance a damaged payload, -62).
+struct UnreadRecord {
+    int recordNumber = 0;
+    int code = 0;
+};
+
+struct WorkLog {
+    std::vector<WorkRecord> records;      // in record order
+    std::vector<UnreadRecord> unread;     // in record order
+};
+
+// Reads the current file of `store`, which must be a work-log file. False
+// with the store's last error when no file is current; a record that cannot
+// be read, or that holds values of the wrong kind (code -62), goes to
+// `unread` and does not stop the read.
+bool ReadWorkLog(RecordStore& store, WorkLog& log);
+
+// One record from the values of a work-log record in field order; false when
+// they are not the work-log fields.
+bool ToWorkRecord(int recordNumber, const std::vector<FieldValue>& values, WorkRecord& record);
+
+} // namespace qs::reports
