@@ -8,21 +8,28 @@
 #include <optional>
 
 #include "exchange/CsvLayout.h"
+#include "reports/RecordHours.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange {
 namespace {
 
-// Minutes from the work date's midnight; the end may pass into the next day.
-struct Span {
-    int start = 0;
-    int end = 0;
+// The spans of a record on its work date's time line, as the hours reports
+// place them: the work span when clock-in and clock-out both read as times;
+// the overtime span placed beside the work span, or on its own when the
+// record as a whole does not read.
+struct Spans {
+    std::optional<reports::Span> work;
+    std::optional<reports::Span> overtime;
 };
 
-std::optional<Span> spanOf(const std::string& startGbk, const std::string& endGbk) {
-    (void)startGbk;
-    (void)endGbk;
-    return std::nullopt;
+Spans spansOf(const reports::TimeTexts& times) {
+    Spans spans;
+    spans.work = reports::ReadRecordHours({times.clockIn, times.clockOut, {}, {}}).work;
+    const reports::RecordHours whole = reports::ReadRecordHours(times);
+    spans.overtime = whole.Readable() ? whole.overtime
+                                      : reports::ReadRecordHours({{}, {}, times.overtimeStart, times.overtimeEnd}).overtime;
+    return spans;
 }
 
 icaltimetype dayOf(DateTime workDate) {
@@ -34,12 +41,13 @@ icaltimetype dayOf(DateTime workDate) {
     return day;
 }
 
-// A local time on the work date, `minutes` after its midnight (floating:
-// the calendar shows it at that clock time wherever it is).
-icaltimetype timeOn(DateTime workDate, int minutes) {
+// A local time `seconds` after the work date's midnight (floating: the
+// calendar shows it at that clock time wherever it is).
+icaltimetype timeOn(DateTime workDate, int seconds) {
     icaltimetype time = dayOf(workDate);
     time.is_date = 0;
-    icaltime_adjust(&time, 0, 0, minutes, 0);
+    time.hour = time.minute = time.second = 0;  // a null date has none
+    icaltime_adjust(&time, 0, 0, 0, seconds);
     return time;
 }
 
@@ -76,12 +84,15 @@ public:
         const int ordinal = ++seen_[day];
         const std::string key = day + (ordinal > 1 ? "-" + std::to_string(ordinal) : std::string());
 
+        const reports::TimeTexts times{utf8(record[column::ClockIn].text), utf8(record[column::ClockOut].text),
+                                       utf8(record[column::OvertimeStart].text),
+                                       utf8(record[column::OvertimeEnd].text)};
+        const Spans spans = spansOf(times);
         std::string summary = "上班";
         if (!record[column::CompanyName].text.empty()) summary += "（" + utf8(record[column::CompanyName].text) + "）";
-        addEvent(record, "work-" + key, summary, record[column::ClockIn].text, record[column::ClockOut].text, true);
-        if (!record[column::OvertimeStart].text.empty() || !record[column::OvertimeEnd].text.empty())
-            addEvent(record, "overtime-" + key, "加班", record[column::OvertimeStart].text,
-                     record[column::OvertimeEnd].text, false);
+        addEvent(record, "work-" + key, summary, times.clockIn, times.clockOut, spans.work, true);
+        if (!times.overtimeStart.empty() || !times.overtimeEnd.empty())
+            addEvent(record, "overtime-" + key, "加班", times.overtimeStart, times.overtimeEnd, spans.overtime, false);
     }
 
     std::string text() const {
@@ -93,14 +104,15 @@ public:
 
 private:
     void addEvent(const WorkLogValues& record, const std::string& uid, const std::string& summary,
-                  const std::string& startText, const std::string& endText, bool withNotes) {
+                  const std::string& startText, const std::string& endText,
+                  const std::optional<reports::Span>& span, bool withNotes) {
         const DateTime workDate = record[column::WorkDate].dateTime;
         icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_property(event, icalproperty_new_uid((uid + "@qingsong-worklog").c_str()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(utcOf(record[column::Modified].dateTime)));
         icalcomponent_add_property(event, icalproperty_new_lastmodified(utcOf(record[column::Modified].dateTime)));
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-        if (const auto span = spanOf(startText, endText)) {
+        if (span) {
             icalcomponent_add_property(event, icalproperty_new_dtstart(timeOn(workDate, span->start)));
             icalcomponent_add_property(event, icalproperty_new_dtend(timeOn(workDate, span->end)));
         } else {
@@ -115,7 +127,7 @@ private:
         if (withNotes) description = utf8(record[column::Notes].text);
         if (!startText.empty() || !endText.empty()) {
             // The times as typed, also when they do not read as times.
-            const std::string typed = utf8(startText) + " - " + utf8(endText);
+            const std::string typed = startText + " - " + endText;
             description = description.empty() ? typed : typed + "\n" + description;
         }
         if (!description.empty()) icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));

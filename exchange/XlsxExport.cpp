@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 
 #include "exchange/CsvLayout.h"
+#include "reports/HoursRows.h"
+#include "reports/WorkLog.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange {
@@ -54,6 +58,10 @@ public:
         text_ = workbook_add_format(book_);
         format_set_num_format(text_, "@");
         format_set_align(text_, LXW_ALIGN_VERTICAL_TOP);
+        figure_ = workbook_add_format(book_);
+        format_set_num_format(figure_, "0.00");
+        signedFigure_ = workbook_add_format(book_);
+        format_set_num_format(signedFigure_, "+0.00;-0.00;0.00");
         notes_ = workbook_add_format(book_);
         format_set_num_format(notes_, "@");
         format_set_text_wrap(notes_);
@@ -110,22 +118,81 @@ public:
         worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(total), column::Count - 1);
     }
 
+    void writeHours(const std::vector<WorkLogValues>& records, const HoursSheet& hours) {
+        std::vector<reports::WorkRecord> workRecords;
+        std::optional<DateTime> first = hours.range.first, last = hours.range.last;
+        for (std::size_t n = 0; n < records.size(); ++n) {
+            reports::WorkRecord record;
+            if (!reports::ToWorkRecord(static_cast<int>(n + 1), records[n], record)) continue;
+            if (!hours.range.first) first = std::min(first.value_or(record.workDate), record.workDate);
+            if (!hours.range.last) last = std::max(last.value_or(record.workDate), record.workDate);
+            workRecords.push_back(std::move(record));
+        }
+        lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
+        std::vector<double> widths;
+        lxw_row_t row = 0;
+        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format) {
+            for (std::size_t i = 0; i < cells.size(); ++i) writeCell(sheet, row, i, cells[i], format, widths);
+            ++row;
+        };
+        if (!first || !last) {
+            line({"没有记录"}, nullptr);
+        } else {
+            const reports::HoursReport report = reports::ComputeHours(workRecords, *first, *last, hours.rule);
+            line({"从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total)}, nullptr);
+            ++row;
+            line(reports::PeriodColumns(), title_);
+            for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr);
+            line(reports::RangeRow(report.total), title_);
+            ++row;
+            line(reports::DayColumns(), title_);
+            for (const reports::DayTotal& day : report.days) line(reports::DayRow(day, workRecords), nullptr);
+        }
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
+    }
+
 private:
+    // A figure as a number cell, so that a spreadsheet can sum it; any other
+    // text as text. The first row's long summary does not widen its column.
+    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text,
+                   lxw_format* format, std::vector<double>& widths) {
+        char* end = nullptr;
+        const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+        if (!text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
+            // Hours keep their two decimals and a difference its sign; counts stay whole.
+            lxw_format* shown = text.find('.') == std::string::npos ? nullptr
+                                : text.front() == '+'               ? signedFigure_
+                                                                    : figure_;
+            worksheet_write_number(sheet, row, column, number, format ? format : shown);
+        }
+        else
+            worksheet_write_string(sheet, row, column, text.c_str(), format);
+        if (widths.size() <= column) widths.resize(column + 1, 0);
+        if (row > 0) widths[column] = std::max(widths[column], cellWidth(Gbk(text)));
+    }
+
     lxw_workbook* book_ = nullptr;
     lxw_format* title_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* stamp_ = nullptr;
     lxw_format* text_ = nullptr;
     lxw_format* notes_ = nullptr;
+    lxw_format* figure_ = nullptr;
+    lxw_format* signedFigure_ = nullptr;
 };
 
 } // namespace
 
-Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path, const Progress& progress) {
+Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path, const Progress& progress,
+                      const HoursSheet& hours) {
     SafeFile file(path);
     if (!file.ok()) return file.commit();
     Workbook book(file.temporaryPath());
-    if (book.ok()) book.writeRecords(records, progress);
+    if (book.ok()) {
+        book.writeRecords(records, progress);
+        book.writeHours(records, hours);
+    }
     if (std::string error = book.close(); !error.empty()) file.fail(error + "（“" + path + "”）");
     return file.commit();
 }

@@ -1,18 +1,29 @@
 #pragma once
 // Writes work-log records as an Excel workbook with libxlsxwriter: a sheet
 // of the records (texts as text cells, the dates and the stamp as date
-// cells) with column widths that fit Chinese text.
+// cells) and a sheet of their hours totals as the hours report shows them
+// (the range and its weeks, then day by day), with column widths that fit
+// Chinese text.
 #include <string>
 #include <vector>
 
 #include "exchange/ExportRecords.h"
 #include "exchange/SafeFile.h"
+#include "reports/HoursTotals.h"
 
 namespace qs::exchange {
 
 inline constexpr const char* kRecordsSheet = "工作记录";
+inline constexpr const char* kHoursSheet = "工时合计";
+
+// The totals run over `range`; a range without bounds runs from the first
+// to the last work date of the records.
+struct HoursSheet {
+    WorkDateRange range;
+    reports::HoursRule rule;
+};
 
 Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path,
-                      const Progress& progress = {});
+                      const Progress& progress = {}, const HoursSheet& hours = {});
 
 } // namespace qs::exchange

@@ -21,7 +21,7 @@ struct Format {
     const char* name;
     Writer write;
 };
-const Format kFormats[] = {{"csv", &WriteCsv}, {"xlsx", &WriteWorkbook}, {"ics", &WriteCalendar}};
+const Format kFormats[] = {{"csv", &WriteCsv}, {"xlsx", [](const std::vector<WorkLogValues>& r, const std::string& p, const Progress& g) { return WriteWorkbook(r, p, g); }}, {"ics", &WriteCalendar}};
 
 // Records whose notes do not compress, so that every format writes much.
 std::vector<WorkLogValues> ManyRecords(int count) {
