@@ -111,6 +111,8 @@ void MainWindow::setUpMenus() {
     ui::SetItemHotkey(ui_->newRecordAction, QKeySequence(Qt::CTRL | Qt::Key_W));
     ui::SetItemHotkey(ui_->closeAction, QKeySequence(Qt::CTRL | Qt::Key_F4));
     ui::SetItemHotkey(ui_->aboutAction, Qt::Key_F1);
+    ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
+    ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui::ApplyMenuLook(menuBar());
     ui::ApplyMenuLook(ui_->trayMenu);
 }
@@ -124,6 +126,8 @@ void MainWindow::connectHandlers() {
     connect(ui_->nextAction, &QAction::triggered, this, &MainWindow::goNext);
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(ui_->exportAction, &QAction::triggered, this, &MainWindow::exportRecords);
+    connect(ui_->importAction, &QAction::triggered, this, &MainWindow::importRecords);
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
     connect(ui_->hideAction, &QAction::triggered, this, &MainWindow::hideWindow);
 

@@ -90,6 +90,10 @@ private:
 
     void openList();
     void openAccountSettings();
+
+    bool isConnected() const;
+    void exportRecords();
+    void importRecords();
     void showWindow();
     void hideWindow();
 

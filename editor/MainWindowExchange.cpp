@@ -1,0 +1,49 @@
+// The main window's export and import: the dialogs work on the work-log
+// file the window is connected to; an import appends in one commit and the
+// window then shows the last record.
+#include "editor/MainWindow.h"
+
+#include "editor/StoreFailure.h"
+#include "exchange/ExportDialog.h"
+#include "exchange/ImportDialog.h"
+#include "ui/MessageBox.h"
+#include "ui_MainWindow.h"
+
+namespace qs {
+namespace {
+
+RecordStore& store() { return RecordStore::Shared(); }
+
+bool askedToConnect(bool connected, const QString& what) {
+    if (connected) return false;
+    ui::ShowMessageBox(QStringLiteral("请先打开数据库，再") + what + QStringLiteral("。"), {}, ui::Buttons::Ok,
+                       ui::Icon::Exclamation);
+    return true;
+}
+
+} // namespace
+
+void MainWindow::exportRecords() {
+    if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;
+    ExportDialog dialog(store(), DateTimeFromDateBox(form_.workDate), this);
+    dialog.exec();
+}
+
+void MainWindow::importRecords() {
+    if (askedToConnect(isConnected(), QStringLiteral("导入记录"))) return;
+    ImportDialog dialog(store(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::vector<FieldValues> records = dialog.recordsToAdd();
+    if (records.empty()) return;
+    if (!store().AddRecords(records)) {
+        ui::ShowMessageBox(FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")), {}, ui::Buttons::Ok,
+                           ui::Icon::Error);
+        return;
+    }
+    store().FlushCache();
+    ShowCurrentRecord();
+    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(records.size()), {}, ui::Buttons::Ok,
+                       ui::Icon::Information);
+}
+
+} // namespace qs
