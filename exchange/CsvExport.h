@@ -11,7 +11,10 @@
 
 namespace qs::exchange {
 
-Outcome WriteCsv(const std::vector<WorkLogValues>& records, const std::string& path,
-                 const Progress& progress = {});
+// `scan` receives what the pass over the records met.
+Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* scan = nullptr);
+inline Outcome WriteCsv(const std::vector<WorkLogValues>& records, const std::string& path) {
+    return WriteCsv(ListedRecords(records), path);
+}
 
 } // namespace qs::exchange

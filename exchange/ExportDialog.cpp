@@ -1,6 +1,7 @@
 #include "exchange/ExportDialog.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,44 +96,37 @@ void ExportDialog::exportRecords() {
             return;
         }
     }
-    const CollectedRecords collected = CollectRecords(store_, range);
-    if (collected.code != 0) {
-        tell(QStringLiteral("无法读取记录：") + QString::number(collected.code) +
-                 ui::FromGbk(StoreError(collected.code)),
-             ui::Icon::Error);
-        return;
-    }
-    if (collected.records.empty()) {
-        tell(QStringLiteral("所选日期范围内没有记录，没有导出。"), ui::Icon::Information);
-        return;
-    }
-
-    const int total = static_cast<int>(collected.records.size());
-    ui_->进度条->setRange(0, total);
+    ui_->进度条->setRange(0, std::max(store_.RecordCount(), 1));
     ui_->进度条->setValue(0);
     ui_->导出按钮->setEnabled(false);
     ui_->取消按钮->setEnabled(false);
-    const Progress progress = [this](int done, int) {
+    const StoreRecords records(store_, range, [this](int done, int) {
         ui_->进度条->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    });
     const std::string target = QFile::encodeName(path).toStdString();
+    Scan scan;
     Outcome outcome;
     switch (ui_->格式框->currentIndex()) {
-    case Workbook: outcome = WriteWorkbook(collected.records, target, progress, {range, {}}); break;
-    case Csv: outcome = WriteCsv(collected.records, target, progress); break;
-    default: outcome = WriteCalendar(collected.records, target, progress); break;
+    case Workbook: outcome = WriteWorkbook(records, target, {range, {}}, &scan); break;
+    case Csv: outcome = WriteCsv(records, target, &scan); break;
+    default: outcome = WriteCalendar(records, target, &scan); break;
     }
     ui_->导出按钮->setEnabled(true);
     ui_->取消按钮->setEnabled(true);
+    if (outcome.error == kNothingToExport) {
+        ui_->进度条->setValue(0);
+        tell(QString::fromUtf8(kNothingToExport), ui::Icon::Information);
+        return;
+    }
     if (!outcome.ok()) {
         ui_->进度条->setValue(0);
         tell(QStringLiteral("导出失败：") + QString::fromStdString(outcome.error), ui::Icon::Error);
         return;
     }
-    QString done = QStringLiteral("已导出 %1 条记录到“%2”。").arg(total).arg(path);
-    if (!collected.unreadable.empty())
-        done += QStringLiteral("\n另有 %1 条记录已损坏，无法读取，没有导出。").arg(collected.unreadable.size());
+    QString done = QStringLiteral("已导出 %1 条记录到“%2”。").arg(scan.records).arg(path);
+    if (!scan.unreadable.empty())
+        done += QStringLiteral("\n另有 %1 条记录已损坏，无法读取，没有导出。").arg(scan.unreadable.size());
     tell(done, ui::Icon::Information);
     accept();
 }

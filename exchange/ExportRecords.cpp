@@ -1,7 +1,5 @@
 #include "exchange/ExportRecords.h"
 
-#include <cmath>
-
 namespace qs::exchange {
 
 WorkDateRange WorkDateRange::MonthOf(DateTime day) {
@@ -17,18 +15,27 @@ bool WorkDateRange::holds(DateTime workDate) const {
     return (!first || day >= *first) && (!last || day <= *last);
 }
 
-CollectedRecords CollectRecords(RecordStore& store, const WorkDateRange& range) {
-    CollectedRecords collected;
-    const bool read = store.ReadAll([&](const RecordStore::RecordRead& record) {
+Scan StoreRecords::forEach(const Visit& visit) const {
+    Scan scan;
+    const int total = store_.RecordCount();
+    const bool read = store_.ReadAll([&](const RecordStore::RecordRead& record) {
         if (record.code != 0 || record.values.size() < column::Count) {
-            collected.unreadable.push_back(record.recordNumber);
-            return true;
+            scan.unreadable.push_back(record.recordNumber);
+        } else if (range_.holds(record.values[column::WorkDate].dateTime)) {
+            visit(record.values);
+            ++scan.records;
         }
-        if (range.holds(record.values[column::WorkDate].dateTime)) collected.records.push_back(record.values);
+        if (progress_ && (record.recordNumber % 500 == 0 || record.recordNumber == total))
+            progress_(record.recordNumber, total);
         return true;
     });
-    if (!read) collected.code = LastErrorCode();
-    return collected;
+    if (!read) scan.code = LastErrorCode();
+    return scan;
+}
+
+Scan ListedRecords::forEach(const Visit& visit) const {
+    for (const WorkLogValues& record : records_) visit(record);
+    return {static_cast<int>(records_.size()), {}, 0};
 }
 
 } // namespace qs::exchange

@@ -1,6 +1,8 @@
 #pragma once
 // The records an export writes: those of the current file whose work date
-// lies in a range, read in file order without moving the shared cursor.
+// lies in a range, handed one at a time to a writer straight from the
+// store's read (in file order, the shared cursor left where it was), or
+// from records already in memory.
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,14 +27,6 @@ struct WorkDateRange {
     bool holds(DateTime workDate) const;
 };
 
-struct CollectedRecords {
-    std::vector<WorkLogValues> records;
-    std::vector<int> unreadable;  // numbers of records that could not be read
-    int code = 0;                 // the store's error when nothing could be read
-};
-
-CollectedRecords CollectRecords(RecordStore& store, const WorkDateRange& range);
-
 // Field indexes of a work-log record.
 namespace column {
 enum : int {
@@ -43,5 +37,46 @@ enum : int {
 
 // Reports progress as work is done; `total` is fixed for one export.
 using Progress = std::function<void(int done, int total)>;
+
+// What one pass over the records met.
+struct Scan {
+    int records = 0;              // handed to the writer
+    std::vector<int> unreadable;  // numbers of records that could not be read
+    int code = 0;                 // the store's error when the file could not be read
+};
+
+class RecordSource {
+public:
+    using Visit = std::function<void(const WorkLogValues&)>;
+    virtual ~RecordSource() = default;
+    virtual Scan forEach(const Visit& visit) const = 0;
+};
+
+// The records of the store's current file in `range`; nothing is copied.
+// Progress counts the records of the file as they pass.
+class StoreRecords final : public RecordSource {
+public:
+    StoreRecords(RecordStore& store, WorkDateRange range, Progress progress = {})
+        : store_(store), range_(range), progress_(std::move(progress)) {}
+    Scan forEach(const Visit& visit) const override;
+
+private:
+    RecordStore& store_;
+    WorkDateRange range_;
+    Progress progress_;
+};
+
+// Records in memory, all of them.
+class ListedRecords final : public RecordSource {
+public:
+    explicit ListedRecords(const std::vector<WorkLogValues>& records) : records_(records) {}
+    Scan forEach(const Visit& visit) const override;
+
+private:
+    const std::vector<WorkLogValues>& records_;
+};
+
+// The text of an export that found nothing to write (no file is written).
+inline constexpr const char* kNothingToExport = "所选日期范围内没有记录，没有导出。";
 
 } // namespace qs::exchange

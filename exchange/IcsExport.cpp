@@ -143,19 +143,16 @@ private:
 
 } // namespace
 
-Outcome WriteCalendar(const std::vector<WorkLogValues>& records, const std::string& path, const Progress& progress) {
+Outcome WriteCalendar(const RecordSource& records, const std::string& path, Scan* scan) {
     SafeFile file(path);
     std::FILE* out = file.stream();
     if (!out) return file.commit();
     Calendar calendar;
-    const int total = static_cast<int>(records.size());
-    for (int n = 0; n < total; ++n) {
-        calendar.add(records[n]);
-        if (progress && (n % 500 == 499 || n + 1 == total)) progress(n + 1, total);
-    }
+    const Scan scanned = records.forEach([&](const WorkLogValues& record) { calendar.add(record); });
     const std::string text = calendar.text();
     std::fwrite(text.data(), 1, text.size(), out);
-    return file.commit();
+    if (scan) *scan = scanned;
+    return file.finish(scanned);
 }
 
 } // namespace qs::exchange

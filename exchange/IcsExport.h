@@ -13,7 +13,10 @@
 
 namespace qs::exchange {
 
-Outcome WriteCalendar(const std::vector<WorkLogValues>& records, const std::string& path,
-                      const Progress& progress = {});
+// `scan` receives what the pass over the records met.
+Outcome WriteCalendar(const RecordSource& records, const std::string& path, Scan* scan = nullptr);
+inline Outcome WriteCalendar(const std::vector<WorkLogValues>& records, const std::string& path) {
+    return WriteCalendar(ListedRecords(records), path);
+}
 
 } // namespace qs::exchange

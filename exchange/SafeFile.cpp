@@ -1,5 +1,8 @@
 #include "exchange/SafeFile.h"
 
+#include "exchange/ExportRecords.h"
+#include "store/Gbk.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +117,14 @@ Outcome SafeFile::commit() {
     committed_ = true;
     syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);  // the rename itself
     return outcome_;
+}
+
+Outcome SafeFile::finish(const Scan& scan) {
+    if (scan.code != 0)
+        fail("无法读取记录：" + std::to_string(scan.code) + GbkToUtf8(StoreError(scan.code)).text);
+    else if (scan.records == 0)
+        fail(kNothingToExport);
+    return commit();
 }
 
 } // namespace qs::exchange

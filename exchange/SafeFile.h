@@ -9,6 +9,8 @@
 
 namespace qs::exchange {
 
+struct Scan;
+
 // A failure said in the program's words (UTF-8), empty for none.
 struct Outcome {
     std::string error;
@@ -41,6 +43,10 @@ public:
     // Flushes the new file to disk, renames it over the target and flushes
     // the folder. The outcome says why it failed.
     Outcome commit();
+
+    // The end of an export: a store that could not be read, or no record
+    // to write (kNothingToExport), leaves the target alone; else commit().
+    Outcome finish(const Scan& scan);
 
 private:
     void failWith(const char* step, int error);

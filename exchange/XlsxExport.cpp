@@ -81,7 +81,9 @@ public:
 
     bool ok() const { return book_ != nullptr; }
 
-    void writeRecords(const std::vector<WorkLogValues>& records, const Progress& progress) {
+    // Writes the records sheet as the records pass and keeps what the
+    // totals sheet needs of them.
+    Scan writeRecords(const RecordSource& records) {
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kRecordsSheet);
         const auto& titles = FieldTitles();
         std::array<double, column::Count> widths{};
@@ -90,11 +92,11 @@ public:
             widths[i] = cellWidth(Gbk(titles[i]));
         }
         worksheet_freeze_panes(sheet, 1, 0);
-        const int total = static_cast<int>(records.size());
-        for (int n = 0; n < total; ++n) {
-            const lxw_row_t row = static_cast<lxw_row_t>(n + 1);
+        lxw_row_t row = 0;
+        const Scan scan = records.forEach([&](const WorkLogValues& record) {
+            ++row;
             for (int i = 0; i < column::Count; ++i) {
-                const FieldValue& value = records[n][i];
+                const FieldValue& value = record[i];
                 if (i == column::DateJoined || i == column::WorkDate || i == column::Modified) {
                     const bool stamp = i == column::Modified;
                     if (hasDateCell(value.dateTime)) {
@@ -111,22 +113,20 @@ public:
                     widths[i] = std::max(widths[i], cellWidth(value.text));
                 }
             }
-            if (progress && (n % 500 == 499 || n + 1 == total)) progress(n + 1, total);
-        }
+            reports::WorkRecord kept;
+            if (reports::ToWorkRecord(static_cast<int>(row), record, kept)) workRecords_.push_back(std::move(kept));
+        });
         for (int i = 0; i < column::Count; ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
-        worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(total), column::Count - 1);
+        worksheet_autofilter(sheet, 0, 0, row, column::Count - 1);
+        return scan;
     }
 
-    void writeHours(const std::vector<WorkLogValues>& records, const HoursSheet& hours) {
-        std::vector<reports::WorkRecord> workRecords;
+    void writeHours(const HoursSheet& hours) {
         std::optional<DateTime> first = hours.range.first, last = hours.range.last;
-        for (std::size_t n = 0; n < records.size(); ++n) {
-            reports::WorkRecord record;
-            if (!reports::ToWorkRecord(static_cast<int>(n + 1), records[n], record)) continue;
+        for (const reports::WorkRecord& record : workRecords_) {
             if (!hours.range.first) first = std::min(first.value_or(record.workDate), record.workDate);
             if (!hours.range.last) last = std::max(last.value_or(record.workDate), record.workDate);
-            workRecords.push_back(std::move(record));
         }
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
         std::vector<double> widths;
@@ -138,7 +138,7 @@ public:
         if (!first || !last) {
             line({"没有记录"}, nullptr);
         } else {
-            const reports::HoursReport report = reports::ComputeHours(workRecords, *first, *last, hours.rule);
+            const reports::HoursReport report = reports::ComputeHours(workRecords_, *first, *last, hours.rule);
             line({"从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total)}, nullptr);
             ++row;
             line(reports::PeriodColumns(), title_);
@@ -146,7 +146,7 @@ public:
             line(reports::RangeRow(report.total), title_);
             ++row;
             line(reports::DayColumns(), title_);
-            for (const reports::DayTotal& day : report.days) line(reports::DayRow(day, workRecords), nullptr);
+            for (const reports::DayTotal& day : report.days) line(reports::DayRow(day, workRecords_), nullptr);
         }
         for (std::size_t i = 0; i < widths.size(); ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
@@ -173,6 +173,7 @@ private:
     }
 
     lxw_workbook* book_ = nullptr;
+    std::vector<reports::WorkRecord> workRecords_;
     lxw_format* title_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* stamp_ = nullptr;
@@ -184,17 +185,18 @@ private:
 
 } // namespace
 
-Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path, const Progress& progress,
-                      const HoursSheet& hours) {
+Outcome WriteWorkbook(const RecordSource& records, const std::string& path, const HoursSheet& hours, Scan* scan) {
     SafeFile file(path);
     if (!file.ok()) return file.commit();
     Workbook book(file.temporaryPath());
+    Scan scanned;
     if (book.ok()) {
-        book.writeRecords(records, progress);
-        book.writeHours(records, hours);
+        scanned = book.writeRecords(records);
+        book.writeHours(hours);
     }
     if (std::string error = book.close(); !error.empty()) file.fail(error + "（“" + path + "”）");
-    return file.commit();
+    if (scan) *scan = scanned;
+    return file.finish(scanned);
 }
 
 } // namespace qs::exchange

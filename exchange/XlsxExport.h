@@ -23,7 +23,11 @@ struct HoursSheet {
     reports::HoursRule rule;
 };
 
-Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path,
-                      const Progress& progress = {}, const HoursSheet& hours = {});
+// `scan` receives what the pass over the records met.
+Outcome WriteWorkbook(const RecordSource& records, const std::string& path, const HoursSheet& hours = {},
+                      Scan* scan = nullptr);
+inline Outcome WriteWorkbook(const std::vector<WorkLogValues>& records, const std::string& path) {
+    return WriteWorkbook(ListedRecords(records), path);
+}
 
 } // namespace qs::exchange

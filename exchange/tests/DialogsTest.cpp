@@ -84,7 +84,7 @@ TEST_F(DialogsTest, ExportWritesTheMonthOfTheShownRecordOrEverything) {
     EXPECT_EQ(boxes.last().text, QStringLiteral("已导出 2 条记录到“%1”。").arg(month));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(rowsIn(month.toStdString()), 2);
-    EXPECT_EQ(Find<QProgressBar>(dialog, "进度条")->value(), 2);
+    EXPECT_EQ(Find<QProgressBar>(dialog, "进度条")->value(), 3) << "every record of the file was looked at";
 
     ExportDialog all(store, MakeDateTime(2010, 5, 24));
     QCheckBox* everything = Find<QCheckBox>(all, "全部选择框");

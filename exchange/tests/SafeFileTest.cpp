@@ -15,13 +15,13 @@
 namespace qs::exchange::testing {
 namespace {
 
-using Writer = Outcome (*)(const std::vector<WorkLogValues>&, const std::string&, const Progress&);
+using Writer = Outcome (*)(const std::vector<WorkLogValues>&, const std::string&);
 
 struct Format {
     const char* name;
     Writer write;
 };
-const Format kFormats[] = {{"csv", &WriteCsv}, {"xlsx", [](const std::vector<WorkLogValues>& r, const std::string& p, const Progress& g) { return WriteWorkbook(r, p, g); }}, {"ics", &WriteCalendar}};
+const Format kFormats[] = {{"csv", &WriteCsv}, {"xlsx", &WriteWorkbook}, {"ics", &WriteCalendar}};
 
 // Records whose notes do not compress, so that every format writes much.
 std::vector<WorkLogValues> ManyRecords(int count) {
@@ -50,7 +50,7 @@ TEST(SafeFile, WritesReplaceTheTargetWhole) {
     for (const Format& format : kFormats) {
         const std::string target = folder.path(std::string("old.") + format.name);
         WriteFile(target, "older content");
-        ASSERT_TRUE(format.write({Values(Day{})}, target, {}).ok()) << format.name;
+        ASSERT_TRUE(format.write({Values(Day{})}, target).ok()) << format.name;
         EXPECT_NE(FileText(target), "older content");
     }
     EXPECT_EQ(FilesIn(folder.folder()).size(), 3u) << "no file is left beside the targets";
@@ -60,9 +60,9 @@ TEST(SafeFile, FolderThatCannotHoldTheFileIsReportedAndNothingWritten) {
     ScratchFolder folder;
     WriteFile(folder.path("plain-file"), "x");
     for (const Format& format : kFormats) {
-        const Outcome missing = format.write({Values(Day{})}, folder.path("missing/out.x"), {});
+        const Outcome missing = format.write({Values(Day{})}, folder.path("missing/out.x"));
         EXPECT_NE(missing.error.find("文件夹不存在"), std::string::npos) << missing.error;
-        const Outcome notFolder = format.write({Values(Day{})}, folder.path("plain-file/out.x"), {});
+        const Outcome notFolder = format.write({Values(Day{})}, folder.path("plain-file/out.x"));
         EXPECT_FALSE(notFolder.ok()) << format.name;
     }
     EXPECT_EQ(FilesIn(folder.folder()), std::vector<std::string>{"plain-file"});
@@ -80,7 +80,7 @@ TEST(SafeFile, FailedWriteKeepsTheOlderFileAndLeavesNoHalfFile) {
         rlimit small = saved;
         small.rlim_cur = 16 * 1024;
         setrlimit(RLIMIT_FSIZE, &small);
-        const Outcome outcome = format.write(ManyRecords(2000), target, {});
+        const Outcome outcome = format.write(ManyRecords(2000), target);
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_FALSE(outcome.ok()) << format.name;
         EXPECT_TRUE(FileText(target) == "older content") << format.name;
