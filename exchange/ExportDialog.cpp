@@ -98,6 +98,7 @@ void ExportDialog::exportRecords() {
     }
     ui_->进度条->setRange(0, std::max(store_.RecordCount(), 1));
     ui_->进度条->setValue(0);
+    ui_->进度条->setTextVisible(true);
     ui_->导出按钮->setEnabled(false);
     ui_->取消按钮->setEnabled(false);
     const StoreRecords records(store_, range, [this](int done, int) {

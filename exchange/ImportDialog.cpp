@@ -25,6 +25,7 @@ ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
     ui_->预览表->setModel(model_);
     ui_->预览表->verticalHeader()->hide();
     ui_->编码框->setCurrentIndex(-1);
+    ui_->编码提示标签->hide();
     ui_->摘要标签->setText(QStringLiteral("请选择要导入的 CSV 文件。"));
     connect(ui_->选择文件按钮, &QPushButton::clicked, this, &ImportDialog::chooseFile);
     connect(ui_->编码框, &QComboBox::activated, this, &ImportDialog::onEncodingChosen);
@@ -48,20 +49,19 @@ void ImportDialog::loadFile(const QString& path) {
     ui_->文件名编辑框->setText(path);
     LoadedFile file = LoadImportFile(QFile::encodeName(path).toStdString());
     bytes_ = std::move(file.bytes);
-    preview_ = {};
-    preview_.error = std::move(file.error);
-    ui_->编码框->setEnabled(preview_.error.empty());
+    loadError_ = std::move(file.error);
+    ui_->编码框->setEnabled(loadError_.empty());
     ui_->编码框->setCurrentIndex(-1);
-    ui_->编码提示标签->clear();
-    ui_->编码提示标签->setStyleSheet({});
-    if (preview_.error.empty()) {
+    ui_->编码提示标签->hide();
+    if (loadError_.empty()) {
         switch (GuessEncoding(bytes_)) {
         case EncodingGuess::Utf8: ui_->编码框->setCurrentIndex(Utf8Item); break;
         case EncodingGuess::Gbk: ui_->编码框->setCurrentIndex(GbkItem); break;
         case EncodingGuess::Unclear:
             ui_->编码提示标签->setText(QStringLiteral(
-                "无法确定这个文件的编码：请在“编码”中选择 UTF-8 或 GBK，再看下面的预览是否正确。"));
+                "无法确定这个文件的编码，下面暂按 UTF-8 显示：请在“编码”中选择 UTF-8 或 GBK，确认预览正确后再导入。"));
             ui_->编码提示标签->setStyleSheet(QStringLiteral("color: #b00000;"));
+            ui_->编码提示标签->show();
             break;
         }
     }
@@ -69,15 +69,19 @@ void ImportDialog::loadFile(const QString& path) {
 }
 
 void ImportDialog::onEncodingChosen(int) {
-    ui_->编码提示标签->clear();
-    ui_->编码提示标签->setStyleSheet({});
+    ui_->编码提示标签->hide();
     showPreview();
 }
 
 void ImportDialog::showPreview() {
-    const int encoding = ui_->编码框->currentIndex();
-    if (preview_.error.empty() && encoding >= 0)
-        preview_ = PreviewImport(bytes_, encoding == GbkItem ? Encoding::Gbk : Encoding::Utf8, existing_);
+    // Until the user chooses for a file of unclear encoding, it shows as UTF-8.
+    const bool gbk = ui_->编码框->currentIndex() == GbkItem;
+    if (loadError_.empty()) {
+        preview_ = PreviewImport(bytes_, gbk ? Encoding::Gbk : Encoding::Utf8, existing_);
+    } else {
+        preview_ = {};
+        preview_.error = loadError_;
+    }
     model_->setPreview(&preview_, ui_->跳过选择框->isChecked());
     ui_->预览表->resizeColumnsToContents();
     for (int column = 0; column < model_->columnCount(); ++column)

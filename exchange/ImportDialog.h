@@ -41,6 +41,7 @@ private:
     ImportPreviewModel* model_;
     exchange::WorkDays existing_;
     std::string bytes_;
+    std::string loadError_;  // the file could not be read as text
     exchange::ImportPreview preview_;
 };
 

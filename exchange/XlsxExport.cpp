@@ -58,10 +58,19 @@ public:
         text_ = workbook_add_format(book_);
         format_set_num_format(text_, "@");
         format_set_align(text_, LXW_ALIGN_VERTICAL_TOP);
-        figure_ = workbook_add_format(book_);
-        format_set_num_format(figure_, "0.00");
-        signedFigure_ = workbook_add_format(book_);
-        format_set_num_format(signedFigure_, "+0.00;-0.00;0.00");
+        for (bool bold : {false, true}) {
+            lxw_format** figures = bold ? titleFigures_ : figures_;
+            const char* numberFormats[] = {"0", "0.00", "+0.00;-0.00;0.00"};
+            for (int kind = 0; kind < 3; ++kind) {
+                figures[kind] = workbook_add_format(book_);
+                format_set_num_format(figures[kind], numberFormats[kind]);
+                if (bold) {
+                    format_set_bold(figures[kind]);
+                    format_set_bg_color(figures[kind], 0xDDEBF7);
+                    format_set_border(figures[kind], LXW_BORDER_THIN);
+                }
+            }
+        }
         notes_ = workbook_add_format(book_);
         format_set_num_format(notes_, "@");
         format_set_text_wrap(notes_);
@@ -139,7 +148,10 @@ public:
             line({"没有记录"}, nullptr);
         } else {
             const reports::HoursReport report = reports::ComputeHours(workRecords_, *first, *last, hours.rule);
-            line({"从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total)}, nullptr);
+            const std::string summary =
+                "从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total);
+            worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);
+            ++row;
             ++row;
             line(reports::PeriodColumns(), title_);
             for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr);
@@ -161,13 +173,11 @@ private:
         const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
         if (!text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
             // Hours keep their two decimals and a difference its sign; counts stay whole.
-            lxw_format* shown = text.find('.') == std::string::npos ? nullptr
-                                : text.front() == '+'               ? signedFigure_
-                                                                    : figure_;
-            worksheet_write_number(sheet, row, column, number, format ? format : shown);
-        }
-        else
+            const int kind = text.find('.') == std::string::npos ? 0 : text.front() == '+' ? 2 : 1;
+            worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);
+        } else {
             worksheet_write_string(sheet, row, column, text.c_str(), format);
+        }
         if (widths.size() <= column) widths.resize(column + 1, 0);
         if (row > 0) widths[column] = std::max(widths[column], cellWidth(Gbk(text)));
     }
@@ -179,8 +189,8 @@ private:
     lxw_format* stamp_ = nullptr;
     lxw_format* text_ = nullptr;
     lxw_format* notes_ = nullptr;
-    lxw_format* figure_ = nullptr;
-    lxw_format* signedFigure_ = nullptr;
+    lxw_format* figures_[3] = {};       // whole, two decimals, signed two decimals
+    lxw_format* titleFigures_[3] = {};  // the same in a title row
 };
 
 } // namespace

@@ -173,6 +173,7 @@ TEST_F(DialogsTest, ImportOfAFileOfUnclearEncodingWaitsForTheUsersChoice) {
     EXPECT_TRUE(Find<QLabel>(dialog, "编码提示标签")->text().startsWith(QStringLiteral("无法确定这个文件的编码")));
     EXPECT_EQ(summary(dialog), QStringLiteral("请先选择文件的编码。"));
     EXPECT_FALSE(canImport(dialog));
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 1) << "shown as UTF-8 meanwhile";
 
     encoding->setCurrentIndex(0);
     emit encoding->activated(0);
