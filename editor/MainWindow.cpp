@@ -9,6 +9,7 @@
 #include "accounts/AccountWindow.h"
 #include "editor/AboutBox.h"
 #include "editor/DayTexts.h"
+#include "reports/HoursWindow.h"
 #include "ui_MainWindow.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
@@ -111,6 +112,9 @@ void MainWindow::setUpMenus() {
     ui::SetItemHotkey(ui_->newRecordAction, QKeySequence(Qt::CTRL | Qt::Key_W));
     ui::SetItemHotkey(ui_->closeAction, QKeySequence(Qt::CTRL | Qt::Key_F4));
     ui::SetItemHotkey(ui_->aboutAction, Qt::Key_F1);
+    ui::SetItemHotkey(ui_->hoursAction, QKeySequence(Qt::CTRL | Qt::Key_T));
+    // The hours window needs the records the window browses, as the list does.
+    ui::FollowControlEnabled(ui_->hoursAction, ui_->列表);
     ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
     ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui::ApplyMenuLook(menuBar());
@@ -126,6 +130,7 @@ void MainWindow::connectHandlers() {
     connect(ui_->nextAction, &QAction::triggered, this, &MainWindow::goNext);
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(ui_->hoursAction, &QAction::triggered, this, &MainWindow::openHours);
     connect(ui_->exportAction, &QAction::triggered, this, &MainWindow::exportRecords);
     connect(ui_->importAction, &QAction::triggered, this, &MainWindow::importRecords);
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
@@ -156,6 +161,10 @@ void MainWindow::onClockTick() {
 }
 
 void MainWindow::openList() { ListWindow::Open(this); }
+
+// The hours window reads every record without moving the shared cursor; it
+// opens on the month of the record shown.
+void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(form_.workDate)); }
 
 // The account window gives the shared cursor back when it goes: the
 // work-log file is current again, on the record this window shows.

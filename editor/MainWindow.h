@@ -89,6 +89,7 @@ private:
     void cancelNewRecord();
 
     void openList();
+    void openHours();
     void openAccountSettings();
 
     bool isConnected() const;

@@ -11,6 +11,7 @@
 #include "exchange/FileDialogs.h"
 #include "exchange/IcsExport.h"
 #include "exchange/XlsxExport.h"
+#include "reports/HoursSettings.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_ExportDialog.h"
@@ -109,7 +110,8 @@ void ExportDialog::exportRecords() {
     Scan scan;
     Outcome outcome;
     switch (ui_->格式框->currentIndex()) {
-    case Workbook: outcome = WriteWorkbook(records, target, {range, {}}, &scan); break;
+    // The totals sheet counts with the break and standard day of 工时统计.
+    case Workbook: outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule()}, &scan); break;
     case Csv: outcome = WriteCsv(records, target, &scan); break;
     default: outcome = WriteCalendar(records, target, &scan); break;
     }

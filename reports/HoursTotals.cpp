@@ -9,6 +9,8 @@ namespace {
 
 long dayNumber(DateTime date) { return static_cast<long>(std::floor(date)); }
 
+int toMinute(double seconds) { return static_cast<int>(std::llround(seconds / 60.0)) * 60; }
+
 // Sums of one period as they are gathered, before the means are taken.
 struct Gathering {
     PeriodTotal total;
@@ -36,8 +38,8 @@ struct Gathering {
 
     PeriodTotal finish() {
         if (spans > 0) {
-            total.averageClockIn = static_cast<int>(std::llround(static_cast<double>(clockInSum) / spans));
-            total.averageClockOut = static_cast<int>(std::llround(static_cast<double>(clockOutSum) / spans));
+            total.averageClockIn = toMinute(static_cast<double>(clockInSum) / spans);
+            total.averageClockOut = toMinute(static_cast<double>(clockOutSum) / spans);
         }
         return total;
     }

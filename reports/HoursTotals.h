@@ -49,8 +49,9 @@ struct PeriodTotal {
     int workSeconds = 0;
     int overtimeSeconds = 0;
     int differenceSeconds = 0;
-    // Means over the work spans of the readable days: seconds from midnight;
-    // a clock-out past midnight counts past kSecondsPerDay.
+    // Means over the work spans of the readable days, to the nearest minute:
+    // seconds from midnight; a clock-out past midnight counts past
+    // kSecondsPerDay.
     std::optional<int> averageClockIn;
     std::optional<int> averageClockOut;
 };

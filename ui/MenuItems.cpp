@@ -1,7 +1,10 @@
 #include "ui/MenuItems.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QWidget>
 
 namespace qs::ui {
 namespace {
@@ -73,6 +76,32 @@ void SetMenuVisible(QMenu* topMenu, bool visible) {
     topMenu->menuAction()->setVisible(visible);
     refreshMenu(topMenu);
 }
+
+namespace {
+
+// Lives as a child of its item and copies the control's enabled state to it.
+class EnabledFollower : public QObject {
+public:
+    EnabledFollower(QAction* item, QWidget* control) : QObject(item), item_(item), control_(control) {
+        control->installEventFilter(this);
+        SetItemEnabled(item, control->isEnabled());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == control_ && event->type() == QEvent::EnabledChange)
+            SetItemEnabled(item_, control_->isEnabled());
+        return false;
+    }
+
+private:
+    QAction* item_;
+    QPointer<QWidget> control_;
+};
+
+} // namespace
+
+void FollowControlEnabled(QAction* item, QWidget* control) { new EnabledFollower(item, control); }
 
 bool HotkeyActive(const QAction* item) {
     return !item->shortcut().isEmpty() && item->isEnabled() && item->isVisible() && menusShown(item);

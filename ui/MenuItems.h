@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace qs::ui {
 
@@ -32,6 +33,10 @@ QAction* FindMenuItem(const QMenu* menu, const QString& caption);
 void SetItemVisible(QAction* item, bool visible);
 void SetItemEnabled(QAction* item, bool enabled);
 void SetMenuVisible(QMenu* topMenu, bool visible);
+
+// Keeps the item enabled exactly while `control` is, from now on: for an
+// item that does what a control of the window does.
+void FollowControlEnabled(QAction* item, QWidget* control);
 
 // True when the item's hotkey would act now.
 bool HotkeyActive(const QAction* item);

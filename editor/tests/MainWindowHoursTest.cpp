@@ -1,0 +1,74 @@
+// The 工时统计 item of the main window's 工具 menu: usable exactly while the
+// window browses, it opens the hours window on the shown record's month, and
+// the main window carries on from the record it showed.
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/tests/MainWindowDriver.h"
+#include "reports/HoursWindow.h"
+#include "ui/MenuItems.h"
+
+namespace qs::testing {
+namespace {
+
+class MainWindowHours : public MainWindowTest {
+protected:
+    QString hoursItem() {
+        QAction* hours = item("工时统计");
+        return QString("%1 %2").arg(hours->isEnabled() ? "on" : "off", ui::HotkeyActive(hours) ? "hotkey" : "-");
+    }
+};
+
+TEST_F(MainWindowHours, TheItemIsUsableExactlyWhileBrowsing) {
+    CreateWorkLog(3);
+    openWindow();
+    EXPECT_EQ(item("工时统计")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(hoursItem(), "off -") << "not connected";
+    connect();
+    EXPECT_EQ(hoursItem(), "on hotkey") << "browsing";
+    trigger("加入新记录");
+    EXPECT_EQ(hoursItem(), "off -") << "new record";
+    expectBox("还完成操作，要取消吗？");
+    click("删除按钮");  // 取消
+    EXPECT_EQ(hoursItem(), "on hotkey") << "browsing again";
+    connectionItem()->trigger();
+    EXPECT_EQ(hoursItem(), "off -") << "disconnected";
+}
+
+TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRecord) {
+    browse(5, 3);  // record 3: 4 April 2011
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QDate shownMonth, afterSwitch;
+    int rows = -1;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        reports::HoursWindow* hours = reports::HoursWindow::Current();
+        if (!hours) return;  // not opened: the test fails below instead of hanging
+        opened = true;
+        EXPECT_TRUE(hours->isModal());
+        shownMonth = hours->findChild<QDateEdit*>("月份框")->date();
+        rows = hours->findChild<QTableWidget*>("日表")->rowCount();
+        QTest::mouseClick(hours->findChild<QAbstractButton*>("上月按钮"), Qt::LeftButton);
+        afterSwitch = hours->findChild<QDateEdit*>("起始日期框")->date();
+        QTest::keyClick(hours, Qt::Key_Escape);
+        if (hours->isVisible()) hours->reject();
+    });
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(shownMonth, QDate(2011, 4, 1));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(afterSwitch, QDate(2011, 3, 1));
+    EXPECT_EQ(reports::HoursWindow::Current(), nullptr);
+
+    EXPECT_EQ(shownNumber(), 3);
+    click("下一条按钮");
+    EXPECT_EQ(shownNumber(), 4);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(4).name);
+}
+
+} // namespace
+} // namespace qs::testing

@@ -1,0 +1,171 @@
+#include "reports/HoursPrint.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QTextBlock>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <cstdio>
+
+#include "reports/HoursChart.h"
+#include "reports/HoursRows.h"
+#include "reports/HoursText.h"
+#include "ui/Fonts.h"
+
+namespace qs::reports {
+namespace {
+
+// The chart is laid out at this size and scaled to the page's width.
+constexpr double kChartWidth = 900;
+constexpr double kChartHeight = 400;
+
+QString html(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
+
+// A table whose cells keep to one line, but those of the column `wrapping`
+// (1-based; 0 for none).
+QString tableHtml(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
+                  std::size_t wrapping, int boldLastRows = 0) {
+    QString text = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
+                                  "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
+    for (const std::string& column : columns)
+        text += QStringLiteral("<th style=\"background: #e4e9f0; border: 0.5px solid #555;\">%1</th>").arg(html(column));
+    text += QStringLiteral("</tr></thead>");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool bold = static_cast<int>(rows.size() - r) <= boldLastRows;
+        text += QStringLiteral("<tr>");
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            text += QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
+                        .arg(html(rows[r][c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
+                             c + 1 == wrapping ? QString() : QStringLiteral(" white-space: nowrap;"));
+        text += QStringLiteral("</tr>");
+    }
+    return text + QStringLiteral("</table>");
+}
+
+QString documentHtml(const PrintedHours& hours) {
+    const PeriodTotal& total = hours.report.total;
+    QString text = QStringLiteral("<h2 align=\"center\">工时统计</h2>");
+    text += QStringLiteral("<p>姓名：%1　　公司：%2<br>日期：%3<br>休息：每天 %4 分钟（不计工时）　　标准工时：每天 %5 小时</p>")
+                .arg(hours.name.toHtmlEscaped(), hours.company.toHtmlEscaped(),
+                     html(DateText(total.first) + "至" + DateText(total.last)))
+                .arg(hours.rule.breakMinutes)
+                .arg(hours.rule.standardMinutes / 60.0, 0, 'g', 4);
+    text += QStringLiteral("<p><b>%1</b></p>").arg(html(SummaryText(total)));
+    if (hours.unreadRecords > 0)
+        text += QStringLiteral("<p>另有 %1 条记录已损坏，无法读取。</p>").arg(hours.unreadRecords);
+
+    std::vector<std::vector<std::string>> days;
+    if (hours.records)
+        for (const DayTotal& day : hours.report.days) days.push_back(DayRow(day, *hours.records));
+    text += QStringLiteral("<h3>每日明细</h3>");
+    text += days.empty() ? QStringLiteral("<p>这段时间没有记录。</p>") : tableHtml(DayColumns(), days, kDayNotes + 1);
+
+    std::vector<std::vector<std::string>> periods;
+    for (const WeekTotal& week : hours.report.weeks) periods.push_back(WeekRow(week));
+    periods.push_back(RangeRow(total));
+    text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, 0, 1);
+    return text;
+}
+
+} // namespace
+
+bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                                     QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+
+    const QRect area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const double dotsPerPoint = device.logicalDpiY() / 72.0;
+    QFont font(ui::ResolvedFontFamily(QStringLiteral("宋体")));
+    font.setPointSizeF(8.5);
+    const double headerHeight = 14 * dotsPerPoint;
+    const double footerHeight = 14 * dotsPerPoint;
+    const QSizeF body(area.width(), area.height() - headerHeight - footerHeight);
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setPageSize(body);
+    document.setHtml(documentHtml(hours));
+    const int textPages = std::max(1, document.pageCount());
+
+    // The chart goes below the tables, or on a page of its own when the
+    // last page has no room for it.
+    const QSizeF chartSize(kChartWidth, kChartHeight);
+    const double chartHeight = body.width() * chartSize.height() / chartSize.width();
+    const double captionHeight = 24 * dotsPerPoint;
+    const double textBottom = document.documentLayout()->blockBoundingRect(document.lastBlock()).bottom() -
+                              (textPages - 1) * body.height();
+    double chartTop = textBottom + 6 * dotsPerPoint;
+    int pages = textPages;
+    if (hours.withChart && chartTop + captionHeight + chartHeight > body.height()) {
+        pages = textPages + 1;
+        chartTop = 0;
+    }
+
+    const QString heading = QStringLiteral("工时统计　%1　%2").arg(hours.name, hours.company);
+    QFont small = font;
+    small.setPointSizeF(8);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) device.newPage();
+        painter.save();
+        painter.setFont(small);
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawText(QRectF(0, 0, body.width(), headerHeight - 4 * dotsPerPoint), Qt::AlignLeft | Qt::AlignBottom, heading);
+        painter.drawLine(QPointF(0, headerHeight - 2 * dotsPerPoint), QPointF(body.width(), headerHeight - 2 * dotsPerPoint));
+        painter.drawText(QRectF(0, headerHeight + body.height(), body.width(), footerHeight), Qt::AlignCenter,
+                         QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(pages));
+        painter.restore();
+
+        if (page < textPages) {
+            painter.save();
+            painter.translate(0, headerHeight - page * body.height());
+            document.drawContents(&painter, QRectF(0, page * body.height(), body.width(), body.height()));
+            painter.restore();
+        }
+    }
+    if (hours.withChart) {
+        QFont caption = font;
+        caption.setPointSizeF(11);
+        caption.setBold(true);
+        painter.setFont(caption);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, headerHeight + chartTop, body.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("每日图表"));
+        QGraphicsScene scene;
+        QChart* chart = MakeHoursChart(hours.chartReport, hours.chartFirst, hours.chartLast, hours.rule);
+        scene.addItem(chart);
+        chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
+        scene.render(&painter, QRectF(0, headerHeight + chartTop + captionHeight, body.width(), chartHeight),
+                     QRectF(QPointF(0, 0), chartSize));
+    }
+    return painter.end();
+}
+
+bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
+    const QString fresh = path + QStringLiteral(".part");
+    QFile::remove(fresh);
+    {
+        QPdfWriter writer(fresh);
+        writer.setResolution(300);
+        writer.setTitle(QStringLiteral("工时统计"));
+        writer.setCreator(QStringLiteral("青松记事簿"));
+        if (!PrintHours(hours, writer)) {
+            QFile::remove(fresh);
+            return false;
+        }
+    }
+    if (QFile(fresh).size() == 0 ||
+        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qs::reports

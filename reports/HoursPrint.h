@@ -1,0 +1,39 @@
+#pragma once
+// The printed hours report: the range's table of days, its weeks and total,
+// and the month's chart (drawn as lines and text, not as a picture), on A4
+// pages with the worker's name and company in
+// the heading of every page and "第 n 页，共 m 页" at its foot. The same
+// pages go to a PDF file or to a printer.
+#include <QString>
+#include <vector>
+
+#include "reports/HoursTotals.h"
+
+class QPagedPaintDevice;
+
+namespace qs::reports {
+
+struct PrintedHours {
+    QString name;     // of the worker, from the records of the range
+    QString company;
+    const std::vector<WorkRecord>* records = nullptr;  // the report's indexes point here
+    HoursReport report;
+    HoursRule rule;
+    int unreadRecords = 0;  // records of the file that could not be read at all
+    // The month of the chart, drawn below the tables when `withChart`.
+    bool withChart = false;
+    HoursReport chartReport;
+    DateTime chartFirst = 0.0;
+    DateTime chartLast = 0.0;
+};
+
+// Lays the report out on `device` (QPdfWriter or QPrinter) and prints every
+// page. False when the device cannot be painted on.
+bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device);
+
+// Writes the report as a PDF file: first beside `path`, then renamed over
+// it, so a failure leaves no half file and spoils no older one. False with
+// nothing written when it fails.
+bool WriteHoursPdf(const PrintedHours& hours, const QString& path);
+
+} // namespace qs::reports

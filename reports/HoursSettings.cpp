@@ -1,0 +1,60 @@
+#include "reports/HoursSettings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <cstdio>
+
+#include "store/RecordFiles.h"
+
+namespace qs::reports {
+namespace {
+
+const QString kBreakKey = QStringLiteral("hours/breakMinutes");
+const QString kStandardKey = QStringLiteral("hours/standardMinutes");
+
+// The value under `key` when it is a whole number within [low, high].
+int wholeNumber(const QSettings& settings, const QString& key, int low, int high, int fallback) {
+    bool ok = false;
+    const int value = settings.value(key).toString().trimmed().toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
+} // namespace
+
+QString HoursSettingsPath() {
+    return QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
+}
+
+HoursRule LoadHoursRule() {
+    const HoursRule defaults;
+    const QString path = HoursSettingsPath();
+    if (!QFile::exists(path)) return defaults;
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) return defaults;
+    return {wholeNumber(settings, kBreakKey, 0, kMaxBreakMinutes, defaults.breakMinutes),
+            wholeNumber(settings, kStandardKey, kMinStandardMinutes, kMaxStandardMinutes, defaults.standardMinutes)};
+}
+
+bool SaveHoursRule(const HoursRule& rule) {
+    if (!IsSoundRule(rule)) return false;
+    const QString path = HoursSettingsPath();
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    {
+        QSettings settings(fresh, QSettings::IniFormat);
+        settings.setValue(kBreakKey, rule.breakMinutes);
+        settings.setValue(kStandardKey, rule.standardMinutes);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            QFile::remove(fresh);
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qs::reports

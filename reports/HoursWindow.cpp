@@ -1,0 +1,291 @@
+#include "reports/HoursWindow.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QtCharts/QChartView>
+#include <cmath>
+
+#include "reports/HoursChart.h"
+#include "reports/HoursRows.h"
+#include "reports/HoursText.h"
+#include "reports/HoursSettings.h"
+#include "store/Gbk.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowTemplate.h"
+#include "ui/skin/SkinPictures.h"
+#include "ui_HoursWindow.h"
+
+namespace qs::reports {
+namespace {
+
+QPointer<HoursWindow> openWindow;
+
+const QString kTitle = QStringLiteral("工时统计");
+
+QDate toDate(DateTime value) { return QDate(YearOf(value), MonthOf(value), DayOf(value)); }
+DateTime fromDate(const QDate& date) { return MakeDateTime(date.year(), date.month(), date.day()); }
+
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+ui::WindowTemplate hoursTemplate() {
+    ui::WindowTemplate t;
+    t.size = {800, 556};
+    t.frame = ui::Frame::FixedCloseBox;
+    t.esc = ui::EscKey::CloseRequest;
+    return t;
+}
+
+void fillTable(QTableWidget* table, const std::vector<std::string>& columns,
+               const std::vector<std::vector<std::string>>& rows) {
+    table->clear();
+    table->setColumnCount(static_cast<int>(columns.size()));
+    table->setRowCount(static_cast<int>(rows.size()));
+    QStringList captions;
+    for (const std::string& column : columns) captions << text(column);
+    table->setHorizontalHeaderLabels(captions);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
+            auto* item = new QTableWidgetItem(text(rows[r][c]));
+            item->setToolTip(item->text());
+            table->setItem(r, c, item);
+        }
+}
+
+void paintRow(QTableWidget* table, int row, const QColor& colour) {
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (QTableWidgetItem* item = table->item(row, c)) item->setBackground(colour);
+}
+
+} // namespace
+
+void HoursWindow::Run(QWidget* owner, DateTime shownDate) {
+    HoursWindow window(owner, shownDate);
+    window.exec();
+}
+
+HoursWindow* HoursWindow::Current() { return openWindow.data(); }
+
+HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), ui_(new Ui::HoursWindow) {
+    ui_->setupUi(this);
+    ui::ApplyWindowTemplate(this, hoursTemplate());
+    ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
+    setWindowModality(Qt::WindowModal);
+    setWindowIcon(ui::ProgramIcon());
+    if (owner) move(owner->geometry().center() - rect().center());
+
+    for (QTableWidget* table : {ui_->日表, ui_->周表}) {
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(20);
+        table->horizontalHeader()->setHighlightSections(false);
+    }
+    chartView_ = new QChartView(ui_->图表页);
+    chartView_->setObjectName(QStringLiteral("图表"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    ui_->图表布局->addWidget(chartView_);
+
+    printMenu_ = new QMenu(this);
+    printMenu_->setObjectName(QStringLiteral("打印菜单"));
+    printMenu_->addAction(QStringLiteral("导出PDF…"), this, &HoursWindow::askPdfPath);
+    printMenu_->addAction(QStringLiteral("打印…"), this, &HoursWindow::print);
+
+    const HoursRule saved = LoadHoursRule();
+    filling_ = true;
+    ui_->休息框->setValue(saved.breakMinutes);
+    ui_->标准工时框->setValue(saved.standardMinutes / 60.0);
+    filling_ = false;
+
+    if (!ReadWorkLog(RecordStore::Shared(), log_))
+        ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text),
+                            kTitle, ui::Buttons::Ok, ui::Icon::Error);
+    connectHandlers();
+    openWindow = this;
+    ShowMonth(shownDate);
+}
+
+HoursWindow::~HoursWindow() {
+    if (openWindow == this) openWindow = nullptr;
+    delete ui_;
+}
+
+void HoursWindow::connectHandlers() {
+    connect(ui_->上月按钮, &QAbstractButton::clicked, this, [this] { stepMonth(-1); });
+    connect(ui_->下月按钮, &QAbstractButton::clicked, this, [this] { stepMonth(1); });
+    connect(ui_->月份框, &QDateEdit::dateChanged, this, &HoursWindow::monthChosen);
+    connect(ui_->统计按钮, &QAbstractButton::clicked, this, &HoursWindow::rangeChosen);
+    connect(ui_->休息框, &QSpinBox::valueChanged, this, &HoursWindow::ruleChanged);
+    connect(ui_->标准工时框, &QDoubleSpinBox::valueChanged, this, &HoursWindow::ruleChanged);
+    connect(ui_->打印按钮, &QAbstractButton::clicked, this, [this] {
+        printMenu_->exec(ui_->打印按钮->mapToGlobal(QPoint(0, ui_->打印按钮->height())));
+    });
+    connect(ui_->关闭按钮, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+DateTime HoursWindow::firstDate() const { return fromDate(ui_->起始日期框->date()); }
+DateTime HoursWindow::lastDate() const { return fromDate(ui_->结束日期框->date()); }
+
+HoursRule HoursWindow::rule() const {
+    return {ui_->休息框->value(), static_cast<int>(std::lround(ui_->标准工时框->value() * 60))};
+}
+
+void HoursWindow::ShowMonth(DateTime date) {
+    const QDate month = toDate(date);
+    filling_ = true;
+    ui_->月份框->setDate(QDate(month.year(), month.month(), 1));
+    filling_ = false;
+    monthChosen();
+}
+
+void HoursWindow::stepMonth(int months) {
+    ui_->月份框->setDate(ui_->月份框->date().addMonths(months));
+}
+
+void HoursWindow::monthChosen() {
+    if (filling_) return;
+    const QDate month = ui_->月份框->date();
+    filling_ = true;
+    ui_->起始日期框->setDate(QDate(month.year(), month.month(), 1));
+    ui_->结束日期框->setDate(QDate(month.year(), month.month(), month.daysInMonth()));
+    filling_ = false;
+    refresh();
+}
+
+void HoursWindow::rangeChosen() {
+    if (ui_->起始日期框->date() > ui_->结束日期框->date()) {
+        ui::OwnedMessageBox(this, QStringLiteral("开始日期不能晚于结束日期。"), kTitle, ui::Buttons::Ok,
+                            ui::Icon::Exclamation);
+        ui_->起始日期框->setFocus();
+        return;
+    }
+    refresh();
+}
+
+void HoursWindow::ruleChanged() {
+    if (filling_) return;
+    if (!SaveHoursRule(rule()))
+        ui::OwnedMessageBox(this, QStringLiteral("无法保存设置文件：") + HoursSettingsPath(), kTitle, ui::Buttons::Ok,
+                            ui::Icon::Exclamation);
+    refresh();
+}
+
+void HoursWindow::refresh() {
+    report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule());
+    const PrintedHours printed = Printed();
+    ui_->标题标签->setText(QStringLiteral("%1　%2　%3至%4")
+                               .arg(printed.name, printed.company, text(DateText(firstDate())),
+                                    text(DateText(lastDate()))));
+    QString summary = text(SummaryText(report_.total));
+    if (report_.days.empty()) summary = QStringLiteral("这段时间没有记录。");
+    if (!log_.unread.empty())
+        summary += QStringLiteral("\n另有 %1 条记录已损坏，无法读取（第 %2 条").arg(log_.unread.size()).arg(log_.unread.front().recordNumber) +
+                   (log_.unread.size() > 1 ? QStringLiteral("等）。") : QStringLiteral("）。"));
+    ui_->合计标签->setText(summary);
+    fillDays();
+    fillWeeks();
+    showChart();
+}
+
+void HoursWindow::fillDays() {
+    std::vector<std::vector<std::string>> rows;
+    for (const DayTotal& day : report_.days) rows.push_back(DayRow(day, log_.records));
+    fillTable(ui_->日表, DayColumns(), rows);
+    for (int r = 0; r < static_cast<int>(report_.days.size()); ++r) {
+        const DayTotal& day = report_.days[r];
+        if (!day.readable) paintRow(ui_->日表, r, QColor(255, 220, 220));
+        else if (day.records.size() > 1) paintRow(ui_->日表, r, QColor(255, 246, 200));
+    }
+    QHeaderView* header = ui_->日表->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kDayNotes, QHeaderView::Stretch);
+}
+
+void HoursWindow::fillWeeks() {
+    std::vector<std::vector<std::string>> rows;
+    for (const WeekTotal& week : report_.weeks) rows.push_back(WeekRow(week));
+    rows.push_back(RangeRow(report_.total));
+    fillTable(ui_->周表, PeriodColumns(), rows);
+    const int last = static_cast<int>(rows.size()) - 1;
+    for (int c = 0; c < ui_->周表->columnCount(); ++c) {
+        QFont font = ui_->周表->item(last, c)->font();
+        font.setBold(true);
+        ui_->周表->item(last, c)->setFont(font);
+    }
+    QHeaderView* header = ui_->周表->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+// The chart is of the month in the month box, whatever the range.
+void HoursWindow::showChart() {
+    const QDate month = ui_->月份框->date();
+    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
+    const DateTime last = LastOfMonth(month.year(), month.month());
+    const HoursReport monthReport = first == firstDate() && last == lastDate()
+                                        ? report_
+                                        : ComputeHours(log_.records, first, last, rule());
+    QChart* old = chartView_->chart();
+    chartView_->setChart(MakeHoursChart(monthReport, first, last, rule()));
+    delete old;
+}
+
+PrintedHours HoursWindow::Printed() const {
+    PrintedHours printed;
+    printed.records = &log_.records;
+    printed.report = report_;
+    printed.rule = rule();
+    printed.unreadRecords = static_cast<int>(log_.unread.size());
+    // The name and company of the range's last record; of the file's last
+    // record when the range has none.
+    const WorkRecord* source = nullptr;
+    if (!report_.days.empty()) source = &log_.records[report_.days.back().records.back()];
+    else if (!log_.records.empty()) source = &log_.records.back();
+    if (source) {
+        printed.name = text(source->name);
+        printed.company = text(source->companyName);
+    }
+    const QDate month = ui_->月份框->date();
+    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
+    const DateTime last = LastOfMonth(month.year(), month.month());
+    printed.withChart = true;
+    printed.chartReport = ComputeHours(log_.records, first, last, rule());
+    printed.chartFirst = first;
+    printed.chartLast = last;
+    return printed;
+}
+
+bool HoursWindow::ExportPdf(const QString& path) {
+    if (WriteHoursPdf(Printed(), path)) {
+        ui::OwnedMessageBox(this, QStringLiteral("已导出到 %1").arg(path), kTitle, ui::Buttons::Ok, ui::Icon::Information);
+        return true;
+    }
+    ui::OwnedMessageBox(this, QStringLiteral("无法写入文件 %1").arg(path), kTitle, ui::Buttons::Ok, ui::Icon::Error);
+    return false;
+}
+
+void HoursWindow::askPdfPath() {
+    const QDate month = ui_->月份框->date();
+    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                              QStringLiteral("/工时统计-%1年%2月.pdf").arg(month.year()).arg(month.month());
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggested,
+                                                QStringLiteral("PDF 文件 (*.pdf)"), nullptr,
+                                                QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    ExportPdf(path);
+}
+
+void HoursWindow::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印工时统计"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!PrintHours(Printed(), printer))
+        ui::OwnedMessageBox(this, QStringLiteral("打印失败。"), kTitle, ui::Buttons::Ok, ui::Icon::Error);
+}
+
+} // namespace qs::reports

@@ -1,0 +1,77 @@
+#pragma once
+// The 工时统计 window: totals of work and overtime hours for a month (or a
+// free range of dates) of the work-log file, per day and per ISO week, a
+// chart of the month and a printed report. Modal over its owner; Esc or the
+// close button closes it. It reads every record once when it opens, without
+// moving the shared store's current record, and never writes to the file.
+#include <QDialog>
+#include <memory>
+
+#include "reports/HoursPrint.h"
+#include "reports/HoursTotals.h"
+#include "reports/WorkLog.h"
+
+class QChartView;
+class QMenu;
+
+namespace qs::reports {
+
+namespace Ui {
+class HoursWindow;
+}
+
+class HoursWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens the window on the month of `shownDate` over the current file of
+    // the shared store and returns once it has gone.
+    static void Run(QWidget* owner, DateTime shownDate);
+
+    // The window that is open, or null (tests reach it while Run waits).
+    static HoursWindow* Current();
+
+    HoursWindow(QWidget* owner, DateTime shownDate);
+    ~HoursWindow() override;
+
+    // Shows the month of `date` (the month box, the range and the chart).
+    void ShowMonth(DateTime date);
+
+    // Writes the report as a PDF file at `path` and says how it went in a
+    // message box. True when the file was written.
+    bool ExportPdf(const QString& path);
+
+    // What the printed report holds right now.
+    PrintedHours Printed() const;
+
+    const HoursReport& report() const { return report_; }
+    const WorkLog& workLog() const { return log_; }
+    QMenu* printMenu() const { return printMenu_; }
+    QChartView* chartView() const { return chartView_; }
+
+private:
+    void connectHandlers();
+    void stepMonth(int months);
+    void monthChosen();
+    void rangeChosen();
+    void ruleChanged();
+    void refresh();
+    void fillDays();
+    void fillWeeks();
+    void showChart();
+    void askPdfPath();
+    void print();
+
+    DateTime firstDate() const;
+    DateTime lastDate() const;
+    HoursRule rule() const;
+
+    Ui::HoursWindow* ui_;
+    WorkLog log_;
+    HoursReport report_;
+    QChartView* chartView_ = nullptr;
+    QMenu* printMenu_ = nullptr;
+    bool filling_ = false;  // the boxes are being set by the window itself
+};
+
+} // namespace qs::reports

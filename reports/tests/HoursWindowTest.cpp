@@ -1,0 +1,235 @@
+// The 工时统计 window as a person uses it, offscreen: a real work-log file in a
+// temporary program directory, the window's own controls, scripted message
+// boxes, and the PDF read back by poppler's pdftotext.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
+#include <QtCharts/QStackedBarSeries>
+
+#include "reports/HoursSettings.h"
+#include "reports/HoursWindow.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "ui/testing/ScriptedMessageBoxes.h"
+#include "ui/testing/TemporaryProgramDirectory.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace qs::reports {
+namespace {
+
+using ui::Answer;
+
+struct Day {
+    DateTime date;
+    const char* clockIn;
+    const char* clockOut;
+    const char* overtimeStart;
+    const char* overtimeEnd;
+    const char* notes;
+};
+
+FieldValues valuesOf(const Day& day) {
+    const auto t = [](const char* s) { return FieldValue::OfText(Gbk(s)); };
+    return {t("王五"), t("青松机械厂"), t("松林路1号"), FieldValue::OfDateTime(MakeDateTime(2020, 1, 6)),
+            FieldValue::OfDateTime(day.date), t(day.clockIn), t(day.clockOut), t(day.overtimeStart),
+            t(day.overtimeEnd), t(day.notes), FieldValue::OfDateTime(MakeDateTime(2026, 3, 31, 18, 0))};
+}
+
+class HoursWindowTest : public ::testing::Test {
+protected:
+    HoursWindowTest() {
+        EXPECT_TRUE(CreateRecordFile(store(), WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
+        std::vector<FieldValues> records;
+        for (const Day& day : days) records.push_back(valuesOf(day));
+        EXPECT_TRUE(OpenWorkLogFile(store()));
+        EXPECT_TRUE(store().AddRecords(records));
+        EXPECT_TRUE(store().GoTo(2));
+    }
+    ~HoursWindowTest() override { store().Close(); }
+
+    static RecordStore& store() { return RecordStore::Shared(); }
+
+    template <typename T = QWidget>
+    T* control(HoursWindow& window, const char* name) {
+        T* found = window.findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList column(HoursWindow& window, const char* table, int column) {
+        auto* t = control<QTableWidget>(window, table);
+        QStringList cells;
+        for (int r = 0; r < t->rowCount(); ++r) cells << t->item(r, column)->text();
+        return cells;
+    }
+    void click(HoursWindow& window, const char* button) {
+        QTest::mouseClick(control<QAbstractButton>(window, button), Qt::LeftButton);
+    }
+
+    ui::testing::TemporaryProgramDirectory directory;
+    ui::testing::ScriptedMessageBoxes boxes;
+    const std::vector<Day> days = {
+        {MakeDateTime(2026, 2, 27), "8:00", "17:00", "", "", "二月"},
+        {MakeDateTime(2026, 3, 2), "8:00", "17:00", "", "", ""},
+        {MakeDateTime(2026, 3, 3), "22:00", "6:00", "", "", "夜班"},
+        {MakeDateTime(2026, 3, 4), "8点多", "17:00", "", "", ""},
+        {MakeDateTime(2026, 3, 5), "8:30", "17:30", "18:00", "20:00", ""},
+        {MakeDateTime(2026, 4, 1), "8:00", "12:00", "", "", "四月"},
+    };
+};
+
+TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 17));
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "工时统计");
+    EXPECT_EQ(control<QDateEdit>(window, "起始日期框")->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 3, 31));
+    EXPECT_EQ(column(window, "日表", 0),
+              (QStringList{"2026年3月2日", "2026年3月3日", "2026年3月4日", "2026年3月5日"}));
+    EXPECT_EQ(column(window, "日表", 3), (QStringList{"17:00", "次日06:00", "17:00", "17:30"}));
+    EXPECT_EQ(column(window, "日表", 4), (QStringList{"9.00", "8.00", "无法识别", "9.00"}));
+    EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第10周", "合计"}));
+    EXPECT_EQ(control<QLabel>(window, "合计标签")->text(),
+              "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入");
+    EXPECT_TRUE(control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
+    auto* bars = qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->barSets().at(0)->count(), 31);
+    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0);  // 2 March
+
+    click(window, "上月按钮");
+    EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
+    EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 2, 28));
+    EXPECT_EQ(column(window, "日表", 9), QStringList{"二月"});
+    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(), 28);
+
+    click(window, "下月按钮");
+    click(window, "下月按钮");
+    EXPECT_EQ(column(window, "日表", 9), QStringList{"四月"});
+
+    click(window, "下月按钮");  // May: nothing recorded
+    EXPECT_EQ(control<QTableWidget>(window, "日表")->rowCount(), 0);
+    EXPECT_EQ(control<QLabel>(window, "合计标签")->text(), "这段时间没有记录。");
+
+    // A free range across two months.
+    control<QDateEdit>(window, "起始日期框")->setDate(QDate(2026, 2, 27));
+    control<QDateEdit>(window, "结束日期框")->setDate(QDate(2026, 3, 3));
+    click(window, "统计按钮");
+    EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年2月27日", "2026年3月2日", "2026年3月3日"}));
+    EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第9周", "2026年第10周", "合计"}));
+
+    // A range that ends before it starts is refused and leaves the tables.
+    control<QDateEdit>(window, "起始日期框")->setDate(QDate(2026, 3, 10));
+    boxes.answerNext(Answer::Ok);
+    click(window, "统计按钮");
+    EXPECT_EQ(boxes.last().text, "开始日期不能晚于结束日期。");
+    EXPECT_EQ(control<QTableWidget>(window, "日表")->rowCount(), 3);
+
+    // Reading every record left the shared cursor where it was.
+    EXPECT_EQ(store().RecordNumber(), 2);
+}
+
+TEST_F(HoursWindowTest, TheBreakAndStandardDayAreRememberedBesideTheRecordFiles) {
+    {
+        HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+        control<QSpinBox>(window, "休息框")->setValue(30);
+        control<QDoubleSpinBox>(window, "标准工时框")->setValue(7.5);
+        EXPECT_EQ(column(window, "日表", 4), (QStringList{"8.50", "7.50", "无法识别", "8.50"}));
+        EXPECT_EQ(column(window, "日表", 8), (QStringList{"+1.00", "0.00", "", "+3.00"}));
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(directory.filePath("hours.ini"))));
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 450}));
+    HoursWindow again(nullptr, MakeDateTime(2026, 3, 1));
+    EXPECT_EQ(control<QSpinBox>(again, "休息框")->value(), 30);
+    EXPECT_EQ(control<QDoubleSpinBox>(again, "标准工时框")->value(), 7.5);
+}
+
+TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNextChange) {
+    const QString path = HoursSettingsPath();
+    const struct {
+        QByteArray contents;
+        HoursRule rule;
+    } cases[] = {
+        {"[hours]\nbreakMinutes=abc\nstandardMinutes=-5\n", {}},
+        {"[hours]\nbreakMinutes=45\nstandardMinutes=100000\n", {45, 480}},
+        {QByteArray("\x00\xff\xfe garbage [[[ =", 20), {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.contents);
+        file.close();
+        EXPECT_EQ(LoadHoursRule(), c.rule) << c.contents.toStdString();
+    }
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    EXPECT_EQ(control<QSpinBox>(window, "休息框")->value(), 0);
+    control<QSpinBox>(window, "休息框")->setValue(15);
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{15, 480}));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("garbage"));
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(20000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
+    // Record 6 is damaged: the window says so, and the totals carry on.
+    store().Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET payload = x'00' WHERE id = 6", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(OpenWorkLogFile(store()));
+
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    EXPECT_TRUE(control<QLabel>(window, "合计标签")->text().endsWith("另有 1 条记录已损坏，无法读取（第 6 条）。"));
+    const QString path = QString::fromStdString(directory.filePath("三月.pdf"));
+    boxes.answerNext(Answer::Ok);
+    ASSERT_TRUE(window.ExportPdf(path));
+    EXPECT_EQ(boxes.last().text, "已导出到 " + path);
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+
+    const QString text = pdfText(path);
+    for (const char* expected : {"工时统计", "王五", "青松机械厂", "2026年3月3日", "次日06:00", "8点多", "无法识别",
+                                 "2026年第10周", "合计", "另有 1 条记录已损坏", "每日图表", "第 1 页，共 1 页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    // A path that cannot be written is reported and leaves nothing behind.
+    const QString bad = QString::fromStdString(directory.filePath("no-such-folder/x.pdf"));
+    boxes.answerNext(Answer::Ok);
+    EXPECT_FALSE(window.ExportPdf(bad));
+    EXPECT_EQ(boxes.last().text, "无法写入文件 " + bad);
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+}
+
+TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
+    for (const bool byEsc : {true, false}) {
+        HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (byEsc) QTest::keyClick(&window, Qt::Key_Escape);
+        else click(window, "关闭按钮");
+        EXPECT_FALSE(window.isVisible()) << (byEsc ? "Esc" : "关闭");
+    }
+}
+
+} // namespace
+} // namespace qs::reports
