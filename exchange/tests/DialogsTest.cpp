@@ -18,7 +18,10 @@
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "store/Gbk.h"
+#include "reports/HoursSettings.h"
+#include "exchange/XlsxExport.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
+#include "ui/testing/TemporaryProgramDirectory.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -100,6 +103,25 @@ TEST_F(DialogsTest, ExportWritesTheMonthOfTheShownRecordOrEverything) {
         EXPECT_TRUE(QFile::exists(path));
     }
     EXPECT_EQ(rowsIn(folder.path("工作记录-全部.csv")), 3);
+}
+
+TEST_F(DialogsTest, WorkbookTotalsCountWithTheBreakOfTheHoursWindow) {
+    ui::testing::TemporaryProgramDirectory directory;
+    ASSERT_TRUE(reports::SaveHoursRule({60, 480}));
+    ExportDialog dialog(store, MakeDateTime(2010, 5, 24));
+    Find<QCheckBox>(dialog, "全部选择框")->click();
+    const QString path = QString::fromStdString(folder.path("hours.xlsx"));
+    exportWith(dialog, path);
+    Readout book = ReadWith("xlsx", path.toStdString());
+    const std::string sheet = kHoursSheet;
+    bool found = false;
+    for (int row = 1; row < 20; ++row) {
+        const std::string at = sheet + "/" + std::to_string(row) + "/";
+        if (book[at + "1"] != "[\"str\", " + Json("合计") + "]") continue;
+        found = true;
+        EXPECT_EQ(book[at + "4"], "[\"float\", 25.5]") << "three days of 9.5 hours less an hour's break";
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(DialogsTest, ExportThatCannotBeWrittenSaysWhyAndStaysOpen) {
