@@ -117,6 +117,7 @@ void MainWindow::setUpMenus() {
     ui::FollowControlEnabled(ui_->hoursAction, ui_->列表);
     ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
     ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
+    keepToolHotkeysFromEditBoxes();
     ui::ApplyMenuLook(menuBar());
     ui::ApplyMenuLook(ui_->trayMenu);
 }

@@ -93,6 +93,7 @@ private:
     void openAccountSettings();
 
     bool isConnected() const;
+    void keepToolHotkeysFromEditBoxes();
     void exportRecords();
     void importRecords();
     void showWindow();

@@ -3,6 +3,10 @@
 // window then shows the last record.
 #include "editor/MainWindow.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "editor/StoreFailure.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
@@ -21,7 +25,31 @@ bool askedToConnect(bool connected, const QString& what) {
     return true;
 }
 
+// Edit boxes claim some keys for themselves before any menu hotkey sees them
+// (on X11 desktops Ctrl+E moves to the end of the line). The filter lets the
+// export and import hotkeys through to their menu items instead.
+class ToolHotkeysFirst : public QObject {
+public:
+    ToolHotkeysFirst(QObject* parent, QList<QKeySequence> hotkeys) : QObject(parent), hotkeys_(std::move(hotkeys)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return hotkeys_.contains(QKeySequence(key->keyCombination()));  // eaten: not claimed by the box
+    }
+
+private:
+    QList<QKeySequence> hotkeys_;
+};
+
 } // namespace
+
+void MainWindow::keepToolHotkeysFromEditBoxes() {
+    auto* filter = new ToolHotkeysFirst(this, {ui_->exportAction->shortcut(), ui_->importAction->shortcut()});
+    for (QWidget* box : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box)) box->installEventFilter(filter);
+}
 
 void MainWindow::exportRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;

@@ -53,7 +53,8 @@ ExportDialog::~ExportDialog() { delete ui_; }
 QString ExportDialog::defaultFileName() const {
     const QString part = ui_->全部选择框->isChecked() ? QStringLiteral("全部")
                                                      : ui_->起始日期框->date().toString(QStringLiteral("yyyy-MM"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("工作记录-") + part +
                                  QString::fromLatin1(kSuffixes[ui_->格式框->currentIndex()]));
 }
