@@ -94,7 +94,7 @@ public:
     }
 
     void endRow() {
-        if (fields_.empty()) return;
+        if (fields_.empty() || tooMany()) return;
         if (!headerChecked_) {
             headerChecked_ = true;
             if (isHeader()) {
@@ -105,6 +105,8 @@ public:
         addRow();
         fields_.clear();
     }
+
+    bool tooMany() const { return preview_.rows.size() >= kImportRowLimit; }
 
     int line_ = 1;
 
@@ -273,7 +275,7 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
     RowReader reader(encoding, existing, preview);
     // Fed one line at a time, so that every row knows the line it starts on.
     bool parsed = true;
-    while (!bytes.empty() && parsed) {
+    while (!bytes.empty() && parsed && !reader.tooMany()) {
         const std::size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
         parsed = csv_parse(&parser, bytes.data(), end, onField, onRowEnd, &reader) == end;
         bytes.remove_prefix(end);
@@ -286,6 +288,9 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
     csv_free(&parser);
     if (!parsed) {
         preview.error = at(reader.line_, 0) + "引号不成对或用错了位置，不是正确的 CSV 格式";
+        preview.rows.clear();
+    } else if (reader.tooMany() && !bytes.empty()) {
+        preview.error = "文件的记录超过 " + std::to_string(kImportRowLimit) + " 行，超出导入的上限，不像导出的记录文件";
         preview.rows.clear();
     } else if (preview.rows.empty()) {
         preview.error = "文件中没有记录";

@@ -16,6 +16,8 @@ namespace qs::exchange {
 
 // The largest file the import reads.
 inline constexpr std::size_t kImportSizeLimit = 32u << 20;
+// The most rows the import reads (a working day each: some 270 years).
+inline constexpr std::size_t kImportRowLimit = 100000;
 // Problems kept for showing; the count of the others is kept too.
 inline constexpr std::size_t kProblemsKept = 1000;
 

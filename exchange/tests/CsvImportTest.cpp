@@ -124,6 +124,11 @@ TEST(CsvImport, FilesThatAreNoWorkLog) {
         EXPECT_NE(file.error.find(c.says), std::string::npos) << c.name << ": " << file.error;
     }
     EXPECT_NE(LoadImportFile(folder.path("none.csv")).error.find("无法打开"), std::string::npos);
+    // Under the size limit but far more rows than any work log: refused
+    // before the rows fill the memory.
+    std::string lines;
+    for (std::size_t i = 0; i < kImportRowLimit + 5; ++i) lines += "x\n";
+    EXPECT_NE(Preview(lines).error.find("超出导入的上限"), std::string::npos);
     EXPECT_EQ(Preview(kHeader).error, "文件中没有记录");
 }
 
