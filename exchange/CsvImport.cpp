@@ -94,7 +94,11 @@ public:
     }
 
     void endRow() {
-        if (fields_.empty() || tooMany()) return;
+        if (fields_.empty()) return;
+        if (tooMany()) {
+            fields_.clear();
+            return;
+        }
         if (!headerChecked_) {
             headerChecked_ = true;
             if (isHeader()) {
