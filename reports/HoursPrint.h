@@ -1,6 +1,6 @@
 #pragma once
 // The printed hours report: the range's table of days, its weeks and total,
-// and the month's chart (drawn as lines and text, not as a picture), on A4
+// and the chart of hours per day (drawn as lines and text, not as a picture), on A4
 // pages with the worker's name and company in
 // the heading of every page and "第 n 页，共 m 页" at its foot. The same
 // pages go to a PDF file or to a printer.
@@ -20,7 +20,8 @@ struct PrintedHours {
     HoursReport report;
     HoursRule rule;
     int unreadRecords = 0;  // records of the file that could not be read at all
-    // The month of the chart, drawn below the tables when `withChart`.
+    // The dates of the chart and their report, drawn below the tables when
+    // `withChart`.
     bool withChart = false;
     HoursReport chartReport;
     DateTime chartFirst = 0.0;

@@ -94,11 +94,12 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
         const long day = dayNumber(records[i].workDate);
         if (day >= from && day <= to) chosen.push_back(i);
     }
-    std::stable_sort(chosen.begin(), chosen.end(), [&records](std::size_t a, std::size_t b) {
-        return records[a].workDate < records[b].workDate;
-    });
+    const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };
+    // A log is mostly kept day by day: often there is nothing to sort.
+    if (!std::is_sorted(chosen.begin(), chosen.end(), earlier)) std::stable_sort(chosen.begin(), chosen.end(), earlier);
 
     HoursReport report;
+    report.days.reserve(chosen.size());
     for (std::size_t index : chosen) {
         const DateTime date = DateOnly(records[index].workDate);
         if (report.days.empty() || report.days.back().date != date) {

@@ -1,6 +1,7 @@
 #include "reports/HoursWindow.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -100,7 +101,7 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
     ui_->标准工时框->setValue(saved.standardMinutes / 60.0);
     filling_ = false;
 
-    if (!ReadWorkLog(RecordStore::Shared(), log_))
+    if (!ReadWorkLog(RecordStore::Shared(), log_, WorkLogTexts::WithoutNotes))
         ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text),
                             kTitle, ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
@@ -175,6 +176,9 @@ void HoursWindow::ruleChanged() {
 
 void HoursWindow::refresh() {
     report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule());
+    // Notes are converted only for the days shown.
+    for (const DayTotal& day : report_.days)
+        for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
     const PrintedHours printed = Printed();
     ui_->标题标签->setText(QStringLiteral("%1　%2　%3至%4")
                                .arg(printed.name, printed.company, text(DateText(firstDate())),
@@ -220,17 +224,28 @@ void HoursWindow::fillWeeks() {
     header->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-// The chart is of the month in the month box, whatever the range.
-void HoursWindow::showChart() {
+// The chart shows every date of the range, one bar each; a range longer
+// than two months would leave bars too thin to read, so the chart then keeps
+// to the month in the month box.
+void HoursWindow::chartDates(DateTime& first, DateTime& last) const {
+    first = firstDate();
+    last = lastDate();
+    if (last - first < 62) return;
     const QDate month = ui_->月份框->date();
-    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
-    const DateTime last = LastOfMonth(month.year(), month.month());
-    const HoursReport monthReport = first == firstDate() && last == lastDate()
-                                        ? report_
-                                        : ComputeHours(log_.records, first, last, rule());
+    first = MakeDateTime(month.year(), month.month(), 1);
+    last = LastOfMonth(month.year(), month.month());
+}
+
+HoursReport HoursWindow::chartReport(DateTime first, DateTime last) const {
+    return first == firstDate() && last == lastDate() ? report_ : ComputeHours(log_.records, first, last, rule());
+}
+
+void HoursWindow::showChart() {
+    DateTime first = 0, last = 0;
+    chartDates(first, last);
     QChart* old = chartView_->chart();
-    chartView_->setChart(MakeHoursChart(monthReport, first, last, rule()));
-    delete old;
+    chartView_->setChart(MakeHoursChart(chartReport(first, last), first, last, rule()));
+    delete old;  // the view gives up a chart it no longer shows
 }
 
 PrintedHours HoursWindow::Printed() const {
@@ -248,13 +263,9 @@ PrintedHours HoursWindow::Printed() const {
         printed.name = text(source->name);
         printed.company = text(source->companyName);
     }
-    const QDate month = ui_->月份框->date();
-    const DateTime first = MakeDateTime(month.year(), month.month(), 1);
-    const DateTime last = LastOfMonth(month.year(), month.month());
     printed.withChart = true;
-    printed.chartReport = ComputeHours(log_.records, first, last, rule());
-    printed.chartFirst = first;
-    printed.chartLast = last;
+    chartDates(printed.chartFirst, printed.chartLast);
+    printed.chartReport = chartReport(printed.chartFirst, printed.chartLast);
     return printed;
 }
 
@@ -269,14 +280,20 @@ bool HoursWindow::ExportPdf(const QString& path) {
 
 void HoursWindow::askPdfPath() {
     const QDate month = ui_->月份框->date();
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                              QStringLiteral("/工时统计-%1年%2月.pdf").arg(month.year()).arg(month.month());
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggested,
-                                                QStringLiteral("PDF 文件 (*.pdf)"), nullptr,
-                                                QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    ExportPdf(path);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("导出PDF"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    dialog.selectFile(QStringLiteral("工时统计-%1年%2月.pdf").arg(month.year()).arg(month.month()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ExportPdf(dialog.selectedFiles().constFirst());
 }
 
 void HoursWindow::print() {

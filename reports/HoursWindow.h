@@ -1,9 +1,10 @@
 #pragma once
 // The 工时统计 window: totals of work and overtime hours for a month (or a
 // free range of dates) of the work-log file, per day and per ISO week, a
-// chart of the month and a printed report. Modal over its owner; Esc or the
+// chart of the hours per day and a printed report. Modal over its owner; Esc or the
 // close button closes it. It reads every record once when it opens, without
-// moving the shared store's current record, and never writes to the file.
+// moving the shared store's current record (the notes are converted only for
+// the days shown), and never writes to the file.
 #include <QDialog>
 #include <memory>
 
@@ -59,6 +60,8 @@ private:
     void fillDays();
     void fillWeeks();
     void showChart();
+    void chartDates(DateTime& first, DateTime& last) const;
+    HoursReport chartReport(DateTime first, DateTime last) const;
     void askPdfPath();
     void print();
 

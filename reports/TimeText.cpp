@@ -167,7 +167,8 @@ int hourOfDay(int hour, DayPart part) {
 
 TimeReading ReadTimeText(std::string_view utf8) {
     const TimeReading unreadable{TimeStatus::Unreadable, 0};
-    std::string text;
+    if (utf8.empty()) return {TimeStatus::Empty, 0};
+    thread_local std::string text;  // kept from call to call: no allocation per text
     if (!normalise(utf8, text)) return unreadable;
     if (text.empty()) return {TimeStatus::Empty, 0};
 

@@ -18,6 +18,9 @@ struct WorkRecord {
     std::string companyName;
     TimeTexts times;
     std::string notes;
+    // A read WithoutNotes keeps the notes here as stored (GBK) and leaves
+    // `notes` empty until ConvertNotes.
+    std::string storedNotes;
 };
 
 // A record that could not be read (for instance a damaged payload, -62).
@@ -31,11 +34,20 @@ struct WorkLog {
     std::vector<UnreadRecord> unread;     // in record order
 };
 
+// Which texts a read turns into UTF-8. Totals need the dates and times
+// alone; the notes, the longest texts, cost most to convert.
+enum class WorkLogTexts { All, WithoutNotes };
+
 // Reads the current file of `store`, which must be a work-log file. False
 // with the store's last error when no file is current; a record that cannot
 // be read, or that holds values of the wrong kind (code -62), goes to
-// `unread` and does not stop the read.
-bool ReadWorkLog(RecordStore& store, WorkLog& log);
+// `unread` and does not stop the read. WithoutNotes keeps every record's
+// notes unconverted in `storedNotes`.
+bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts = WorkLogTexts::All);
+
+// Turns the stored notes of a record read WithoutNotes into `notes`; does
+// nothing for a record whose notes are converted already.
+void ConvertNotes(WorkRecord& record);
 
 // One record from the values of a work-log record in field order; false when
 // they are not the work-log fields.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 
 #include "bench/Measure.h"
 #include "reports/HoursPrint.h"
@@ -22,7 +24,14 @@ namespace {
 using namespace qs;
 
 constexpr int kRecords = 10000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
+
+// Processor time of this thread so far.
+double processorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // Working days (Monday to Friday) from 2 January 1986 on, with the time
 // texts typed in the forms people use, overtime on one day in three and a
@@ -64,23 +73,57 @@ int main(int argc, char** argv) {
     writeWorkLog(store);
     store.GoFirst();
 
+    // The full read and the totals take turns, round by round, so that both
+    // meet the same load on a shared machine; processor time is shown too.
     int sink = 0;
-    const double fullRead = bench::MedianMs(kRounds, [&] {
+    reports::WorkLog log;
+    reports::HoursReport report;
+    const auto fullRead = [&] {
         store.ReadAll([&](const RecordStore::RecordRead& read) {
             sink += static_cast<int>(read.values.size());
             return true;
         });
-    });
-    reports::WorkLog log;
-    const double readLog = bench::MedianMs(kRounds, [&] { reports::ReadWorkLog(store, log); });
+    };
+    const auto readLog = [&] { reports::ReadWorkLog(store, log); };
+    const auto totalsOnly = [&] {
+        report = reports::ComputeHours(log.records, log.records.front().workDate, log.records.back().workDate, {30, 480});
+    };
+    const auto readAndTotals = [&] {
+        readLog();
+        totalsOnly();
+    };
+    const auto readForTotals = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        totalsOnly();
+    };
+    // What the window does: notes only for the days shown (here one month).
+    const auto asTheWindow = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        totalsOnly();
+        const DateTime lastDay = log.records.back().workDate;
+        const reports::HoursReport month = reports::ComputeHours(
+            log.records, reports::FirstOfMonth(YearOf(lastDay), MonthOf(lastDay)), lastDay, {30, 480});
+        for (const reports::DayTotal& day : month.days)
+            for (std::size_t index : day.records) reports::ConvertNotes(log.records[index]);
+    };
+    readAndTotals();
+    const std::vector<std::pair<const char*, std::function<void()>>> contenders = {
+        {"store full read (ReadAll)", fullRead},
+        {"ReadWorkLog, every note converted", readLog},
+        {"totals alone (ComputeHours, whole range)", totalsOnly},
+        {"read + totals, every note converted", readAndTotals},
+        {"read + totals, no notes", readForTotals},
+        {"read + totals, a month's notes (as the window)", asTheWindow},
+    };
+    std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const double cpuStart = processorMs();
+            wall[i].push_back(bench::MedianMs(1, contenders[i].second));
+            processor[i].push_back(processorMs() - cpuStart);
+        }
     const DateTime first = log.records.front().workDate;
     const DateTime last = log.records.back().workDate;
-    reports::HoursReport report;
-    const double totalsOnly = bench::MedianMs(kRounds, [&] { report = reports::ComputeHours(log.records, first, last, {30, 480}); });
-    const double readAndTotals = bench::MedianMs(kRounds, [&] {
-        reports::ReadWorkLog(store, log);
-        report = reports::ComputeHours(log.records, first, last, {30, 480});
-    });
 
     const DateTime lastMonth = last;
     const double windowShown = bench::MedianMs(kRounds, [&] {
@@ -96,12 +139,14 @@ int main(int argc, char** argv) {
     std::printf("hours totals over %d records (%d readable, %d days, %d weeks; %.1f years)\n", kRecords,
                 static_cast<int>(log.records.size()), static_cast<int>(report.days.size()),
                 static_cast<int>(report.weeks.size()), (last - first) / 365.25);
-    std::printf("  %-44s %8.1f ms   (baseline)\n", "store full read (ReadAll)", fullRead);
-    std::printf("  %-44s %8.1f ms   %.2fx\n", "read for the totals (ReadWorkLog)", readLog, readLog / fullRead);
-    std::printf("  %-44s %8.1f ms\n", "totals alone (ComputeHours, whole range)", totalsOnly);
-    std::printf("  %-44s %8.1f ms   %.2fx  (at most 1.5x)\n", "read + totals", readAndTotals, readAndTotals / fullRead);
-    std::printf("  %-44s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
-    std::printf("  %-44s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
+    std::printf("  %-48s %10s %10s %12s\n", "median of the rounds", "wall", "processor", "vs full read");
+    const double baseline = bench::Median(processor[0]);
+    for (std::size_t i = 0; i < contenders.size(); ++i)
+        std::printf("  %-48s %7.1f ms %7.1f ms %11.2fx%s\n", contenders[i].first, bench::Median(wall[i]),
+                    bench::Median(processor[i]), bench::Median(processor[i]) / baseline,
+                    i == 0 ? "  (baseline)" : i >= 3 ? "  (at most 1.5x)" : "");
+    std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
+    std::printf("  %-48s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
     store.Close();
     return sink == 0 ? 1 : 0;
 }

@@ -129,6 +129,17 @@ TEST(HoursTotalsTest, ABreakNeverMakesHoursNegative) {
     EXPECT_EQ(report.days[0].differenceSeconds, h(-7));
 }
 
+TEST(HoursTotalsTest, ManyRecordsOnOneDateAddUpAndAreCounted) {
+    std::vector<WorkRecord> records;
+    for (int n = 1; n <= 31; ++n) records.push_back(record(n, march(2), {"8:00", "8:30", "", ""}));
+    const HoursReport report = ComputeHours(records, march(1), march(31), {.breakMinutes = 30, .standardMinutes = 480});
+    ASSERT_EQ(report.days.size(), 1u);
+    EXPECT_EQ(report.days[0].records.size(), 31u);
+    EXPECT_EQ(report.days[0].workSeconds, h(15));  // 31 half hours, one break
+    EXPECT_EQ(report.total.recordCount, 31);
+    EXPECT_EQ(report.total.daysWorked, 1);
+}
+
 TEST(HoursTotalsTest, IsoWeeksAtTheTurnOfTheYear) {
     const struct {
         DateTime date;

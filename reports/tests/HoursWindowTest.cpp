@@ -129,6 +129,7 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     click(window, "统计按钮");
     EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年2月27日", "2026年3月2日", "2026年3月3日"}));
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第9周", "2026年第10周", "合计"}));
+    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(), 5);
 
     // A range that ends before it starts is refused and leaves the tables.
     control<QDateEdit>(window, "起始日期框")->setDate(QDate(2026, 3, 10));
@@ -158,13 +159,14 @@ TEST_F(HoursWindowTest, TheBreakAndStandardDayAreRememberedBesideTheRecordFiles)
 
 TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNextChange) {
     const QString path = HoursSettingsPath();
+    static constexpr char kGarbage[] = "\x00\xff\xfe garbage [[[ =";
     const struct {
         QByteArray contents;
         HoursRule rule;
     } cases[] = {
         {"[hours]\nbreakMinutes=abc\nstandardMinutes=-5\n", {}},
         {"[hours]\nbreakMinutes=45\nstandardMinutes=100000\n", {45, 480}},
-        {QByteArray("\x00\xff\xfe garbage [[[ =", 20), {}},
+        {QByteArray(kGarbage, sizeof kGarbage - 1), {}},
         {"", {}},
     };
     for (const auto& c : cases) {

@@ -70,6 +70,18 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(log.unread[0].code, -62);
     EXPECT_EQ(store.RecordNumber(), 3);
     EXPECT_EQ(GbkToUtf8(store.ReadField(worklog::kNotes).text).text, "第三天");
+
+    WorkLog forTotals;
+    ASSERT_TRUE(ReadWorkLog(store, forTotals, WorkLogTexts::WithoutNotes));
+    ASSERT_EQ(forTotals.records.size(), 2u);
+    EXPECT_EQ(forTotals.records[1].times.clockIn, "上午9点");
+    EXPECT_EQ(forTotals.records[1].name, "李四");
+    EXPECT_EQ(forTotals.records[1].notes, "");
+    ConvertNotes(forTotals.records[1]);
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
+    EXPECT_EQ(forTotals.records[1].storedNotes, "");
+    ConvertNotes(forTotals.records[1]);  // once is enough
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
 }
 
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {

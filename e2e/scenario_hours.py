@@ -1,0 +1,69 @@
+"""The hours window: Ctrl+T opens it on the month of the record shown, the
+month switch shows the next month, 打印/导出PDF writes the PDF through the
+file dialog, and the file is read back by pdftotext and drawn by pdftoppm.
+Esc closes the window and the main window carries on."""
+
+import os
+import subprocess
+import time
+
+from desktop import Failure
+from windows import MAIN, connect, expect, quit_program, start_and_log_in
+
+HOURS = '工时统计'
+NEXT_MONTH = (246, 24)      # 下月按钮
+PRINT_BUTTON = (635, 534)   # 打印/导出PDF
+
+
+def pdf_text(path):
+    return subprocess.run(['pdftotext', '-layout', path, '-'], capture_output=True, text=True, check=True).stdout
+
+
+def run(desktop):
+    # Forty days from 1 January 2010, each 08:00 to 17:30 with overtime 18:30 to 21:00.
+    subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, '40'], check=True)
+    program, main = start_and_log_in(desktop)
+    connect(desktop, main)
+    time.sleep(0.5)
+    desktop.activate(main)
+    desktop.key('ctrl+t')
+    hours = desktop.wait_window(HOURS)
+    desktop.shot('hours-january')
+
+    desktop.click(hours, *NEXT_MONTH)
+    time.sleep(0.5)
+    desktop.shot('hours-february')
+
+    path = os.path.join(desktop.tmp, 'hours-february.pdf')
+    desktop.click(hours, *PRINT_BUTTON)
+    time.sleep(0.3)
+    desktop.key('Down', 'Return')  # 导出PDF…
+    dialog = desktop.wait_window('导出PDF')
+    desktop.shot('pdf-dialog')
+    desktop.key('ctrl+a')
+    desktop.type(path)
+    desktop.key('Return')
+    desktop.wait_gone(dialog)
+    expect(desktop.answer(HOURS, others=(hours,)), '%s\n已导出到 %s' % (HOURS, path))
+
+    text = pdf_text(path)
+    for wanted in ('工时统计', '王小明', '青松机械厂', '2010年2月1日至2010年2月28日', '2010年2月9日', '2010年第6周',
+                   '出勤9天，工作85.50小时，加班22.50小时', '第 1 页，共'):
+        if wanted not in text:
+            raise Failure('the PDF lacks %r:\n%s' % (wanted, text))
+    for unwanted in ('2010年2月10日', '2010年1月31日'):
+        if unwanted in text:
+            raise Failure('the PDF shows %s, outside the days recorded in February:\n%s' % (unwanted, text))
+    pages = os.path.join(desktop.artefacts, 'pdf-page')
+    subprocess.run(['pdftoppm', '-r', '60', '-png', path, pages], check=True)
+    if not os.path.exists(pages + '-1.png'):
+        raise Failure('pdftoppm drew no page of the PDF')
+
+    desktop.activate(hours)
+    desktop.key('Escape')
+    desktop.wait_gone(hours)
+    desktop.activate(main)
+    desktop.click(main, *MAIN['下一条按钮'])
+    time.sleep(0.3)
+    desktop.shot('main-after-hours')
+    quit_program(desktop, program, main)
