@@ -46,7 +46,7 @@ AccountWindow::AccountWindow(QWidget* parent)
     connect(ui_->取消, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-AccountWindow::~AccountWindow() { delete ui_; }
+AccountWindow::~AccountWindow() = default;
 
 void AccountWindow::confirm() {
     RecordStore& store = RecordStore::Shared();

@@ -10,6 +10,7 @@
 // the same record, so the windows behind it carry on where they were.
 #include <QDialog>
 #include <string>
+#include <memory>
 
 namespace qs {
 
@@ -35,7 +36,7 @@ private:
     void refuse(const QString& text, QWidget* focus);
     void reportFailure(const std::string& storeMessage);
 
-    Ui::AccountWindow* ui_;
+    std::unique_ptr<Ui::AccountWindow> ui_;
     std::string previousCurrentFile_;
 };
 

@@ -57,7 +57,7 @@ LoginWindow::LoginWindow(OpenMainWindow openMainWindow)
     connect(ui_->取消, &QAbstractButton::clicked, this, &LoginWindow::leave);
 }
 
-LoginWindow::~LoginWindow() { delete ui_; }
+LoginWindow::~LoginWindow() = default;
 
 void LoginWindow::logIn() {
     RecordStore& store = RecordStore::Shared();

@@ -5,6 +5,7 @@
 // ends the program. Close requests (Alt+F4, Esc) are refused.
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace qs {
 
@@ -34,7 +35,7 @@ private:
     void leave();
     void refuse(const QString& text, QWidget* focus = nullptr);
 
-    Ui::LoginWindow* ui_;
+    std::unique_ptr<Ui::LoginWindow> ui_;
     OpenMainWindow openMainWindow_;
 };
 

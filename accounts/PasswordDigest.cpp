@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "accounts/Cipher.h"
-#include "accounts/Md5.h"
+#include "crypto/Cipher.h"
+#include "crypto/Md5.h"
 #include "accounts/Radix.h"
 #include "store/ProgramConstants.h"
 
@@ -23,7 +23,7 @@ std::string& lastPasswordDigest() {
 } // namespace
 
 void SetSaltMaterial(const std::string& creditText) {
-    saltMaterial() = EncryptBytes(creditText, FixedKeyText(), kFramedDes);
+    saltMaterial() = EncryptBytes(creditText, FixedKeyText(), CipherAlgorithm::FramedDes);
 }
 
 void ReleaseSaltMaterial() {
@@ -35,7 +35,7 @@ const std::string& SaltMaterial() { return saltMaterial(); }
 
 std::string PasswordDigest(const std::string& password) {
     // The salt is enciphered once more, afresh on every call.
-    const std::string salt = EncryptBytes(saltMaterial(), FixedKeyText(), kFramedDes);
+    const std::string salt = EncryptBytes(saltMaterial(), FixedKeyText(), CipherAlgorithm::FramedDes);
     std::string firstDigest = Md5Text(password + salt);
     // 32 hexadecimal digits always convert: no message or marker comes back.
     const std::string base22 = ConvertRadix(firstDigest, 16, 22);

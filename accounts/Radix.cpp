@@ -62,15 +62,16 @@ mpz_class valueOf(const std::string& digits, int base) {
     return value;
 }
 
-} // namespace
-
-const std::string& RadixBaseMessage() {
+// Returned in place of a result when a base lies outside 2..36.
+const std::string& baseMessage() {
     static const std::string message = Gbk("参数错误-进制只能在2-36之间");
     return message;
 }
 
+} // namespace
+
 std::string ConvertRadix(std::string& number, int fromBase, const int& toBase) {
-    if (!isBase(fromBase) || !isBase(toBase)) return RadixBaseMessage();
+    if (!isBase(fromBase) || !isBase(toBase)) return baseMessage();
     number = normalise(number);
     if (!allDigitsOf(number, fromBase)) return kRadixDigitMarker;
     if (fromBase == toBase) return number;

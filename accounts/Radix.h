@@ -12,10 +12,8 @@ inline constexpr char kRadixDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // equals a real result.
 inline constexpr char kRadixDigitMarker[] = "65b31684sdf130sdgghj034.6103";
 
-// Returned in place of a result when a base lies outside 2..36 (GBK bytes).
-const std::string& RadixBaseMessage();
-
-// `number` is GBK text. Once both bases are valid it is replaced by its
+// A base outside 2..36 gives the text "参数错误-进制只能在2-36之间" (GBK) in
+// place of a result. `number` is GBK text. Once both bases are valid it is replaced by its
 // normalised form: full-width letters, digits and signs become ASCII and
 // letters upper case (other double-byte characters stay as they are).
 // Equal bases give the normalised text back unchanged, leading zeros and

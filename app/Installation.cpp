@@ -22,10 +22,27 @@ namespace {
 
 const QString kInstallTitle = QStringLiteral("数据库 安装\\恢复");
 
-bool createFile(const std::string& path, const std::vector<FieldDefinition>& fields, const char* alias) {
+const char* const kInitialName = "rowan";
+const char* const kInitialPassword = "rowan";
+
+bool createFile(const std::string& path, const std::vector<FieldDefinition>& fields, const char* alias,
+                const std::vector<FieldValues>& records = {}) {
     std::error_code error;
     if (std::filesystem::exists(path, error)) return false;
-    return CreateRecordFile(RecordStore::Shared(), path, fields, alias);
+    return CreateRecordFile(RecordStore::Shared(), path, fields, alias, records);
+}
+
+// The user file comes into being with the initial account in it, so that a
+// start killed while the account window is open never leaves a user file
+// that no login can pass.
+std::vector<FieldValues> initialAccount() {
+    return {{FieldValue::OfText(kInitialName), FieldValue::OfText(PasswordDigest(kInitialPassword))}};
+}
+
+// Whether the current user record still holds the initial account.
+bool holdsInitialAccount(RecordStore& store) {
+    return store.ReadField(user::kUserName) == FieldValue::OfText(kInitialName) &&
+           store.ReadField(user::kPassword) == FieldValue::OfText(PasswordDigest(kInitialPassword));
 }
 
 // OK goes on; anything else ends the program.
@@ -56,15 +73,15 @@ InstallResult abandonUserFile(QWidget* owner) {
 
 bool CreateWorkLogFile() { return createFile(WorkLogFilePath(), WorkLogFields(), kWorkLogAlias); }
 
-bool CreateUserFile() { return createFile(UserFilePath(), UserFields(), kUserAlias); }
+bool CreateUserFile() { return createFile(UserFilePath(), UserFields(), kUserAlias, initialAccount()); }
 
 bool WriteDefaultAccount() {
     RecordStore& store = RecordStore::Shared();
     // Already open and current: this open fails and changes nothing.
     OpenUserFile(store);
-    SetLastPasswordDigest(PasswordDigest("rowan"));
+    SetLastPasswordDigest(PasswordDigest(kInitialPassword));
     if (store.RecordCount() == 0) store.AddBlankRecord();
-    return store.WriteField(user::kUserName, FieldValue::OfText("rowan")) &&
+    return store.WriteField(user::kUserName, FieldValue::OfText(kInitialName)) &&
            store.WriteField(user::kPassword, FieldValue::OfText(LastPasswordDigest()));
 }
 
@@ -89,6 +106,9 @@ InstallResult InstallUserFile(QWidget* messageOwner) {
         return InstallResult::Ended;
     }
     if (name.text.empty() && !WriteDefaultAccount()) return abandonUserFile(messageOwner);
+    // The account window left the initial account: the program goes on with
+    // its digest, as when the initial account is written here.
+    if (holdsInitialAccount(store)) SetLastPasswordDigest(PasswordDigest(kInitialPassword));
 
     ui::OwnedMessageBox(messageOwner,
                         QStringLiteral("数据库安装成功,请重新启动程序！如果你没有设置密码，初始用户名密码为“rowan”。"),

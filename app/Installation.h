@@ -9,10 +9,10 @@ class QWidget;
 
 namespace qs {
 
-// Create one record file with its fields and access password. False when
-// the file exists already or cannot be made; a file that was made but could
-// not be opened or protected is removed again, and the store's last error
-// says why.
+// Create one record file with its fields and access password, whole or not
+// at all; the user file holds the initial account "rowan" / "rowan" from the
+// start. False when the file exists already or cannot be made; the store's
+// last error says why.
 bool CreateWorkLogFile();
 bool CreateUserFile();
 

@@ -11,33 +11,38 @@
 namespace qs {
 namespace {
 
-// Lock files this process holds, by path. The descriptors stay open until
-// the process ends: closing one would release the guard.
+// Locks this process holds, by path. The descriptors stay open until the
+// process ends: closing one would release the guard.
 std::map<std::string, int>& heldLocks() {
     static std::map<std::string, int> locks;
     return locks;
 }
 
-std::string runtimeDirectory(const std::string& name) {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return dir;
-    // Without a runtime directory, a private folder of this user in /tmp.
-    std::string dir = "/tmp/" + name + "-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    return dir;
+// The folder of the lock file. Without a runtime directory, a private folder
+// of this user in /tmp, which anyone could have made first: it is used only
+// when it is a real folder (no link), owned by this user and closed to others.
+bool lockFolder(const std::string& name, std::string& folder) {
+    // The runtime directory the session made is the user's own and closed
+    // to others' writes; the folder made here is closed to others entirely.
+    mode_t notForOthers = 022;
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
+        folder = dir;
+    } else {
+        folder = "/tmp/" + name + "-" + std::to_string(getuid());
+        mkdir(folder.c_str(), 0700);
+        notForOthers = 077;
+    }
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0) return errno == ENOENT;  // nothing to lock in: no guard, but no threat
+    return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & notForOthers) == 0;
 }
 
-} // namespace
+enum class Lock { Taken, HeldElsewhere, Impossible };
 
-std::string InstanceLockPath(const std::string& name) {
-    return runtimeDirectory(name) + "/" + name + ".lock";
-}
-
-bool AnotherInstanceRuns(const std::string& name) {
-    const std::string path = InstanceLockPath(name);
-    if (heldLocks().contains(path)) return false;
-
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+Lock lockExclusively(const std::string& path, int flags) {
+    if (heldLocks().contains(path)) return Lock::Taken;
+    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) return Lock::Impossible;
     int result;
     do {
         result = flock(fd, LOCK_EX | LOCK_NB);
@@ -45,10 +50,28 @@ bool AnotherInstanceRuns(const std::string& name) {
     if (result != 0) {
         const bool heldElsewhere = errno == EWOULDBLOCK;
         close(fd);
-        return heldElsewhere;
+        return heldElsewhere ? Lock::HeldElsewhere : Lock::Impossible;
     }
     heldLocks().emplace(path, fd);
-    return false;
+    return Lock::Taken;
+}
+
+} // namespace
+
+std::string InstanceLockPath(const std::string& name) {
+    std::string folder;
+    lockFolder(name, folder);
+    return folder + "/" + name + ".lock";
+}
+
+GuardResult TakeInstanceGuard(const std::string& name, const std::string& recordFolder) {
+    std::string folder;
+    if (!lockFolder(name, folder)) return GuardResult::Unsafe;
+    const std::string lockFile = folder + "/" + name + ".lock";
+    if (lockExclusively(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    // The record folder itself is locked: no file of its own is left behind.
+    if (lockExclusively(recordFolder, O_RDONLY | O_DIRECTORY) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    return GuardResult::Alone;
 }
 
 } // namespace qs

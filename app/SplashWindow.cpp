@@ -1,5 +1,7 @@
 #include "app/SplashWindow.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <filesystem>
 #include <system_error>
@@ -43,12 +45,22 @@ SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow)
     setWindowIcon(ui::ProgramIcon());
 }
 
-SplashWindow::~SplashWindow() { delete ui_; }
+SplashWindow::~SplashWindow() = default;
 
 void SplashWindow::start() {
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
-    if (AnotherInstanceRuns(kInstanceName)) {
-        ui::OwnedMessageBox(this, QStringLiteral("程序已经运行！"), QStringLiteral("程序已运行"));
+    const GuardResult guard = TakeInstanceGuard(kInstanceName, ProgramDirectory());
+    if (guard != GuardResult::Alone) {
+        if (guard == GuardResult::AnotherRuns) {
+            ui::OwnedMessageBox(this, QStringLiteral("程序已经运行！"), QStringLiteral("程序已运行"));
+        } else {
+            const QString folder = QFileInfo(QFile::decodeName(InstanceLockPath(kInstanceName).c_str())).path();
+            ui::OwnedMessageBox(this,
+                                QStringLiteral("程序无法启动：文件夹“%1”不属于当前用户，或者其他用户也能访问它，"
+                                               "无法确认程序是否已经运行。请删除这个文件夹后重新启动程序。")
+                                    .arg(folder),
+                                QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Error);
+        }
         deleteLater();
         ui::EndProgram(0);
         return;

@@ -4,6 +4,7 @@
 // the installation of a missing one, and the hand-over to the login window.
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace qs {
 
@@ -35,7 +36,7 @@ private:
     void checkRecordFiles();
     void handOver();
 
-    Ui::SplashWindow* ui_;
+    std::unique_ptr<Ui::SplashWindow> ui_;
     LoadLoginWindow loadLoginWindow_;
 };
 

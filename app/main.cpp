@@ -11,6 +11,7 @@
 #include "store/RecordStore.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramEnd.h"
+#include "views/ListWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
         qs::ReleaseSaltMaterial();
         qs::SetLastPasswordDigest({});
     });
+    qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
     qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::MainWindow::Open(); }); });
     const int code = app.exec();
     qs::ui::RunExitCleanUp();

@@ -92,17 +92,19 @@ class Desktop:
         subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, label='program', wrapper=(), file_size_limit=None):
+    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None):
         """Starts the installed program; `wrapper` runs it (for instance in
         a mount namespace of its own), `file_size_limit` caps the size of
-        every file it writes, like a disk that is full."""
+        every file it writes, like a disk that is full; `runtime` gives it
+        a runtime folder of its own."""
         def limit():
             if file_size_limit is not None:
                 import resource
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # fail the write instead
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         log = open(os.path.join(self.artefacts, label + '.log'), 'ab')
-        process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=self.env,
+        env = self.env if runtime is None else dict(self.env, XDG_RUNTIME_DIR=runtime)
+        process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=env,
                                    cwd=self.tmp, stdout=log, stderr=log, preexec_fn=limit)
         self.processes.append(process)
         return process

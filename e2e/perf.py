@@ -4,7 +4,11 @@ in the same run under the same X server (Xvfb with openbox).
     perf.py --build-dir DIR --tools-dir DIR [--runs N]
 
 Every figure is the median of N runs (one run for 100,000 records) and
-comes from the X server: a window counts as shown when it is mapped.
+comes from the X server: a window counts as shown when it is mapped. Each
+figure starts at the input event itself: the pointer is put in place
+beforehand, and the clock starts when the run that sends the click or keys
+has delivered them (it ends with a round trip to the server). The
+harness's own sleeps and key delays are not counted.
 
 - start → splash: process start to the splash window on screen.
 - start → login: process start to the login window on screen (the first
@@ -13,13 +17,16 @@ comes from the X server: a window counts as shown when it is mapped.
 - login → main: the click on 登录 to the main window on screen (the first
   step of its fade-in).
 - connect: F5 with F1 queued behind it, to the about box that F1 opens once
-  the connection is made; the baseline file has 3 records.
-- open list: the click on 列表 to the list window at full size, and a
-  double click queued at once on row 1, to the detail window that opens once
-  every row is filled.
+  the connection is made.
+- list shown: the click on 列表 to the list window at full size (its
+  reveal included).
+- list filled: the same click to the detail window that a double click on
+  row 1, sent as soon as the list is at full size, opens; it can only open
+  once every row is in the list.
 - peak memory: the program's VmHWM once the list was open.
-The baseline of the first three is a minimal Qt program that shows one
-window; its start → window and peak memory are given beside them.
+The baseline of the first two and of memory is a bare Qt program that shows
+one window with one Chinese label in the program's font, so that starting
+the font machinery is not counted as the program's own cost.
 """
 
 import argparse
@@ -59,6 +66,24 @@ def peak_memory_kib(pid):
     return 0
 
 
+# Ends an xdotool run with a round trip to the server, on the root window:
+# the window under the pointer may be coming or going at that moment.
+ROUND_TRIP = ('get_desktop',)
+
+
+def click_now(desktop, window, x, y, repeat=1):
+    """Puts the pointer in place, then clicks; the time the click was sent."""
+    desktop.xdotool('mousemove', '--window', window, x, y, *ROUND_TRIP)
+    time.sleep(0.05)  # the pointer's move is handled before the clock starts
+    desktop.xdotool('click', '--repeat', repeat, '--delay', 1, 1, *ROUND_TRIP)
+    return time.monotonic()
+
+
+def keys_now(desktop, *keys):
+    desktop.xdotool('key', '--delay', 1, *keys, *ROUND_TRIP)
+    return time.monotonic()
+
+
 def measure_program(desktop, records):
     figures = {}
     subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, str(records)],
@@ -71,23 +96,21 @@ def measure_program(desktop, records):
     _, login = seen(desktop, LOGIN, started, (300, 152))
     desktop.settle(login)
     fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
-    clicked = time.monotonic()
-    desktop.click(login, *LOGIN_CONTROLS['登录'])
+    clicked = click_now(desktop, login, *LOGIN_CONTROLS['登录'])
     figures['login → main'], main = seen(desktop, MAIN_PREFIX, clicked, exact=False)
     time.sleep(0.8)  # the fade-in
     desktop.activate(main)
 
-    pressed = time.monotonic()
-    desktop.key('F5', 'F1')
+    pressed = keys_now(desktop, 'F5', 'F1')
     figures['connect'], about = seen(desktop, '关于软件', pressed)
     desktop.activate(about)
     desktop.key('Return')
     desktop.wait_gone(about)
 
-    clicked = time.monotonic()
-    desktop.click(main, *MAIN['列表'])
+    clicked = click_now(desktop, main, *MAIN['列表'])
     figures['list shown'], window = seen(desktop, LIST, clicked, LIST_SIZE)
-    desktop.click(window, *list_row(1), repeat=2)
+    x, y = list_row(1)
+    desktop.xdotool('mousemove', '--window', window, x, y, 'click', '--repeat', 2, '--delay', 1, 1, *ROUND_TRIP)
     figures['list filled'], detail = seen(desktop, LIST, clicked, DETAIL_SIZE)
     figures['peak memory MiB'] = peak_memory_kib(program.pid) / 1024
     program.kill()
@@ -122,7 +145,7 @@ def main():
     try:
         desktop.install()
         columns = {
-            'minimal Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
+            'bare Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
             '3 records': [measure_program(desktop, 3) for _ in range(options.runs)],
             '10,000 records': [measure_program(desktop, 10000) for _ in range(options.runs)],
             '100,000 records': [measure_program(desktop, 100000)],

@@ -3,6 +3,7 @@ initial account, record two working days, correct the first one in the
 detail window, quit; a second start meanwhile is refused; the next start
 finds both days as they were left."""
 
+import os
 import time
 
 from desktop import Failure
@@ -24,12 +25,17 @@ def add_day(desktop, main, values):
 
 
 def second_start_is_refused(desktop, first):
-    second = desktop.start('second-start')
-    expect(desktop.answer('程序已运行'), '程序已运行\n程序已经运行！')
-    if desktop.wait_exit(second) != 0:
-        raise Failure('the refused second start did not end with code 0')
-    if first.poll() is not None:
-        raise Failure('the first instance ended when the second was refused')
+    """Refused with the same runtime folder, and with one of its own: the
+    records of the program folder are never open in two processes."""
+    own_runtime = os.path.join(desktop.tmp, 'runtime-of-the-second')
+    os.makedirs(own_runtime, mode=0o700, exist_ok=True)
+    for label, runtime in (('second-start', None), ('second-start-own-runtime', own_runtime)):
+        second = desktop.start(label, runtime=runtime)
+        expect(desktop.answer('程序已运行'), '程序已运行\n程序已经运行！')
+        if desktop.wait_exit(second) != 0:
+            raise Failure('the refused %s did not end with code 0' % label)
+        if first.poll() is not None:
+            raise Failure('the first instance ended when the %s was refused' % label)
 
 
 def correct_day_one_in_detail(desktop, main):

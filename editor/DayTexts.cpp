@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ui/GbkText.h"
+#include "ui/ProgramTitle.h"
 
 namespace qs {
 namespace {
@@ -23,7 +24,7 @@ QString DayText(DateTime now) {
 }
 
 QString DayCaption(DateTime now) {
-    return QStringLiteral("青松记事簿  V1.1 [今天是：") + DayText(now) + QLatin1Char(']');
+    return ui::WideProgramTitle() + QStringLiteral(" [今天是：") + DayText(now) + QLatin1Char(']');
 }
 
 QString ClockText(DateTime now) {

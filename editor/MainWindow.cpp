@@ -7,7 +7,8 @@
 #include <QTimer>
 
 #include "accounts/AccountWindow.h"
-#include "editor/AboutBox.h"
+#include "editing/AboutBox.h"
+#include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
 #include "reports/HoursWindow.h"
 #include "ui_MainWindow.h"
@@ -17,7 +18,6 @@
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
 #include "ui/skin/SkinPictures.h"
-#include "views/ListWindow.h"
 
 namespace qs {
 namespace {
@@ -27,12 +27,18 @@ namespace {
 // pixels lower; the menu bar takes the top of it and the controls lie below.
 const QSize kClientSize(612 - 6, 488 - 29);
 
+MainWindow::ListWindowHooks& listWindow() {
+    static MainWindow::ListWindowHooks hooks;
+    return hooks;
+}
+
+bool listWindowIsOpen() { return listWindow().isOpen && listWindow().isOpen(); }
+
 } // namespace
 
 MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     ui_->setupUi(this);
-    form_ = RecordForm::Find(this);
-    form_.applyInputPolicy();
+    editor_ = std::make_unique<RecordEditor>(this, editingPolicy());
     ui::ApplyWindowTemplate(this, ui::windows::Main());
     setFixedSize(kClientSize);
     ui::CentreOnScreen(this);
@@ -40,8 +46,8 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     connectHandlers();
 
     // The date boxes show today until a record is shown.
-    SetDateBox(form_.dateJoined, DateOnly(CurrentDateTime()));
-    SetDateBox(form_.workDate, DateOnly(CurrentDateTime()));
+    SetDateBox(editor_->form().dateJoined, DateOnly(CurrentDateTime()));
+    SetDateBox(editor_->form().workDate, DateOnly(CurrentDateTime()));
     ui_->状态条1->setPartWidths({130, 150, 150, 175});
     ui_->状态条1->setPartText(0, QStringLiteral("数据库状态： 未连接"));
 
@@ -65,7 +71,6 @@ MainWindow::~MainWindow() {
     RecordStore& store = RecordStore::Shared();
     store.FlushAllCaches();
     store.Close();
-    delete ui_;
 }
 
 MainWindow* MainWindow::Open() {
@@ -76,12 +81,8 @@ MainWindow* MainWindow::Open() {
 
 void MainWindow::applyPictures() {
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
-    const QPixmap normal = ui::ButtonNormalPicture();
-    const QPixmap hot = ui::ButtonHotPicture();
-    const QPixmap disabled = ui::ButtonDisabledPicture();
-    for (ui::PictureButton* button : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
-                                      ui_->修改按钮, ui_->删除按钮, ui_->添加按钮, ui_->列表})
-        button->setPictures(normal, hot, disabled);
+    editor_->giveButtonPictures();
+    ui_->列表->setPictures(ui::ButtonNormalPicture(), ui::ButtonHotPicture(), ui::ButtonDisabledPicture());
 }
 
 void MainWindow::createTrayIcon() {
@@ -127,8 +128,8 @@ void MainWindow::connectHandlers() {
     connect(ui_->reopenAction, &QAction::triggered, this, &MainWindow::showFirstAgain);
     connect(ui_->newRecordAction, &QAction::triggered, this, &MainWindow::EnterNewRecordMode);
     connect(ui_->closeAction, &QAction::triggered, this, &QWidget::close);
-    connect(ui_->previousAction, &QAction::triggered, this, &MainWindow::goPrevious);
-    connect(ui_->nextAction, &QAction::triggered, this, &MainWindow::goNext);
+    connect(ui_->previousAction, &QAction::triggered, this, [this] { editor_->goPrevious(); });
+    connect(ui_->nextAction, &QAction::triggered, this, [this] { editor_->goNext(); });
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(ui_->hoursAction, &QAction::triggered, this, &MainWindow::openHours);
@@ -137,13 +138,6 @@ void MainWindow::connectHandlers() {
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
     connect(ui_->hideAction, &QAction::triggered, this, &MainWindow::hideWindow);
 
-    connect(ui_->到最前, &QAbstractButton::clicked, this, &MainWindow::goFirst);
-    connect(ui_->上一条按钮, &QAbstractButton::clicked, this, &MainWindow::goPrevious);
-    connect(ui_->下一条按钮, &QAbstractButton::clicked, this, &MainWindow::goNext);
-    connect(ui_->到最后, &QAbstractButton::clicked, this, &MainWindow::goLast);
-    connect(ui_->添加按钮, &QAbstractButton::clicked, this, &MainWindow::addRecord);
-    connect(ui_->修改按钮, &QAbstractButton::clicked, this, &MainWindow::modifyRecord);
-    connect(ui_->删除按钮, &QAbstractButton::clicked, this, &MainWindow::deleteOrCancel);
     connect(ui_->列表, &QAbstractButton::clicked, this, &MainWindow::openList);
 }
 
@@ -161,11 +155,15 @@ void MainWindow::onClockTick() {
     ui_->状态条1->setPartText(2, ClockText(CurrentDateTime()));
 }
 
-void MainWindow::openList() { ListWindow::Open(this); }
+void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }
+
+void MainWindow::openList() {
+    if (listWindow().open) listWindow().open(this);
+}
 
 // The hours window reads every record without moving the shared cursor; it
 // opens on the month of the record shown.
-void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(form_.workDate)); }
+void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate)); }
 
 // The account window gives the shared cursor back when it goes: the
 // work-log file is current again, on the record this window shows.
@@ -174,12 +172,12 @@ void MainWindow::openAccountSettings() { AccountWindow::Run(this); }
 // While the list window is open this window stays hidden behind it: the tray
 // must not bring it back around the list.
 void MainWindow::trayDoubleClicked() {
-    if (ListWindow::IsOpen()) return;
+    if (listWindowIsOpen()) return;
     showWindow();
 }
 
 void MainWindow::trayRightClicked(const QPoint& pointer) {
-    if (ListWindow::IsOpen()) return;
+    if (listWindowIsOpen()) return;
     raise();
     activateWindow();
     QMenu* menu = ui_->trayMenu;
@@ -209,7 +207,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::askToClose() {
-    return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “青松记事簿  V1.1”吗？"),
+    return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “") + ui::WideProgramTitle() + QStringLiteral("”吗？"),
                                QStringLiteral("退出软件"), ui::Buttons::OkCancel, ui::Icon::Question)
         == ui::Answer::Ok;
 }

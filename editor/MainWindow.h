@@ -8,8 +8,10 @@
 // depends on. Menu items are known by their captions.
 #include <QMainWindow>
 #include <QPoint>
+#include <functional>
+#include <memory>
 
-#include "editor/RecordForm.h"
+#include "editing/RecordEditor.h"
 
 class QAction;
 class QMenu;
@@ -36,13 +38,17 @@ public:
     // The window deletes itself when it closes.
     static MainWindow* Open();
 
+    // The list window lives in a room beside this one: the program hands in
+    // how to open it (over this window) and whether it is open.
+    struct ListWindowHooks {
+        std::function<void(QWidget* mainWindow)> open;
+        std::function<bool()> isOpen;
+    };
+    static void SetListWindowHooks(ListWindowHooks hooks);
+
     // New-record entry: today's work date, the day fields emptied, both date
     // boxes usable, only add (and cancel) offered.
     void EnterNewRecordMode();
-
-    // Switch off the navigation controls towards the first / the last record.
-    void DisablePreviousGroup();
-    void DisableNextGroup();
 
     // Copies the current record into the controls and puts the window into
     // browsing; on an empty file it reports that and begins a new record.
@@ -68,25 +74,16 @@ private:
     void showDay();
     void setUpMenus();
     void connectHandlers();
-    void applyBrowsingStates();
-    void settleStalePosition();
+    EditingPolicy editingPolicy();
+    void showRecordNumber(int number, int count);
+    void applyOwnModeStates(bool browsing);
 
     void onClockTick();
     void toggleConnection();
     void connectWorkLog();
     void disconnectWorkLog();
 
-    void goFirst();
-    void goPrevious();
-    void goNext();
-    void goLast();
     void showFirstAgain();
-
-    void addRecord();
-    void modifyRecord();
-    void deleteOrCancel();
-    void deleteShownRecord();
-    void cancelNewRecord();
 
     void openList();
     void openHours();
@@ -101,8 +98,8 @@ private:
 
     bool askToClose();
 
-    Ui::MainWindow* ui_;
-    RecordForm form_;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<RecordEditor> editor_;
     QTimer* clock_ = nullptr;          // 时钟1
     QSystemTrayIcon* tray_ = nullptr;  // 托盘图标1
     bool closing_ = false;             // the close question was answered OK

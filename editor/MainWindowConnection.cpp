@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "ui_MainWindow.h"
-#include "editor/StoreFailure.h"
+#include "editing/StoreFailure.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"

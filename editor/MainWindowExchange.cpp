@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "editor/StoreFailure.h"
+#include "editing/StoreFailure.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "ui/MessageBox.h"
@@ -53,7 +53,7 @@ void MainWindow::keepToolHotkeysFromEditBoxes() {
 
 void MainWindow::exportRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;
-    ExportDialog dialog(store(), DateTimeFromDateBox(form_.workDate), this);
+    ExportDialog dialog(store(), DateTimeFromDateBox(editor_->form().workDate), this);
     dialog.exec();
 }
 

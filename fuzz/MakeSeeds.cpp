@@ -1,6 +1,6 @@
 // Writes the fuzzer's seed files, made the way the program makes its own
 // record files: an empty work-log file, one with a few working days (Chinese
-// texts, a deleted-marked day), and a user file with its one account.
+// texts, a deleted-marked day), one of many pages, and a user file with its one account.
 //
 //   make_fuzz_seeds <folder>
 #include <cstdio>
@@ -44,6 +44,23 @@ bool makeWorkLogWithDays(qs::RecordStore& store, const std::string& path) {
     return done || fail(path);
 }
 
+// Enough days for many pages, long notes, and marks left by deletes whose
+// purge never ran.
+bool makeWorkLogOfManyPages(qs::RecordStore& store, const std::string& path) {
+    if (!makeEmptyWorkLog(store, path)) return false;
+    if (!store.Open(path, qs::kWorkLogAlias, qs::AccessPassword())) return fail(path);
+    std::vector<qs::FieldValues> days;
+    for (int day = 0; day < 48; ++day) {
+        qs::FieldValues values = workingDay("检修车床，更换轴承，清理切屑并记录设备运行情况。", 40700 + day);
+        values[9] = FieldValue::OfText(qs::Gbk("检修车床，更换轴承，清理切屑并记录设备运行情况。") + std::string(day * 9, 'x'));
+        days.push_back(values);
+    }
+    bool done = store.AddRecords(days);
+    for (int n = 5; done && n <= 48; n += 11) done = store.GoTo(n) && store.Delete();
+    store.Close();
+    return done || fail(path);
+}
+
 bool makeUserFile(qs::RecordStore& store, const std::string& path) {
     if (!qs::CreateRecordFile(store, path, qs::UserFields(), qs::kUserAlias)) return fail(path);
     if (!store.Open(path, qs::kUserAlias, qs::AccessPassword())) return fail(path);
@@ -65,6 +82,7 @@ int main(int argc, char** argv) {
     qs::RecordStore store;
     const bool made = makeEmptyWorkLog(store, (folder / "worklog-empty.edb").string()) &&
                       makeWorkLogWithDays(store, (folder / "worklog-days.edb").string()) &&
+                      makeWorkLogOfManyPages(store, (folder / "worklog-many-pages.edb").string()) &&
                       makeUserFile(store, (folder / "user.edb").string());
     return made ? 0 : 1;
 }

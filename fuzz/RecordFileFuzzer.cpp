@@ -65,9 +65,32 @@ void readEveryField(RecordStore& store) {
     }
 }
 
+// The whole-file read hands over what reading record by record gives.
+void readAllAgrees(RecordStore& store, int count) {
+    static const std::vector<std::string> names = knownFieldNames();
+    std::vector<RecordStore::RecordRead> reads;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        reads.push_back(read);
+        return true;
+    });
+    require(static_cast<int>(reads.size()) == count, "ReadAll missed records");
+    for (int n = 1; n <= count; ++n) {
+        store.GoTo(n);
+        const RecordStore::RecordRead& read = reads[static_cast<std::size_t>(n - 1)];
+        for (const std::string& name : names) {
+            const auto field = store.FindField(name);
+            if (!field) continue;
+            const FieldValue value = store.ReadField(name);
+            require(qs::LastErrorCode() == read.code, "ReadAll and ReadField disagree on a record's code");
+            require(read.code != 0 || value == read.values.at(field->index), "ReadAll and ReadField disagree on a value");
+        }
+    }
+}
+
 void readEverything(RecordStore& store) {
     const int count = store.RecordCount();
     require(count >= 0, "negative record count");
+    readAllAgrees(store, count);
     for (int n = 1; n <= count; ++n) {
         store.GoTo(n);
         require(store.RecordNumber() == n, "GoTo missed its record");

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 namespace qs {
@@ -86,6 +87,68 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
     return result;
 }
 
+// GBK to UTF-16 by table: iconv is asked once for every byte that can
+// begin a character and every pair, so decoding a field calls nothing. A
+// pair iconv refuses is marked 0 (no pair decodes to U+0000), and the
+// decoding then skips its first byte, as convert() does.
+class GbkTable {
+public:
+    GbkTable() {
+        Converter converter(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
+        if (!converter.valid()) return;
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            char bytes[2] = {static_cast<char>(lead), 0};
+            single_[lead - 0x80] = ask(converter, std::string_view(bytes, 1));
+            if (single_[lead - 0x80]) continue;
+            for (int trail = 0; trail < 0x100; ++trail) {
+                bytes[1] = static_cast<char>(trail);
+                pairs_[(lead - 0x80) << 8 | trail] = ask(converter, std::string_view(bytes, 2));
+            }
+        }
+    }
+
+    std::size_t decode(std::string_view gbk, char16_t* out) const {
+        char16_t* const start = out;
+        const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+        const std::size_t size = gbk.size();
+        for (std::size_t i = 0; i < size;) {
+            const unsigned char byte = in[i];
+            if (byte < 0x80) {
+                *out++ = byte;
+                ++i;
+            } else if (char16_t unit = single_[byte - 0x80]) {
+                *out++ = unit;
+                ++i;
+            } else if (i + 1 == size) {
+                break;  // a lead byte cut off at the end
+            } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
+                *out++ = pair;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        return static_cast<std::size_t>(out - start);
+    }
+
+private:
+    // The one code unit that iconv makes of all of `bytes`, else 0.
+    static char16_t ask(Converter& converter, std::string_view bytes) {
+        iconv_t cd = converter.reset();
+        char* src = const_cast<char*>(bytes.data());
+        size_t srcLeft = bytes.size();
+        char16_t unit = 0;
+        char* dst = reinterpret_cast<char*>(&unit);
+        size_t dstLeft = sizeof unit;
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0 || dstLeft != 0)
+            return 0;
+        return unit;
+    }
+
+    char16_t single_[0x80] = {};
+    char16_t pairs_[0x80 * 0x100] = {};
+};
+
 } // namespace
 
 GbkResult Utf8ToGbk(std::string_view utf8) {
@@ -96,6 +159,11 @@ GbkResult Utf8ToGbk(std::string_view utf8) {
 GbkResult GbkToUtf8(std::string_view gbk) {
     thread_local Converter fromGbk("UTF-8", "GBK");
     return convert(gbk, fromGbk, "", Input::Gbk);
+}
+
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
+    static const GbkTable table;
+    return table.decode(gbk, out);
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }

@@ -2,6 +2,7 @@
 // GBK text at the byte level. Record files, field widths and digests all
 // count GBK bytes; the rest of the program holds UTF-8 (or QString) and
 // converts here.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ GbkResult Utf8ToGbk(std::string_view utf8);
 // GBK to UTF-8. A broken sequence (such as a lead byte cut off at the end)
 // is dropped and clears `exact`.
 GbkResult GbkToUtf8(std::string_view gbk);
+
+// GBK to UTF-16 in one step, into `out`, which has room for gbk.size()
+// code units; returns the units written. Broken sequences are dropped as
+// GbkToUtf8 drops them.
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out);
 
 // Shorthand for program constants written in UTF-8 source: their GBK bytes.
 std::string Gbk(std::string_view utf8);

@@ -24,6 +24,11 @@ inline std::string FixedKeyText() {
 inline constexpr unsigned char kAccessPasswordCipher[11] = {
     0xdd, 0xa2, 0x07, 0x53, 0xbf, 0x31, 0xa2, 0x88, 0x47, 0x1b, 0x8a};
 
+// The program's name and version as its windows show them. CMake reads its
+// project version from kProgramVersion.
+inline constexpr char kProgramName[] = "青松记事簿";
+inline constexpr char kProgramVersion[] = "V1.1";
+
 // The splash window's author credit; the password digest derives its salt
 // from these characters (UTF-8 here, GBK when used).
 inline constexpr char kCreditText[] = "青松工作室";

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "store/FieldList.h"
 #include "store/StoreErrors.h"
@@ -17,8 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The key-derivation rounds this program writes, and the only count it
+// accepts: a header asking for more would stall every opening before the
+// password could be refused.
 constexpr unsigned kKeyIterations = 10000;
-constexpr std::int64_t kMaxKeyIterations = 10'000'000;
 
 constexpr char kSchema[] = R"(
     CREATE TABLE header(id INTEGER PRIMARY KEY CHECK (id = 1), salt BLOB NOT NULL,
@@ -29,9 +33,15 @@ constexpr char kSchema[] = R"(
                          payload BLOB NOT NULL);
 )";
 
-// Rollback journal and a full sync at every commit: when a write returns,
-// it is on disk, and a closed record file is one file.
-constexpr char kDurability[] = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+// Rollback journal, a sync at every commit, and a sync of the folder once
+// the journal is deleted (EXTRA): without that last sync a power cut can
+// bring the deleted journal back, and the next opening rolls an
+// acknowledged commit back. When a write returns, it is on disk, and a
+// closed record file is one file.
+constexpr char kDurability[] = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;";
+
+// Record files and their journals are readable by their owner alone.
+constexpr mode_t kFileMode = 0600;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -169,9 +179,28 @@ int writeFields(sqlite3* db, const std::vector<FieldDefinition>& fields) {
     return SQLITE_OK;
 }
 
-int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fields) {
+int writeRecords(sqlite3* db, const SealKey& key, const std::vector<std::string>& plaintexts) {
+    Statement insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)");
+    Sealer sealer(key);
+    for (std::size_t i = 0; i < plaintexts.size(); ++i) {
+        const std::int64_t rowId = static_cast<std::int64_t>(i) + 1;
+        const std::string sealed = sealer.seal(plaintexts[i], recordAssociated(rowId));
+        Query query(insert);
+        query.bind(1, rowId).bind(2, sealed);
+        if (query.step() != SQLITE_DONE) return sqlite3_errcode(db);
+    }
+    return SQLITE_OK;
+}
+
+int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password,
+                 const std::vector<std::string>& plaintexts) {
+    // Made here with the owner's mode before SQLite opens it: SQLite gives
+    // its journal the mode of the file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd < 0) return codeForErrno(errno, err::kCreateFailed);
+    ::close(fd);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
     if (rc != SQLITE_OK) return codeFor(rc, err::kCreateFailed);
     const std::string marks = "PRAGMA application_id=" + std::to_string(RecordDatabase::kApplicationId) +
@@ -181,8 +210,9 @@ int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fi
     if (rc == SQLITE_OK) rc = exec(db.get(), "BEGIN");
     if (rc == SQLITE_OK) rc = exec(db.get(), marks.c_str());
     if (rc == SQLITE_OK) rc = exec(db.get(), kSchema);
-    if (rc == SQLITE_OK) rc = writeHeader(db.get(), makePasswordSeal({}, fields, key));
+    if (rc == SQLITE_OK) rc = writeHeader(db.get(), makePasswordSeal(password, fields, key));
     if (rc == SQLITE_OK) rc = writeFields(db.get(), fields);
+    if (rc == SQLITE_OK) rc = writeRecords(db.get(), key, plaintexts);
     if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
     return rc == SQLITE_OK ? err::kNone : codeFor(rc, err::kCreateFailed);
 }
@@ -212,6 +242,17 @@ bool hasHotJournal(const std::string& path) {
     return ::stat((path + "-journal").c_str(), &info) == 0 && info.st_size > 0;
 }
 
+std::string folderOf(const std::string& path) {
+    const fs::path target(path);
+    return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
+// A record file left readable by others (made by an older version, or
+// copied in) is closed to them when the program opens it.
+void keepToOwner(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) ::chmod(path.c_str(), info.st_mode & 0700);
+}
+
 // Looks at the file before SQLite does: it must exist, be accessible, start
 // like an SQLite database and (unless a journal will restore it) be as long
 // as its header says, so a file cut short is named as such.
@@ -220,6 +261,9 @@ int checkFileBeforeOpening(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
     if (S_ISDIR(info.st_mode)) return err::kBadPath;
     if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
+    // A journal that must be played back needs a folder it can be removed
+    // from; without one, SQLite's failure would read as a hardware fault.
+    if (hasHotJournal(path) && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
     unsigned char header[100];
@@ -234,6 +278,7 @@ int checkFileBeforeOpening(const std::string& path) {
     const std::uint64_t pageCount = bigEndian(header + 28, 4);
     if (sizeValid && !hasHotJournal(path) && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
         return err::kFileSizeWrong;
+    keepToOwner(path, info);
     return err::kNone;
 }
 
@@ -277,7 +322,7 @@ bool readPasswordSeal(sqlite3* db, PasswordSeal& seal) {
     Query query(select);
     if (query.step() != SQLITE_ROW) return false;
     seal = {std::string(query.blob(0)), query.integer(1), std::string(query.blob(2))};
-    return seal.salt.size() == kSaltBytes && seal.iterations >= 1 && seal.iterations <= kMaxKeyIterations;
+    return seal.salt.size() == kSaltBytes && seal.iterations == kKeyIterations;
 }
 
 bool readFields(sqlite3* db, std::vector<FieldDefinition>& fields) {
@@ -293,6 +338,19 @@ bool readFields(sqlite3* db, std::vector<FieldDefinition>& fields) {
     return rc == SQLITE_DONE && CheckFieldList(fields) == err::kNone;
 }
 
+// A journal that is no longer hot (a crash can leave one with a zeroed
+// header) is removed, so that a closed program leaves the record file
+// alone. Safe only while no other connection writes: the reserved lock of
+// an immediate transaction says so, and while it is held no one can start.
+void removeSpentJournal(sqlite3* db, const std::string& path) {
+    const std::string journal = path + "-journal";
+    struct stat info;
+    if (::stat(journal.c_str(), &info) != 0) return;
+    if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    if (::unlink(journal.c_str()) == 0) syncDirectory(folderOf(path));
+    exec(db, "COMMIT");
+}
+
 } // namespace
 
 struct RecordDatabase::Statements {
@@ -302,19 +360,25 @@ struct RecordDatabase::Statements {
           insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)"),
           updatePayload(db, "UPDATE records SET payload = ?2 WHERE id = ?1"),
           markDeleted(db, "UPDATE records SET deleted = 1 WHERE id = ?"),
-          allIds(db, "SELECT id FROM records ORDER BY id"),
-          readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32") {}
+          unmark(db, "UPDATE records SET deleted = 0 WHERE id = ?"),
+          remove(db, "DELETE FROM records WHERE id = ?"),
+          allIds(db, "SELECT id, deleted FROM records ORDER BY id"),
+          readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
+          allPayloads(db, "SELECT id, payload FROM records ORDER BY id") {}
 
     int prepareResult() const {
-        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &allIds, &readAhead})
+        for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &unmark, &remove,
+                                   &allIds, &readAhead, &allPayloads})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
-    Statement selectPayload, nextId, insert, updatePayload, markDeleted, allIds, readAhead;
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead,
+        allPayloads;
 };
 
-int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
+int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                           const std::string& password, const std::vector<std::string>& plaintexts) {
     const fs::path target(path);
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -323,7 +387,7 @@ int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefin
     // complete, so a failure or crash on the way leaves the old file alone.
     const std::string temporary = path + ".new";
     removeDatabaseFiles(temporary);
-    if (int code = writeNewFile(temporary, fields)) {
+    if (int code = writeNewFile(temporary, fields, password, plaintexts)) {
         removeDatabaseFiles(temporary);
         return code;
     }
@@ -359,6 +423,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
     if (int code = file->loadRowIds()) return code;
+    removeSpentJournal(file->db_, path);
     opened = std::move(file);
     return err::kNone;
 }
@@ -375,9 +440,13 @@ int RecordDatabase::loadRowIds() {
     rowIds_.clear();
     cachedRowId_.reset();
     readAhead_.clear();
+    staleMarks_.clear();
     Query query(statements_->allIds);
     int rc;
-    while ((rc = query.step()) == SQLITE_ROW) rowIds_.push_back(query.integer(0));
+    while ((rc = query.step()) == SQLITE_ROW) {
+        rowIds_.push_back(query.integer(0));
+        if (query.integer(1) != 0) staleMarks_.push_back(query.integer(0));
+    }
     return rc == SQLITE_DONE ? err::kNone : codeFor(rc, err::kNotRecordFile);
 }
 
@@ -387,11 +456,53 @@ int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
         cachedRowId_.reset();
         const std::string* sealed = sealedPayload(rowId);
         if (!sealed) return err::kRecordReadFailed;
-        if (!sealer_.unseal(*sealed, recordAssociated(rowId), cachedPlaintext_)) return err::kRecordReadFailed;
-        if (cachedPlaintext_.size() != layout_.recordSize()) return err::kFieldReadFailed;
+        if (int code = unsealRecord(rowId, *sealed, cachedPlaintext_)) return code;
         cachedRowId_ = rowId;
     }
     plaintext = cachedPlaintext_;
+    return err::kNone;
+}
+
+int RecordDatabase::unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext) {
+    if (!sealer_.unseal(sealed, recordAssociated(rowId), plaintext)) return err::kRecordReadFailed;
+    return plaintext.size() == layout_.recordSize() ? err::kNone : err::kFieldReadFailed;
+}
+
+// The cursor walks the table beside the row ids: a row id the cursor passes
+// by is a record that cannot be read. Once the cursor fails (a damaged page)
+// the rest is read record by record, so damage costs speed, never records
+// that the single reads would still find.
+int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::string_view)>& visit) {
+    if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
+        // A read inside another one's visit: the cursor is taken.
+        for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+            std::string_view record;
+            const int code = readRecord(index, record);
+            if (!visit(index, code, record)) break;
+        }
+        return err::kNone;
+    }
+    Query cursor(statements_->allPayloads);
+    bool cursorUsable = true, onRow = false;
+    std::string plaintext;
+    for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+        const std::int64_t rowId = rowIds_[index];
+        while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
+            onRow = cursor.step() == SQLITE_ROW;
+            cursorUsable = onRow;
+        }
+        int code;
+        std::string_view record;
+        if (!cursorUsable) {
+            code = readRecord(index, record);
+        } else if (cursor.integer(0) != rowId) {
+            code = err::kRecordReadFailed;
+        } else {
+            code = unsealRecord(rowId, cursor.blob(1), plaintext);
+            record = plaintext;
+        }
+        if (!visit(index, code, code == err::kNone ? record : std::string_view())) break;
+    }
     return err::kNone;
 }
 
@@ -457,18 +568,45 @@ int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
 }
 
 int RecordDatabase::markDeleted(std::size_t index) {
+    const std::int64_t rowId = rowIds_[index];
     Query query(statements_->markDeleted);
-    query.bind(1, rowIds_[index]);
+    query.bind(1, rowId);
     int rc = query.step();
     if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
-    return sqlite3_changes(db_) == 1 ? err::kNone : err::kRecordWriteFailed;
+    if (sqlite3_changes(db_) != 1) return err::kRecordWriteFailed;
+    if (std::find(markedRowIds_.begin(), markedRowIds_.end(), rowId) == markedRowIds_.end())
+        markedRowIds_.push_back(rowId);
+    return err::kNone;
 }
 
+// Removes the records marked since the opening and clears every other mark,
+// in one transaction. When it fails, the marks of this opening turn stale
+// as well: the records stay, and the next purge clears their marks.
 int RecordDatabase::purgeDeleted() {
-    readAhead_.clear();
-    int rc = exec(db_, "DELETE FROM records WHERE deleted <> 0");
-    if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
-    return loadRowIds();
+    const std::vector<std::int64_t> marked = std::exchange(markedRowIds_, {});
+    const auto run = [&](const Statement& statement, const std::vector<std::int64_t>& rowIds) {
+        for (std::int64_t rowId : rowIds) {
+            Query query(statement);
+            query.bind(1, rowId);
+            if (int rc = query.step(); rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+        }
+        return static_cast<int>(err::kNone);
+    };
+    const int code = runInTransaction([&] {
+        const int removed = run(statements_->remove, marked);
+        return removed != err::kNone ? removed : run(statements_->unmark, staleMarks_);
+    });
+    if (code != err::kNone) {
+        staleMarks_.insert(staleMarks_.end(), marked.begin(), marked.end());
+        runInTransaction([&] { return run(statements_->unmark, marked); });
+        return code;
+    }
+    staleMarks_.clear();
+    cachedRowId_.reset();
+    std::erase_if(rowIds_, [&](std::int64_t rowId) {
+        return std::find(marked.begin(), marked.end(), rowId) != marked.end();
+    });
+    return err::kNone;
 }
 
 int RecordDatabase::changePassword(const std::string& password) {

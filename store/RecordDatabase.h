@@ -1,13 +1,15 @@
 #pragma once
-// One record file on disk: an SQLite database (rollback journal, full
-// synchronous commits) marked with the program's application id and format
+// One record file on disk: an SQLite database (rollback journal, commits
+// synced together with the journal's removal from the folder) marked with the program's application id and format
 // version. It holds the field list, the salt and check value of the access
 // password, and the records in append order, each a sealed payload with a
-// deleted mark. Every method that writes commits before it returns.
+// deleted mark. Every method that writes commits before it returns. A
+// record file and its journal are readable by their owner alone.
 // Methods return a store error code (0 on success).
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "store/RecordLayout.h"
-#include "store/Sealing.h"
+#include "crypto/Sealing.h"
 
 namespace qs {
 
@@ -25,9 +27,13 @@ public:
     static constexpr std::int32_t kApplicationId = 0x51534A42;  // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
 
-    // Makes a new, empty file at `path` without access password, replacing
-    // any file there only once the new one is complete. `fields` are valid.
-    static int Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Makes a new file at `path` sealed with `password` (none when empty),
+    // holding the records `plaintexts` (recordSize() bytes each), replacing
+    // any file there only once the new one is complete and on disk: a crash
+    // leaves the old file or the whole new one, never a file without its
+    // password or its first records. `fields` are valid.
+    static int Create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                      const std::string& password = {}, const std::vector<std::string>& plaintexts = {});
 
     // Opens and checks the file; on success `opened` holds it.
     static int Open(const std::string& path, const std::string& password,
@@ -45,10 +51,20 @@ public:
     // holds until the next call.
     int readRecord(std::size_t index, std::string_view& plaintext);
 
+    // Reads every record, first to last, through one forward cursor: `visit`
+    // gets each record's index and either its plaintext (code 0) or the code
+    // of the failed read, and returns false to stop. The plaintext holds for
+    // the call only; `visit` must not write to the file.
+    int readInOrder(const std::function<bool(std::size_t index, int code, std::string_view plaintext)>& visit);
+
     // Appends the records (plaintexts of recordSize() bytes) in one
     // transaction: all of them or none.
     int append(const std::vector<std::string>& plaintexts);
     int update(std::size_t index, const std::string& plaintext);
+    // A mark counts only for the purge of this opening: a mark left by a
+    // delete whose purge never ran or failed is cleared by the next purge,
+    // never acted on, so a delete the user was not told about never comes
+    // true later.
     int markDeleted(std::size_t index);
     int purgeDeleted();
     // Reseals every record under the new password in one transaction.
@@ -61,6 +77,7 @@ private:
     RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key);
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
+    int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
     int runInTransaction(const auto& work);
 
     sqlite3* db_;
@@ -73,6 +90,8 @@ private:
     std::optional<std::int64_t> cachedRowId_;
     std::string cachedPlaintext_;
     std::map<std::int64_t, std::string> readAhead_;  // row id -> sealed payload
+    std::vector<std::int64_t> markedRowIds_;  // marked deleted since the file was opened
+    std::vector<std::int64_t> staleMarks_;    // marked on disk, but not by this opening
 };
 
 } // namespace qs

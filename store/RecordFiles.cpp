@@ -1,13 +1,14 @@
 #include "store/RecordFiles.h"
 
-#include <nettle/arcfour.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "crypto/Cipher.h"
 #include "store/Gbk.h"
+#include "store/NameRule.h"
 #include "store/ProgramConstants.h"
 #include "store/StoreErrors.h"
 
@@ -83,31 +84,21 @@ std::vector<FieldDefinition> UserFields() {
 }
 
 std::string AccessPassword() {
-    const std::string key = FixedKeyText();
-    arcfour_ctx ctx;
-    arcfour_set_key(&ctx, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
-    char plain[sizeof kAccessPasswordCipher];
-    arcfour_crypt(&ctx, sizeof plain, reinterpret_cast<std::uint8_t*>(plain), kAccessPasswordCipher);
-    return std::string(plain, strnlen(plain, sizeof plain));
+    const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));
+    const std::string plain = DecryptBytes(cipher, FixedKeyText(), CipherAlgorithm::Rc4);
+    return plain.substr(0, strnlen(plain.c_str(), plain.size()));
 }
 
-// A file that was made but could not be given its access password would be
-// refused by every later Open: it is removed again, and the failing step's
-// error stays the last error.
+// The file is written under a temporary name, header and access password in
+// one transaction, synced, and only then takes its name: a file without its
+// password, which every later Open would refuse, never comes into being.
 bool CreateRecordFile(RecordStore& store, const std::string& path,
-                      const std::vector<FieldDefinition>& fields, const std::string& alias) {
-    if (!store.Create(path, fields)) return false;
-    const bool opened = store.Open(path, alias);
-    if (opened && store.SetAccessPassword(AccessPassword())) {
-        store.Close();
-        return true;
-    }
-    const int code = LastErrorCode();
-    if (opened) store.Close();
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    err::setLastError(code);
-    return false;
+                      const std::vector<FieldDefinition>& fields, const std::string& alias,
+                      const std::vector<FieldValues>& records) {
+    // The alias names the file for its later openings; a bad one is refused
+    // before anything is made.
+    if (!alias.empty() && !IsValidName(alias)) return err::fail(err::kBadAlias);
+    return store.Create(path, fields, AccessPassword(), records);
 }
 
 bool OpenWorkLogFile(RecordStore& store) { return store.Open(WorkLogFilePath(), kWorkLogAlias, AccessPassword()); }

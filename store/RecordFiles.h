@@ -48,11 +48,12 @@ std::vector<FieldDefinition> UserFields();
 // The access password of both files, deciphered from its stored form.
 std::string AccessPassword();
 
-// Create the file with its fields, open it without a password, give it the
-// access password and close it. True when all of that succeeded; otherwise
-// the store's last error says why (a half-made file is removed).
+// Create the file with its fields, the access password and its first
+// `records`, whole or not at all. True when that succeeded; otherwise the
+// store's last error says why.
 bool CreateRecordFile(RecordStore& store, const std::string& path,
-                      const std::vector<FieldDefinition>& fields, const std::string& alias);
+                      const std::vector<FieldDefinition>& fields, const std::string& alias,
+                      const std::vector<FieldValues>& records = {});
 
 // Open for use: Open (path, alias, AccessPassword()).
 bool OpenWorkLogFile(RecordStore& store);

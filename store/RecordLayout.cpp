@@ -92,19 +92,31 @@ std::optional<std::size_t> RecordLayout::find(std::string_view name) const {
 }
 
 FieldValue RecordLayout::read(std::string_view record, std::size_t index) const {
+    FieldValue value;
+    readInto(record, index, value);
+    return value;
+}
+
+void RecordLayout::readInto(std::string_view record, std::size_t index, FieldValue& value) const {
     const FieldDefinition& field = fields_[index];
     const char* at = record.data() + offsets_[index];
+    value.kind = KindOf(field.type);
+    value.dateTime = 0.0;
+    value.integer = 0;
     switch (field.type) {
     case FieldType::DateTime:
-        return FieldValue::OfDateTime(readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at))));
+        value.text.clear();
+        value.dateTime = readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
+        return;
     case FieldType::Integer:
-        return FieldValue::OfInteger(static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at)));
+        value.text.clear();
+        value.integer = static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at));
+        return;
     case FieldType::Text: break;
     }
     const std::size_t width = storedSize(field);
     const void* terminator = std::memchr(at, '\0', width);
-    const std::size_t length = terminator ? static_cast<const char*>(terminator) - at : width;
-    return FieldValue::OfText(std::string(at, length));
+    value.text.assign(at, terminator ? static_cast<const char*>(terminator) - at : width);
 }
 
 void RecordLayout::write(std::string& record, std::size_t index, const FieldValue& value) const {

@@ -35,6 +35,8 @@ public:
 
     // `record` must be recordSize() bytes; `value` of the field's own kind.
     FieldValue read(std::string_view record, std::size_t index) const;
+    // The same value as read() into `value`, reusing its text's storage.
+    void readInto(std::string_view record, std::size_t index, FieldValue& value) const;
     void write(std::string& record, std::size_t index, const FieldValue& value) const;
 
 private:

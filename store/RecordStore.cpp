@@ -109,6 +109,11 @@ RecordStore& RecordStore::Shared() {
 }
 
 bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinition>& fields) {
+    return Create(path, fields, std::string());
+}
+
+bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                         const std::string& password, const std::vector<FieldValues>& records) {
     if (path.empty()) return fail(err::kFileNotFound);
     const std::vector<FieldDefinition> used = UsedFields(fields);
     if (int code = CheckFieldList(used)) return fail(code);
@@ -117,7 +122,16 @@ bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinit
     const std::string full = fullPath(path);
     for (const auto& file : impl_->files)
         if (file->path == full) return fail(err::kSharingConflict);
-    return fail(RecordDatabase::Create(path, used));
+    if (password == "?") return fail(err::kBadPasswordText);
+    const RecordLayout layout(used);
+    std::vector<std::string> plaintexts;
+    std::vector<std::optional<FieldValue>> converted;
+    for (const FieldValues& values : records) {
+        if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
+        plaintexts.push_back(layout.zeroRecord());
+        applyValues(layout, converted, plaintexts.back());
+    }
+    return fail(RecordDatabase::Create(path, used, password, plaintexts));
 }
 
 bool RecordStore::Open(const std::string& path, const std::string& alias, const std::string& password) {
@@ -318,17 +332,18 @@ bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
     if (!file) return fail(err::kNoCurrentFile);
     const RecordLayout& layout = file->database->layout();
     RecordRead read;
-    for (std::size_t i = 0, count = file->database->recordCount(); i < count; ++i) {
-        std::string_view record;
-        read.recordNumber = static_cast<int>(i + 1);
-        read.code = file->database->readRecord(i, record);
-        read.values.clear();
-        if (read.code == err::kNone)
-            for (std::size_t field = 0; field < layout.fieldCount(); ++field)
-                read.values.push_back(layout.read(record, field));
-        if (!visit(read)) break;
-    }
-    return fail(err::kNone);
+    // The values of one record are overwritten by the next, so their texts
+    // keep their storage; a failed read hands over none and parks them.
+    std::vector<FieldValue> parked(layout.fieldCount());
+    const int code = file->database->readInOrder([&](std::size_t index, int readCode, std::string_view record) {
+        read.recordNumber = static_cast<int>(index + 1);
+        read.code = readCode;
+        if ((readCode == err::kNone) == read.values.empty()) read.values.swap(parked);
+        for (std::size_t field = 0; field < read.values.size(); ++field)
+            layout.readInto(record, field, read.values[field]);
+        return visit(read);
+    });
+    return fail(code);
 }
 
 void RecordStore::FlushCache() {
@@ -342,6 +357,14 @@ void RecordStore::FlushAllCaches() {
 }
 
 bool RecordStore::HasCurrentFile() const { return impl_->current != nullptr; }
+
+std::optional<RecordStore::FieldPosition> RecordStore::FindField(const std::string& fieldName) const {
+    if (!impl_->current) return std::nullopt;
+    const RecordLayout& layout = impl_->current->database->layout();
+    const auto index = layout.find(fieldName);
+    if (!index) return std::nullopt;
+    return FieldPosition{*index, layout.fields()[*index].type};
+}
 
 std::string RecordStore::CurrentFilePath() const { return impl_->current ? impl_->current->path : std::string(); }
 

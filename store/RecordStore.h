@@ -53,6 +53,11 @@ public:
     static RecordStore& Shared();
 
     bool Create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Creates the file already sealed with the access password and holding
+    // its first records, in one step: a crash leaves no file, or the whole
+    // file with its password and records.
+    bool Create(const std::string& path, const std::vector<FieldDefinition>& fields, const std::string& password,
+                const std::vector<FieldValues>& records = {});
     bool Open(const std::string& path, const std::string& alias, const std::string& password = {});
     void Close();
     void Close(const std::string& alias);
@@ -88,6 +93,8 @@ public:
     // without moving its current record. `visit` returns false to stop
     // early. A record that cannot be read is handed over with its code and
     // does not stop the read. False with -67 when no file is current.
+    // One forward pass over the file; the record handed over holds only for
+    // the call, and `visit` must not write to, or close, the current file.
     bool ReadAll(const std::function<bool(const RecordRead&)>& visit);
 
     void FlushCache();
@@ -95,6 +102,16 @@ public:
 
     // Whether a file is current (no error is set either way).
     bool HasCurrentFile() const;
+
+    // Where the current file's field of that name is, found without regard
+    // to case: the position at which ReadAll hands over its value, and its
+    // type. Nothing when no file is current or it has no such field; no
+    // error is set either way.
+    struct FieldPosition {
+        std::size_t index = 0;
+        FieldType type = FieldType::Text;
+    };
+    std::optional<FieldPosition> FindField(const std::string& fieldName) const;
 
     // The full path of the current file; empty when none is current.
     std::string CurrentFilePath() const;

@@ -14,7 +14,11 @@ data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 bash tools/setup-debian.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo  # the same build the tests use
 cmake --build build --target qingsong -j"$(nproc)"
-# Only the program, its desktop entry and its icon are installed.
+# Only the program, its desktop entry and its icon are installed. The folder
+# holds the user's records: it is the user's alone (existing files in it are
+# tightened by the program when it opens them).
+mkdir -p "$program_folder"
+chmod 700 "$program_folder"
 cmake --install build --prefix "$program_folder"
 
 # Hand the desktop entry and the icon to the desktop, for this user.

@@ -15,7 +15,11 @@ namespace qs::ui {
 
 std::string ToGbk(const QString& text) { return Utf8ToGbk(text.toStdString()).text; }
 
-QString FromGbk(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk).text); }
+QString FromGbk(std::string_view gbk) {
+    QString text(static_cast<qsizetype>(gbk.size()), Qt::Uninitialized);
+    text.resize(static_cast<qsizetype>(GbkToUtf16(gbk, reinterpret_cast<char16_t*>(text.data()))));
+    return text;
+}
 
 bool IsGbkText(const QString& text) { return Utf8ToGbk(text.toStdString()).exact; }
 

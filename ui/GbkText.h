@@ -16,6 +16,7 @@
 #include <QString>
 #include <QValidator>
 #include <string>
+#include <string_view>
 
 class QLineEdit;
 class QTextEdit;
@@ -27,9 +28,10 @@ namespace qs::ui {
 // policy keeps such characters out of the boxes in the first place.
 std::string ToGbk(const QString& text);
 
-// GBK bytes -> QString. A broken sequence, such as the lead byte of a
-// double-byte character cut off at a field's end, is dropped, never shown.
-QString FromGbk(const std::string& gbk);
+// GBK bytes -> QString, decoded in one step. A broken sequence, such as the
+// lead byte of a double-byte character cut off at a field's end, is
+// dropped, never shown.
+QString FromGbk(std::string_view gbk);
 
 // True when every character of `text` has a GBK code.
 bool IsGbkText(const QString& text);

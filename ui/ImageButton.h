@@ -24,7 +24,6 @@ public:
     void setPressedPicture(const QPixmap& picture);
     // An invalid colour turns transparency off.
     void setTransparentColor(const QColor& color);
-    QColor transparentColor() const { return transparent_; }
 
     Face currentFace() const;
     QPixmap currentPicture() const;  // with transparency applied

@@ -31,7 +31,6 @@ public:
     // The state whose face shows now, and the picture drawn for it.
     Face currentFace() const;
     QPixmap currentPicture() const;
-    bool isHot() const { return hot_; }
 
     QSize sizeHint() const override;
 

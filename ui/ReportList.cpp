@@ -55,12 +55,6 @@ void ReportList::setColumns(const QList<ReportColumn>& columns) {
     for (int i = 0; i < columns.size(); ++i) setColumnWidth(i, columns[i].width);
 }
 
-void ReportList::addColumn(const QString& title, int width, Qt::Alignment alignment) {
-    QList<ReportColumn> columns = model_->columns();
-    columns.append({title, width, alignment});
-    setColumns(columns);
-}
-
 int ReportList::columnCount() const { return static_cast<int>(model_->columns().size()); }
 
 int ReportList::appendRow(const QString& firstColumnText) {
@@ -76,6 +70,8 @@ int ReportList::insertRow(int index, const QString& firstColumnText) {
 }
 
 void ReportList::appendRows(std::vector<std::vector<QString>> rows) { model_->appendRows(std::move(rows)); }
+
+void ReportList::appendPackedRows(PackedRows rows) { model_->appendPackedRows(std::move(rows)); }
 
 void ReportList::setCellText(int row, int column, const QString& text) { model_->setCellText(row, column, text); }
 

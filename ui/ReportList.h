@@ -31,7 +31,6 @@ public:
     explicit ReportList(QWidget* parent = nullptr);
 
     void setColumns(const QList<ReportColumn>& columns);
-    void addColumn(const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
     int columnCount() const;
 
     // Cell operations. Row and column indices are 0-based; an index outside
@@ -39,6 +38,7 @@ public:
     int appendRow(const QString& firstColumnText);  // the new row's index
     int insertRow(int index, const QString& firstColumnText);
     void appendRows(std::vector<std::vector<QString>> rows);
+    void appendPackedRows(PackedRows rows);  // the compact way to fill
     void setCellText(int row, int column, const QString& text);
     QString cellText(int row, int column) const;
     int rowCount() const;

@@ -10,22 +10,29 @@ ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) 
 void ReportListModel::setColumns(const QList<ReportColumn>& columns) {
     beginResetModel();
     columns_ = columns;
-    announced_ = rows_.size();
+    announced_ = storedRowCount();
     endResetModel();
 }
 
 int ReportListModel::appendRow(Row row) {
-    rows_.push_back(std::move(row));
+    rows_.append(row);
     return storedRowCount() - 1;
 }
 
 void ReportListModel::appendRows(std::vector<Row> rows) {
+    PackedRows packed;
+    for (const Row& row : rows) packed.append(row);
+    appendPackedRows(std::move(packed));
+}
+
+void ReportListModel::appendPackedRows(PackedRows rows) {
     announcePendingRows();
-    if (rows.empty()) return;
+    if (rows.rowCount() == 0) return;
     const int first = storedRowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    announced_ = rows_.size();
+    beginInsertRows({}, first, first + rows.rowCount() - 1);
+    if (first == 0) rows_ = std::move(rows);
+    else rows_.appendAll(rows);
+    announced_ = storedRowCount();
     endInsertRows();
 }
 
@@ -33,8 +40,8 @@ void ReportListModel::insertRow(int index, Row row) {
     announcePendingRows();
     index = std::clamp(index, 0, storedRowCount());
     beginInsertRows({}, index, index);
-    rows_.insert(rows_.begin() + index, std::move(row));
-    announced_ = rows_.size();
+    rows_.insert(index, row);
+    announced_ = storedRowCount();
     endInsertRows();
 }
 
@@ -42,8 +49,8 @@ void ReportListModel::removeRow(int index) {
     if (index < 0 || index >= storedRowCount()) return;
     announcePendingRows();
     beginRemoveRows({}, index, index);
-    rows_.erase(rows_.begin() + index);
-    announced_ = rows_.size();
+    rows_.remove(index);
+    announced_ = storedRowCount();
     endRemoveRows();
 }
 
@@ -56,10 +63,8 @@ void ReportListModel::clear() {
 
 bool ReportListModel::setCellText(int row, int column, const QString& text) {
     if (row < 0 || row >= storedRowCount() || column < 0 || column >= columns_.size()) return false;
-    Row& cells = rows_[row];
-    if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);
-    cells[column] = text;
-    if (static_cast<size_t>(row) < announced_) {
+    rows_.setCell(row, column, text);
+    if (row < announced_) {
         const QModelIndex cell = index(row, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
     }
@@ -68,20 +73,19 @@ bool ReportListModel::setCellText(int row, int column, const QString& text) {
 
 QString ReportListModel::cellText(int row, int column) const {
     if (row < 0 || row >= storedRowCount() || column < 0) return {};
-    const Row& cells = rows_[row];
-    return column < static_cast<int>(cells.size()) ? cells[column] : QString();
+    return rows_.cell(row, column);
 }
 
 void ReportListModel::announcePendingRows() {
     if (!hasPendingRows()) return;
     // The rows are in the vector already; the view only learns of them now.
-    beginInsertRows({}, static_cast<int>(announced_), storedRowCount() - 1);
-    announced_ = rows_.size();
+    beginInsertRows({}, announced_, storedRowCount() - 1);
+    announced_ = storedRowCount();
     endInsertRows();
 }
 
 int ReportListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(announced_);
+    return parent.isValid() ? 0 : announced_;
 }
 
 int ReportListModel::columnCount(const QModelIndex& parent) const {

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of a report list: texts held in one vector of rows, cells beyond a
+// The rows of a report list: texts packed in PackedRows, cells beyond a
 // row's end read as empty. Rows appended one by one are announced to the
 // view together (see ReportList), so filling thousands of rows costs one
 // notification, not one per row.
@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <vector>
+
+#include "ui/PackedRows.h"
 
 namespace qs::ui {
 
@@ -27,9 +29,10 @@ public:
     const QList<ReportColumn>& columns() const { return columns_; }
 
     // The rows as the list holds them, announced to the view or not.
-    int storedRowCount() const { return static_cast<int>(rows_.size()); }
+    int storedRowCount() const { return rows_.rowCount(); }
     int appendRow(Row row);   // announced later by announcePendingRows()
     void appendRows(std::vector<Row> rows);  // announced at once
+    void appendPackedRows(PackedRows rows);  // announced at once
     void insertRow(int index, Row row);      // announced at once
     void removeRow(int index);
     void clear();
@@ -37,7 +40,7 @@ public:
     QString cellText(int row, int column) const;
 
     void announcePendingRows();
-    bool hasPendingRows() const { return announced_ < rows_.size(); }
+    bool hasPendingRows() const { return announced_ < storedRowCount(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,8 +49,8 @@ public:
 
 private:
     QList<ReportColumn> columns_;
-    std::vector<Row> rows_;
-    size_t announced_ = 0;
+    PackedRows rows_;
+    int announced_ = 0;
 };
 
 } // namespace qs::ui

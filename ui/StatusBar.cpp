@@ -17,10 +17,6 @@ void StatusBar::setPartWidths(const QList<int>& widths) {
     update();
 }
 
-int StatusBar::partWidth(int index) const {
-    return index >= 0 && index < partCount() ? widths_[index] : 0;
-}
-
 void StatusBar::setPartText(int index, const QString& text) {
     if (index < 0 || index >= partCount()) return;
     texts_[index] = text;

@@ -15,7 +15,6 @@ public:
     // Sets the parts; texts of parts that remain are kept.
     void setPartWidths(const QList<int>& widths);
     int partCount() const { return static_cast<int>(widths_.size()); }
-    int partWidth(int index) const;
 
     void setPartText(int index, const QString& text);
     QString partText(int index) const;  // empty outside the parts

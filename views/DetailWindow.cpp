@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "editor/AboutBox.h"
-#include "editor/StoreFailure.h"
+#include "editing/AboutBox.h"
+#include "ui/ProgramTitle.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
@@ -28,9 +28,6 @@ QPointer<DetailWindow> openWindow;
 const QString kNewRecord = QStringLiteral("加入新记录(&N)");
 const QString kAbout = QStringLiteral("关于(&A)");
 const QString kClose = QStringLiteral("关闭(&X)");
-const QString kDelete = QStringLiteral("删除");
-const QString kCancel = QStringLiteral("取消");
-const QString kCancelQuestion = QStringLiteral("还完成操作，要取消吗？");
 
 RecordStore& store() { return RecordStore::Shared(); }
 
@@ -53,12 +50,11 @@ DetailWindow::DetailWindow(ListWindow* list)
     ui_->setupUi(this);
     ui::ApplyWindowTemplate(this, ui::windows::Detail());
     setWindowModality(Qt::ApplicationModal);
-    form_ = RecordForm::Find(this);
-    form_.applyInputPolicy();
     ui_->图形按钮2->setNormalPicture(ui::ExitButtonNormalPicture());
     ui_->图形按钮2->setPressedPicture(ui::ExitButtonPressedPicture());
     ui_->图形按钮2->setTransparentColor(Qt::white);
     buildPopupMenu();
+    editor_ = std::make_unique<RecordEditor>(this, editingPolicy());
     connectHandlers();
     openWindow = this;
 
@@ -68,14 +64,13 @@ DetailWindow::DetailWindow(ListWindow* list)
 
 DetailWindow::~DetailWindow() {
     openWindow = nullptr;
-    delete ui_;
     store().FlushAllCaches();
     if (list_ && !QCoreApplication::closingDown()) list_->FillRecordList();
 }
 
 void DetailWindow::buildPopupMenu() {
     popupMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
-    newRecordItem_ = popupMenu_->addAction(kNewRecord, this, &DetailWindow::enterNewRecordMode);
+    newRecordItem_ = popupMenu_->addAction(kNewRecord, this, [this] { editor_->enterNewRecordMode(); });
     popupMenu_->addSeparator();
     QAction* about = popupMenu_->addAction(kAbout, this, [] { ShowAboutBox(); });
     popupMenu_->addSeparator();
@@ -88,27 +83,12 @@ void DetailWindow::buildPopupMenu() {
 }
 
 void DetailWindow::connectHandlers() {
-    const auto onClick = [this](QAbstractButton* button, void (DetailWindow::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, handler);
-    };
-    onClick(ui_->关闭按钮, &DetailWindow::closeCommand);
-    onClick(ui_->图形按钮2, &DetailWindow::closeCommand);
-    onClick(ui_->到最前, &DetailWindow::goFirst);
-    onClick(ui_->上一条按钮, &DetailWindow::goPrevious);
-    onClick(ui_->下一条按钮, &DetailWindow::goNext);
-    onClick(ui_->到最后, &DetailWindow::goLast);
-    onClick(ui_->添加按钮, &DetailWindow::addRecord);
-    onClick(ui_->修改按钮, &DetailWindow::modifyRecord);
-    onClick(ui_->删除按钮, &DetailWindow::deleteOrCancel);
+    connect(ui_->关闭按钮, &QAbstractButton::clicked, this, &DetailWindow::closeCommand);
+    connect(ui_->图形按钮2, &QAbstractButton::clicked, this, &DetailWindow::closeCommand);
 }
 
 void DetailWindow::giveCreationPictures() {
-    const QPixmap normal = ui::ButtonNormalPicture();
-    const QPixmap hot = ui::ButtonHotPicture();
-    const QPixmap disabled = ui::ButtonDisabledPicture();
-    for (ui::PictureButton* button : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
-                                      ui_->修改按钮, ui_->删除按钮, ui_->添加按钮})
-        button->setPictures(normal, hot, disabled);
+    editor_->giveButtonPictures();
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
     ui_->上面图片框->setPicture(ui::TitleStripPicture());
     ui_->下面图片框->setPicture(ui::BottomBorderPicture());
@@ -131,165 +111,44 @@ QAction* DetailWindow::menuItem(const QString& caption) const {
     return ui::FindMenuItem(popupMenu_, caption);
 }
 
-void DetailWindow::ShowDetailRecord() {
-    const int count = store().RecordCount();
-    const int number = store().RecordNumber();
-    if (!ShowRecordFields(store(), form_)) return;
-    applyBrowsingStates();
-    disableGroupsAtTheEnds(number, count);
-    const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(form_.workDate)));
-    showTitle(workDate, number);
-}
+void DetailWindow::ShowDetailRecord() { editor_->showRecord(); }
 
-void DetailWindow::applyBrowsingStates() {
-    for (QWidget* button : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
-                            ui_->修改按钮, ui_->删除按钮})
-        button->setEnabled(true);
-    ui_->添加按钮->hide();
-    newRecordItem_->setEnabled(true);
-    newRecordItem_->setVisible(true);
-    ui_->修改按钮->show();
-    ui_->删除按钮->setText(kDelete);
-}
-
-void DetailWindow::disableGroupsAtTheEnds(int recordNumber, int recordCount) {
-    if (recordNumber == 1) {
-        DisableDetailPreviousGroup();
-    } else if (recordNumber == recordCount) {
-        DisableDetailNextGroup();
-    } else if (recordNumber > recordCount) {
-        store().Skip(-1);
-        DisableDetailNextGroup();
-    }
-    if (recordNumber == recordCount) DisableDetailNextGroup();
+// Where this window differs from the main window.
+EditingPolicy DetailWindow::editingPolicy() {
+    EditingPolicy policy;
+    policy.emptyFileBeginsNewRecord = false;
+    policy.showRecordNumber = [this](int number, int) { showTitle(number); };
+    // No covers over the date boxes; the menu item is the mode flag.
+    policy.ownBrowsingStates = [this] {
+        newRecordItem_->setEnabled(true);
+        newRecordItem_->setVisible(true);
+    };
+    policy.ownEntryStates = [this] { newRecordItem_->setEnabled(false); };
+    policy.addSucceeded = {QStringLiteral("添加成功！"), true, QStringLiteral("信息"), ui::Icon::Information};
+    policy.addButtonHiddenBeforeWrite = true;
+    policy.modifyCancelledFlushes = false;
+    policy.modifySucceeded = {QStringLiteral("修改成功！"), true, QStringLiteral("信息"), ui::Icon::Information};
+    policy.modifySucceededShowsAgain = true;
+    policy.deleteQuestionTitle = QStringLiteral("删除信息");
+    policy.deleteSucceeded = {QStringLiteral("数据已成功删除！"), true};
+    return policy;
 }
 
 // The title names the work date of the record shown and its number.
-void DetailWindow::showTitle(const QString& workDateText, int recordNumber) {
-    ui_->透明标签1->setText(QStringLiteral("[在 ") + workDateText + QStringLiteral(" 的工作内容]  序号：")
-                           + RecordNumberText(recordNumber) + QStringLiteral("  青松记事簿 V1.1"));
-}
-
-void DetailWindow::DisableDetailPreviousGroup() {
-    ui_->上一条按钮->setEnabled(false);
-    ui_->到最前->setEnabled(false);
-}
-
-void DetailWindow::DisableDetailNextGroup() {
-    ui_->下一条按钮->setEnabled(false);
-    ui_->到最后->setEnabled(false);
-}
-
-void DetailWindow::goFirst() {
-    store().GoFirst();
-    ShowDetailRecord();
-    DisableDetailPreviousGroup();
-}
-
-void DetailWindow::goPrevious() {
-    store().Skip(-1);
-    ShowDetailRecord();
-}
-
-void DetailWindow::goNext() {
-    store().Skip();
-    ShowDetailRecord();
-}
-
-void DetailWindow::goLast() {
-    store().GoLast();
-    ShowDetailRecord();
-    DisableDetailNextGroup();
-}
-
-// The personal details and the date joined stay from the record shown
-// before; the day starts empty on today's date.
-void DetailWindow::enterNewRecordMode() {
-    SetDateBox(form_.workDate, DateOnly(CurrentDateTime()));
-    form_.clearDayFields();
-    ui_->修改按钮->setEnabled(false);
-    ui_->添加按钮->show();
-    newRecordItem_->setEnabled(false);
-    DisableDetailPreviousGroup();
-    DisableDetailNextGroup();
-    ui_->修改按钮->hide();
-    ui_->删除按钮->setText(kCancel);
+void DetailWindow::showTitle(int recordNumber) {
+    const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(editor_->form().workDate)));
+    ui_->透明标签1->setText(QStringLiteral("[在 ") + workDate + QStringLiteral(" 的工作内容]  序号：")
+                           + RecordNumberText(recordNumber) + QStringLiteral("  ") + ui::ProgramTitle());
 }
 
 bool DetailWindow::isEnteringNewRecord() const { return !newRecordItem_->isEnabled(); }
-
-void DetailWindow::addRecord() {
-    if (ui::ShowMessageBox(QStringLiteral("确定添加数据吗？"), QStringLiteral("确认添加"),
-                           ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
-        return;
-    ui_->添加按钮->hide();
-    if (!store().AddRecord(CollectRecordValues(form_))) {
-        ui::ShowMessageBox(FailureWithCode(QStringLiteral("添加数据失败，原因为")),
-                           QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    ui::ShowMessageBox(QStringLiteral("添加成功！"), QStringLiteral("信息"), ui::Buttons::Ok,
-                       ui::Icon::Information);
-    store().FlushCache();
-    ShowDetailRecord();
-    ui_->删除按钮->setText(kDelete);
-}
-
-void DetailWindow::modifyRecord() {
-    if (ui::ShowMessageBox(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"),
-                           ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
-        return;
-    if (!store().Modify(CollectRecordValues(form_))) {
-        ui::ShowMessageBox(FailureWithCode(QStringLiteral("修改数据失败，原因为")),
-                           QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    store().FlushCache();
-    ui::ShowMessageBox(QStringLiteral("修改成功！"), QStringLiteral("信息"), ui::Buttons::Ok,
-                       ui::Icon::Information);
-    ShowDetailRecord();
-}
-
-// The button's caption says what it does: "删除" in browsing, "取消" while
-// a new record is being entered.
-void DetailWindow::deleteOrCancel() {
-    if (ui_->删除按钮->text() == kDelete)
-        deleteShownRecord();
-    else
-        cancelNewRecord();
-}
-
-void DetailWindow::deleteShownRecord() {
-    if (ui::ShowMessageBox(QStringLiteral("你确定删除这条记录吗？"), QStringLiteral("删除信息"),
-                           ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
-        return;
-    // A record marked deleted but not removed (the purge failed) is still in
-    // the file: that is a failed delete, not a done one.
-    if (!store().Delete() || !store().PurgeDeleted()) {
-        ui::ShowMessageBox(FailureWithMessage(QStringLiteral("删除失败！")), {}, ui::Buttons::Ok,
-                           ui::Icon::Exclamation);
-        return;
-    }
-    ui::ShowMessageBox(QStringLiteral("数据已成功删除！"));
-    store().GoLast();
-    ShowDetailRecord();
-}
-
-void DetailWindow::cancelNewRecord() {
-    if (ui::OwnedMessageBox(this, kCancelQuestion, kCancel, ui::Buttons::OkCancel,
-                            ui::Icon::Question) == ui::Answer::Ok)
-        goLast();
-}
 
 // Asks first only while a new record is being entered; then writes every
 // buffer and slides the window out in a random direction, at whose end it
 // is destroyed.
 void DetailWindow::closeCommand() {
     if (sliding_) return;
-    if (isEnteringNewRecord()
-        && ui::OwnedMessageBox(this, kCancelQuestion, kCancel, ui::Buttons::OkCancel,
-                               ui::Icon::Question) != ui::Answer::Ok)
-        return;
+    if (isEnteringNewRecord() && !editor_->confirmCancellingEntry()) return;
     store().FlushAllCaches();
     sliding_ = true;
     ui::SlideWindow(this, 35, 0, false);

@@ -9,8 +9,9 @@
 // "加入新记录(&N)" says whether a new record is being entered.
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
-#include "editor/RecordForm.h"
+#include "editing/RecordEditor.h"
 
 class QAction;
 class QMenu;
@@ -41,10 +42,6 @@ public:
     // browsing and sets the title.
     void ShowDetailRecord();
 
-    // Switch off the buttons towards the first / the last record.
-    void DisableDetailPreviousGroup();
-    void DisableDetailNextGroup();
-
     // The pop-up menu "右键菜单" and its items, known by their captions.
     QMenu* popupMenu() const { return popupMenu_; }
     QAction* menuItem(const QString& caption) const;
@@ -61,27 +58,14 @@ private:
     void giveCreationPictures();
     bool reveal();
 
-    void applyBrowsingStates();
-    void disableGroupsAtTheEnds(int recordNumber, int recordCount);
-    void showTitle(const QString& workDateText, int recordNumber);
-
-    void goFirst();
-    void goPrevious();
-    void goNext();
-    void goLast();
-
-    void enterNewRecordMode();
-    void addRecord();
-    void modifyRecord();
-    void deleteOrCancel();
-    void deleteShownRecord();
-    void cancelNewRecord();
+    EditingPolicy editingPolicy();
+    void showTitle(int recordNumber);
     bool isEnteringNewRecord() const;
 
     void closeCommand();
 
-    Ui::DetailWindow* ui_;
-    RecordForm form_;
+    std::unique_ptr<Ui::DetailWindow> ui_;
+    std::unique_ptr<RecordEditor> editor_;
     QMenu* popupMenu_ = nullptr;
     QAction* newRecordItem_ = nullptr;
     QPointer<ListWindow> list_;

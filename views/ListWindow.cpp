@@ -5,16 +5,25 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "editing/RecordEditor.h"
+#include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramEnd.h"
+#include "ui/ProgramTitle.h"
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
 #include "ui/skin/SkinPictures.h"
-#include "views/CheckedField.h"
+#include "editing/CheckedField.h"
 #include "views/DetailWindow.h"
 #include "views/RecordNumberText.h"
 #include "ui_ListWindow.h"
@@ -28,21 +37,40 @@ const QString kViewDetail = QStringLiteral("查看详细");
 const QString kRefresh = QStringLiteral("刷新");
 const QString kDeleteSelected = QStringLiteral("删除所选");
 
-// The day fields of one record as a row: number, work date, the four times
-// and the notes. Nothing after a FatalStop.
-std::optional<std::vector<QString>> readRow(RecordStore& store) {
-    using namespace worklog;
-    const int number = store.RecordNumber();
-    const auto workDate = ReadCheckedField(store, kWorkDate, ValueKind::DateTime);
-    if (!workDate) return std::nullopt;
-    std::vector<QString> row{RecordNumberText(number), ui::FromGbk(DateTimeToText(workDate->dateTime))};
-    row.reserve(7);
-    for (const std::string* field : {&kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes}) {
-        const auto text = ReadCheckedField(store, *field, ValueKind::Text);
-        if (!text) return std::nullopt;
-        row.push_back(ui::FromGbk(text->text));
+// Where the list's columns come from in the current file, looked up once
+// per fill: the work date, then the four times and the notes.
+struct ListFields {
+    std::optional<RecordStore::FieldPosition> workDate;
+    std::array<std::optional<RecordStore::FieldPosition>, 5> texts;
+
+    explicit ListFields(const RecordStore& store) : workDate(store.FindField(worklog::kWorkDate)) {
+        using namespace worklog;
+        const std::string* names[] = {&kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes};
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = store.FindField(*names[i]);
     }
-    return row;
+
+    // Every reader checks a value's kind against what it shows and stops the
+    // program when they differ; a missing text field reads as a zero text.
+    bool kindsFit() const {
+        if (!workDate || workDate->type != FieldType::DateTime) return false;
+        return std::all_of(texts.begin(), texts.end(),
+                           [](const auto& field) { return !field || field->type == FieldType::Text; });
+    }
+};
+
+// Adds a GBK text to the row as one cell, decoded straight into it.
+void appendGbk(ui::PackedRowBuilder& row, std::string_view gbk) {
+    row.endCell(static_cast<qsizetype>(GbkToUtf16(gbk, row.beginCell(static_cast<qsizetype>(gbk.size())))));
+}
+
+// One record as a row: number, work date, the four times and the notes. A
+// record that cannot be read shows its number, the zero date and empty texts.
+void buildRow(const RecordStore::RecordRead& read, const ListFields& fields, ui::PackedRowBuilder& row) {
+    const bool readable = read.code == 0;
+    row.clear();
+    row.append(RecordNumberText(read.recordNumber));
+    appendGbk(row, DateTimeToText(readable ? read.values[fields.workDate->index].dateTime : 0.0));
+    for (const auto& field : fields.texts) appendGbk(row, readable && field ? read.values[field->index].text : "");
 }
 
 } // namespace
@@ -71,7 +99,7 @@ ListWindow::ListWindow(QWidget* mainWindow)
     openWindow = this;
 
     if (mainWindow_) mainWindow_->hide();
-    ui_->列表窗口标题->setText(ui_->列表窗口标题->text() + QStringLiteral("青松记事簿 V1.1"));
+    ui_->列表窗口标题->setText(ui_->列表窗口标题->text() + ui::ProgramTitle());
     giveCreationPictures();
 }
 
@@ -82,7 +110,6 @@ ListWindow::~ListWindow() {
     // controls stay usable until the fade is over.
     hide();
     if (mainWindow_ && !QCoreApplication::closingDown()) ui::FadeWindow(mainWindow_.data(), 20, false);
-    delete ui_;
 }
 
 void ListWindow::setUpColumns() {
@@ -139,15 +166,18 @@ void ListWindow::FillRecordList() {
     const int count = store.RecordCount();
     store.GoFirst();
     ui_->超级列表框1->clear();
-    std::vector<std::vector<QString>> rows;
-    rows.reserve(static_cast<size_t>(count));
-    for (int i = 1; i <= count; ++i) {
-        auto row = readRow(store);
-        if (!row) return;
-        rows.push_back(std::move(*row));
-        store.Skip();
-    }
-    ui_->超级列表框1->appendRows(std::move(rows));
+    const ListFields fields(store);
+    if (count > 0 && !fields.kindsFit()) return ui::FatalStop();
+    ui::PackedRows rows;
+    rows.reserve(count);
+    ui::PackedRowBuilder row;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        buildRow(read, fields, row);
+        rows.append(row);
+        return true;
+    });
+    ui_->超级列表框1->appendPackedRows(std::move(rows));
+    store.Skip(count);
 }
 
 int ListWindow::SelectedRecordNumber() const { return RecordNumberOf(SelectedRowText(0)); }
@@ -197,8 +227,8 @@ void ListWindow::deleteSelected() {
     RecordStore& store = RecordStore::Shared();
     // The selected row's own record, whatever moved the cursor meanwhile.
     if (const int number = SelectedRecordNumber(); number > 0) store.GoTo(number);
-    store.Delete();
-    store.PurgeDeleted();
+    // A failed delete says nothing here: the rebuilt list shows what is left.
+    DeleteCurrentRecord(store);
     FillRecordList();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -64,7 +65,7 @@ private:
     void viewDetail();
     void deleteSelected();
 
-    Ui::ListWindow* ui_;
+    std::unique_ptr<Ui::ListWindow> ui_;
     QMenu* popupMenu_;
     QPointer<QWidget> mainWindow_;
     bool sliding_ = false;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "accounts/Cipher.h"
-#include "accounts/tests/Hex.h"
+#include "crypto/Cipher.h"
+#include "crypto/tests/Hex.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 

@@ -57,13 +57,13 @@ TEST(ConvertRadix, ReturnsTheMarkerForACharacterThatIsNotADigit) {
 }
 
 TEST(ConvertRadix, BadBasesGiveTheMessageWhateverTheDigits) {
-    EXPECT_EQ(RadixBaseMessage(), Gbk("参数错误-进制只能在2-36之间"));
+    const std::string message = Gbk("参数错误-进制只能在2-36之间");
     const struct {
         int from, to;
     } cases[] = {{1, 10}, {10, 1}, {37, 10}, {10, 37}, {0, 0}, {-16, 22}, {16, -22}};
     for (const auto& c : cases) {
         std::string number = "-x.5";
-        EXPECT_EQ(ConvertRadix(number, c.from, c.to), RadixBaseMessage()) << c.from << c.to;
+        EXPECT_EQ(ConvertRadix(number, c.from, c.to), message) << c.from << c.to;
         EXPECT_EQ(number, "-x.5") << "left as it was";
     }
 }

@@ -126,6 +126,32 @@ TEST_F(StartUpTest, FirstStartInstallsBothFilesWithTheInitialAccountThatLogsIn) 
     EXPECT_FALSE(login);
 }
 
+// A first installation killed part-way leaves at most its unfinished file
+// under a temporary name (the crash tests prove which states a kill can
+// leave). The next start installs again, and the work-log file it makes
+// opens with the access password, as the main window's connection does.
+TEST_F(StartUpTest, AnInstallationKilledPartWayIsDoneAgainWhole) {
+    {
+        RecordStore unfinished;
+        ASSERT_TRUE(unfinished.Create(WorkLogFilePath() + ".new", WorkLogFields()));
+        QFile journal(QString::fromStdString(WorkLogFilePath() + ".new-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+    }
+    for (int i = 0; i < 3; ++i) boxes_.answerNext(Answer::Ok);
+    inAccountWindow(leaveEmpty);
+    start();
+
+    ASSERT_EQ(boxes_.count(), 3);
+    EXPECT_EQ(boxes_.boxes()[0].text, kWorkLogQuestion);
+    EXPECT_EQ(boxes_.boxes()[2].text, kInstalled);
+    EXPECT_FALSE(exists(WorkLogFilePath() + ".new"));
+    EXPECT_FALSE(exists(WorkLogFilePath() + ".new-journal"));
+    RecordStore connection;
+    EXPECT_TRUE(OpenWorkLogFile(connection)) << LastErrorCode();
+    EXPECT_EQ(handOvers_, 1);
+}
+
 TEST_F(StartUpTest, AnAccountSetDuringTheInstallationIsKeptAndNoInitialOneIsWritten) {
     for (int i = 0; i < 4; ++i) boxes_.answerNext(Answer::Ok);
     inAccountWindow([](AccountWindow* window) {

@@ -1,7 +1,13 @@
-// Record store figures, each beside a baseline measured in the same run:
-// opening a file of 10,000 work-log records, reading all of them field by
-// field as the list window does, a durable AddRecord against a plain SQLite
-// autocommit INSERT of the same bytes, and peak memory with 100,000 records.
+// Record store figures, each beside its floor measured in the same run on
+// the same file:
+// - open (10,000 and 100,000 records) against a plain open that reads the
+//   header and derives the key, with the shares of the file checks and the
+//   row-id scan that the store adds;
+// - the whole-file read (ReadAll) against one sequential SELECT of the
+//   payloads plus their decryption;
+// - purging one deleted record of 100,000 against deleting that row alone;
+// - a durable AddRecord against a plain SQLite autocommit INSERT of the same
+//   bytes, and peak memory with 100,000 records read.
 //
 //   store_bench [folder]     (default: a new folder under $TMPDIR or /tmp)
 #include <sqlite3.h>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "bench/Measure.h"
+#include "bench/PlainRecordFile.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -82,74 +89,110 @@ void makeWorkLogFile(const std::string& path, int count) {
 sqlite3* openPlain(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // The store's own durability: its commits sync the folder too.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr, nullptr);
     return db;
 }
 
-// The plain-SQLite counterpart of opening: the row ids in order.
-std::vector<sqlite3_int64> plainRowIds(sqlite3* db) {
-    std::vector<sqlite3_int64> ids;
+// Runs one statement to its end.
+void runPlain(sqlite3* db, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id FROM records ORDER BY id", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
     sqlite3_finalize(stmt);
-    return ids;
 }
 
 void row(const char* what, double ours, double baseline, const char* unit, const char* target) {
-    std::printf("%-44s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline, target);
+    std::printf("%-52s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline, target);
 }
 
-void benchOpen(const std::string& path) {
-    std::vector<double> ours, plain, oursCpu(15), plainCpu(15);
-    for (int run = 0; run < 15; ++run) {
+void share(const char* what, double ms) { std::printf("%-52s %14s %10.2f ms\n", what, "", ms); }
+
+std::string label(const char* what, int records) {
+    char text[96];
+    std::snprintf(text, sizeof text, what, records / 1000);
+    return text;
+}
+
+void benchOpen(const std::string& path, int records, const char* target) {
+    std::vector<double> ours, plain, check, rowIds;
+    for (int run = 0; run < 9; ++run) {
         ours.push_back(millisecondsOf([&] {
             RecordStore store;
             if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
-        }, &oursCpu[run]));
+        }));
+        sqlite3* db = nullptr;
         plain.push_back(millisecondsOf([&] {
-            sqlite3* db = openPlain(path);
-            plainRowIds(db);
-            sqlite3_close(db);
-        }, &plainCpu[run]));
+            db = qs::bench::OpenPlain(path);
+            qs::bench::PlainKey(db, kPassword);
+        }));
+        check.push_back(millisecondsOf([&] { runPlain(db, "PRAGMA quick_check(1)"); }));
+        rowIds.push_back(millisecondsOf([&] { runPlain(db, "SELECT id FROM records ORDER BY id"); }));
+        sqlite3_close(db);
     }
-    row("open 10,000 records (plain: open + row ids)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 50 ms");
-    row("  the same, processor time", qs::bench::Median(oursCpu), qs::bench::Median(plainCpu), "ms", "");
+    row(label("open %d,000 records (plain: header + key)", records).c_str(), qs::bench::Median(ours),
+        qs::bench::Median(plain), "ms", target);
+    share("  of it, the structure check (quick_check)", qs::bench::Median(check));
+    share("  of it, the row-id scan", qs::bench::Median(rowIds));
 }
 
-// The list window's pass: every record, six fields each.
-void benchFullRead(const std::string& path) {
-    using namespace worklog;
-    const std::string* columns[] = {&kWorkDate, &kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes};
+// Every record through ReadAll, the path of the list, the totals and the
+// exports, against the sequential SELECT plus decryption.
+void benchFullRead(const std::string& path, int records) {
     RecordStore store;
-    store.Open(path, kWorkLogAlias, kPassword);
-    sqlite3* db = openPlain(path);
-    const std::vector<sqlite3_int64> ids = plainRowIds(db);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT payload FROM records WHERE id = ?", -1, &select, nullptr);
+    if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
+    sqlite3* db = qs::bench::OpenPlain(path);
+    Sealer sealer(qs::bench::PlainKey(db, kPassword));
     std::vector<double> ours, plain, oursCpu(7), plainCpu(7);
     std::size_t sink = 0;
     for (int run = 0; run < 7; ++run) {
         ours.push_back(millisecondsOf([&] {
-            const int count = store.RecordCount();
-            for (int n = 1; n <= count; ++n) {
-                store.GoTo(n);
-                for (const std::string* column : columns) sink += store.ReadField(*column).text.size();
-            }
+            store.ReadAll([&](const RecordStore::RecordRead& read) {
+                sink += read.values.size();
+                return true;
+            });
         }, &oursCpu[run]));
         plain.push_back(millisecondsOf([&] {
-            for (sqlite3_int64 id : ids) {
-                sqlite3_bind_int64(select, 1, id);
-                if (sqlite3_step(select) == SQLITE_ROW) sink += sqlite3_column_bytes(select, 0);
-                sqlite3_reset(select);
-            }
+            qs::bench::PlainReadAll(db, sealer, [&](std::string_view plaintext) { sink += plaintext.size(); });
         }, &plainCpu[run]));
     }
-    sqlite3_finalize(select);
     sqlite3_close(db);
-    row("read 10,000 records x 6 fields (plain: rows)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 60 ms");
+    row(label("ReadAll %d,000 records (plain: SELECT + decrypt)", records).c_str(), qs::bench::Median(ours),
+        qs::bench::Median(plain), "ms", "target <= 1.3x");
     row("  the same, processor time", qs::bench::Median(oursCpu), qs::bench::Median(plainCpu), "ms", "");
     if (sink == 0) std::puts("(nothing read)");
+}
+
+// One record deleted and purged, against the plain delete of one row on a
+// copy of the same file.
+void benchPurge(const std::string& path, const std::string& folder, int records) {
+    const std::string copy = folder + "/purge-plain.edb";
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    RecordStore store;
+    if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
+    sqlite3* db = qs::bench::OpenPlain(copy);
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM records WHERE id = ?", -1, &remove, nullptr);
+    std::vector<double> ours, plain;
+    for (int run = 0; run < 7; ++run) {
+        const int number = records / 2 - run;
+        store.GoTo(number);
+        if (!store.Delete()) std::exit(1);
+        ours.push_back(millisecondsOf([&] {
+            if (!store.PurgeDeleted()) std::exit(1);
+        }));
+        plain.push_back(millisecondsOf([&] {
+            sqlite3_bind_int(remove, 1, number);  // a fresh file's row ids are 1 to n
+            sqlite3_step(remove);
+            sqlite3_reset(remove);
+        }));
+    }
+    sqlite3_finalize(remove);
+    sqlite3_close(db);
+    fs::remove(copy);
+    row(label("purge 1 of %d,000 records (plain: DELETE one row)", records).c_str(), qs::bench::Median(ours),
+        qs::bench::Median(plain), "ms", "target <= 30 ms");
 }
 
 void benchAddRecord(const std::string& folder) {
@@ -192,18 +235,13 @@ void inChild(const std::function<void()>& work) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
 }
 
-void benchPeakMemory(const std::string& folder) {
-    const std::string path = folder + "/large.edb";
+void benchPeakMemory(const std::string& path) {
     constexpr int kRecords = 100'000;
-    inChild([&] { makeWorkLogFile(path, kRecords); });
     inChild([&] {
         const long before = qs::bench::PeakMemoryKb();
         RecordStore store;
         store.Open(path, kWorkLogAlias, kPassword);
-        for (int n = 1; n <= store.RecordCount(); ++n) {
-            store.GoTo(n);
-            store.ReadField(worklog::kNotes);
-        }
+        store.ReadAll([](const RecordStore::RecordRead&) { return true; });
         const double grownMb = (qs::bench::PeakMemoryKb() - before) / 1024.0;
         const double plaintextMb = kRecords * plaintextBytesPerRecord() / (1024.0 * 1024.0);
         row("peak memory, 100,000 records open and read (plain: record bytes)", grownMb, plaintextMb, "MB",
@@ -233,14 +271,18 @@ int main(int argc, char** argv) {
         std::string pattern = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
     }
-    const std::string path = folder + "/open.edb";
-    inChild([&] { makeWorkLogFile(path, 10'000); });
+    const std::string small = folder + "/small.edb", large = folder + "/large.edb";
+    inChild([&] { makeWorkLogFile(small, 10'000); });
+    inChild([&] { makeWorkLogFile(large, 100'000); });
     std::printf("(medians; wall-clock unless marked; load average now: %s)\n", loadAverage().c_str());
-    std::printf("%-44s %14s %14s %7s\n", "", "store", "baseline", "ratio");
-    benchOpen(path);
-    benchFullRead(path);
+    std::printf("%-52s %14s %14s %7s\n", "", "store", "floor", "ratio");
+    benchOpen(small, 10'000, "");
+    benchOpen(large, 100'000, "target <= 15 ms");
+    benchFullRead(small, 10'000);
+    benchFullRead(large, 100'000);
+    benchPurge(large, folder, 100'000);
     benchAddRecord(folder);
-    benchPeakMemory(folder);
+    benchPeakMemory(large);
     if (argc <= 1) fs::remove_all(folder);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Filling the report list with 10,000 rows of seven columns, the way the
-// list window fills it (append a row, then set its cells one by one), beside
-// building the same 70,000 strings alone, in the same run.
+// Filling the report list with 10,000 rows of seven columns cell by cell
+// (append a row, then set its cells one by one), beside building the same
+// 70,000 strings alone, in the same run.
 //
 //   qs_bench_report_list            (offscreen unless QT_QPA_PLATFORM is set)
 // Prints the median of several rounds of each and their ratio; target <= 3.

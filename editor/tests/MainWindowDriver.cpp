@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <sqlite3.h>
 
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -13,76 +12,9 @@
 #include "ui/StatusBar.h"
 
 namespace qs::testing {
-namespace {
-
-std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
-
-std::string readText(RecordStore& store, const std::string& field) {
-    return utf8(store.ReadField(field).text);
-}
-
-} // namespace
-
-DayRecord SampleRecord(int k) {
-    const std::string n = std::to_string(k);
-    DayRecord r;
-    r.name = "张三" + n;
-    r.company = "青松公司" + n;
-    r.address = "北京路" + n + "号";
-    r.joined = MakeDateTime(2005, 3, 1 + k % 28);
-    r.workDate = MakeDateTime(2011, 1 + k % 12, 1 + k % 28);
-    r.clockIn = "08:" + n;
-    r.clockOut = "17:" + n;
-    r.overtimeStart = "18:" + n;
-    r.overtimeEnd = "20:" + n;
-    r.notes = "第" + n + "天的工作";
-    return r;
-}
-
-FieldValues ValuesOf(const DayRecord& r, DateTime modified) {
-    auto text = [](const std::string& s) { return FieldValue::OfText(Gbk(s)); };
-    return {text(r.name), text(r.company), text(r.address),
-            FieldValue::OfDateTime(r.joined), FieldValue::OfDateTime(r.workDate),
-            text(r.clockIn), text(r.clockOut), text(r.overtimeStart), text(r.overtimeEnd), text(r.notes),
-            FieldValue::OfDateTime(modified)};
-}
 
 void CreateWorkLog(int records) {
-    RecordStore store;
-    ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias))
-        << LastErrorMessage();
-    ASSERT_TRUE(OpenWorkLogFile(store));
-    for (int k = 1; k <= records; ++k)
-        ASSERT_TRUE(store.AddRecord(ValuesOf(SampleRecord(k), MakeDateTime(2011, 7, 9, 12))));
-    store.Close();
-}
-
-void AlterWorkLog(const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
-DayRecord ReadBack(int number, int* count) {
-    RecordStore store;
-    EXPECT_TRUE(OpenWorkLogFile(store)) << LastErrorMessage();
-    if (count != nullptr) *count = store.RecordCount();
-    store.GoTo(number);
-    using namespace worklog;
-    DayRecord r;
-    r.name = readText(store, kName);
-    r.company = readText(store, kCompanyName);
-    r.address = readText(store, kCompanyAddress);
-    r.joined = store.ReadField(kDateJoined).dateTime;
-    r.workDate = store.ReadField(kWorkDate).dateTime;
-    r.clockIn = readText(store, kClockIn);
-    r.clockOut = readText(store, kClockOut);
-    r.overtimeStart = readText(store, kOvertimeStart);
-    r.overtimeEnd = readText(store, kOvertimeEnd);
-    r.notes = readText(store, kNotes);
-    store.Close();
-    return r;
+    MakeWorkLogFile(records, [](int k) { return ValuesOf(SampleDay(k), MakeDateTime(2011, 7, 9, 12)); });
 }
 
 MainWindowTest::MainWindowTest() = default;

@@ -16,6 +16,7 @@
 
 #include "editor/MainWindow.h"
 #include "store/RecordStore.h"
+#include "store/testing/SampleWorkLog.h"
 #include "ui/testing/PinnedClock.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
 #include "ui/testing/TemporaryProgramDirectory.h"
@@ -27,28 +28,8 @@ namespace qs::testing {
 
 using ui::Answer;
 
-// One work-log record as the tests write and read it (UTF-8 texts).
-struct DayRecord {
-    std::string name, company, address;
-    DateTime joined = 0, workDate = 0;
-    std::string clockIn, clockOut, overtimeStart, overtimeEnd, notes;
-};
-
-// Record k of a test file: every text carries k, so a shown record tells
-// which one it is.
-DayRecord SampleRecord(int k);
-
-FieldValues ValuesOf(const DayRecord& record, DateTime modified);
-
-// Creates the work-log file (with the access password) holding `records`.
+// Creates the work-log file holding SampleDay(1) to SampleDay(records).
 void CreateWorkLog(int records);
-
-// Runs SQL on the work-log file the way another program could, to damage
-// it or make a write fail.
-void AlterWorkLog(const char* sql);
-
-// Reads record `number` of the work-log file through a store of its own.
-DayRecord ReadBack(int number, int* count = nullptr);
 
 class MainWindowTest : public ::testing::Test {
 protected:

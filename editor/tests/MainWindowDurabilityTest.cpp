@@ -27,7 +27,7 @@ TEST(MainWindowDurability, ARecordAddedBeforeSigkillIsThereOnTheNextStart) {
     const DayRecord added = ReadBack(3, &count);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(added.notes, "杀掉之前添加的记录");
-    EXPECT_EQ(added.name, SampleRecord(1).name);
+    EXPECT_EQ(added.name, SampleDay(1).name);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ TEST_F(MainWindowEditing, AddStoresTheEntryAndBrowsesTheNewLastRecord) {
     int count = 0;
     const DayRecord stored = ReadBack(3, &count);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(stored.name, SampleRecord(2).name);  // kept from the record shown before
-    EXPECT_EQ(stored.address, SampleRecord(2).address);
+    EXPECT_EQ(stored.name, SampleDay(2).name);  // kept from the record shown before
+    EXPECT_EQ(stored.address, SampleDay(2).address);
     EXPECT_EQ(stored.joined, MakeDateTime(2009, 2, 16));
     EXPECT_EQ(stored.workDate, MakeDateTime(2011, 7, 10));
     EXPECT_EQ(stored.clockIn, "08:30");
@@ -150,9 +150,9 @@ TEST_F(MainWindowEditing, ModifyOverwritesTheShownRecordAndLeavesItsHintUntilThe
     const DayRecord stored = ReadBack(2);
     EXPECT_EQ(stored.notes, "改过的备注");
     EXPECT_EQ(stored.clockOut, "19:00");
-    EXPECT_EQ(stored.name, SampleRecord(2).name);
+    EXPECT_EQ(stored.name, SampleDay(2).name);
     EXPECT_EQ(modifiedTime(2), kNow);
-    EXPECT_EQ(ReadBack(3).notes, SampleRecord(3).notes);
+    EXPECT_EQ(ReadBack(3).notes, SampleDay(3).notes);
 
     click("下一条按钮");
     EXPECT_EQ(text("提示信息"), "");
@@ -163,7 +163,7 @@ TEST_F(MainWindowEditing, ARefusedModifyChangesNothing) {
     type("工作备注编辑框", "不要保存");
     expectBox("确定修改数据吗？", Answer::Cancel);
     click("修改按钮");
-    EXPECT_EQ(ReadBack(2).notes, SampleRecord(2).notes);
+    EXPECT_EQ(ReadBack(2).notes, SampleDay(2).notes);
     EXPECT_EQ(modifiedTime(2), MakeDateTime(2011, 7, 9, 12));
     EXPECT_EQ(text("提示信息"), "");
     EXPECT_EQ(text("工作备注编辑框"), "不要保存");
@@ -176,14 +176,14 @@ TEST_F(MainWindowEditing, DeletingRecordThreeOfFiveShowsTheOldFifthAsFourOfFour)
     expectBoxTitled("确认？", ui::Icon::Exclamation);
 
     EXPECT_EQ(shownNumber(), 4);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(5).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(5).name);
     EXPECT_EQ(text("提示信息"), "已删除！");
     EXPECT_EQ(statusPart(1), "共有: 4 条数据");
     EXPECT_FALSE(control("下一条按钮")->isEnabled());
     EXPECT_FALSE(control("到最后")->isEnabled());
 
     int count = 0;
-    EXPECT_EQ(ReadBack(3, &count).name, SampleRecord(4).name);
+    EXPECT_EQ(ReadBack(3, &count).name, SampleDay(4).name);
     EXPECT_EQ(count, 4);
 }
 
@@ -212,7 +212,7 @@ TEST_F(MainWindowEditing, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     click("删除按钮");
     expectBoxTitled("信息：", ui::Icon::Exclamation);
     EXPECT_EQ(shownNumber(), 3);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(3).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(3).name);
     EXPECT_EQ(text("提示信息"), "");
     EXPECT_EQ(statusPart(1), "共有: 3 条数据");
 }
@@ -227,8 +227,8 @@ TEST_F(MainWindowEditing, DeletingTheOnlyRecordBeginsANewOneWithThePersonalDetai
     EXPECT_EQ(state("删除按钮"), "shown on 取消");
     EXPECT_EQ(state("添加按钮"), "shown on 添加");
     EXPECT_EQ(text("提示信息"), "已删除！");
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(1).name);
-    EXPECT_EQ(text("公司地址编辑框").toStdString(), SampleRecord(1).address);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(1).name);
+    EXPECT_EQ(text("公司地址编辑框").toStdString(), SampleDay(1).address);
     EXPECT_EQ(control<QDateEdit>("入厂时间编辑框")->date(), joined);
     EXPECT_EQ(control<QDateEdit>("年编辑框")->date(), QDate(2011, 7, 10));
     EXPECT_EQ(text("工作备注编辑框"), "");

@@ -26,7 +26,7 @@ protected:
     std::string csvOf(int first, int last) {
         std::vector<exchange::WorkLogValues> records;
         for (int k = first; k <= last; ++k) {
-            FieldValues values = ValuesOf(SampleRecord(k), MakeDateTime(2011, 7, 9, 12));
+            FieldValues values = ValuesOf(SampleDay(k), MakeDateTime(2011, 7, 9, 12));
             exchange::WorkLogValues plain;
             for (const auto& value : values) plain.push_back(*value);
             records.push_back(plain);

@@ -67,7 +67,7 @@ TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRec
     EXPECT_EQ(shownNumber(), 3);
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 4);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(4).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(4).name);
 }
 
 } // namespace

@@ -211,6 +211,7 @@ TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
 }
 
 TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
     CreateWorkLog(2);
     openWindow();
     connect();
@@ -232,6 +233,7 @@ TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
     EXPECT_FALSE(window->isVisible());
 
     delete ListWindow::Current();
+    MainWindow::SetListWindowHooks({});
 }
 
 // The account window opens the user file on the shared cursor and closes it;
@@ -260,7 +262,7 @@ TEST_F(MainWindowLife, RecordsStillWorkAfterTheAccountSettingsWereSaved) {
     EXPECT_EQ(RecordStore::Shared().CurrentFilePath(), WorkLogFilePath());
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 4);
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(4).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(4).name);
 
     type("工作备注编辑框", "设置之后修改");
     expectBox("确定修改数据吗？");
@@ -312,7 +314,7 @@ TEST_F(MainWindowLife, AFileWhoseFirstRecordIsDamagedIsBrowsedNotTakenForEmpty) 
     EXPECT_EQ(statusPart(1), "共有: 3 条数据");
     EXPECT_EQ(state("添加按钮"), "hidden on 添加");
     click("下一条按钮");
-    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(2).name);
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
 }
 
 // Without its file the window can read nothing: it says why and stays

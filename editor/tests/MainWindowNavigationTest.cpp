@@ -28,8 +28,8 @@ protected:
 
     void expectShows(int number, int count) {
         EXPECT_EQ(shownNumber(), number);
-        EXPECT_EQ(text("姓名编辑框").toStdString(), SampleRecord(number).name);
-        EXPECT_EQ(text("工作备注编辑框").toStdString(), SampleRecord(number).notes);
+        EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(number).name);
+        EXPECT_EQ(text("工作备注编辑框").toStdString(), SampleDay(number).notes);
         EXPECT_EQ(statusPart(1), QString("共有: %1 条数据").arg(count));
     }
 };

@@ -2,6 +2,7 @@
 // as garbage: opening fails with a defined code, or a damaged record reads
 // as a failure with zero values while the others read as written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -149,6 +150,15 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
          },
          -22, {}},
         {"a text file", [](const std::string& p) { writeAll(p, std::string(5000, 'T')); }, -22, {}},
+        // Refused at once, before seconds of key derivation.
+        {"key rounds raised to ten million", [](const std::string& p) { alter(p, "UPDATE header SET iterations = 10000000"); },
+         -22, {}},
+        {"key rounds lowered to one", [](const std::string& p) { alter(p, "UPDATE header SET iterations = 1"); }, -22, {}},
+        // A mark whose purge never ran means nothing to a later opening.
+        {"records marked deleted", [](const std::string& p) { alter(p, "UPDATE records SET deleted = 1"); }, 0, {0, 0, 0}},
+        // A crash can leave a journal with a zeroed header: nothing to play back.
+        {"a spent journal beside it", [](const std::string& p) { writeAll(p + "-journal", std::string(512, '\0')); },
+         0, {0, 0, 0}},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +176,7 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
         EXPECT_EQ(store.Open(path, "d", kPassword), c.openCode == 0);
         EXPECT_EQ(LastErrorCode(), c.openCode);
         if (!store.HasCurrentFile()) continue;
+        EXPECT_FALSE(fs::exists(path + "-journal")) << "an open file leaves no journal behind";
         ASSERT_EQ(store.RecordCount(), kRecords);
         for (int n = 1; n <= kRecords; ++n) {
             store.GoTo(n);
@@ -175,6 +186,15 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
             EXPECT_EQ(store.ReadField("Count"), code == 0 ? Int(n) : Int(0)) << "record " << n;
             EXPECT_EQ(name, code == 0 ? Text("record " + std::to_string(n)) : Text("")) << "record " << n;
         }
+        // The whole-file read hands over the same codes and values.
+        std::vector<int> readAllCodes;
+        store.ReadAll([&](const RecordStore::RecordRead& read) {
+            readAllCodes.push_back(read.code);
+            const std::string name = "record " + std::to_string(read.recordNumber);
+            EXPECT_EQ(read.values.empty() ? Text("") : read.values.at(0), read.code == 0 ? Text(name) : Text(""));
+            return true;
+        });
+        EXPECT_EQ(readAllCodes, c.readCodes);
     }
 }
 
@@ -201,6 +221,21 @@ TEST(DamagedFile, ADamagedRecordIsRewrittenOnlyWhole) {
     ASSERT_TRUE(store.Open(path, "d"));
     EXPECT_EQ(store.ReadField("Count"), Int(7));
     EXPECT_TRUE(store.SetAccessPassword("new"));
+}
+
+// Record files are their owner's alone: made so whatever the umask, and
+// closed to others when the program opens one that is not.
+TEST(DamagedFile, RecordFilesAreReadableByTheirOwnerAlone) {
+    ScratchFolder folder;
+    const std::string path = folder.path("p.edb");
+    const mode_t previous = ::umask(0);
+    MakeSampleFile(path, 1);
+    ::umask(previous);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    RecordStore store;
+    ASSERT_TRUE(store.Open(path, "p"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 } // namespace

@@ -15,15 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "store/tests/StoreTestSupport.h"
 
@@ -77,16 +74,15 @@ std::string readCounts(const std::string& path, const std::string& password) {
     return readCounts(store);
 }
 
-// Makes the file and marks the given records deleted, without password.
-void makeFile(const std::string& path, const Contents& contents) {
-    MakeSampleFile(path, static_cast<int>(contents.counts.size()));
-    RecordStore store;
-    ASSERT_TRUE(store.Open(path, "f"));
+// Marks the given records deleted in this opening of the file, ready for
+// its purge.
+bool markDeleted(RecordStore& store, const Contents& contents) {
     for (std::size_t i = 0; i < contents.deleted.size(); ++i) {
         if (!contents.deleted[i]) continue;
         store.GoTo(static_cast<int>(i) + 1);
-        ASSERT_TRUE(store.Delete());
+        if (!store.Delete()) return false;
     }
+    return true;
 }
 
 // A forked child's report: the text it wrote, and whether it ran to its end.
@@ -190,7 +186,7 @@ void writeUnderSizeLimit(const Write& write, SizeLimit sizeLimit, std::set<std::
     ScratchFolder folder;
     const std::string path = folder.path("full.edb");
     const Contents before = limitFixture();
-    makeFile(path, before);
+    MakeSampleFile(path, static_cast<int>(before.counts.size()));
     Contents after = before;
     write.apply(after);
     const rlim_t limit = limitFor(sizeLimit, fs::file_size(path));
@@ -200,6 +196,7 @@ void writeUnderSizeLimit(const Write& write, SizeLimit sizeLimit, std::set<std::
     const ChildReport report = inChild([&] {
         RecordStore store;
         if (!store.Open(path, "f")) return "does not open " + std::to_string(LastErrorCode());
+        if (!markDeleted(store, before)) return "cannot mark " + std::to_string(LastErrorCode());
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limited{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &limited);
@@ -414,70 +411,78 @@ TEST(Fault, ARecordFileReplacedWhileOpenFailsTheNextWritesAndIsLeftAlone) {
     }
 }
 
-// Marks every even-numbered record deleted in one statement, as a setup
-// step: through the store it would take a commit per record.
-void markEvenRecordsDeleted(const std::string& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET deleted = 1 WHERE id % 2 = 0", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
 std::string countsFrom(int first, int last, int step) {
     std::vector<int> counts;
     for (int n = first; n <= last; n += step) counts.push_back(n);
     return describe(counts);
 }
 
-// A purge killed with SIGKILL at a random moment: the file opens afterwards
-// with every record (not yet purged) or exactly the kept ones (purged), and
-// purged for certain once the store said so.
-TEST(Fault, APurgeKilledAtAnyMomentIsAllOrNothing) {
-    constexpr int kRecords = 3000;
-    const std::string unpurged = countsFrom(1, kRecords, 1);
-    const std::string purged = countsFrom(1, kRecords, 2);
-    std::random_device seeds;
-    std::set<std::string> seen;
-    for (int round = 0; round < 12; ++round) {
-        const unsigned seed = seeds();
-        const auto killAfter = std::chrono::microseconds(seed % 40000);
-        SCOPED_TRACE("killed " + std::to_string(killAfter.count()) + " us into the purge");
-        ScratchFolder folder;
-        const std::string path = folder.path("purge.edb");
-        MakeSampleFile(path, kRecords);
-        markEvenRecordsDeleted(path);
+// Leaves a hot journal beside `path`: a writer that changed pages of the
+// file (its cache is too small to hold them) dies before its commit.
+void leaveHotJournal(const std::string& path) {
+    const ChildReport report = inChild([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET payload = zeroblob(length(payload));",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+        return std::string();
+    });
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+}
 
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ends[0]);
-            RecordStore store;
-            if (!store.Open(path, "f")) _exit(2);
-            if (::write(ends[1], "P", 1) != 1) _exit(3);
-            if (!store.PurgeDeleted()) _exit(4);
-            if (::write(ends[1], "A", 1) != 1) _exit(3);
-            for (;;) ::pause();
+// A hot journal in a folder the user may not write to cannot be played
+// back: the file cannot be accessed (not a hardware fault), and it opens with
+// all its records once the folder can be written again. (Root passes any
+// folder's mode: then the opening runs as another user who owns the files.)
+TEST(Fault, AHotJournalInAReadOnlyFolderIsNoAccess) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("hot.edb");
+    const std::string folder = fs::path(path).parent_path().string();
+    MakeSampleFile(path, 60);
+    leaveHotJournal(path);
+    const ChildReport report = inChild([&] {
+        if (::getuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::chown(path.c_str(), kNobody, kNobody) != 0 || ::chown((path + "-journal").c_str(), kNobody, kNobody) != 0 ||
+                ::chmod(folder.c_str(), 0755) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                return std::string("skip");
+        } else if (::chmod(folder.c_str(), 0555) != 0) {
+            return std::string("skip");
         }
-        ::close(ends[1]);
-        char mark = 0;
-        ASSERT_EQ(::read(ends[0], &mark, 1), 1);
-        ASSERT_EQ(mark, 'P');
-        std::this_thread::sleep_for(killAfter);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const bool acknowledged = ::read(ends[0], &mark, 1) == 1 && mark == 'A';
-        ::close(ends[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the purge stopped by itself: " << WEXITSTATUS(status);
+        RecordStore store;
+        store.Open(path, "f");
+        return "open " + std::to_string(LastErrorCode());
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (report.text == "skip") GTEST_SKIP() << "cannot make the folder read-only for the opening";
+    EXPECT_EQ(report.text, "open -6");
+    EXPECT_EQ(readCounts(path, ""), countsFrom(1, 60, 1));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+}
 
-        const std::string found = readCounts(path, "");
-        EXPECT_TRUE(found == purged || (!acknowledged && found == unpurged)) << found.substr(0, 80);
-        seen.insert(found == purged ? "purged" : found == unpurged ? "not purged" : "broken");
-    }
-    // For the reader of the log: timing decides where the kills fell.
-    for (const std::string& outcome : seen) std::cout << "a purge killed and found " << outcome << "\n";
+// A purge that fails (here the disk is full for it) after its delete was
+// done: the window reports the delete as failed, so the record must stay,
+// also through the next delete of another record, and through a reopening.
+TEST(Fault, ARecordWhosePurgeFailedSurvivesTheNextDelete) {
+    ScratchFolder folder;
+    const std::string path = folder.path("purge.edb");
+    MakeSampleFile(path, 4);
+    const ChildReport report = inChild([&] {
+        RecordStore store;
+        if (!store.Open(path, "f") || !store.GoTo(2) || !store.Delete()) return std::string("cannot delete");
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{0, RLIM_INFINITY}, lifted{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        std::string text = store.PurgeDeleted() ? "purge done\n" : "purge failed\n";
+        ::setrlimit(RLIMIT_FSIZE, &lifted);
+        text += readCounts(store) + "\n";
+        const bool deleted = store.GoTo(4) && store.Delete() && store.PurgeDeleted();
+        return text + "next delete " + std::to_string(deleted ? 0 : LastErrorCode()) + "\n" + readCounts(store) + "\n";
+    });
+    ASSERT_TRUE(report.finished) << report.text;
+    EXPECT_EQ(report.text, "purge failed\n1 2 3 4 \nnext delete 0\n1 2 3 \n");
+    EXPECT_EQ(readCounts(path, ""), "1 2 3 ");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
+#include "store/testing/SampleWorkLog.h"
 #include "store/tests/StoreTestSupport.h"
 
 namespace qs {
@@ -45,6 +46,7 @@ TEST(RecordFilePaths, FollowTheProgramDirectory) {
 TEST(AccessPasswordText, IsTheCipherDecipheredUnderTheKeyText) {
     const std::string password = AccessPassword();
     EXPECT_EQ(password, rc4("Qs7kLm", kAccessPasswordCipher, sizeof kAccessPasswordCipher));
+    EXPECT_EQ(password, "qingsong#mk") << "as the cipher's own test deciphers it";
     EXPECT_EQ(password.size(), 11u);
     for (char c : password) EXPECT_TRUE(c > ' ' && c < 0x7F) << int(c);
 }
@@ -80,6 +82,25 @@ TEST_F(RecordFilesTest, AFileThatCannotBeFinishedIsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(WorkLogFilePath()));
 }
 
+// A file made with its first records holds them from the start; values of
+// the wrong kind are refused before anything is made.
+TEST_F(RecordFilesTest, AFileMadeWithItsFirstRecordsHoldsThemFromTheStart) {
+    EXPECT_FALSE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias, {{Int(1)}}));
+    EXPECT_EQ(LastErrorCode(), -72);
+    EXPECT_FALSE(std::filesystem::exists(UserFilePath()));
+
+    ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias,
+                                 {{Text("rowan"), Text("digest")}, {Text("second")}}));
+    ASSERT_TRUE(OpenUserFile(store));
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.ReadField(user::kUserName), Text("rowan"));
+    EXPECT_EQ(store.ReadField(user::kPassword), Text("digest"));
+    ASSERT_TRUE(store.AddRecord({Text("third")}));
+    store.GoTo(2);
+    EXPECT_EQ(store.ReadField(user::kUserName), Text("second"));
+    EXPECT_EQ(store.ReadField(user::kPermission), Int(0));
+}
+
 TEST_F(RecordFilesTest, WorkLogFieldsHoldWhatTheirWidthsAllow) {
     using namespace worklog;
     const std::string elevenChinese = Gbk("一二三四五六七八九十百");
@@ -105,6 +126,15 @@ TEST_F(RecordFilesTest, WorkLogFieldsHoldWhatTheirWidthsAllow) {
     for (const auto& c : cases) {
         EXPECT_TRUE(store.WriteField(c.field, c.written));
         EXPECT_EQ(store.ReadField(c.field), c.readBack) << GbkToUtf8(c.field).text;
+    }
+}
+
+TEST_F(RecordFilesTest, AWorkLogFileGivesBackEveryDayAsWrittenInItsOrder) {
+    MakeWorkLogFile(3, [](int k) { return ValuesOf(SampleDay(k), MakeDateTime(2011, 7, 9, 12)); });
+    for (int k = 1; k <= 3; ++k) {
+        int count = 0;
+        EXPECT_EQ(ReadBack(k, &count), SampleDay(k)) << k;
+        EXPECT_EQ(count, 3);
     }
 }
 

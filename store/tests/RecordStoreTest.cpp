@@ -336,17 +336,25 @@ TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsAndRenumbers) {
     EXPECT_EQ(nameOfCurrent(), "record 6");
 }
 
-TEST_F(RecordStoreTest, DeleteMarksSurviveReopeningUntilPurged) {
+// A delete is finished by the purge of the same opening. A mark whose purge
+// never ran (the program was killed between the two) or failed is never
+// acted on later: the record stays, and the next purge clears its mark.
+TEST_F(RecordStoreTest, AMarkWithoutItsPurgeNeverComesTrueLater) {
     openSample(3);
     store.GoTo(2);
     ASSERT_TRUE(store.Delete());
     store.Close();
     ASSERT_TRUE(store.Open(folder.path("a.edb"), "a"));
     EXPECT_EQ(store.RecordCount(), 3);
+    store.GoTo(1);
+    ASSERT_TRUE(store.Delete());
     ASSERT_TRUE(store.PurgeDeleted());
     EXPECT_EQ(store.RecordCount(), 2);
-    store.GoTo(2);
-    EXPECT_EQ(nameOfCurrent(), "record 3");
+    EXPECT_EQ(nameOfCurrent(), "record 2");
+    store.Close();
+    ASSERT_TRUE(store.Open(folder.path("a.edb"), "a"));
+    ASSERT_TRUE(store.PurgeDeleted());
+    EXPECT_EQ(store.RecordCount(), 2);
 
     // Purging everything leaves an empty file at position 0.
     store.GoFirst();
@@ -379,6 +387,17 @@ TEST_F(RecordStoreTest, ReadAllVisitsEveryRecordInOrderAndLeavesThePositionAlone
     int visited = 0;
     ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead&) { return ++visited < 2; }));
     EXPECT_EQ(visited, 2);
+
+    // A read inside another one's visit sees the same records.
+    std::vector<int> inner;
+    ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead& outer) {
+        store.ReadAll([&](const RecordStore::RecordRead& read) {
+            if (outer.recordNumber == 2) inner.push_back(read.values.at(2).integer);
+            return true;
+        });
+        return true;
+    }));
+    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 4}));
 
     store.Close();
     EXPECT_FALSE(store.ReadAll([](const RecordStore::RecordRead&) { return true; }));
@@ -597,8 +616,11 @@ TEST_F(RecordStoreTest, WritesReachTheFileBeforeTheCallReturns) {
     ASSERT_TRUE(reader.Open(folder.path("a.edb"), "r"));
     EXPECT_EQ(reader.ReadField("Name"), Text("changed"));
     EXPECT_EQ(reader.RecordCount(), 3);
+    // The mark is the first store's, to be purged by it alone.
     ASSERT_TRUE(reader.PurgeDeleted());
-    EXPECT_EQ(reader.RecordCount(), 2);
+    EXPECT_EQ(reader.RecordCount(), 3);
+    ASSERT_TRUE(store.PurgeDeleted());
+    EXPECT_EQ(store.RecordCount(), 2);
 }
 
 TEST(StoreErrorTable, MessagesAreGbkAndByteExact) {

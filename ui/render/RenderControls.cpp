@@ -26,6 +26,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TransparentLabel.h"
 #include "ui/WindowTemplate.h"
+#include "ui/ProgramTitle.h"
 #include "ui/skin/SkinPictures.h"
 
 using namespace qs::ui;
@@ -335,7 +336,7 @@ void renderMain() {
     settings.size = {612, 455};
     settings.icon = ProgramIcon();
     ApplyWindowTemplate(&window, settings);
-    window.setWindowTitle(QStringLiteral("青松记事簿  V1.1 [今天是：2011年7月10日 星期日]"));
+    window.setWindowTitle(WideProgramTitle() + QStringLiteral(" [今天是：2011年7月10日 星期日]"));
     QMenu* file = window.menuBar()->addMenu(QStringLiteral("&F.菜单"));
     file->addAction(QStringLiteral("打开数据库"));
     window.menuBar()->addMenu(QStringLiteral("&R.记录"));
@@ -363,7 +364,7 @@ void renderMain() {
 void renderList() {
     QWidget window;
     skin(&window, windows::List());
-    addStrips(&window, 599, 380, QStringLiteral("列表查看 -- 青松记事簿 V1.1"), QRect(15, 2, 265, 19));
+    addStrips(&window, 599, 380, QStringLiteral("列表查看 -- ") + ProgramTitle(), QRect(15, 2, 265, 19));
     label(&window, QStringLiteral("姓名："), QRect(19, 41, 80, 16));
     auto* name = label(&window, QStringLiteral("工作者"), QRect(52, 37, 80, 24));
     name->setFont(songFont(19, true));

@@ -217,8 +217,8 @@ TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
     EXPECT_EQ(list().cellText(1, 6), SampleNotes(3));
 }
 
-// A record marked deleted but not removed is still in the file: the window
-// says the delete failed and stays on it.
+// A record whose removal fails is still in the file: the window says the
+// delete failed and stays on it.
 TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
     openListOn(3);
     sqlite3* db = nullptr;
@@ -238,6 +238,21 @@ TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
         EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(2));
         EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月25日"), "0002"));
     });
+
+    // The record the user was told was not deleted stays, also through the
+    // next delete of another record, which succeeds.
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER keep", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    withDetailWindowOnRow(2, [&](DetailWindow& window) {
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "删除按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("数据已成功删除！"));
+    });
+    EXPECT_EQ(store().RecordCount(), 2);
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002"}));
+    EXPECT_EQ(list().cellText(1, 6), SampleNotes(2));
 }
 
 TEST_F(DetailWindowTest, AfterDeletingTheOnlyRecordAModificationFailsWithMinus60) {

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "views/tests/ViewsFixture.h"
@@ -222,6 +224,37 @@ TEST_F(ListWindowTest, AListBeingDestroyedIsGoneWhileTheMainWindowFadesIn) {
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_FALSE(ends.ended());
+}
+
+// A record that cannot be read keeps its row, with its number, the zero
+// date and no texts; the rows around it list as usual.
+TEST_F(ListWindowTest, ADamagedRecordKeepsItsRowWithoutTexts) {
+    OpenSampleWorkLog(3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr,
+                           nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    openList();
+
+    ASSERT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
+    const QStringList damaged{"0002", ui::FromGbk(DateTimeToText(0.0)), "", "", "", "", ""};
+    for (int column = 0; column < 7; ++column) EXPECT_EQ(list().cellText(1, column), damaged[column]);
+    EXPECT_EQ(list().cellText(2, 1), QStringLiteral("2010年5月26日"));
+    EXPECT_EQ(list().cellText(2, 6), SampleNotes(3));
+    EXPECT_FALSE(ends.ended());
+}
+
+// Every reader stops the program on a field of another kind than it shows:
+// a current file that is not a work log is never listed.
+TEST_F(ListWindowTest, AFileOfOtherFieldsStopsTheProgramInsteadOfListing) {
+    ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(), UserFields(), kUserAlias));
+    ASSERT_TRUE(OpenUserFile(store()));
+    ASSERT_TRUE(store().AddBlankRecord());
+    boxes.answerNext(Answer::Ok);
+    openList();
+    EXPECT_TRUE(ends.ended());
+    EXPECT_EQ(list().rowCount(), 0);
 }
 
 TEST_F(ListWindowTest, WithoutACurrentFileTheListStaysEmpty) {

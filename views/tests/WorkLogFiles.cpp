@@ -1,20 +1,15 @@
 #include "views/tests/WorkLogFiles.h"
 
-#include <memory>
 #include <stdexcept>
 
-#include "store/RecordDatabase.h"
 #include "store/RecordFiles.h"
+#include "store/testing/SampleWorkLog.h"
 #include "ui/GbkText.h"
 
 namespace qs::testing {
 namespace {
 
 FieldValue text(const QString& value) { return FieldValue::OfText(ui::ToGbk(value)); }
-
-void require(bool done, const char* what) {
-    if (!done) throw std::runtime_error(std::string(what) + ": " + std::to_string(LastErrorCode()));
-}
 
 } // namespace
 
@@ -40,24 +35,9 @@ FieldValues SampleWorkLogRecord(int n) {
 }
 
 void OpenSampleWorkLog(int count) {
-    RecordStore& store = RecordStore::Shared();
-    const std::string path = WorkLogFilePath();
-    require(CreateRecordFile(store, path, WorkLogFields(), kWorkLogAlias), "create");
-    {
-        std::unique_ptr<RecordDatabase> file;
-        require(RecordDatabase::Open(path, AccessPassword(), file) == 0, "open for filling");
-        const RecordLayout& layout = file->layout();
-        std::vector<std::string> records;
-        records.reserve(static_cast<size_t>(count));
-        for (int n = 1; n <= count; ++n) {
-            std::string record = layout.zeroRecord();
-            const FieldValues values = SampleWorkLogRecord(n);
-            for (size_t i = 0; i < values.size(); ++i) layout.write(record, i, *values[i]);
-            records.push_back(std::move(record));
-        }
-        if (count > 0) require(file->append(records) == 0, "append");
-    }
-    require(OpenWorkLogFile(store), "open");
+    MakeWorkLogFile(count, SampleWorkLogRecord);
+    if (!OpenWorkLogFile(RecordStore::Shared()))
+        throw std::runtime_error("open: " + std::to_string(LastErrorCode()));
 }
 
 } // namespace qs::testing

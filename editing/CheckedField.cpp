@@ -1,4 +1,4 @@
-#include "views/CheckedField.h"
+#include "editing/CheckedField.h"
 
 #include "ui/GbkText.h"
 #include "ui/ProgramEnd.h"

@@ -1,4 +1,4 @@
-#include "editor/RecordForm.h"
+#include "editing/RecordForm.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

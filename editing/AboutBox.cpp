@@ -1,12 +1,13 @@
-#include "editor/AboutBox.h"
+#include "editing/AboutBox.h"
 
+#include "ui/ProgramTitle.h"
 #include "store/ProgramConstants.h"
 #include "ui/MessageBox.h"
 
 namespace qs {
 
 void ShowAboutBox() {
-    ui::ShowMessageBox(QStringLiteral("青松记事簿 V1.1\r\n作者：") + QString::fromUtf8(kCreditText),
+    ui::ShowMessageBox(ui::ProgramTitle() + QStringLiteral("\r\n作者：") + QString::fromUtf8(kCreditText),
                        QStringLiteral("关于软件"), ui::Buttons::Ok, ui::Icon::Information);
 }
 

@@ -1,4 +1,4 @@
-#include "editor/StoreFailure.h"
+#include "editing/StoreFailure.h"
 
 #include "store/DateTime.h"
 #include "store/RecordStore.h"

@@ -1,16 +1,17 @@
-#include "accounts/Cipher.h"
+#include "crypto/Cipher.h"
 
 #include <gtest/gtest.h>
 
-#include "accounts/tests/Hex.h"
-#include "store/ProgramConstants.h"
-#include "store/RecordFiles.h"
+#include "crypto/tests/Hex.h"
 
 namespace qs {
 namespace {
 
 using test::fromHex;
 using test::toHex;
+
+// The program's cipher key text.
+const std::string kKeyText = "Qs7kLm";
 
 // Expected values below were printed by accounts/tests/digest_reference.py,
 // which enciphers with its own DES and RC4 written from their definitions.
@@ -60,27 +61,27 @@ TEST(FramedDes, FrameIsTheSmallestMultipleOfEightHoldingTheLength) {
     for (const auto& r : ranges) {
         for (std::size_t n = r.from; n <= r.to; ++n) {
             const std::string data(n, static_cast<char>('A' + n));
-            const std::string enciphered = EncryptBytes(data, FixedKeyText());
+            const std::string enciphered = EncryptBytes(data, kKeyText);
             EXPECT_EQ(enciphered.size(), r.frame) << n;
-            EXPECT_EQ(DecryptBytes(enciphered, FixedKeyText()), data) << n;
+            EXPECT_EQ(DecryptBytes(enciphered, kKeyText), data) << n;
         }
     }
-    EXPECT_EQ(EncryptBytes("", FixedKeyText()), "");
+    EXPECT_EQ(EncryptBytes("", kKeyText), "");
 }
 
 TEST(FramedDes, RoundTripsEveryByteValue) {
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
-    EXPECT_EQ(DecryptBytes(EncryptBytes(everyByte, FixedKeyText()), FixedKeyText()), everyByte);
+    EXPECT_EQ(DecryptBytes(EncryptBytes(everyByte, kKeyText), kKeyText), everyByte);
 }
 
 TEST(FramedDes, DecryptRejectsWhatIsNotAWholeFrame) {
-    const std::string good = EncryptBytes("rowan", FixedKeyText());
-    EXPECT_EQ(DecryptBytes("", FixedKeyText()), "");
-    EXPECT_EQ(DecryptBytes(std::string(7, 'x'), FixedKeyText()), "");
-    EXPECT_EQ(DecryptBytes(std::string(9, 'x'), FixedKeyText()), "");
-    EXPECT_EQ(DecryptBytes(good.substr(0, 8), FixedKeyText()), "") << "length beyond the frame";
-    EXPECT_EQ(DecryptBytes(good + good.substr(0, 8), FixedKeyText()), "") << "padding too long";
+    const std::string good = EncryptBytes("rowan", kKeyText);
+    EXPECT_EQ(DecryptBytes("", kKeyText), "");
+    EXPECT_EQ(DecryptBytes(std::string(7, 'x'), kKeyText), "");
+    EXPECT_EQ(DecryptBytes(std::string(9, 'x'), kKeyText), "");
+    EXPECT_EQ(DecryptBytes(good.substr(0, 8), kKeyText), "") << "length beyond the frame";
+    EXPECT_EQ(DecryptBytes(good + good.substr(0, 8), kKeyText), "") << "padding too long";
     EXPECT_EQ(DecryptBytes(good, "QS7KLM"), "") << "another key";
 }
 
@@ -126,38 +127,38 @@ TEST(Rc4, MatchesPublishedVectors) {
          "b2396305f03dc027ccc3524a0a1118a86982944f18fc82d589c403a47a0d0919"},
     };
     for (const auto& v : vectors) {
-        EXPECT_EQ(toHex(EncryptBytes(v.plain, v.key, kRc4)), v.cipherHex) << v.plain;
-        EXPECT_EQ(DecryptBytes(fromHex(v.cipherHex), v.key, kRc4), v.plain) << v.plain;
+        EXPECT_EQ(toHex(EncryptBytes(v.plain, v.key, CipherAlgorithm::Rc4)), v.cipherHex) << v.plain;
+        EXPECT_EQ(DecryptBytes(fromHex(v.cipherHex), v.key, CipherAlgorithm::Rc4), v.plain) << v.plain;
     }
 }
 
 TEST(Rc4, EmptyAndLongKeysFollowTheKeySchedule) {
     // Empty key: the identity permutation (reference script).
-    EXPECT_EQ(toHex(EncryptBytes("abc", "", kRc4)), "636764");
+    EXPECT_EQ(toHex(EncryptBytes("abc", "", CipherAlgorithm::Rc4)), "636764");
     // 287-byte key 00 01 .. ff followed by 31 more bytes (reference script):
     // the schedule reads only the first 256.
     std::string longKey;
     for (int b = 0; b < 256; ++b) longKey += static_cast<char>(b);
     longKey += "tail bytes past 256 never count";
-    EXPECT_EQ(toHex(EncryptBytes("Plaintext", longKey, kRc4)), "0e42d6db63f2e33707");
-    EXPECT_EQ(EncryptBytes("", "Key", kRc4), "");
+    EXPECT_EQ(toHex(EncryptBytes("Plaintext", longKey, CipherAlgorithm::Rc4)), "0e42d6db63f2e33707");
+    EXPECT_EQ(EncryptBytes("", "Key", CipherAlgorithm::Rc4), "");
 }
 
 TEST(Cipher, OnlyTwoSelectsRc4) {
     const std::string data = "rowan";
-    const std::string framed = EncryptBytes(data, FixedKeyText());
+    const std::string framed = EncryptBytes(data, kKeyText);
     ASSERT_EQ(framed.size(), 16u);
     for (const int algorithm : {0, 1, 3, -2, 256})
-        EXPECT_EQ(EncryptBytes(data, FixedKeyText(), algorithm), framed) << algorithm;
-    EXPECT_EQ(EncryptBytes(data, FixedKeyText(), kRc4).size(), data.size());
-    EXPECT_NE(EncryptBytes(data, FixedKeyText(), kRc4), framed.substr(0, data.size()));
+        EXPECT_EQ(EncryptBytes(data, kKeyText, static_cast<CipherAlgorithm>(algorithm)), framed) << algorithm;
+    EXPECT_EQ(EncryptBytes(data, kKeyText, CipherAlgorithm::Rc4).size(), data.size());
+    EXPECT_NE(EncryptBytes(data, kKeyText, CipherAlgorithm::Rc4), framed.substr(0, data.size()));
 }
 
 TEST(Cipher, AccessPasswordDeciphersToAnElevenBytePrintableText) {
-    const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));
-    const std::string password = DecryptBytes(cipher, FixedKeyText(), kRc4);
+    // The access password of the record files as the program keeps it.
+    const std::string cipher = fromHex("dda20753bf31a288471b8a");
+    const std::string password = DecryptBytes(cipher, kKeyText, CipherAlgorithm::Rc4);
     EXPECT_EQ(password, "qingsong#mk");  // reference script
-    EXPECT_EQ(AccessPassword(), password) << "the record files decipher it the same way";
 }
 
 } // namespace

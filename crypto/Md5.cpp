@@ -1,4 +1,4 @@
-#include "accounts/Md5.h"
+#include "crypto/Md5.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "accounts/Cipher.h"
+#include "crypto/Cipher.h"
 
 #include <algorithm>
 #include <array>
@@ -103,12 +103,12 @@ std::string rc4(const std::string& data, const std::string& keyText) {
 
 } // namespace
 
-std::string EncryptBytes(const std::string& data, const std::string& keyText, int algorithm) {
-    return algorithm == kRc4 ? rc4(data, keyText) : encryptFramedDes(data, keyText);
+std::string EncryptBytes(const std::string& data, const std::string& keyText, CipherAlgorithm algorithm) {
+    return algorithm == CipherAlgorithm::Rc4 ? rc4(data, keyText) : encryptFramedDes(data, keyText);
 }
 
-std::string DecryptBytes(const std::string& data, const std::string& keyText, int algorithm) {
-    return algorithm == kRc4 ? rc4(data, keyText) : decryptFramedDes(data, keyText);
+std::string DecryptBytes(const std::string& data, const std::string& keyText, CipherAlgorithm algorithm) {
+    return algorithm == CipherAlgorithm::Rc4 ? rc4(data, keyText) : decryptFramedDes(data, keyText);
 }
 
 } // namespace qs

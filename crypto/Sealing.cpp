@@ -1,4 +1,4 @@
-#include "store/Sealing.h"
+#include "crypto/Sealing.h"
 
 #include <nettle/memops.h>
 #include <nettle/pbkdf2.h>

@@ -1,0 +1,426 @@
+// Crashes at chosen points of each write of the work-log file: an add, a
+// modify, a delete with its purge, a password change and the installation
+// of the file.
+//
+// Each write runs in a child process with FileTraceShim preloaded.
+// - Kill: the child is killed with SIGKILL before its Nth file-changing
+//   call, for every N the write makes. What the system cache holds then is
+//   what the next start finds: the file must open with the records from
+//   before the write or from after it.
+// - Power cut: the child runs to the end and its calls are traced. After
+//   every prefix of the trace, the disk may have kept or dropped what was
+//   not yet synced: the bytes written to each file (kept or dropped file by
+//   file), and the folder's entries (created, deleted and renamed files). Each such disk is rebuilt in a
+//   scratch folder and opened. Before the write returned, the file must hold
+//   the records from before or from after it; once it returned, only those
+//   from after (nothing acknowledged is lost).
+//
+// QS_CRASH_RECORDS sets how many records the file holds first (the longer
+// run of tools/crash-test.sh uses more).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "store/RecordFiles.h"
+#include "store/tests/StoreTestSupport.h"
+#include "store/tests/crash/TraceEvent.h"
+
+namespace qs {
+namespace {
+
+using namespace qs::testing;
+namespace fs = std::filesystem;
+
+const char* const kNewPassword = "a new password";
+const char* gProgram = nullptr;  // this executable, run again as the child
+
+int recordCount() {
+    const char* text = std::getenv("QS_CRASH_RECORDS");
+    return text && std::atoi(text) > 2 ? std::atoi(text) : 12;
+}
+
+std::string dayName(int n) { return "day " + std::to_string(n); }
+
+// A working day that tells itself apart by its name; long notes spread the
+// records over many pages.
+FieldValues workingDay(const std::string& name) {
+    return {Text(name), Text("company"), Text("address"), Date(40000), Date(40100), Text("08:00"), Text("17:00"),
+            Text(""), Text(""), Text(std::string(300, 'n') + name), Date(40100.5)};
+}
+
+// What a write does to the record names, and how it is done.
+struct Write {
+    std::string name;
+    std::function<bool(RecordStore&)> run;  // on the opened work-log file (or none, for "install")
+    std::function<void(std::vector<std::string>&)> apply;
+    std::string passwordAfter;  // when it changes
+};
+
+const std::vector<Write>& writes() {
+    static const std::vector<Write> all = {
+        {"install", [](RecordStore& store) {
+             return CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias);
+         },
+         [](std::vector<std::string>& names) { names.clear(); }, {}},
+        {"add", [](RecordStore& store) { return store.AddRecord(workingDay(dayName(recordCount() + 1))); },
+         [](std::vector<std::string>& names) { names.push_back(dayName(recordCount() + 1)); }, {}},
+        {"modify", [](RecordStore& store) { return store.GoTo(2) && store.Modify(workingDay("changed")); },
+         [](std::vector<std::string>& names) { names[1] = "changed"; }, {}},
+        {"delete", [](RecordStore& store) { return store.GoTo(2) && store.Delete() && store.PurgeDeleted(); },
+         [](std::vector<std::string>& names) { names.erase(names.begin() + 1); }, {}},
+        {"password", [](RecordStore& store) { return store.SetAccessPassword(kNewPassword); },
+         [](std::vector<std::string>&) {}, kNewPassword},
+    };
+    return all;
+}
+
+const Write& writeNamed(const std::string& name) {
+    for (const Write& write : writes())
+        if (write.name == name) return write;
+    std::abort();
+}
+
+// The child: does the write in `folder`; exit code 0 when it was done.
+int runWrite(const std::string& name, const std::string& folder) {
+    SetProgramDirectory(folder);
+    RecordStore store;
+    const Write& write = writeNamed(name);
+    if (name != "install" && !OpenWorkLogFile(store)) return 2;
+    return write.run(store) ? 0 : 3;
+}
+
+std::vector<std::string> namesBefore() {
+    std::vector<std::string> names;
+    for (int n = 1; n <= recordCount(); ++n) names.push_back(dayName(n));
+    return names;
+}
+
+// A folder holding the work-log file with its records, as before each write
+// ("install" starts from an empty folder).
+void makeStartingFolder(const std::string& write, const std::string& folder) {
+    fs::create_directories(folder);
+    if (write == "install") return;
+    SetProgramDirectory(folder);
+    RecordStore store;
+    ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
+    ASSERT_TRUE(OpenWorkLogFile(store));
+    std::vector<FieldValues> records;
+    for (const std::string& name : namesBefore()) records.push_back(workingDay(name));
+    ASSERT_TRUE(store.AddRecords(records));
+    SetProgramDirectory("");
+}
+
+// What a folder holds after a crash, as the next start finds it.
+enum class Found { Before, After, Unopenable, Wrong };
+
+struct Inspection {
+    Found found = Found::Wrong;
+    std::string detail;
+};
+
+std::vector<std::string> readNames(RecordStore& store, std::string& problem) {
+    std::vector<std::string> names;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        if (read.code != 0) problem = "record " + std::to_string(read.recordNumber) + " reads " + std::to_string(read.code);
+        else names.push_back(read.values[0].text);
+        return read.code == 0;
+    });
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + ",";
+    return text;
+}
+
+// Opens the work-log file in `folder` as the next start would. After a
+// delete that did not happen, the next delete of another record must leave
+// the record alone.
+Inspection inspect(const Write& write, const std::string& folder) {
+    SetProgramDirectory(folder);
+    const std::vector<std::string> before = namesBefore();
+    std::vector<std::string> after = before;
+    write.apply(after);
+    RecordStore store;
+    Inspection result;
+    const auto finish = [&](Found found, std::string detail) {
+        SetProgramDirectory("");
+        return Inspection{found, std::move(detail)};
+    };
+    if (write.name == "install" && !fs::exists(WorkLogFilePath())) return finish(Found::Before, {});
+    bool newPassword = false;
+    if (!OpenWorkLogFile(store)) {
+        const int code = LastErrorCode();
+        newPassword = !write.passwordAfter.empty() && code == -78 && store.Open(WorkLogFilePath(), "mrk", write.passwordAfter);
+        if (!newPassword) return finish(Found::Unopenable, "open " + std::to_string(code));
+    }
+    std::string problem;
+    const std::vector<std::string> names = write.name == "install" ? std::vector<std::string>{} : readNames(store, problem);
+    if (!problem.empty()) return finish(Found::Unopenable, problem);
+    if (names != before && names != after) return finish(Found::Wrong, joined(names));
+    const bool isAfter = names == after && (write.passwordAfter.empty() || newPassword);
+    if (write.name == "install" && store.RecordCount() != 0) return finish(Found::Wrong, "records in a new file");
+    if (write.name == "delete" && !isAfter) {
+        store.GoTo(3);
+        if (!store.Delete() || !store.PurgeDeleted()) return finish(Found::Unopenable, "the next delete fails");
+        std::vector<std::string> expected = before;
+        expected.erase(expected.begin() + 2);
+        const std::vector<std::string> left = readNames(store, problem);
+        if (left != expected) return finish(Found::Wrong, "after the next delete: " + joined(left));
+    }
+    return finish(isAfter ? Found::After : Found::Before, {});
+}
+
+struct Child {
+    bool killed = false;
+    int exitCode = -1;
+};
+
+Child runChild(const std::string& write, const std::string& folder, const std::string& log, long killAt) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LD_PRELOAD", QS_TRACE_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+        ::setenv("QS_TRACE_DIR", folder.c_str(), 1);
+        ::setenv("QS_TRACE_LOG", log.c_str(), 1);
+        ::setenv("QS_KILL_AT", std::to_string(killAt).c_str(), 1);
+        ::execl(gProgram, gProgram, "--write", write.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Child child;
+    child.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return child;
+}
+
+struct Event {
+    std::uint32_t kind;
+    std::string name, other;
+    std::int64_t offset;
+    std::string data;
+};
+
+std::vector<Event> readTrace(const std::string& log) {
+    std::ifstream in(log, std::ios::binary);
+    std::vector<Event> events;
+    TraceEvent header;
+    while (in.read(reinterpret_cast<char*>(&header), sizeof header)) {
+        Event event{header.kind, std::string(header.nameLength, '\0'), std::string(header.otherLength, '\0'),
+                    header.offset, {}};
+        in.read(event.name.data(), header.nameLength);
+        in.read(event.other.data(), header.otherLength);
+        if (header.kind == kTraceWrite) {
+            event.data.resize(header.size);
+            in.read(event.data.data(), static_cast<std::streamsize>(header.size));
+        }
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+// The disk as a power cut may leave it: files by number, with what reached
+// the disk and what the system cache holds; folder entries likewise.
+class Disk {
+public:
+    explicit Disk(const std::string& folder) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            files_.push_back({bytes, bytes});
+            durableNames_[entry.path().filename()] = cachedNames_[entry.path().filename()] = files_.size() - 1;
+        }
+    }
+
+    void apply(const Event& event) {
+        auto file = cachedNames_.find(event.name);
+        switch (event.kind) {
+        case kTraceCreate:
+            files_.push_back({});
+            cachedNames_[event.name] = files_.size() - 1;
+            break;
+        case kTraceWrite:
+            if (file == cachedNames_.end()) break;
+            if (std::string& bytes = files_[file->second].cached; true) {
+                const auto end = static_cast<std::size_t>(event.offset) + event.data.size();
+                if (bytes.size() < end) bytes.resize(end, '\0');
+                bytes.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
+            }
+            break;
+        case kTraceTruncate:
+            if (file != cachedNames_.end()) files_[file->second].cached.resize(static_cast<std::size_t>(event.offset), '\0');
+            break;
+        case kTraceSync:
+            if (file != cachedNames_.end()) files_[file->second].durable = files_[file->second].cached;
+            break;
+        case kTraceSyncFolder: durableNames_ = cachedNames_; break;
+        case kTraceUnlink: cachedNames_.erase(event.name); break;
+        case kTraceRename:
+            if (file == cachedNames_.end()) break;
+            cachedNames_[event.other] = file->second;
+            cachedNames_.erase(event.name);
+            break;
+        }
+    }
+
+    // The files whose unsynced bytes a power cut may keep or drop, each on
+    // its own.
+    std::vector<std::size_t> unsyncedFiles() const {
+        std::vector<std::size_t> numbers;
+        for (std::size_t number = 0; number < files_.size(); ++number)
+            if (files_[number].cached != files_[number].durable) numbers.push_back(number);
+        return numbers;
+    }
+
+    // Writes the disk into `folder`: the unsynced bytes of the files in
+    // `keptBytes` kept, the others' dropped, and the unsynced folder entries
+    // kept or dropped. The result names the state.
+    std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes, bool keepEntries) const {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string state;
+        for (const auto& [name, number] : keepEntries ? cachedNames_ : durableNames_) {
+            const std::string& bytes = keptBytes.contains(number) ? files_[number].cached : files_[number].durable;
+            std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+            state += name + '\0' + std::to_string(std::hash<std::string>{}(bytes)) + '\0';
+        }
+        return state;
+    }
+
+private:
+    struct File {
+        std::string durable, cached;
+    };
+    std::vector<File> files_;
+    std::map<std::string, std::size_t> durableNames_, cachedNames_;
+};
+
+struct Tally {
+    int runs = 0, states = 0, lost = 0, unopenable = 0, wrong = 0;
+    std::vector<std::string> failures;
+
+    void count(const Inspection& inspection, bool acknowledged, const std::string& where) {
+        ++states;
+        const bool lostHere = acknowledged && inspection.found == Found::Before;
+        lost += lostHere;
+        unopenable += inspection.found == Found::Unopenable;
+        wrong += inspection.found == Found::Wrong;
+        if ((lostHere || inspection.found == Found::Unopenable || inspection.found == Found::Wrong) && failures.size() < 5)
+            failures.push_back(where + ": " + (lostHere ? "lost" : inspection.detail));
+    }
+};
+
+class CrashStates : public ::testing::TestWithParam<std::string> {
+protected:
+    ScratchFolder scratch;
+    std::string starting = scratch.path("starting");
+    std::string work = scratch.path("work");
+    std::string log = scratch.path("trace.log");
+
+    void SetUp() override { makeStartingFolder(GetParam(), starting); }
+
+    void freshWorkFolder() {
+        fs::remove_all(work);
+        fs::copy(starting, work);
+        fs::remove(log);
+    }
+
+    void report(const char* what, const Tally& tally) {
+        std::cout << GetParam() << ", " << recordCount() << " records, " << what << ": " << tally.runs << " runs, "
+                  << tally.states << " crash states checked, " << tally.lost << " lost, " << tally.unopenable
+                  << " unopenable, " << tally.wrong << " wrong\n";
+        for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
+    }
+};
+
+TEST_P(CrashStates, AKillAtAnyFileCallLeavesTheRecordsFromBeforeOrAfter) {
+    const Write& write = writeNamed(GetParam());
+    Tally tally;
+    for (long killAt = 1;; ++killAt) {
+        freshWorkFolder();
+        const Child child = runChild(write.name, work, log, killAt);
+        ++tally.runs;
+        if (!child.killed) {
+            ASSERT_EQ(child.exitCode, 0) << "the write failed without a kill";
+            ASSERT_GT(killAt, 1) << "the write touched no file";
+            tally.count(inspect(write, work), true, "no kill");
+            break;
+        }
+        tally.count(inspect(write, work), false, "killed at call " + std::to_string(killAt));
+        if (write.name == "install" && !fs::exists(work + "/MRK.edb")) {
+            // The next start installs again, over whatever the kill left.
+            RecordStore store;
+            SetProgramDirectory(work);
+            const bool installed = CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias);
+            SetProgramDirectory("");
+            if (!installed) ADD_FAILURE() << "no second installation after a kill at " << killAt;
+            else tally.count(inspect(write, work), true, "installed again after a kill at " + std::to_string(killAt));
+        }
+    }
+    report("killed at every file call", tally);
+}
+
+TEST_P(CrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
+    const Write& write = writeNamed(GetParam());
+    freshWorkFolder();
+    const Child child = runChild(write.name, work, log, 0);
+    ASSERT_FALSE(child.killed);
+    ASSERT_EQ(child.exitCode, 0);
+    const std::vector<Event> events = readTrace(log);
+    ASSERT_FALSE(events.empty());
+
+    Disk disk(starting);
+    Tally tally;
+    tally.runs = 1;
+    std::set<std::string> seen;
+    const std::string cut = scratch.path("cut");
+    for (std::size_t done = 0; done <= events.size(); ++done) {
+        if (done > 0) disk.apply(events[done - 1]);
+        const bool acknowledged = done == events.size();
+        // Every file's unsynced bytes kept or dropped on its own (a write
+        // touches few files), with the folder's unsynced entries kept or dropped.
+        const std::vector<std::size_t> unsynced = disk.unsyncedFiles();
+        ASSERT_LE(unsynced.size(), 6u);
+        for (unsigned keep = 0; keep < (1u << unsynced.size()); ++keep) {
+            std::set<std::size_t> kept;
+            for (std::size_t i = 0; i < unsynced.size(); ++i)
+                if (keep & (1u << i)) kept.insert(unsynced[i]);
+            for (const bool keepEntries : {false, true}) {
+                const std::string state = disk.materialize(cut, kept, keepEntries);
+                if (!seen.insert(std::to_string(acknowledged) + state).second) continue;
+                tally.count(inspect(write, cut), acknowledged,
+                            "cut after call " + std::to_string(done) + " of " + std::to_string(events.size()) + ", " +
+                                std::to_string(kept.size()) + " of " + std::to_string(unsynced.size()) +
+                                " files keep their unsynced bytes" +
+                                (keepEntries ? ", unsynced entries kept" : ", unsynced entries dropped"));
+            }
+        }
+    }
+    report("power cut", tally);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, CrashStates, ::testing::Values("install", "add", "modify", "delete", "password"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace qs
+
+int main(int argc, char** argv) {
+    qs::gProgram = argv[0];
+    if (argc == 4 && std::string(argv[1]) == "--write") return qs::runWrite(argv[2], argv[3]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

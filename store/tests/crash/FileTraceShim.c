@@ -1,0 +1,207 @@
+// Preloaded into a child process of the crash tests. It records every call
+// that changes a file in one folder (QS_TRACE_DIR) to a log (QS_TRACE_LOG):
+// creations, writes, truncations, syncs of files and of the folder,
+// unlinks and renames, with the bytes written. With QS_KILL_AT=N the
+// process kills itself with SIGKILL just before the Nth such call, so the
+// call and everything after it never happen.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "store/tests/crash/TraceEvent.h"
+
+enum { kMaxFds = 4096 };
+
+static char traceDir[PATH_MAX];
+static size_t traceDirLength;
+static int logFd = -1;
+static long killAt;
+static long eventCount;
+static char* fdPaths[kMaxFds];  // traced descriptors: their path
+
+static ssize_t (*realWrite)(int, const void*, size_t);
+
+static void setUp(void) __attribute__((constructor));
+static void setUp(void) {
+    realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    const char* dir = getenv("QS_TRACE_DIR");
+    const char* log = getenv("QS_TRACE_LOG");
+    if (!dir || !log || !realpath(dir, traceDir)) return;
+    traceDirLength = strlen(traceDir);
+    int (*realOpen)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+    logFd = realOpen(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const char* kill = getenv("QS_KILL_AT");
+    killAt = kill ? atol(kill) : 0;
+}
+
+// The absolute form of `path` when it lies directly in the traced folder
+// (or is the folder itself); NULL otherwise. The result is malloc'ed.
+static char* tracedPath(int dirFd, const char* path) {
+    if (logFd < 0 || !path) return NULL;
+    char absolute[PATH_MAX * 2];
+    if (path[0] == '/') {
+        snprintf(absolute, sizeof absolute, "%s", path);
+    } else {
+        char base[PATH_MAX];
+        if (dirFd != AT_FDCWD && dirFd >= 0 && dirFd < kMaxFds && fdPaths[dirFd]) snprintf(base, sizeof base, "%s", fdPaths[dirFd]);
+        else if (!getcwd(base, sizeof base)) return NULL;
+        snprintf(absolute, sizeof absolute, "%s/%s", base, path);
+    }
+    if (strncmp(absolute, traceDir, traceDirLength) != 0) return NULL;
+    const char* rest = absolute + traceDirLength;
+    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '\0')) return strdup(traceDir);
+    if (rest[0] != '/' || strchr(rest + 1, '/')) return NULL;
+    return strdup(absolute);
+}
+
+static void writeAll(const void* data, size_t size) {
+    const char* at = data;
+    while (size > 0) {
+        ssize_t n = realWrite(logFd, at, size);
+        if (n <= 0) _exit(97);
+        at += n;
+        size -= (size_t)n;
+    }
+}
+
+// Counts the call, kills the process when its turn has come, else logs it.
+static void record(uint32_t kind, const char* path, const char* other, int64_t offset, const void* data, uint64_t size) {
+    if (++eventCount == killAt) raise(SIGKILL);
+    const char* base = strrchr(path, '/');
+    const char* name = strcmp(path, traceDir) == 0 ? "" : base + 1;
+    const char* otherBase = other ? strrchr(other, '/') + 1 : "";
+    struct TraceEvent event = {kind, (uint32_t)strlen(name), (uint32_t)strlen(otherBase), 0, offset, size};
+    writeAll(&event, sizeof event);
+    writeAll(name, event.nameLength);
+    writeAll(otherBase, event.otherLength);
+    if (data) writeAll(data, size);
+}
+
+static void remember(int fd, char* path) {
+    if (fd >= 0 && fd < kMaxFds) {
+        free(fdPaths[fd]);
+        fdPaths[fd] = path;
+    } else {
+        free(path);
+    }
+}
+
+static const char* pathOf(int fd) { return fd >= 0 && fd < kMaxFds ? fdPaths[fd] : NULL; }
+
+static int openTraced(const char* symbol, int dirFd, const char* path, int flags, mode_t mode) {
+    char* traced = tracedPath(dirFd, path);
+    int fd;
+    if (traced) {
+        struct stat info;
+        const int existed = fstatat(dirFd, path, &info, 0) == 0;
+        if ((flags & O_CREAT) && !existed) record(kTraceCreate, traced, NULL, 0, NULL, 0);
+        if ((flags & O_TRUNC) && existed && info.st_size > 0) record(kTraceTruncate, traced, NULL, 0, NULL, 0);
+    }
+    if (strcmp(symbol, "openat") == 0 || strcmp(symbol, "openat64") == 0) {
+        int (*real)(int, const char*, int, ...) = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+        fd = real(dirFd, path, flags, mode);
+    } else {
+        int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+        fd = real(path, flags, mode);
+    }
+    if (fd >= 0 && traced) remember(fd, traced);
+    else free(traced);
+    return fd;
+}
+
+#define MODE_ARG(flags)                                                        \
+    mode_t mode = 0;                                                           \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                     \
+        va_list args;                                                          \
+        va_start(args, flags);                                                 \
+        mode = (mode_t)va_arg(args, int);                                      \
+        va_end(args);                                                          \
+    }
+
+int open(const char* path, int flags, ...) { MODE_ARG(flags) return openTraced("open", AT_FDCWD, path, flags, mode); }
+int open64(const char* path, int flags, ...) { MODE_ARG(flags) return openTraced("open64", AT_FDCWD, path, flags, mode); }
+int openat(int dirFd, const char* path, int flags, ...) { MODE_ARG(flags) return openTraced("openat", dirFd, path, flags, mode); }
+int openat64(int dirFd, const char* path, int flags, ...) { MODE_ARG(flags) return openTraced("openat64", dirFd, path, flags, mode); }
+
+int close(int fd) {
+    static int (*real)(int);
+    if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "close");
+    if (fd >= 0 && fd < kMaxFds && fdPaths[fd]) {
+        free(fdPaths[fd]);
+        fdPaths[fd] = NULL;
+    }
+    return real(fd);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
+    static ssize_t (*real)(int, const void*, size_t, off_t);
+    if (!real) real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite64");
+    if (pathOf(fd)) record(kTraceWrite, pathOf(fd), NULL, offset, data, size);
+    return real(fd, data, size, offset);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) { return pwrite64(fd, data, size, offset); }
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (pathOf(fd)) record(kTraceWrite, pathOf(fd), NULL, lseek(fd, 0, SEEK_CUR), data, size);
+    return realWrite(fd, data, size);
+}
+
+int ftruncate64(int fd, off_t size) {
+    static int (*real)(int, off_t);
+    if (!real) real = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate64");
+    if (pathOf(fd)) record(kTraceTruncate, pathOf(fd), NULL, size, NULL, 0);
+    return real(fd, size);
+}
+
+int ftruncate(int fd, off_t size) { return ftruncate64(fd, size); }
+
+static int syncTraced(const char* symbol, int fd) {
+    int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, symbol);
+    const char* path = pathOf(fd);
+    if (path) record(strcmp(path, traceDir) == 0 ? kTraceSyncFolder : kTraceSync, path, NULL, 0, NULL, 0);
+    return real(fd);
+}
+
+int fsync(int fd) { return syncTraced("fsync", fd); }
+int fdatasync(int fd) { return syncTraced("fdatasync", fd); }
+
+static int unlinkTraced(const char* symbol, int dirFd, const char* path, int flags) {
+    char* traced = tracedPath(dirFd, path);
+    struct stat info;
+    if (traced && fstatat(dirFd, path, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+        record(kTraceUnlink, traced, NULL, 0, NULL, 0);
+    free(traced);
+    if (strcmp(symbol, "unlinkat") == 0) {
+        int (*real)(int, const char*, int) = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, symbol);
+        return real(dirFd, path, flags);
+    }
+    int (*real)(const char*) = (int (*)(const char*))dlsym(RTLD_NEXT, symbol);
+    return real(path);
+}
+
+int unlink(const char* path) { return unlinkTraced("unlink", AT_FDCWD, path, 0); }
+int unlinkat(int dirFd, const char* path, int flags) { return unlinkTraced("unlinkat", dirFd, path, flags); }
+int remove(const char* path) { return unlinkTraced("remove", AT_FDCWD, path, 0); }
+
+int rename(const char* from, const char* to) {
+    static int (*real)(const char*, const char*);
+    if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    char* tracedFrom = tracedPath(AT_FDCWD, from);
+    char* tracedTo = tracedPath(AT_FDCWD, to);
+    if (tracedFrom && tracedTo && access(from, F_OK) == 0) record(kTraceRename, tracedFrom, tracedTo, 0, NULL, 0);
+    free(tracedFrom);
+    free(tracedTo);
+    return real(from, to);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One entry of the file trace written by FileTraceShim: this header, then
+// the file's name in the traced folder (empty for the folder itself), the
+// other name (the target of a rename), then `size` bytes written.
+#include <stdint.h>
+
+enum {
+    kTraceCreate = 1,      // the file came into being (empty)
+    kTraceWrite = 2,       // size bytes at offset
+    kTraceTruncate = 3,    // cut (or grown) to offset bytes
+    kTraceSync = 4,        // the file's data reached the disk
+    kTraceSyncFolder = 5,  // the folder's entries reached the disk
+    kTraceUnlink = 6,
+    kTraceRename = 7,      // name -> other
+};
+
+struct TraceEvent {
+    uint32_t kind;
+    uint32_t nameLength;
+    uint32_t otherLength;
+    uint32_t unused;
+    int64_t offset;
+    uint64_t size;
+};
