@@ -68,10 +68,15 @@ SafeFile::SafeFile(std::string target) : target_(std::move(target)) {
         failWith("无法在目标文件夹中写入", errno);
         return;
     }
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // An export holds the work log itself: readable by its owner alone, as
+    // the record files are, whatever the umask or an older file's mode.
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        failWith("无法在目标文件夹中写入", error);
+        return;
+    }
     ::close(fd);
     temporary_ = pattern;
 }

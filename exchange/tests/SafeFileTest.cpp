@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -54,6 +55,23 @@ TEST(SafeFile, WritesReplaceTheTargetWhole) {
         EXPECT_NE(FileText(target), "older content");
     }
     EXPECT_EQ(FilesIn(folder.folder()).size(), 3u) << "no file is left beside the targets";
+}
+
+// The written file holds the work log: it is its owner's alone, also where
+// the umask is open and an older file of the name was readable by all.
+TEST(SafeFile, WrittenFileIsReadableByItsOwnerAlone) {
+    ScratchFolder folder;
+    const mode_t savedMask = ::umask(0);
+    for (const Format& format : kFormats) {
+        const std::string target = folder.path(std::string("shared.") + format.name);
+        WriteFile(target, "older content");
+        ::chmod(target.c_str(), 0666);
+        ASSERT_TRUE(format.write({Values(Day{})}, target).ok()) << format.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << format.name;
+    }
+    ::umask(savedMask);
 }
 
 TEST(SafeFile, FolderThatCannotHoldTheFileIsReportedAndNothingWritten) {
