@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -65,6 +66,16 @@ TEST_F(MainWindowExchangeTest, ItemsAndHotkeysInTheToolsMenu) {
     EXPECT_EQ(importItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_TRUE(ui::HotkeyActive(exportItem));
     EXPECT_TRUE(ui::HotkeyActive(importItem));
+
+    // 工具 offers the hours first, then export and import.
+    QMenu* tools = nullptr;
+    for (QObject* holder : exportItem->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder)) tools = menu;
+    ASSERT_NE(tools, nullptr);
+    QStringList captions;
+    for (QAction* action : tools->actions())
+        if (!action->isSeparator()) captions << action->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("工时统计"), QStringLiteral("导出…"), QStringLiteral("导入…")}));
 }
 
 TEST_F(MainWindowExchangeTest, WithoutConnectionTheToolsSaySoAndOpenNothing) {
