@@ -121,6 +121,9 @@ void MainWindow::setUpMenus() {
     ui::SetItemHotkey(ui_->hoursAction, QKeySequence(Qt::CTRL | Qt::Key_T));
     // The hours window needs the records the window browses, as the list does.
     ui::FollowControlEnabled(ui_->hoursAction, ui_->列表);
+    ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
+    ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
+    keepToolHotkeysFromEditBoxes();
     ui::ApplyMenuLook(menuBar());
     ui::ApplyMenuLook(ui_->trayMenu);
 }
@@ -135,6 +138,8 @@ void MainWindow::connectHandlers() {
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(ui_->hoursAction, &QAction::triggered, this, &MainWindow::openHours);
+    connect(ui_->exportAction, &QAction::triggered, this, &MainWindow::exportRecords);
+    connect(ui_->importAction, &QAction::triggered, this, &MainWindow::importRecords);
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
     connect(ui_->hideAction, &QAction::triggered, this, &MainWindow::hideWindow);
 

@@ -88,6 +88,11 @@ private:
     void openList();
     void openHours();
     void openAccountSettings();
+
+    bool isConnected() const;
+    void keepToolHotkeysFromEditBoxes();
+    void exportRecords();
+    void importRecords();
     void showWindow();
     void hideWindow();
 
@@ -95,7 +100,6 @@ private:
 
     // The tools menu: going to a record, restoring from a backup.
     void setUpTools();
-    bool isConnected() const;
     bool isBrowsing() const;
     void goToRecord();
     void restoreFromBackup();

@@ -44,8 +44,10 @@ void emptyEditBoxes(QWidget* window) {
 } // namespace
 
 // The item's caption is the only record of the connection.
+bool MainWindow::isConnected() const { return ui_->connectAction->text() == kDisconnectCaption; }
+
 void MainWindow::toggleConnection() {
-    if (ui_->connectAction->text() == kDisconnectCaption)
+    if (isConnected())
         disconnectWorkLog();
     else
         connectWorkLog();

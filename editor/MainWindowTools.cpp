@@ -25,8 +25,6 @@ void MainWindow::setUpTools() {
     });
 }
 
-bool MainWindow::isConnected() const { return ui_->connectAction->text() == QStringLiteral("断开数据库连接"); }
-
 bool MainWindow::isBrowsing() const { return isConnected() && ui_->添加按钮->isHidden(); }
 
 void MainWindow::goToRecord() {

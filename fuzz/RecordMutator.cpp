@@ -16,7 +16,7 @@
 #include <string>
 
 #include "store/RecordFiles.h"
-#include "store/Sealing.h"
+#include "crypto/Sealing.h"
 
 extern "C" size_t LLVMFuzzerMutate(std::uint8_t* data, size_t size, size_t maxSize);
 

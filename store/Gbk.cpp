@@ -62,7 +62,7 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
     result.text.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
-    char buffer[512];
+    char buffer[16384];  // a call to iconv costs far more than a byte: few, large calls
     while (srcLeft > 0) {
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;

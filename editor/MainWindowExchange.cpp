@@ -1,0 +1,80 @@
+// The main window's export and import: the dialogs work on the work-log
+// file the window is connected to; an import appends in one commit and the
+// window then shows the last record.
+#include "editor/MainWindow.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "backup/AutomaticBackups.h"
+#include "editing/StoreFailure.h"
+#include "exchange/ExportDialog.h"
+#include "exchange/ImportDialog.h"
+#include "ui/MessageBox.h"
+#include "ui_MainWindow.h"
+
+namespace qs {
+namespace {
+
+RecordStore& store() { return RecordStore::Shared(); }
+
+bool askedToConnect(bool connected, const QString& what) {
+    if (connected) return false;
+    ui::ShowMessageBox(QStringLiteral("请先打开数据库，再") + what + QStringLiteral("。"), {}, ui::Buttons::Ok,
+                       ui::Icon::Exclamation);
+    return true;
+}
+
+// Edit boxes claim some keys for themselves before any menu hotkey sees them
+// (on X11 desktops Ctrl+E moves to the end of the line). The filter lets the
+// export and import hotkeys through to their menu items instead.
+class ToolHotkeysFirst : public QObject {
+public:
+    ToolHotkeysFirst(QObject* parent, QList<QKeySequence> hotkeys) : QObject(parent), hotkeys_(std::move(hotkeys)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return hotkeys_.contains(QKeySequence(key->keyCombination()));  // eaten: not claimed by the box
+    }
+
+private:
+    QList<QKeySequence> hotkeys_;
+};
+
+} // namespace
+
+void MainWindow::keepToolHotkeysFromEditBoxes() {
+    auto* filter = new ToolHotkeysFirst(this, {ui_->exportAction->shortcut(), ui_->importAction->shortcut()});
+    for (QWidget* box : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box)) box->installEventFilter(filter);
+}
+
+void MainWindow::exportRecords() {
+    if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;
+    ExportDialog dialog(store(), DateTimeFromDateBox(editor_->form().workDate), this);
+    dialog.exec();
+}
+
+void MainWindow::importRecords() {
+    if (askedToConnect(isConnected(), QStringLiteral("导入记录"))) return;
+    ImportDialog dialog(store(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::vector<FieldValues> records = dialog.recordsToAdd();
+    if (records.empty()) return;
+    // A mistaken import can be undone from the copy taken here.
+    backup::BeforeDestructiveChange();
+    if (!store().AddRecords(records)) {
+        ui::ShowMessageBox(FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")), {}, ui::Buttons::Ok,
+                           ui::Icon::Error);
+        return;
+    }
+    store().FlushCache();
+    ShowCurrentRecord();
+    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(records.size()), {}, ui::Buttons::Ok,
+                       ui::Icon::Information);
+}
+
+} // namespace qs

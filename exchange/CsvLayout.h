@@ -1,0 +1,26 @@
+#pragma once
+// The layout of an exported work log, shared by every format and by the
+// import: the Chinese field names in field order, and the texts of dates
+// (YYYY-MM-DD) and of the last-modified stamp (YYYY-MM-DD HH:MM:SS).
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/DateTime.h"
+
+namespace qs::exchange {
+
+// The eleven field names, UTF-8.
+const std::array<std::string, 11>& FieldTitles();
+
+std::string DateText(DateTime value);   // "2010-05-24"
+std::string StampText(DateTime value);  // "2010-05-24 08:05:00"
+
+// Reads a date written as YYYY-MM-DD; month and day may have one digit and
+// '/' may stand for '-', as spreadsheet programs save them.
+std::optional<DateTime> ReadDate(std::string_view text);
+// Reads a stamp: a date, a space and HH:MM:SS (or HH:MM), or a date alone.
+std::optional<DateTime> ReadStamp(std::string_view text);
+
+} // namespace qs::exchange

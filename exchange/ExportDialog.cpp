@@ -1,0 +1,138 @@
+#include "exchange/ExportDialog.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "exchange/CsvExport.h"
+#include "exchange/FileDialogs.h"
+#include "exchange/IcsExport.h"
+#include "exchange/XlsxExport.h"
+#include "reports/HoursSettings.h"
+#include "ui/GbkText.h"
+#include "ui/MessageBox.h"
+#include "ui_ExportDialog.h"
+
+namespace qs {
+namespace {
+
+using namespace exchange;
+
+enum Format { Workbook, Csv, Calendar };
+const char* const kSuffixes[] = {".xlsx", ".csv", ".ics"};
+const char* const kFilters[] = {"Excel 工作簿 (*.xlsx)", "CSV 文本 (*.csv)", "iCalendar 日历 (*.ics)"};
+const QString kTitle = QStringLiteral("导出");
+
+void tell(const QString& text, ui::Icon icon) { ui::ShowMessageBox(text, kTitle, ui::Buttons::Ok, icon); }
+
+QDate dateOf(DateTime day) { return QDate(YearOf(day), MonthOf(day), DayOf(day)); }
+DateTime dayOf(const QDateEdit* box) { return MakeDateTime(box->date().year(), box->date().month(), box->date().day()); }
+
+} // namespace
+
+ExportDialog::ExportDialog(RecordStore& store, DateTime shownWorkDate, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::ExportDialog), store_(store) {
+    ui_->setupUi(this);
+    const WorkDateRange month = WorkDateRange::MonthOf(shownWorkDate);
+    ui_->起始日期框->setDate(dateOf(*month.first));
+    ui_->截止日期框->setDate(dateOf(*month.last));
+    ui_->文件名编辑框->setText(defaultFileName());
+    connect(ui_->全部选择框, &QCheckBox::toggled, this, &ExportDialog::onAllToggled);
+    connect(ui_->格式框, &QComboBox::currentIndexChanged, this, &ExportDialog::onFormatChanged);
+    connect(ui_->浏览按钮, &QPushButton::clicked, this, &ExportDialog::browse);
+    connect(ui_->导出按钮, &QPushButton::clicked, this, &ExportDialog::exportRecords);
+    connect(ui_->取消按钮, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ExportDialog::~ExportDialog() { delete ui_; }
+
+// "工作记录-2010-05.xlsx" in the documents folder, or "工作记录-全部.xlsx".
+QString ExportDialog::defaultFileName() const {
+    const QString part = ui_->全部选择框->isChecked() ? QStringLiteral("全部")
+                                                     : ui_->起始日期框->date().toString(QStringLiteral("yyyy-MM"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("工作记录-") + part +
+                                 QString::fromLatin1(kSuffixes[ui_->格式框->currentIndex()]));
+}
+
+void ExportDialog::onAllToggled(bool all) {
+    ui_->起始日期框->setEnabled(!all);
+    ui_->截止日期框->setEnabled(!all);
+    const QFileInfo file(ui_->文件名编辑框->text());
+    // A name the program suggested follows the range; one the user chose stays.
+    if (file.completeBaseName().startsWith(QStringLiteral("工作记录-")))
+        ui_->文件名编辑框->setText(QDir(file.path()).filePath(QFileInfo(defaultFileName()).fileName()));
+}
+
+void ExportDialog::onFormatChanged(int format) {
+    QString name = ui_->文件名编辑框->text();
+    for (const char* suffix : kSuffixes)
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) name.chop(int(strlen(suffix)));
+    if (!name.isEmpty()) ui_->文件名编辑框->setText(name + QLatin1String(kSuffixes[format]));
+}
+
+void ExportDialog::browse() {
+    const int format = ui_->格式框->currentIndex();
+    const QString chosen = AskFileToSave(this, QStringLiteral("导出到文件"), ui_->文件名编辑框->text(),
+                                         QString::fromUtf8(kFilters[format]));
+    if (chosen.isEmpty()) return;
+    const bool hasSuffix = chosen.endsWith(QLatin1String(kSuffixes[format]), Qt::CaseInsensitive);
+    ui_->文件名编辑框->setText(hasSuffix ? chosen : chosen + QLatin1String(kSuffixes[format]));
+}
+
+void ExportDialog::exportRecords() {
+    const QString path = ui_->文件名编辑框->text().trimmed();
+    if (path.isEmpty()) {
+        tell(QStringLiteral("请先选择要导出到的文件。"), ui::Icon::Exclamation);
+        return;
+    }
+    WorkDateRange range;
+    if (!ui_->全部选择框->isChecked()) {
+        range = {dayOf(ui_->起始日期框), dayOf(ui_->截止日期框)};
+        if (*range.first > *range.last) {
+            tell(QStringLiteral("起始日期晚于截止日期，请重新选择。"), ui::Icon::Exclamation);
+            return;
+        }
+    }
+    ui_->进度条->setRange(0, std::max(store_.RecordCount(), 1));
+    ui_->进度条->setValue(0);
+    ui_->进度条->setTextVisible(true);
+    ui_->导出按钮->setEnabled(false);
+    ui_->取消按钮->setEnabled(false);
+    const StoreRecords records(store_, range, [this](int done, int) {
+        ui_->进度条->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    const std::string target = QFile::encodeName(path).toStdString();
+    Scan scan;
+    Outcome outcome;
+    switch (ui_->格式框->currentIndex()) {
+    // The totals sheet counts with the break and standard day of 工时统计.
+    case Workbook: outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule()}, &scan); break;
+    case Csv: outcome = WriteCsv(records, target, &scan); break;
+    default: outcome = WriteCalendar(records, target, &scan); break;
+    }
+    ui_->导出按钮->setEnabled(true);
+    ui_->取消按钮->setEnabled(true);
+    if (outcome.error == kNothingToExport) {
+        ui_->进度条->setValue(0);
+        tell(QString::fromUtf8(kNothingToExport), ui::Icon::Information);
+        return;
+    }
+    if (!outcome.ok()) {
+        ui_->进度条->setValue(0);
+        tell(QStringLiteral("导出失败：") + QString::fromStdString(outcome.error), ui::Icon::Error);
+        return;
+    }
+    QString done = QStringLiteral("已导出 %1 条记录到“%2”。").arg(scan.records).arg(path);
+    if (!scan.unreadable.empty())
+        done += QStringLiteral("\n另有 %1 条记录已损坏，无法读取，没有导出。").arg(scan.unreadable.size());
+    tell(done, ui::Icon::Information);
+    accept();
+}
+
+} // namespace qs

@@ -1,0 +1,14 @@
+#pragma once
+// The standard file dialog, in Chinese, for choosing the file an export
+// writes or an import reads.
+#include <QString>
+
+class QWidget;
+
+namespace qs::exchange {
+
+// The chosen file, or an empty text when the user cancelled.
+QString AskFileToSave(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
+QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter);
+
+} // namespace qs::exchange

@@ -1,0 +1,48 @@
+#pragma once
+// The import dialog: a CSV file in the layout the export writes, read as
+// UTF-8 or GBK (the user chooses when the file does not tell), shown row by
+// row with every problem before anything is written. Rows whose work date
+// already has a record are skipped or added as the user chooses. A file
+// with rows in error cannot be imported until it is put right. The dialog
+// writes nothing: after OK, recordsToAdd() gives the rows to append.
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "exchange/CsvImport.h"
+
+namespace qs {
+
+namespace Ui {
+class ImportDialog;
+}
+class ImportPreviewModel;
+
+class ImportDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ImportDialog(RecordStore& store, QWidget* parent = nullptr);
+    ~ImportDialog() override;
+
+    // Reads the file and shows what an import would do (选择文件… ends here).
+    void loadFile(const QString& path);
+
+    // The records to append, in file order.
+    std::vector<FieldValues> recordsToAdd() const;
+
+private:
+    void chooseFile();
+    void onEncodingChosen(int index);
+    void showPreview();
+    void showSummary();
+
+    Ui::ImportDialog* ui_;
+    ImportPreviewModel* model_;
+    exchange::WorkDays existing_;
+    std::string bytes_;
+    std::string loadError_;  // the file could not be read as text
+    exchange::ImportPreview preview_;
+};
+
+} // namespace qs

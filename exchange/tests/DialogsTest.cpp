@@ -1,0 +1,209 @@
+// The export and import dialogs as a person uses them: real widgets on a
+// real work-log file, message boxes answered from a script.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "ExchangeTestSupport.h"
+#include "exchange/CsvImport.h"
+#include "exchange/ExportDialog.h"
+#include "exchange/ImportDialog.h"
+#include "store/Gbk.h"
+#include "reports/HoursSettings.h"
+#include "exchange/XlsxExport.h"
+#include "ui/testing/ScriptedMessageBoxes.h"
+#include "ui/testing/TemporaryProgramDirectory.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace qs::exchange::testing {
+namespace {
+
+using ui::Answer;
+
+template <typename T>
+T* Find(QWidget& dialog, const char* name) {
+    T* found = dialog.findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+Day OnDate(const std::string& workDate, const std::string& name) {
+    Day day;
+    day.workDate = workDate;
+    day.name = name;
+    return day;
+}
+
+class DialogsTest : public ::testing::Test {
+protected:
+    DialogsTest() {
+        OpenNewWorkLog(store, folder);
+        std::vector<FieldValues> records;
+        for (const Day& day : {OnDate("2010-05-24", "五月一"), OnDate("2010-05-31", "五月二"),
+                               OnDate("2010-06-01", "六月一")}) {
+            const WorkLogValues values = Values(day);
+            records.emplace_back(values.begin(), values.end());
+        }
+        EXPECT_TRUE(store.AddRecords(records));
+    }
+
+    // Exports with the dialog as it stands and answers the box that follows.
+    void exportWith(ExportDialog& dialog, const QString& path) {
+        Find<QLineEdit>(dialog, "文件名编辑框")->setText(path);
+        boxes.answerNext(Answer::Ok);
+        QTest::mouseClick(Find<QPushButton>(dialog, "导出按钮"), Qt::LeftButton);
+    }
+
+    int rowsIn(const std::string& csv) {
+        return static_cast<int>(PreviewImport(FileText(csv), Encoding::Utf8, {}).rows.size());
+    }
+
+    QString summary(ImportDialog& dialog) { return Find<QLabel>(dialog, "摘要标签")->text(); }
+    bool canImport(ImportDialog& dialog) { return Find<QPushButton>(dialog, "导入按钮")->isEnabled(); }
+
+    ScratchFolder folder;
+    RecordStore store;
+    ui::testing::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(DialogsTest, ExportWritesTheMonthOfTheShownRecordOrEverything) {
+    ExportDialog dialog(store, MakeDateTime(2010, 5, 24));
+    dialog.show();
+    Find<QComboBox>(dialog, "格式框")->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QLineEdit>(dialog, "文件名编辑框")->text().endsWith(QStringLiteral("工作记录-2010-05.csv")));
+    const QString month = QString::fromStdString(folder.path("month.csv"));
+    exportWith(dialog, month);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("已导出 2 条记录到“%1”。").arg(month));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(rowsIn(month.toStdString()), 2);
+    EXPECT_EQ(Find<QProgressBar>(dialog, "进度条")->value(), 3) << "every record of the file was looked at";
+
+    ExportDialog all(store, MakeDateTime(2010, 5, 24));
+    QCheckBox* everything = Find<QCheckBox>(all, "全部选择框");
+    everything->click();
+    EXPECT_FALSE(Find<QDateEdit>(all, "起始日期框")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(all, "文件名编辑框")->text().endsWith(QStringLiteral("工作记录-全部.xlsx")));
+    for (int format : {0, 1, 2}) {
+        Find<QComboBox>(all, "格式框")->setCurrentIndex(format);
+        const QString name = Find<QLineEdit>(all, "文件名编辑框")->text();
+        const QString path = QString::fromStdString(folder.folder()) + "/" + name.section('/', -1);
+        exportWith(all, path);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("已导出 3 条记录到“%1”。").arg(path));
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    EXPECT_EQ(rowsIn(folder.path("工作记录-全部.csv")), 3);
+}
+
+TEST_F(DialogsTest, WorkbookTotalsCountWithTheBreakOfTheHoursWindow) {
+    ui::testing::TemporaryProgramDirectory directory;
+    ASSERT_TRUE(reports::SaveHoursRule({60, 480}));
+    ExportDialog dialog(store, MakeDateTime(2010, 5, 24));
+    Find<QCheckBox>(dialog, "全部选择框")->click();
+    const QString path = QString::fromStdString(folder.path("hours.xlsx"));
+    exportWith(dialog, path);
+    Readout book = ReadWith("xlsx", path.toStdString());
+    const std::string sheet = kHoursSheet;
+    bool found = false;
+    for (int row = 1; row < 20; ++row) {
+        const std::string at = sheet + "/" + std::to_string(row) + "/";
+        if (book[at + "1"] != "[\"str\", " + Json("合计") + "]") continue;
+        found = true;
+        EXPECT_EQ(book[at + "4"], "[\"float\", 25.5]") << "three days of 9.5 hours less an hour's break";
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DialogsTest, ExportThatCannotBeWrittenSaysWhyAndStaysOpen) {
+    ExportDialog dialog(store, MakeDateTime(2010, 5, 24));
+    dialog.show();
+    exportWith(dialog, QString::fromStdString(folder.path("missing/log.xlsx")));
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("导出失败：无法在目标文件夹中写入")));
+    EXPECT_TRUE(boxes.last().text.endsWith(QStringLiteral("文件夹不存在")));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(Find<QPushButton>(dialog, "导出按钮")->isEnabled());
+
+    ExportDialog empty(store, MakeDateTime(2011, 1, 1));
+    exportWith(empty, QString::fromStdString(folder.path("none.csv")));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("所选日期范围内没有记录，没有导出。"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.path("none.csv"))));
+}
+
+const std::string kHeader = "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
+std::string Row(const std::string& name, const std::string& workDate) {
+    return name + ",青松,南京,2008-03-01," + workDate + ",08:00,17:30,,,备注,2010-05-24 18:02:07\r\n";
+}
+
+TEST_F(DialogsTest, ImportShowsTheRowsAndLetsTheUserSkipOrAddDaysThatHaveARecord) {
+    const std::string csv = folder.path("in.csv");
+    WriteFile(csv, kHeader + Row("甲", "2010-07-01") + Row("乙", "2010-05-24") + Row("丙", "2010-07-02"));
+    ImportDialog dialog(store);
+    dialog.loadFile(QString::fromStdString(csv));
+    EXPECT_EQ(Find<QComboBox>(dialog, "编码框")->currentText(), "UTF-8");
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 3);
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->index(1, 1).data().toString(),
+              QStringLiteral("跳过（当天已有记录）"));
+    EXPECT_EQ(summary(dialog), QStringLiteral("共 3 行，将添加 2 条记录，跳过 1 行（当天已有记录）。"));
+    EXPECT_TRUE(canImport(dialog));
+    EXPECT_EQ(dialog.recordsToAdd().size(), 2u);
+
+    Find<QCheckBox>(dialog, "跳过选择框")->click();
+    EXPECT_EQ(summary(dialog), QStringLiteral("共 3 行，将添加 3 条记录（其中 1 行的上班日期已有记录）。"));
+    EXPECT_EQ(dialog.recordsToAdd().size(), 3u);
+}
+
+TEST_F(DialogsTest, ImportOfAFileWithProblemsListsThemAndCannotGoOn) {
+    const std::string csv = folder.path("bad.csv");
+    WriteFile(csv, kHeader + Row("甲", "2010-07-01") + Row("乙", "2010-07-32") + Row(std::string(30, 'x'), "2010-07-03"));
+    ImportDialog dialog(store);
+    dialog.loadFile(QString::fromStdString(csv));
+    const QString problems = Find<QPlainTextEdit>(dialog, "问题列表")->toPlainText();
+    EXPECT_TRUE(problems.contains(QStringLiteral("错误：第 3 行，第 5 列（上班日期）：“2010-07-32”不是日期"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("注意：第 4 行，第 1 列（姓名）：长 30 字节"))) << problems.toStdString();
+    EXPECT_EQ(summary(dialog), QStringLiteral("1 行有错误，不能导入：请按下面列出的问题改正文件后重新选择。"));
+    EXPECT_FALSE(canImport(dialog));
+
+    for (const auto& [bytes, says] : {std::pair<std::string, const char*>{"", "文件是空的"},
+                                      {std::string("\x01\x02\0\x03", 4), "不是 CSV 文本文件"}}) {
+        WriteFile(csv, bytes);
+        dialog.loadFile(QString::fromStdString(csv));
+        EXPECT_TRUE(summary(dialog).contains(QString::fromUtf8(says))) << summary(dialog).toStdString();
+        EXPECT_FALSE(canImport(dialog));
+        EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 0);
+    }
+}
+
+TEST_F(DialogsTest, ImportOfAFileOfUnclearEncodingWaitsForTheUsersChoice) {
+    const std::string csv = folder.path("unclear.csv");
+    WriteFile(csv, Row("文中", "2010-07-01"));  // its UTF-8 reads as GBK too
+    ASSERT_EQ(GuessEncoding(FileText(csv)), EncodingGuess::Unclear);
+    ImportDialog dialog(store);
+    dialog.loadFile(QString::fromStdString(csv));
+    QComboBox* encoding = Find<QComboBox>(dialog, "编码框");
+    EXPECT_EQ(encoding->currentIndex(), -1);
+    EXPECT_TRUE(Find<QLabel>(dialog, "编码提示标签")->text().startsWith(QStringLiteral("无法确定这个文件的编码")));
+    EXPECT_EQ(summary(dialog), QStringLiteral("请先选择文件的编码。"));
+    EXPECT_FALSE(canImport(dialog));
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 1) << "shown as UTF-8 meanwhile";
+
+    encoding->setCurrentIndex(0);
+    emit encoding->activated(0);
+    EXPECT_TRUE(canImport(dialog));
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->index(0, 2).data().toString(), QStringLiteral("文中"));
+    ASSERT_EQ(dialog.recordsToAdd().size(), 1u);
+    EXPECT_EQ((*dialog.recordsToAdd()[0][0]).text, Gbk("文中"));
+}
+
+} // namespace
+} // namespace qs::exchange::testing
