@@ -28,8 +28,7 @@ void AccountWindow::Run(QWidget* parent) {
 }
 
 AccountWindow::AccountWindow(QWidget* parent)
-    : QDialog(parent), ui_(new Ui::AccountWindow),
-      previousCurrentFile_(RecordStore::Shared().CurrentFilePath()) {
+    : QDialog(parent), ui_(new Ui::AccountWindow), previousCurrentFile_(RecordStore::Shared().CurrentFilePath()) {
     ui_->setupUi(this);
     ui::ApplyWindowTemplate(this, ui::windows::Account());
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
@@ -74,8 +73,7 @@ void AccountWindow::confirm() {
         failure = LastErrorMessage();
     if (!failure.empty()) return reportFailure(failure);
 
-    ui::OwnedMessageBox(this, QStringLiteral("操作成功！"), QStringLiteral("信息："), Buttons::Ok,
-                        Icon::Information);
+    ui::OwnedMessageBox(this, QStringLiteral("操作成功！"), QStringLiteral("信息："), Buttons::Ok, Icon::Information);
     store.Close(kUserAlias);
     accept();
 }

@@ -16,7 +16,7 @@ namespace qs {
 
 namespace Ui {
 class AccountWindow;
-}
+} // namespace Ui
 
 class AccountWindow : public QDialog {
     Q_OBJECT

@@ -69,8 +69,7 @@ void LoginWindow::logIn() {
     if (ui_->用户框->text().isEmpty()) return refuse(QStringLiteral("请输入用户名"), ui_->用户框);
 
     // A missing or damaged user file is told as such, not as a wrong input.
-    if (!openFailure.empty())
-        return refuse(QStringLiteral("用户数据库无法打开：") + ui::FromGbk(openFailure));
+    if (!openFailure.empty()) return refuse(QStringLiteral("用户数据库无法打开：") + ui::FromGbk(openFailure));
 
     std::string storedName;
     if (!readText(store, user::kUserName, storedName)) return;

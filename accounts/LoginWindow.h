@@ -11,7 +11,7 @@ namespace qs {
 
 namespace Ui {
 class LoginWindow;
-}
+} // namespace Ui
 
 class LoginWindow : public QWidget {
     Q_OBJECT

@@ -21,9 +21,9 @@ bool CreateUserFile();
 bool WriteDefaultAccount();
 
 enum class InstallResult {
-    Ended,      // the user refused: the program has been told to end
-    Installed,  // the file is there and usable
-    Failed,     // the failure message has been shown
+    Ended,     // the user refused: the program has been told to end
+    Installed, // the file is there and usable
+    Failed,    // the failure message has been shown
 };
 
 // The work-log file is missing. Its question is owned by `splash`.

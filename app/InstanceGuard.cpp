@@ -33,7 +33,7 @@ bool lockFolder(const std::string& name, std::string& folder) {
         notForOthers = 077;
     }
     struct stat info;
-    if (lstat(folder.c_str(), &info) != 0) return errno == ENOENT;  // nothing to lock in: no guard, but no threat
+    if (lstat(folder.c_str(), &info) != 0) return errno == ENOENT; // nothing to lock in: no guard, but no threat
     return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & notForOthers) == 0;
 }
 
@@ -68,7 +68,8 @@ GuardResult TakeInstanceGuard(const std::string& name, const std::string& record
     std::string folder;
     if (!lockFolder(name, folder)) return GuardResult::Unsafe;
     const std::string lockFile = folder + "/" + name + ".lock";
-    if (lockExclusively(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    if (lockExclusively(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW) == Lock::HeldElsewhere)
+        return GuardResult::AnotherRuns;
     // The record folder itself is locked: no file of its own is left behind.
     if (lockExclusively(recordFolder, O_RDONLY | O_DIRECTORY) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
     return GuardResult::Alone;

@@ -15,9 +15,9 @@
 namespace qs {
 
 enum class GuardResult {
-    Alone,        // this process holds the guard (or already held it)
-    AnotherRuns,  // another process holds it
-    Unsafe,       // the runtime directory belongs to someone else or is open to others
+    Alone,       // this process holds the guard (or already held it)
+    AnotherRuns, // another process holds it
+    Unsafe,      // the runtime directory belongs to someone else or is open to others
 };
 
 // The lock file that stands for `name` for the current user.

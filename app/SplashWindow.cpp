@@ -32,9 +32,7 @@ bool fileExists(const std::string& path) {
 
 } // namespace
 
-void SplashWindow::Load(LoadLoginWindow loadLoginWindow) {
-    (new SplashWindow(std::move(loadLoginWindow)))->start();
-}
+void SplashWindow::Load(LoadLoginWindow loadLoginWindow) { (new SplashWindow(std::move(loadLoginWindow)))->start(); }
 
 SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow)
     : ui_(new Ui::SplashWindow), loadLoginWindow_(std::move(loadLoginWindow)) {

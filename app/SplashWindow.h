@@ -10,7 +10,7 @@ namespace qs {
 
 namespace Ui {
 class SplashWindow;
-}
+} // namespace Ui
 
 class SplashWindow : public QWidget {
     Q_OBJECT

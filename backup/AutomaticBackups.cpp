@@ -52,27 +52,34 @@ BackupFolder ProgramBackups() { return BackupFolder(ProgramDirectory()); }
 
 QString ProblemText(const Outcome& outcome) {
     switch (outcome.problem) {
-    case Problem::None: return {};
-    case Problem::SourceMissing: return QStringLiteral("找不到记录文件。");
-    case Problem::SourceUnreadable: return QStringLiteral("记录文件无法读取，可能已经损坏。");
-    case Problem::DiskFull: return QStringLiteral("磁盘空间不足。");
-    case Problem::NotWritable: return QStringLiteral("文件夹不允许写入。");
-    case Problem::WriteFailed: return QStringLiteral("写入文件时出错。");
-    case Problem::Damaged: return QStringLiteral("备份没有通过检查，已经损坏。");
+        case Problem::None:
+            return {};
+        case Problem::SourceMissing:
+            return QStringLiteral("找不到记录文件。");
+        case Problem::SourceUnreadable:
+            return QStringLiteral("记录文件无法读取，可能已经损坏。");
+        case Problem::DiskFull:
+            return QStringLiteral("磁盘空间不足。");
+        case Problem::NotWritable:
+            return QStringLiteral("文件夹不允许写入。");
+        case Problem::WriteFailed:
+            return QStringLiteral("写入文件时出错。");
+        case Problem::Damaged:
+            return QStringLiteral("备份没有通过检查，已经损坏。");
     }
     return {};
 }
 
 bool RestoreCanMend(int storeCode) {
     switch (storeCode) {
-    case -3:   // file not found
-    case -11:  // hardware fault
-    case -21:  // open failed
-    case -22:  // not a record file
-    case -48:  // file size wrong
-    case -62:  // record read failed
-    case -78:  // the access password does not open it: another file took its place
-        return true;
+        case -3:  // file not found
+        case -11: // hardware fault
+        case -21: // open failed
+        case -22: // not a record file
+        case -48: // file size wrong
+        case -62: // record read failed
+        case -78: // the access password does not open it: another file took its place
+            return true;
     }
     return false;
 }

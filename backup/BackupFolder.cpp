@@ -199,7 +199,8 @@ Outcome BackupFolder::restore(const std::string& name, Moment now) {
     // keep it stops the restore with the current files untouched.
     bool anyCurrent = false;
     std::error_code ec;
-    for (const std::string& file : BackedUpFileNames()) anyCurrent = anyCurrent || fs::exists(programDirectory_ / file, ec);
+    for (const std::string& file : BackedUpFileNames())
+        anyCurrent = anyCurrent || fs::exists(programDirectory_ / file, ec);
     if (anyCurrent) {
         const TakeResult kept = write(now, true);
         if (!kept.outcome.ok()) return kept.outcome;

@@ -23,14 +23,14 @@ struct BackupEntry {
     std::string name;
     std::filesystem::path folder;
     Moment takenAt;
-    std::uintmax_t size = 0;         // both files, in bytes
-    std::optional<Summary> summary;  // as written; absent when it is lost
+    std::uintmax_t size = 0;        // both files, in bytes
+    std::optional<Summary> summary; // as written; absent when it is lost
 };
 
 struct TakeResult {
     Outcome outcome;
-    bool unchanged = false;  // the newest backup already holds this content
-    std::string name;        // the backup written
+    bool unchanged = false; // the newest backup already holds this content
+    std::string name;       // the backup written
 };
 
 class BackupFolder {

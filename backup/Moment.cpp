@@ -17,9 +17,7 @@ bool allDigits(const std::string& text, std::size_t from, std::size_t count) {
     return true;
 }
 
-int number(const std::string& text, std::size_t from, std::size_t count) {
-    return std::stoi(text.substr(from, count));
-}
+int number(const std::string& text, std::size_t from, std::size_t count) { return std::stoi(text.substr(from, count)); }
 
 } // namespace
 

@@ -6,17 +6,17 @@ namespace qs::backup {
 
 enum class Problem {
     None,
-    SourceMissing,     // a record file to back up is not there
-    SourceUnreadable,  // a record file to back up cannot be read (damaged)
+    SourceMissing,    // a record file to back up is not there
+    SourceUnreadable, // a record file to back up cannot be read (damaged)
     DiskFull,
-    NotWritable,       // the backup folder or the program folder refuses writes
-    WriteFailed,       // any other failed write
-    Damaged,           // a backup failed its verification
+    NotWritable, // the backup folder or the program folder refuses writes
+    WriteFailed, // any other failed write
+    Damaged,     // a backup failed its verification
 };
 
 struct Outcome {
     Problem problem = Problem::None;
-    std::string detail;  // what failed, for the message (UTF-8)
+    std::string detail; // what failed, for the message (UTF-8)
 
     bool ok() const { return problem == Problem::None; }
 };

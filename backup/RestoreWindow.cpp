@@ -44,7 +44,8 @@ RestoreWindow::RestoreWindow(QWidget* owner, std::function<void()> releaseFiles)
     : QDialog(owner), ui_(new Ui::RestoreWindow), folder_(ProgramBackups()), releaseFiles_(std::move(releaseFiles)) {
     ui_->setupUi(this);
     ui_->说明标签->setText(
-        QStringLiteral("备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")
+        QStringLiteral(
+            "备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")
             .arg(QDir::toNativeSeparators(QString::fromStdString(folder_.location().string()))));
     QHeaderView* header = ui_->备份列表->horizontalHeader();
     const int widths[] = {150, 60, 110, 110, 70};
@@ -132,16 +133,17 @@ void RestoreWindow::restoreSelected() {
     if (row < 0 || states_[static_cast<std::size_t>(row)] != State::Good) return;
     const BackupEntry& entry = entries_[static_cast<std::size_t>(row)];
     const QString when = timeText(entry.takenAt);
-    if (ui::OwnedMessageBox(this,
-                            QStringLiteral("用 %1 的备份替换当前的记录文件吗？\r\n当前的记录文件会先另存为一个备份。").arg(when),
-                            QStringLiteral("从备份恢复"), ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
+    if (ui::OwnedMessageBox(
+            this, QStringLiteral("用 %1 的备份替换当前的记录文件吗？\r\n当前的记录文件会先另存为一个备份。").arg(when),
+            QStringLiteral("从备份恢复"), ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
         return;
     if (releaseFiles_) releaseFiles_();
     const Outcome outcome = folder_.restore(entry.name, MomentOf(CurrentDateTime()));
     if (!outcome.ok()) {
-        ui::OwnedMessageBox(this, QStringLiteral("恢复没有完成：") + ProblemText(outcome) +
-                                      QStringLiteral("\r\n当前的记录文件没有改动。"),
-                            QStringLiteral("从备份恢复"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        ui::OwnedMessageBox(
+            this,
+            QStringLiteral("恢复没有完成：") + ProblemText(outcome) + QStringLiteral("\r\n当前的记录文件没有改动。"),
+            QStringLiteral("从备份恢复"), ui::Buttons::Ok, ui::Icon::Exclamation);
         fill();
         return;
     }

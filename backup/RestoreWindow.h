@@ -12,7 +12,7 @@ namespace qs::backup {
 
 namespace Ui {
 class RestoreWindow;
-}
+} // namespace Ui
 
 class RestoreWindow : public QDialog {
     Q_OBJECT

@@ -34,8 +34,7 @@ std::vector<bool> KeptBackups(const std::vector<Moment>& takenAt, Moment now) {
         // The first one met of a day or month is its newest.
         const bool newestOfDay = daysSeen.insert(dayAge).second;
         const bool newestOfMonth = monthsSeen.insert(monthAge).second;
-        kept[i] = rank < static_cast<std::size_t>(kKeepNewest) ||
-                  (newestOfDay && dayAge >= 0 && dayAge < kKeepDays) ||
+        kept[i] = rank < static_cast<std::size_t>(kKeepNewest) || (newestOfDay && dayAge >= 0 && dayAge < kKeepDays) ||
                   (newestOfMonth && monthAge >= 0 && monthAge < kKeepMonths);
     }
     return kept;

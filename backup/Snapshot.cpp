@@ -23,7 +23,7 @@ constexpr int kChangedFields[] = {24, 40, 92, 96};
 // Waits for a writer's commit in short steps: a commit holds the file for a
 // moment, and long sleeps could miss the gaps between commits.
 int waitBriefly(void*, int attempts) {
-    if (attempts >= kBusyWaitMs) return 0;  // about 1 ms each
+    if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
     sqlite3_sleep(1);
     return 1;
 }
@@ -36,22 +36,27 @@ Outcome sqliteFailure(sqlite3* db, Problem problem, const std::string& what) {
 
 Problem ProblemOfErrno(int error) {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT: return Problem::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS: return Problem::NotWritable;
-    case ENOENT: return Problem::SourceMissing;
+        case ENOSPC:
+        case EDQUOT:
+            return Problem::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return Problem::NotWritable;
+        case ENOENT:
+            return Problem::SourceMissing;
     }
     return Problem::WriteFailed;
 }
 
 Problem ProblemOfSqliteWrite(int rc) {
     switch (rc & 0xFF) {
-    case SQLITE_FULL: return Problem::DiskFull;
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return Problem::NotWritable;
+        case SQLITE_FULL:
+            return Problem::DiskFull;
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Problem::NotWritable;
     }
     return Problem::WriteFailed;
 }
@@ -68,7 +73,9 @@ Outcome Snapshot::open(const std::filesystem::path& source) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec)) return {Problem::SourceMissing, source.string()};
     pages_ = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (pages_ < 0) return {ProblemOfErrno(errno) == Problem::SourceMissing ? Problem::SourceMissing : Problem::SourceUnreadable, source.string()};
+    if (pages_ < 0)
+        return {ProblemOfErrno(errno) == Problem::SourceMissing ? Problem::SourceMissing : Problem::SourceUnreadable,
+                source.string()};
     // Read-write, so that a journal left by an interrupted write is rolled
     // back before anything is read; nothing is written otherwise.
     int rc = sqlite3_open_v2(source.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
@@ -84,7 +91,8 @@ std::string Snapshot::identity() const {
     std::uint8_t counter[4] = {};
     if (::fstat(pages_, &info) != 0 || ::pread(pages_, counter, sizeof counter, 24) != sizeof counter) return {};
     return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-           std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
+           std::to_string(info.st_mtim.tv_nsec) + ":" +
+           std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
 }
 
 bool Snapshot::sameAs(const std::filesystem::path& copy) const {
@@ -112,7 +120,8 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // The copy is a scratch file until it is complete and synced below.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
         if (!backup) {

@@ -143,7 +143,8 @@ Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
             return damaged(name + ": integrity");
     if (Outcome outcome = describe(folder, summary, true); !outcome.ok()) return outcome;
     if (!fs::exists(folder / names[1], ec)) return {};
-    return readEveryRecord(folder / names[1], kUserAlias, [](const RecordStore::RecordRead& read) { return read.code == 0; });
+    return readEveryRecord(folder / names[1], kUserAlias,
+                           [](const RecordStore::RecordRead& read) { return read.code == 0; });
 }
 
 void DescribeRecords(const fs::path& folder, Summary& summary) { describe(folder, summary, false); }

@@ -15,11 +15,11 @@ namespace qs::backup {
 const std::vector<std::string>& BackedUpFileNames();
 
 struct Summary {
-    std::string fingerprint;  // digest of the records' content, for "nothing changed"
-    std::optional<int> recordCount;  // work-log records, once read
-    std::optional<DateTime> firstWorkDate, lastWorkDate;  // earliest and latest
-    std::map<std::string, std::string> fileDigests;       // file name -> FileDigest of its copy
-    std::map<std::string, std::string> sources;           // file name -> identity of the file copied
+    std::string fingerprint;                             // digest of the records' content, for "nothing changed"
+    std::optional<int> recordCount;                      // work-log records, once read
+    std::optional<DateTime> firstWorkDate, lastWorkDate; // earliest and latest
+    std::map<std::string, std::string> fileDigests;      // file name -> FileDigest of its copy
+    std::map<std::string, std::string> sources;          // file name -> identity of the file copied
 };
 
 // The summary file inside a backup folder.

@@ -20,8 +20,7 @@ inline double Median(std::vector<double> samples) {
 
 // Median wall time in milliseconds of `rounds` runs of `work`; `between`
 // runs untimed before each.
-inline double MedianMs(int rounds, const std::function<void()>& work,
-                       const std::function<void()>& between = {}) {
+inline double MedianMs(int rounds, const std::function<void()>& work, const std::function<void()>& between = {}) {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         if (between) between();

@@ -14,9 +14,7 @@ namespace {
 constexpr std::size_t kBlockSize = DES_BLOCK_SIZE;
 constexpr std::size_t kLengthSize = 4;
 
-const std::uint8_t* bytesOf(const std::string& text) {
-    return reinterpret_cast<const std::uint8_t*>(text.data());
-}
+const std::uint8_t* bytesOf(const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
 std::uint8_t* bytesOf(std::string& text) { return reinterpret_cast<std::uint8_t*>(text.data()); }
 
@@ -32,11 +30,10 @@ std::uint8_t reverseBits(std::uint8_t byte) {
 // never checked and weak keys are used like any other.
 des_ctx desKeyFor(const std::string& keyText) {
     std::array<std::uint8_t, DES_KEY_SIZE> key{};
-    for (std::size_t i = 0; i < keyText.size(); ++i)
-        key[i % key.size()] ^= static_cast<std::uint8_t>(keyText[i]);
+    for (std::size_t i = 0; i < keyText.size(); ++i) key[i % key.size()] ^= static_cast<std::uint8_t>(keyText[i]);
     std::transform(key.begin(), key.end(), key.begin(), reverseBits);
     des_ctx context;
-    des_set_key(&context, key.data());  // 0 only means "weak key"
+    des_set_key(&context, key.data()); // 0 only means "weak key"
     return context;
 }
 
@@ -46,8 +43,7 @@ void putLength(std::string& frame, std::uint32_t n) {
 
 std::uint32_t getLength(const std::string& frame) {
     std::uint32_t n = 0;
-    for (std::size_t i = 0; i < kLengthSize; ++i)
-        n |= std::uint32_t{static_cast<std::uint8_t>(frame[i])} << (8 * i);
+    for (std::size_t i = 0; i < kLengthSize; ++i) n |= std::uint32_t{static_cast<std::uint8_t>(frame[i])} << (8 * i);
     return n;
 }
 
@@ -88,8 +84,7 @@ arcfour_ctx rc4KeyFor(const std::string& keyText) {
         std::iota(std::begin(context.S), std::end(context.S), 0);
         context.i = context.j = 0;
     } else {
-        arcfour_set_key(&context, std::min<std::size_t>(keyText.size(), ARCFOUR_MAX_KEY_SIZE),
-                        bytesOf(keyText));
+        arcfour_set_key(&context, std::min<std::size_t>(keyText.size(), ARCFOUR_MAX_KEY_SIZE), bytesOf(keyText));
     }
     return context;
 }

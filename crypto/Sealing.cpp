@@ -14,9 +14,7 @@ constexpr std::size_t kNonceBytes = GCM_IV_SIZE;
 constexpr std::size_t kTagBytes = GCM_DIGEST_SIZE;
 static_assert(kSealOverhead == kNonceBytes + kTagBytes);
 
-const std::uint8_t* bytes(std::string_view text) {
-    return reinterpret_cast<const std::uint8_t*>(text.data());
-}
+const std::uint8_t* bytes(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
 std::uint8_t* bytes(std::string& text) { return reinterpret_cast<std::uint8_t*>(text.data()); }
 
@@ -37,8 +35,7 @@ std::string RandomBytes(std::size_t count) {
 
 SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned iterations) {
     SealKey key{};
-    pbkdf2_hmac_sha256(password.size(), bytes(password), iterations, salt.size(), bytes(salt),
-                       key.size(), key.data());
+    pbkdf2_hmac_sha256(password.size(), bytes(password), iterations, salt.size(), bytes(salt), key.size(), key.data());
     return key;
 }
 

@@ -15,7 +15,7 @@
 namespace qs {
 
 inline constexpr std::size_t kSaltBytes = 16;
-inline constexpr std::size_t kSealOverhead = 12 + 16;  // nonce and tag
+inline constexpr std::size_t kSealOverhead = 12 + 16; // nonce and tag
 
 using SealKey = std::array<std::uint8_t, 32>;
 

@@ -27,9 +27,9 @@ using namespace qs;
 
 const std::vector<std::string>& workLogFieldNames() {
     static const std::vector<std::string> names = {
-        worklog::kName,    worklog::kCompanyName,   worklog::kCompanyAddress, worklog::kDateJoined,
-        worklog::kWorkDate, worklog::kClockIn,      worklog::kClockOut,       worklog::kOvertimeStart,
-        worklog::kOvertimeEnd, worklog::kNotes,     worklog::kModified};
+        worklog::kName,        worklog::kCompanyName, worklog::kCompanyAddress, worklog::kDateJoined,
+        worklog::kWorkDate,    worklog::kClockIn,     worklog::kClockOut,       worklog::kOvertimeStart,
+        worklog::kOvertimeEnd, worklog::kNotes,       worklog::kModified};
     return names;
 }
 
@@ -37,9 +37,12 @@ std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
 
 std::string valueText(const FieldValue& value) {
     switch (value.kind) {
-    case ValueKind::DateTime: return utf8(DateTimeToText(value.dateTime));
-    case ValueKind::Integer: return std::to_string(value.integer);
-    case ValueKind::Text: break;
+        case ValueKind::DateTime:
+            return utf8(DateTimeToText(value.dateTime));
+        case ValueKind::Integer:
+            return std::to_string(value.integer);
+        case ValueKind::Text:
+            break;
     }
     // Line breaks of the notes would split the record's line.
     std::string text = utf8(value.text);
@@ -82,9 +85,15 @@ int show(const char* password) {
 FieldValues sampleRecord(int i) {
     const DateTime day = MakeDateTime(2010, 1, 1) + i;
     auto text = [](const std::string& utf8Text) { return FieldValue::OfText(Gbk(utf8Text)); };
-    return {text("王小明"), text("青松机械厂"), text("广州市天河区青松路 " + std::to_string(i % 500) + " 号"),
-            FieldValue::OfDateTime(MakeDateTime(2009, 3, 1)), FieldValue::OfDateTime(day),
-            text("08:00"), text("17:30"), text("18:30"), text("21:00"),
+    return {text("王小明"),
+            text("青松机械厂"),
+            text("广州市天河区青松路 " + std::to_string(i % 500) + " 号"),
+            FieldValue::OfDateTime(MakeDateTime(2009, 3, 1)),
+            FieldValue::OfDateTime(day),
+            text("08:00"),
+            text("17:30"),
+            text("18:30"),
+            text("21:00"),
             text("第 " + std::to_string(i + 1) + " 天：装配线检修，整理报表。"),
             FieldValue::OfDateTime(day + 0.75)};
 }

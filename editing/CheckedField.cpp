@@ -5,8 +5,7 @@
 
 namespace qs {
 
-std::optional<FieldValue> ReadCheckedField(RecordStore& store, const std::string& field,
-                                           ValueKind kind) {
+std::optional<FieldValue> ReadCheckedField(RecordStore& store, const std::string& field, ValueKind kind) {
     FieldValue value = store.ReadField(field);
     if (value.kind == kind) return value;
     ui::FatalStop();

@@ -10,8 +10,7 @@
 namespace qs {
 
 // The value, or nothing after FatalStop (the caller then returns at once).
-std::optional<FieldValue> ReadCheckedField(RecordStore& store, const std::string& field,
-                                           ValueKind kind);
+std::optional<FieldValue> ReadCheckedField(RecordStore& store, const std::string& field, ValueKind kind);
 
 // A text field as the windows show it.
 std::optional<QString> ReadCheckedText(RecordStore& store, const std::string& field);

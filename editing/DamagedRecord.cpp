@@ -23,8 +23,8 @@ bool MayOverwriteCurrentRecord(RecordStore& store) {
     if (!CurrentRecordIsDamaged(store)) return true;
     const QString question = DamagedRecordText(store.RecordNumber()) +
                              QStringLiteral("。修改会用现在显示的内容覆盖它，原来的内容再也找不回来。确定要覆盖吗？");
-    return ui::ShowMessageBox(question, QStringLiteral("记录已损坏"), ui::Buttons::OkCancel,
-                              ui::Icon::Exclamation) == ui::Answer::Ok;
+    return ui::ShowMessageBox(question, QStringLiteral("记录已损坏"), ui::Buttons::OkCancel, ui::Icon::Exclamation) ==
+           ui::Answer::Ok;
 }
 
 } // namespace qs

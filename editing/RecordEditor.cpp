@@ -38,16 +38,9 @@ void setItemEnabled(QAction* item, bool enabled) {
 bool DeleteCurrentRecord(RecordStore& store) { return store.Delete() && store.PurgeDeleted(); }
 
 RecordEditor::RecordEditor(QWidget* window, EditingPolicy policy)
-    : window_(window),
-      policy_(std::move(policy)),
-      form_(RecordForm::Find(window)),
-      first_(button(window, "到最前")),
-      previous_(button(window, "上一条按钮")),
-      next_(button(window, "下一条按钮")),
-      last_(button(window, "到最后")),
-      add_(button(window, "添加按钮")),
-      modify_(button(window, "修改按钮")),
-      delete_(button(window, "删除按钮")),
+    : window_(window), policy_(std::move(policy)), form_(RecordForm::Find(window)), first_(button(window, "到最前")),
+      previous_(button(window, "上一条按钮")), next_(button(window, "下一条按钮")), last_(button(window, "到最后")),
+      add_(button(window, "添加按钮")), modify_(button(window, "修改按钮")), delete_(button(window, "删除按钮")),
       hint_(window->findChild<QLabel*>(QStringLiteral("提示信息"))) {
     form_.applyInputPolicy();
     const auto onClick = [this](QAbstractButton* control, void (RecordEditor::*command)()) {
@@ -80,7 +73,7 @@ void RecordEditor::showRecord() {
     settleStalePosition();
     const int number = store().RecordNumber();
 
-    if (!ShowRecordFields(store(), form_)) return;  // the program is stopping
+    if (!ShowRecordFields(store(), form_)) return; // the program is stopping
     const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
     hint_->setText(damaged ? DamagedRowText() : QString());
     applyBrowsingStates();
@@ -227,8 +220,7 @@ void RecordEditor::deleteShownRecord() {
 
 bool RecordEditor::confirmCancellingEntry() {
     return ui::OwnedMessageBox(window_, QStringLiteral("还完成操作，要取消吗？"), kCancel, ui::Buttons::OkCancel,
-                               ui::Icon::Question)
-        == ui::Answer::Ok;
+                               ui::Icon::Question) == ui::Answer::Ok;
 }
 
 } // namespace qs

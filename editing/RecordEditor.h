@@ -22,7 +22,7 @@ namespace qs {
 
 namespace ui {
 class PictureButton;
-}
+} // namespace ui
 
 // How a window tells the user that a write succeeded: a hint in 提示信息,
 // set once the record is shown again, or a message box before that.

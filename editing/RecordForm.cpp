@@ -90,16 +90,11 @@ void RecordForm::applyInputPolicy() const {
 
 bool ShowRecordFields(RecordStore& store, const RecordForm& form) {
     using namespace worklog;
-    return showText(store, kName, form.name)
-        && showText(store, kCompanyName, form.companyName)
-        && showText(store, kCompanyAddress, form.companyAddress)
-        && showDate(store, kDateJoined, form.dateJoined)
-        && showDate(store, kWorkDate, form.workDate)
-        && showText(store, kClockIn, form.clockIn)
-        && showText(store, kClockOut, form.clockOut)
-        && showText(store, kOvertimeStart, form.overtimeStart)
-        && showText(store, kOvertimeEnd, form.overtimeEnd)
-        && showText(store, kNotes, form.notes);
+    return showText(store, kName, form.name) && showText(store, kCompanyName, form.companyName) &&
+           showText(store, kCompanyAddress, form.companyAddress) && showDate(store, kDateJoined, form.dateJoined) &&
+           showDate(store, kWorkDate, form.workDate) && showText(store, kClockIn, form.clockIn) &&
+           showText(store, kClockOut, form.clockOut) && showText(store, kOvertimeStart, form.overtimeStart) &&
+           showText(store, kOvertimeEnd, form.overtimeEnd) && showText(store, kNotes, form.notes);
 }
 
 FieldValues CollectRecordValues(const RecordForm& form) {

@@ -12,16 +12,16 @@ class QWidget;
 namespace qs {
 
 struct RecordForm {
-    QLineEdit* name = nullptr;            // 姓名编辑框
-    QLineEdit* companyName = nullptr;     // 公司名称编辑框
-    QLineEdit* companyAddress = nullptr;  // 公司地址编辑框
-    QDateEdit* dateJoined = nullptr;      // 入厂时间编辑框
-    QDateEdit* workDate = nullptr;        // 年编辑框
-    QLineEdit* clockIn = nullptr;         // 上班时间编辑框
-    QLineEdit* clockOut = nullptr;        // 下班时间编辑框
-    QLineEdit* overtimeStart = nullptr;   // 加班开始编辑框
-    QLineEdit* overtimeEnd = nullptr;     // 加班结束编辑框
-    QPlainTextEdit* notes = nullptr;      // 工作备注编辑框
+    QLineEdit* name = nullptr;           // 姓名编辑框
+    QLineEdit* companyName = nullptr;    // 公司名称编辑框
+    QLineEdit* companyAddress = nullptr; // 公司地址编辑框
+    QDateEdit* dateJoined = nullptr;     // 入厂时间编辑框
+    QDateEdit* workDate = nullptr;       // 年编辑框
+    QLineEdit* clockIn = nullptr;        // 上班时间编辑框
+    QLineEdit* clockOut = nullptr;       // 下班时间编辑框
+    QLineEdit* overtimeStart = nullptr;  // 加班开始编辑框
+    QLineEdit* overtimeEnd = nullptr;    // 加班结束编辑框
+    QPlainTextEdit* notes = nullptr;     // 工作备注编辑框
 
     // Finds the controls among the window's children by their names.
     static RecordForm Find(QWidget* window);

@@ -10,8 +10,6 @@ QString FailureWithCode(const QString& prefix) {
     return prefix + ui::FromGbk(IntegerToText(LastErrorCode())) + ui::FromGbk(LastErrorMessage());
 }
 
-QString FailureWithMessage(const QString& prefix) {
-    return prefix + ui::FromGbk(LastErrorMessage());
-}
+QString FailureWithMessage(const QString& prefix) { return prefix + ui::FromGbk(LastErrorMessage()); }
 
 } // namespace qs

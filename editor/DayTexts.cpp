@@ -13,8 +13,8 @@ QString twoDigits(int n) { return ui::FromGbk(TwoDigitText(n)); }
 } // namespace
 
 QString WeekdayName(int dayOfWeek) {
-    static const std::array<const char*, 7> names = {
-        "星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    static const std::array<const char*, 7> names = {"星期日", "星期一", "星期二", "星期三",
+                                                     "星期四", "星期五", "星期六"};
     if (dayOfWeek < 1 || dayOfWeek > 7) return {};
     return QString::fromUtf8(names[dayOfWeek - 1]);
 }
@@ -28,8 +28,8 @@ QString DayCaption(DateTime now) {
 }
 
 QString ClockText(DateTime now) {
-    return QStringLiteral("系统时间：") + twoDigits(HourOf(now)) + QLatin1Char(':')
-         + twoDigits(MinuteOf(now)) + QLatin1Char(':') + twoDigits(SecondOf(now));
+    return QStringLiteral("系统时间：") + twoDigits(HourOf(now)) + QLatin1Char(':') + twoDigits(MinuteOf(now)) +
+           QLatin1Char(':') + twoDigits(SecondOf(now));
 }
 
 } // namespace qs

@@ -62,17 +62,22 @@ void GoToDialog::tryToGo() {
     const int number = text.toInt(&isNumber);
     QString hint;
     if (isNumber) {
-        if (number >= 1 && number <= count) recordNumber_ = number;
-        else hint = QStringLiteral("没有第 %1 条记录，共有 %2 条。").arg(text).arg(count);
+        if (number >= 1 && number <= count)
+            recordNumber_ = number;
+        else
+            hint = QStringLiteral("没有第 %1 条记录，共有 %2 条。").arg(text).arg(count);
     } else if (const auto day = dayOf(text)) {
         recordNumber_ = recordOnDay(*day);
-        if (recordNumber_ == 0) hint = QStringLiteral("没有上班日期为 %1 的记录。").arg(ui::FromGbk(DateTimeToText(*day)));
+        if (recordNumber_ == 0)
+            hint = QStringLiteral("没有上班日期为 %1 的记录。").arg(ui::FromGbk(DateTimeToText(*day)));
     } else {
         hint = QStringLiteral("请输入记录号（如 15）或上班日期（如 2026-1-5）。");
     }
     ui_->提示标签->setText(hint);
-    if (recordNumber_ > 0) accept();
-    else ui_->转到编辑框->selectAll();
+    if (recordNumber_ > 0)
+        accept();
+    else
+        ui_->转到编辑框->selectAll();
 }
 
 } // namespace qs

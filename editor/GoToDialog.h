@@ -8,7 +8,7 @@ namespace qs {
 
 namespace Ui {
 class GoToDialog;
-}
+} // namespace Ui
 
 class GoToDialog : public QDialog {
     Q_OBJECT

@@ -94,9 +94,14 @@ void MainWindow::createTrayIcon() {
     const ui::TrayKind kind = ui::CurrentTrayKind();
     connect(tray_, &QSystemTrayIcon::activated, this, [this, kind](QSystemTrayIcon::ActivationReason reason) {
         switch (ui::TrayRequestOf(reason, kind)) {
-        case ui::TrayRequest::Show: trayDoubleClicked(); break;
-        case ui::TrayRequest::Menu: trayRightClicked(QCursor::pos()); break;
-        case ui::TrayRequest::Nothing: break;
+            case ui::TrayRequest::Show:
+                trayDoubleClicked();
+                break;
+            case ui::TrayRequest::Menu:
+                trayRightClicked(QCursor::pos());
+                break;
+            case ui::TrayRequest::Nothing:
+                break;
         }
     });
     // Shown even while no notification area exists: the icon then appears as
@@ -213,8 +218,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::askToClose() {
     return ui::OwnedMessageBox(this, QStringLiteral("你要退出 “") + ui::WideProgramTitle() + QStringLiteral("”吗？"),
-                               QStringLiteral("退出软件"), ui::Buttons::OkCancel, ui::Icon::Question)
-        == ui::Answer::Ok;
+                               QStringLiteral("退出软件"), ui::Buttons::OkCancel, ui::Icon::Question) == ui::Answer::Ok;
 }
 
 } // namespace qs

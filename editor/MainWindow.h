@@ -22,7 +22,7 @@ namespace qs {
 
 namespace Ui {
 class MainWindow;
-}
+} // namespace Ui
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -107,9 +107,9 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
-    QTimer* clock_ = nullptr;          // 时钟1
-    QSystemTrayIcon* tray_ = nullptr;  // 托盘图标1
-    bool closing_ = false;             // the close question was answered OK
+    QTimer* clock_ = nullptr;         // 时钟1
+    QSystemTrayIcon* tray_ = nullptr; // 托盘图标1
+    bool closing_ = false;            // the close question was answered OK
 };
 
 } // namespace qs

@@ -87,8 +87,8 @@ void MainWindow::disconnectWorkLog() {
 
     for (QAction* item : {ui_->reopenAction, ui_->newRecordAction, ui_->previousAction, ui_->nextAction})
         ui::SetItemEnabled(item, false);
-    for (QWidget* control : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后,
-                             ui_->修改按钮, ui_->删除按钮, ui_->添加按钮, ui_->列表})
+    for (QWidget* control : {ui_->上一条按钮, ui_->下一条按钮, ui_->到最前, ui_->到最后, ui_->修改按钮, ui_->删除按钮,
+                             ui_->添加按钮, ui_->列表})
         control->setEnabled(false);
     ui_->状态条1->setPartText(1, QStringLiteral("就绪"));
     ui_->状态条1->setPartText(0, QStringLiteral("状态:数据库断开"));

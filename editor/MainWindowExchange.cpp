@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ShortcutOverride) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        return hotkeys_.contains(QKeySequence(key->keyCombination()));  // eaten: not claimed by the box
+        return hotkeys_.contains(QKeySequence(key->keyCombination())); // eaten: not claimed by the box
     }
 
 private:

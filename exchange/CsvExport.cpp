@@ -26,10 +26,15 @@ void appendRecord(std::string& rows, const WorkLogValues& record) {
         const FieldValue& value = record[i];
         const bool last = i + 1 == column::Count;
         switch (i) {
-        case column::DateJoined:
-        case column::WorkDate: appendField(rows, DateText(value.dateTime), last); break;
-        case column::Modified: appendField(rows, StampText(value.dateTime), last); break;
-        default: appendField(rows, value.text, last);
+            case column::DateJoined:
+            case column::WorkDate:
+                appendField(rows, DateText(value.dateTime), last);
+                break;
+            case column::Modified:
+                appendField(rows, StampText(value.dateTime), last);
+                break;
+            default:
+                appendField(rows, value.text, last);
         }
     }
 }

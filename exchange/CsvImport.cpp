@@ -26,8 +26,8 @@ std::size_t utf8Character(std::string_view s) {
     if (b(0) >= 0xC2 && b(0) <= 0xDF) return tail(1) ? 2 : 0;
     if (b(0) >= 0xE0 && b(0) <= 0xEF) {
         if (!tail(1) || !tail(2)) return 0;
-        if (b(0) == 0xE0 && b(1) < 0xA0) return 0;   // overlong
-        if (b(0) == 0xED && b(1) >= 0xA0) return 0;  // surrogate
+        if (b(0) == 0xE0 && b(1) < 0xA0) return 0;  // overlong
+        if (b(0) == 0xED && b(1) >= 0xA0) return 0; // surrogate
         return 3;
     }
     if (b(0) >= 0xF0 && b(0) <= 0xF4) {
@@ -88,8 +88,7 @@ public:
         : encoding_(encoding), existing_(existing), preview_(preview) {}
 
     void field(std::string_view text) {
-        if (fields_.empty())
-            rowLine_ = line_ - static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        if (fields_.empty()) rowLine_ = line_ - static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         fields_.emplace_back(text);
     }
 
@@ -168,12 +167,10 @@ private:
     void addRow() {
         ImportRow row;
         row.line = rowLine_;
-        row.values = {FieldValue::OfText({}),         FieldValue::OfText({}),
-                      FieldValue::OfText({}),         FieldValue::OfDateTime(0),
-                      FieldValue::OfDateTime(0),      FieldValue::OfText({}),
-                      FieldValue::OfText({}),         FieldValue::OfText({}),
-                      FieldValue::OfText({}),         FieldValue::OfText({}),
-                      FieldValue::OfDateTime(0)};
+        row.values = {FieldValue::OfText({}),    FieldValue::OfText({}),    FieldValue::OfText({}),
+                      FieldValue::OfDateTime(0), FieldValue::OfDateTime(0), FieldValue::OfText({}),
+                      FieldValue::OfText({}),    FieldValue::OfText({}),    FieldValue::OfText({}),
+                      FieldValue::OfText({}),    FieldValue::OfDateTime(0)};
         // With columns missing or extra, no field is where it belongs.
         const bool columnsRight = fields_.size() == static_cast<std::size_t>(column::Count);
         if (!columnsRight)
@@ -183,14 +180,16 @@ private:
             const std::string& raw = fields_[i];
             if (i == column::DateJoined || i == column::WorkDate) {
                 const auto date = ReadDate(raw);
-                if (date) row.values[i].dateTime = *date;
+                if (date)
+                    row.values[i].dateTime = *date;
                 else {
                     problem(i + 1, shown(raw) + "不是日期（应为 年-月-日，如 2010-05-24）");
                     good = false;
                 }
             } else if (i == column::Modified) {
                 const auto stamp = raw.empty() ? std::optional(CurrentDateTime()) : ReadStamp(raw);
-                if (stamp) row.values[i].dateTime = *stamp;
+                if (stamp)
+                    row.values[i].dateTime = *stamp;
                 else {
                     problem(i + 1, shown(raw) + "不是日期时间（应为 年-月-日 时:分:秒）");
                     good = false;
@@ -286,7 +285,7 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
         if (parsed) ++reader.line_;
     }
     if (parsed) {
-        --reader.line_;  // the last line needs no step past it
+        --reader.line_; // the last line needs no step past it
         parsed = csv_fini(&parser, onField, onRowEnd, &reader) == 0;
     }
     csv_free(&parser);

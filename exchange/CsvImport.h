@@ -23,7 +23,7 @@ inline constexpr std::size_t kProblemsKept = 1000;
 
 struct LoadedFile {
     std::string bytes;
-    std::string error;  // UTF-8; empty when the file can be read as text
+    std::string error; // UTF-8; empty when the file can be read as text
 };
 
 // Reads a file for import. An unreadable, empty, binary or too large file
@@ -39,9 +39,9 @@ enum class EncodingGuess { Utf8, Gbk, Unclear };
 EncodingGuess GuessEncoding(std::string_view bytes);
 
 struct ImportProblem {
-    int line = 0;      // 1-based line of the file where the row starts
-    int column = 0;    // 1-based field; 0 for the row as a whole
-    std::string text;  // UTF-8, with line and column
+    int line = 0;     // 1-based line of the file where the row starts
+    int column = 0;   // 1-based field; 0 for the row as a whole
+    std::string text; // UTF-8, with line and column
     bool rejectsRow = true;
 };
 
@@ -50,14 +50,14 @@ enum class RowState { Add, SameWorkDate, Rejected };
 struct ImportRow {
     int line = 0;
     RowState state = RowState::Add;
-    WorkLogValues values;  // eleven values (GBK texts); zero where unreadable
+    WorkLogValues values; // eleven values (GBK texts); zero where unreadable
 };
 
 struct ImportPreview {
-    std::string error;  // the file as a whole cannot be read (UTF-8)
+    std::string error; // the file as a whole cannot be read (UTF-8)
     std::vector<ImportRow> rows;
-    std::vector<ImportProblem> problems;  // the first kProblemsKept
-    std::size_t problemCount = 0;         // all of them
+    std::vector<ImportProblem> problems; // the first kProblemsKept
+    std::size_t problemCount = 0;        // all of them
     int rejected = 0;
     int sameWorkDate = 0;
 

@@ -45,9 +45,9 @@ std::optional<DateTime> datePart(std::string_view& text) {
 } // namespace
 
 const std::array<std::string, 11>& FieldTitles() {
-    static const std::array<std::string, 11> titles{
-        "姓名", "公司名称", "公司地址", "入厂时间", "上班日期", "上班时间",
-        "下班时间", "加班开始", "加班结束", "工作备注", "时间"};
+    static const std::array<std::string, 11> titles{"姓名",     "公司名称", "公司地址", "入厂时间",
+                                                    "上班日期", "上班时间", "下班时间", "加班开始",
+                                                    "加班结束", "工作备注", "时间"};
     return titles;
 }
 
@@ -61,8 +61,8 @@ std::string DateText(DateTime value) {
 std::string StampText(DateTime value) {
     value = LimitDateTime(value);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", YearOf(value), MonthOf(value),
-                  DayOf(value), HourOf(value), MinuteOf(value), SecondOf(value));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", YearOf(value), MonthOf(value), DayOf(value),
+                  HourOf(value), MinuteOf(value), SecondOf(value));
     return text;
 }
 

@@ -14,8 +14,8 @@ namespace qs::exchange {
 // The eleven field names, UTF-8.
 const std::array<std::string, 11>& FieldTitles();
 
-std::string DateText(DateTime value);   // "2010-05-24"
-std::string StampText(DateTime value);  // "2010-05-24 08:05:00"
+std::string DateText(DateTime value);  // "2010-05-24"
+std::string StampText(DateTime value); // "2010-05-24 08:05:00"
 
 // Reads a date written as YYYY-MM-DD; month and day may have one digit and
 // '/' may stand for '-', as spreadsheet programs save them.

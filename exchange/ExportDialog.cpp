@@ -29,7 +29,9 @@ const QString kTitle = QStringLiteral("导出");
 void tell(const QString& text, ui::Icon icon) { ui::ShowMessageBox(text, kTitle, ui::Buttons::Ok, icon); }
 
 QDate dateOf(DateTime day) { return QDate(YearOf(day), MonthOf(day), DayOf(day)); }
-DateTime dayOf(const QDateEdit* box) { return MakeDateTime(box->date().year(), box->date().month(), box->date().day()); }
+DateTime dayOf(const QDateEdit* box) {
+    return MakeDateTime(box->date().year(), box->date().month(), box->date().day());
+}
 
 } // namespace
 
@@ -52,7 +54,7 @@ ExportDialog::~ExportDialog() { delete ui_; }
 // "工作记录-2010-05.xlsx" in the documents folder, or "工作记录-全部.xlsx".
 QString ExportDialog::defaultFileName() const {
     const QString part = ui_->全部选择框->isChecked() ? QStringLiteral("全部")
-                                                     : ui_->起始日期框->date().toString(QStringLiteral("yyyy-MM"));
+                                                      : ui_->起始日期框->date().toString(QStringLiteral("yyyy-MM"));
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QDir(folder).exists()) folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("工作记录-") + part +
@@ -111,10 +113,16 @@ void ExportDialog::exportRecords() {
     Scan scan;
     Outcome outcome;
     switch (ui_->格式框->currentIndex()) {
-    // The totals sheet counts with the break and standard day of 工时统计.
-    case Workbook: outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule()}, &scan); break;
-    case Csv: outcome = WriteCsv(records, target, &scan); break;
-    default: outcome = WriteCalendar(records, target, &scan); break;
+        // The totals sheet counts with the break and standard day of 工时统计.
+        case Workbook:
+            outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule()}, &scan);
+            break;
+        case Csv:
+            outcome = WriteCsv(records, target, &scan);
+            break;
+        default:
+            outcome = WriteCalendar(records, target, &scan);
+            break;
     }
     ui_->导出按钮->setEnabled(true);
     ui_->取消按钮->setEnabled(true);

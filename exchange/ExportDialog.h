@@ -10,7 +10,7 @@ namespace qs {
 
 namespace Ui {
 class ExportDialog;
-}
+} // namespace Ui
 
 class ExportDialog : public QDialog {
     Q_OBJECT

@@ -30,8 +30,18 @@ struct WorkDateRange {
 // Field indexes of a work-log record.
 namespace column {
 enum : int {
-    Name, CompanyName, CompanyAddress, DateJoined, WorkDate,
-    ClockIn, ClockOut, OvertimeStart, OvertimeEnd, Notes, Modified, Count
+    Name,
+    CompanyName,
+    CompanyAddress,
+    DateJoined,
+    WorkDate,
+    ClockIn,
+    ClockOut,
+    OvertimeStart,
+    OvertimeEnd,
+    Notes,
+    Modified,
+    Count
 };
 } // namespace column
 
@@ -40,9 +50,9 @@ using Progress = std::function<void(int done, int total)>;
 
 // What one pass over the records met.
 struct Scan {
-    int records = 0;              // handed to the writer
-    std::vector<int> unreadable;  // numbers of records that could not be read
-    int code = 0;                 // the store's error when the file could not be read
+    int records = 0;             // handed to the writer
+    std::vector<int> unreadable; // numbers of records that could not be read
+    int code = 0;                // the store's error when the file could not be read
 };
 
 class RecordSource {

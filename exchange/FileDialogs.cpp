@@ -16,8 +16,8 @@ namespace {
 class ChineseQtTexts {
 public:
     ChineseQtTexts() {
-        if (translator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (translator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             installed_ = QCoreApplication::installTranslator(&translator_);
     }
     ~ChineseQtTexts() {
@@ -39,8 +39,8 @@ QString ask(QWidget* owner, const QString& title, const QString& start, const QS
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
-    dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave ? QStringLiteral("保存")
-                                                                             : QStringLiteral("打开"));
+    dialog.setLabelText(QFileDialog::Accept,
+                        mode == QFileDialog::AcceptSave ? QStringLiteral("保存") : QStringLiteral("打开"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();

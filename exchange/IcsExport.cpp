@@ -27,8 +27,9 @@ Spans spansOf(const reports::TimeTexts& times) {
     Spans spans;
     spans.work = reports::ReadRecordHours({times.clockIn, times.clockOut, {}, {}}).work;
     const reports::RecordHours whole = reports::ReadRecordHours(times);
-    spans.overtime = whole.Readable() ? whole.overtime
-                                      : reports::ReadRecordHours({{}, {}, times.overtimeStart, times.overtimeEnd}).overtime;
+    spans.overtime = whole.Readable()
+                         ? whole.overtime
+                         : reports::ReadRecordHours({{}, {}, times.overtimeStart, times.overtimeEnd}).overtime;
     return spans;
 }
 
@@ -46,7 +47,7 @@ icaltimetype dayOf(DateTime workDate) {
 icaltimetype timeOn(DateTime workDate, int seconds) {
     icaltimetype time = dayOf(workDate);
     time.is_date = 0;
-    time.hour = time.minute = time.second = 0;  // a null date has none
+    time.hour = time.minute = time.second = 0; // a null date has none
     icaltime_adjust(&time, 0, 0, 0, seconds);
     return time;
 }
@@ -104,8 +105,8 @@ public:
 
 private:
     void addEvent(const WorkLogValues& record, const std::string& uid, const std::string& summary,
-                  const std::string& startText, const std::string& endText,
-                  const std::optional<reports::Span>& span, bool withNotes) {
+                  const std::string& startText, const std::string& endText, const std::optional<reports::Span>& span,
+                  bool withNotes) {
         const DateTime workDate = record[column::WorkDate].dateTime;
         icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_property(event, icalproperty_new_uid((uid + "@qingsong-worklog").c_str()));

@@ -40,8 +40,8 @@ ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
 ImportDialog::~ImportDialog() { delete ui_; }
 
 void ImportDialog::chooseFile() {
-    const QString path = AskFileToOpen(this, QStringLiteral("选择要导入的文件"),
-                                       QStringLiteral("CSV 文本 (*.csv);;所有文件 (*)"));
+    const QString path =
+        AskFileToOpen(this, QStringLiteral("选择要导入的文件"), QStringLiteral("CSV 文本 (*.csv);;所有文件 (*)"));
     if (!path.isEmpty()) loadFile(path);
 }
 
@@ -55,14 +55,19 @@ void ImportDialog::loadFile(const QString& path) {
     ui_->编码提示标签->hide();
     if (loadError_.empty()) {
         switch (GuessEncoding(bytes_)) {
-        case EncodingGuess::Utf8: ui_->编码框->setCurrentIndex(Utf8Item); break;
-        case EncodingGuess::Gbk: ui_->编码框->setCurrentIndex(GbkItem); break;
-        case EncodingGuess::Unclear:
-            ui_->编码提示标签->setText(QStringLiteral(
-                "无法确定这个文件的编码，下面暂按 UTF-8 显示：请在“编码”中选择 UTF-8 或 GBK，确认预览正确后再导入。"));
-            ui_->编码提示标签->setStyleSheet(QStringLiteral("color: #b00000;"));
-            ui_->编码提示标签->show();
-            break;
+            case EncodingGuess::Utf8:
+                ui_->编码框->setCurrentIndex(Utf8Item);
+                break;
+            case EncodingGuess::Gbk:
+                ui_->编码框->setCurrentIndex(GbkItem);
+                break;
+            case EncodingGuess::Unclear:
+                ui_->编码提示标签->setText(
+                    QStringLiteral("无法确定这个文件的编码，下面暂按 UTF-8 显示：请在“编码”中选择 UTF-8 或 "
+                                   "GBK，确认预览正确后再导入。"));
+                ui_->编码提示标签->setStyleSheet(QStringLiteral("color: #b00000;"));
+                ui_->编码提示标签->show();
+                break;
         }
     }
     showPreview();
@@ -113,7 +118,8 @@ void ImportDialog::showSummary() {
                            : QStringLiteral("（其中 %1 行的上班日期已有记录）").arg(preview_.sameWorkDate);
         summary += QStringLiteral("。");
         if (preview_.rejected > 0)
-            summary = QStringLiteral("%1 行有错误，不能导入：请按下面列出的问题改正文件后重新选择。").arg(preview_.rejected);
+            summary =
+                QStringLiteral("%1 行有错误，不能导入：请按下面列出的问题改正文件后重新选择。").arg(preview_.rejected);
     }
     ui_->摘要标签->setText(summary);
     ui_->导入按钮->setEnabled(chosen && !preview_.hasErrors() && !recordsToAdd().empty());

@@ -15,7 +15,7 @@ namespace qs {
 
 namespace Ui {
 class ImportDialog;
-}
+} // namespace Ui
 class ImportPreviewModel;
 
 class ImportDialog : public QDialog {
@@ -41,7 +41,7 @@ private:
     ImportPreviewModel* model_;
     exchange::WorkDays existing_;
     std::string bytes_;
-    std::string loadError_;  // the file could not be read as text
+    std::string loadError_; // the file could not be read as text
     exchange::ImportPreview preview_;
 };
 

@@ -12,14 +12,17 @@ namespace {
 using exchange::RowState;
 namespace column = exchange::column;
 
-constexpr int kLeading = 2;  // line, state
+constexpr int kLeading = 2; // line, state
 
 QString fieldText(const FieldValue& value, int field) {
     switch (field) {
-    case column::DateJoined:
-    case column::WorkDate: return QString::fromStdString(exchange::DateText(value.dateTime));
-    case column::Modified: return QString::fromStdString(exchange::StampText(value.dateTime));
-    default: return ui::FromGbk(value.text);
+        case column::DateJoined:
+        case column::WorkDate:
+            return QString::fromStdString(exchange::DateText(value.dateTime));
+        case column::Modified:
+            return QString::fromStdString(exchange::StampText(value.dateTime));
+        default:
+            return ui::FromGbk(value.text);
     }
 }
 
@@ -42,10 +45,12 @@ int ImportPreviewModel::columnCount(const QModelIndex& parent) const {
 
 QString ImportPreviewModel::stateText(int row) const {
     switch (preview_->rows[row].state) {
-    case RowState::Add: return QStringLiteral("添加");
-    case RowState::SameWorkDate:
-        return skipSameWorkDate_ ? QStringLiteral("跳过（当天已有记录）") : QStringLiteral("添加（当天已有记录）");
-    case RowState::Rejected: break;
+        case RowState::Add:
+            return QStringLiteral("添加");
+        case RowState::SameWorkDate:
+            return skipSameWorkDate_ ? QStringLiteral("跳过（当天已有记录）") : QStringLiteral("添加（当天已有记录）");
+        case RowState::Rejected:
+            break;
     }
     return QStringLiteral("有错误");
 }
@@ -64,14 +69,15 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     const int field = index.column() - kLeading;
     const FieldValue& value = row.values[field];
     if (row.state == RowState::Rejected && value.kind == ValueKind::DateTime && value.dateTime == 0)
-        return QString();  // a date that did not read
+        return QString(); // a date that did not read
     QString text = fieldText(value, field);
     if (role == Qt::DisplayRole) text.replace(QLatin1Char('\n'), QChar(0x21B5));
     return text;
 }
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
     if (section == 0) return QStringLiteral("行");
     if (section == 1) return QStringLiteral("处理");
     return QString::fromStdString(exchange::FieldTitles()[section - kLeading]);

@@ -40,19 +40,29 @@ bool syncPath(const std::string& path, int flags) {
 
 std::string SystemReason(int error) {
     switch (error) {
-    case EACCES:
-    case EPERM: return "没有写入权限";
-    case ENOSPC: return "磁盘空间不够";
-    case EDQUOT: return "磁盘配额已用完";
-    case EROFS: return "文件系统只读";
-    case ENOENT:
-    case ENOTDIR: return "文件夹不存在";
-    case EISDIR: return "目标是一个文件夹";
-    case ENAMETOOLONG: return "文件名太长";
-    case EIO: return "磁盘读写错误";
-    case EMFILE:
-    case ENFILE: return "打开的文件过多";
-    default: return std::string("系统错误 ") + std::to_string(error) + "（" + std::strerror(error) + "）";
+        case EACCES:
+        case EPERM:
+            return "没有写入权限";
+        case ENOSPC:
+            return "磁盘空间不够";
+        case EDQUOT:
+            return "磁盘配额已用完";
+        case EROFS:
+            return "文件系统只读";
+        case ENOENT:
+        case ENOTDIR:
+            return "文件夹不存在";
+        case EISDIR:
+            return "目标是一个文件夹";
+        case ENAMETOOLONG:
+            return "文件名太长";
+        case EIO:
+            return "磁盘读写错误";
+        case EMFILE:
+        case ENFILE:
+            return "打开的文件过多";
+        default:
+            return std::string("系统错误 ") + std::to_string(error) + "（" + std::strerror(error) + "）";
     }
 }
 
@@ -120,7 +130,7 @@ Outcome SafeFile::commit() {
         return outcome_;
     }
     committed_ = true;
-    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);  // the rename itself
+    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY); // the rename itself
     return outcome_;
 }
 

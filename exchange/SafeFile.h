@@ -24,7 +24,7 @@ class SafeFile {
 public:
     // Reserves the new file beside `target`; check ok() before writing.
     explicit SafeFile(std::string target);
-    ~SafeFile();  // removes the new file unless commit() succeeded
+    ~SafeFile(); // removes the new file unless commit() succeeded
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 

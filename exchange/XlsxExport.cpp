@@ -36,8 +36,8 @@ bool hasDateCell(DateTime value) { return LimitDateTime(value) >= MakeDateTime(1
 
 lxw_datetime cellDate(DateTime value) {
     value = LimitDateTime(value);
-    return {YearOf(value), qs::MonthOf(value), DayOf(value), HourOf(value), MinuteOf(value),
-            static_cast<double>(SecondOf(value))};
+    return {YearOf(value), qs::MonthOf(value), DayOf(value),
+            HourOf(value), MinuteOf(value),    static_cast<double>(SecondOf(value))};
 }
 
 class Workbook {
@@ -167,8 +167,8 @@ public:
 private:
     // A figure as a number cell, so that a spreadsheet can sum it; any other
     // text as text. The first row's long summary does not widen its column.
-    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text,
-                   lxw_format* format, std::vector<double>& widths) {
+    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
+                   std::vector<double>& widths) {
         char* end = nullptr;
         const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
         if (!text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
@@ -189,8 +189,8 @@ private:
     lxw_format* stamp_ = nullptr;
     lxw_format* text_ = nullptr;
     lxw_format* notes_ = nullptr;
-    lxw_format* figures_[3] = {};       // whole, two decimals, signed two decimals
-    lxw_format* titleFigures_[3] = {};  // the same in a title row
+    lxw_format* figures_[3] = {};      // whole, two decimals, signed two decimals
+    lxw_format* titleFigures_[3] = {}; // the same in a title row
 };
 
 } // namespace

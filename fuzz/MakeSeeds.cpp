@@ -22,11 +22,16 @@ bool fail(const std::string& what) {
 }
 
 qs::FieldValues workingDay(const char* notes, qs::DateTime day) {
-    return {FieldValue::OfText(qs::Gbk("李青松")),      FieldValue::OfText(qs::Gbk("松林机械厂")),
-            FieldValue::OfText(qs::Gbk("北京市海淀区")), FieldValue::OfDateTime(39000),
-            FieldValue::OfDateTime(day),                FieldValue::OfText("08:30"),
-            FieldValue::OfText("17:30"),                FieldValue::OfText("18:00"),
-            FieldValue::OfText("20:15"),                FieldValue::OfText(qs::Gbk(notes)),
+    return {FieldValue::OfText(qs::Gbk("李青松")),
+            FieldValue::OfText(qs::Gbk("松林机械厂")),
+            FieldValue::OfText(qs::Gbk("北京市海淀区")),
+            FieldValue::OfDateTime(39000),
+            FieldValue::OfDateTime(day),
+            FieldValue::OfText("08:30"),
+            FieldValue::OfText("17:30"),
+            FieldValue::OfText("18:00"),
+            FieldValue::OfText("20:15"),
+            FieldValue::OfText(qs::Gbk(notes)),
             FieldValue::OfDateTime(day + 0.75)};
 }
 
@@ -52,7 +57,8 @@ bool makeWorkLogOfManyPages(qs::RecordStore& store, const std::string& path) {
     std::vector<qs::FieldValues> days;
     for (int day = 0; day < 48; ++day) {
         qs::FieldValues values = workingDay("检修车床，更换轴承，清理切屑并记录设备运行情况。", 40700 + day);
-        values[9] = FieldValue::OfText(qs::Gbk("检修车床，更换轴承，清理切屑并记录设备运行情况。") + std::string(day * 9, 'x'));
+        values[9] =
+            FieldValue::OfText(qs::Gbk("检修车床，更换轴承，清理切屑并记录设备运行情况。") + std::string(day * 9, 'x'));
         days.push_back(values);
     }
     bool done = store.AddRecords(days);
@@ -64,8 +70,8 @@ bool makeWorkLogOfManyPages(qs::RecordStore& store, const std::string& path) {
 bool makeUserFile(qs::RecordStore& store, const std::string& path) {
     if (!qs::CreateRecordFile(store, path, qs::UserFields(), qs::kUserAlias)) return fail(path);
     if (!store.Open(path, qs::kUserAlias, qs::AccessPassword())) return fail(path);
-    bool done = store.AddRecord({FieldValue::OfText("rowan"), FieldValue::OfText("0123456789ABCDEFGHIJKLMNOPQRST"),
-                                 FieldValue::OfInteger(1)});
+    bool done = store.AddRecord(
+        {FieldValue::OfText("rowan"), FieldValue::OfText("0123456789ABCDEFGHIJKLMNOPQRST"), FieldValue::OfInteger(1)});
     store.Close();
     return done || fail(path);
 }

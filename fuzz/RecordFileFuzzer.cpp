@@ -61,7 +61,8 @@ void readEveryField(RecordStore& store) {
     static const std::vector<std::string> names = knownFieldNames();
     for (const std::string& name : names) {
         const FieldValue value = store.ReadField(name);
-        if (qs::LastErrorCode() == 0 && value.kind == qs::ValueKind::Text) require(value.text.size() <= 1024, "text wider than any field");
+        if (qs::LastErrorCode() == 0 && value.kind == qs::ValueKind::Text)
+            require(value.text.size() <= 1024, "text wider than any field");
     }
 }
 
@@ -82,7 +83,8 @@ void readAllAgrees(RecordStore& store, int count) {
             if (!field) continue;
             const FieldValue value = store.ReadField(name);
             require(qs::LastErrorCode() == read.code, "ReadAll and ReadField disagree on a record's code");
-            require(read.code != 0 || value == read.values.at(field->index), "ReadAll and ReadField disagree on a value");
+            require(read.code != 0 || value == read.values.at(field->index),
+                    "ReadAll and ReadField disagree on a value");
         }
     }
 }
@@ -113,10 +115,10 @@ void readEverything(RecordStore& store) {
 // Values for whichever of the two record layouts the file has: the kinds of
 // the other layout are refused with -72 before anything is written.
 FieldValues workLogValues() {
-    return {FieldValue::OfText("fuzz"), FieldValue::OfText("company"), FieldValue::OfText("address"),
-            FieldValue::OfDateTime(40000), FieldValue::OfDateTime(40001), FieldValue::OfText("08:00"),
-            FieldValue::OfText("17:00"), FieldValue::OfText("18:00"), FieldValue::OfText("20:00"),
-            FieldValue::OfText("notes"), FieldValue::OfDateTime(40001.5)};
+    return {FieldValue::OfText("fuzz"),    FieldValue::OfText("company"),  FieldValue::OfText("address"),
+            FieldValue::OfDateTime(40000), FieldValue::OfDateTime(40001),  FieldValue::OfText("08:00"),
+            FieldValue::OfText("17:00"),   FieldValue::OfText("18:00"),    FieldValue::OfText("20:00"),
+            FieldValue::OfText("notes"),   FieldValue::OfDateTime(40001.5)};
 }
 
 FieldValues userValues() {

@@ -117,33 +117,39 @@ size_t mutateRecord(std::uint8_t* data, size_t size, size_t maxSize, std::mt1993
     const std::int64_t rowId = db.integer("SELECT id FROM records LIMIT 1 OFFSET ?", offset);
     std::string payload = record[0];
     switch (random() % 4) {
-    case 0: {
-        const std::vector<std::string> salt = db.row("SELECT salt FROM header");
-        const std::int64_t iterations = db.integer("SELECT iterations FROM header");
-        if (salt.size() != 1 || iterations < 1 || iterations > 10000) return 0;
-        qs::Sealer sealer(keyFor(salt[0], iterations));
-        std::string plaintext;
-        if (!sealer.unseal(payload, recordAssociated(rowId), plaintext)) plaintext.assign(random() % 1400, '\0');
-        const size_t room = plaintext.size() + 64;
-        plaintext.resize(room);
-        plaintext.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(plaintext.data()), room - 64, room));
-        payload = sealer.seal(plaintext, recordAssociated(rowId));
-        break;
+        case 0: {
+            const std::vector<std::string> salt = db.row("SELECT salt FROM header");
+            const std::int64_t iterations = db.integer("SELECT iterations FROM header");
+            if (salt.size() != 1 || iterations < 1 || iterations > 10000) return 0;
+            qs::Sealer sealer(keyFor(salt[0], iterations));
+            std::string plaintext;
+            if (!sealer.unseal(payload, recordAssociated(rowId), plaintext)) plaintext.assign(random() % 1400, '\0');
+            const size_t room = plaintext.size() + 64;
+            plaintext.resize(room);
+            plaintext.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(plaintext.data()), room - 64, room));
+            payload = sealer.seal(plaintext, recordAssociated(rowId));
+            break;
+        }
+        case 1:
+            if (payload.empty()) return 0;
+            for (unsigned flips = 1 + random() % 3; flips > 0; --flips)
+                payload[random() % payload.size()] ^= 1 + random() % 255;
+            break;
+        case 2:
+            return db.run("UPDATE records SET deleted = ?2 WHERE id = ?1", rowId, random() % 3)
+                       ? db.writeTo(data, maxSize)
+                       : 0;
+        case 3: {
+            const std::int64_t other = static_cast<std::int64_t>(random() % 64) - 8;
+            const char* sql = random() % 2 ? "UPDATE OR IGNORE records SET id = ?2 WHERE id = ?1"
+                                           : "INSERT OR IGNORE INTO records(id, deleted, payload) SELECT ?2, 0, "
+                                             "payload FROM records WHERE id = ?1";
+            return db.run(sql, rowId, other) ? db.writeTo(data, maxSize) : 0;
+        }
     }
-    case 1:
-        if (payload.empty()) return 0;
-        for (unsigned flips = 1 + random() % 3; flips > 0; --flips) payload[random() % payload.size()] ^= 1 + random() % 255;
-        break;
-    case 2:
-        return db.run("UPDATE records SET deleted = ?2 WHERE id = ?1", rowId, random() % 3) ? db.writeTo(data, maxSize) : 0;
-    case 3: {
-        const std::int64_t other = static_cast<std::int64_t>(random() % 64) - 8;
-        const char* sql = random() % 2 ? "UPDATE OR IGNORE records SET id = ?2 WHERE id = ?1"
-                                       : "INSERT OR IGNORE INTO records(id, deleted, payload) SELECT ?2, 0, payload FROM records WHERE id = ?1";
-        return db.run(sql, rowId, other) ? db.writeTo(data, maxSize) : 0;
-    }
-    }
-    return db.run("UPDATE records SET payload = ?3 WHERE id = ?1 AND ?2 = ?2", rowId, 0, &payload) ? db.writeTo(data, maxSize) : 0;
+    return db.run("UPDATE records SET payload = ?3 WHERE id = ?1 AND ?2 = ?2", rowId, 0, &payload)
+               ? db.writeTo(data, maxSize)
+               : 0;
 }
 
 } // namespace

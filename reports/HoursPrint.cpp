@@ -28,10 +28,12 @@ QString html(const std::string& utf8) { return QString::fromStdString(utf8).toHt
 // (1-based; 0 for none).
 QString tableHtml(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
                   std::size_t wrapping, int boldLastRows = 0) {
-    QString text = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
-                                  "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
+    QString text = QStringLiteral(
+        "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
+        "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
     for (const std::string& column : columns)
-        text += QStringLiteral("<th style=\"background: #e4e9f0; border: 0.5px solid #555;\">%1</th>").arg(html(column));
+        text +=
+            QStringLiteral("<th style=\"background: #e4e9f0; border: 0.5px solid #555;\">%1</th>").arg(html(column));
     text += QStringLiteral("</tr></thead>");
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool bold = static_cast<int>(rows.size() - r) <= boldLastRows;
@@ -48,7 +50,8 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<std
 QString documentHtml(const PrintedHours& hours) {
     const PeriodTotal& total = hours.report.total;
     QString text = QStringLiteral("<h2 align=\"center\">工时统计</h2>");
-    text += QStringLiteral("<p>姓名：%1　　公司：%2<br>日期：%3<br>休息：每天 %4 分钟（不计工时）　　标准工时：每天 %5 小时</p>")
+    text += QStringLiteral(
+                "<p>姓名：%1　　公司：%2<br>日期：%3<br>休息：每天 %4 分钟（不计工时）　　标准工时：每天 %5 小时</p>")
                 .arg(hours.name.toHtmlEscaped(), hours.company.toHtmlEscaped(),
                      html(DateText(total.first) + "至" + DateText(total.last)))
                 .arg(hours.rule.breakMinutes)
@@ -99,8 +102,8 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
     const QSizeF chartSize(kChartWidth, kChartHeight);
     const double chartHeight = body.width() * chartSize.height() / chartSize.width();
     const double captionHeight = 24 * dotsPerPoint;
-    const double textBottom = document.documentLayout()->blockBoundingRect(document.lastBlock()).bottom() -
-                              (textPages - 1) * body.height();
+    const double textBottom =
+        document.documentLayout()->blockBoundingRect(document.lastBlock()).bottom() - (textPages - 1) * body.height();
     double chartTop = textBottom + 6 * dotsPerPoint;
     int pages = textPages;
     if (hours.withChart && chartTop + captionHeight + chartHeight > body.height()) {
@@ -116,8 +119,10 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         painter.save();
         painter.setFont(small);
         painter.setPen(QColor(90, 90, 90));
-        painter.drawText(QRectF(0, 0, body.width(), headerHeight - 4 * dotsPerPoint), Qt::AlignLeft | Qt::AlignBottom, heading);
-        painter.drawLine(QPointF(0, headerHeight - 2 * dotsPerPoint), QPointF(body.width(), headerHeight - 2 * dotsPerPoint));
+        painter.drawText(QRectF(0, 0, body.width(), headerHeight - 4 * dotsPerPoint), Qt::AlignLeft | Qt::AlignBottom,
+                         heading);
+        painter.drawLine(QPointF(0, headerHeight - 2 * dotsPerPoint),
+                         QPointF(body.width(), headerHeight - 2 * dotsPerPoint));
         painter.drawText(QRectF(0, headerHeight + body.height(), body.width(), footerHeight), Qt::AlignCenter,
                          QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(pages));
         painter.restore();
@@ -135,8 +140,8 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         caption.setBold(true);
         painter.setFont(caption);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, headerHeight + chartTop, body.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("每日图表"));
+        painter.drawText(QRectF(0, headerHeight + chartTop, body.width(), captionHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("每日图表"));
         QGraphicsScene scene;
         QChart* chart = MakeHoursChart(hours.chartReport, hours.chartFirst, hours.chartLast, hours.rule);
         scene.addItem(chart);

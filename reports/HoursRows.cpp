@@ -22,10 +22,14 @@ std::string joined(const std::vector<std::string>& parts) {
 
 const std::string& typed(const TimeTexts& texts, TimeField field) {
     switch (field) {
-    case TimeField::ClockIn: return texts.clockIn;
-    case TimeField::ClockOut: return texts.clockOut;
-    case TimeField::OvertimeStart: return texts.overtimeStart;
-    case TimeField::OvertimeEnd: return texts.overtimeEnd;
+        case TimeField::ClockIn:
+            return texts.clockIn;
+        case TimeField::ClockOut:
+            return texts.clockOut;
+        case TimeField::OvertimeStart:
+            return texts.overtimeStart;
+        case TimeField::OvertimeEnd:
+            return texts.overtimeEnd;
     }
     return texts.clockIn;
 }
@@ -39,13 +43,13 @@ std::string clockOrDash(const std::optional<int>& seconds) { return seconds ? Cl
 } // namespace
 
 const std::vector<std::string>& DayColumns() {
-    static const std::vector<std::string> columns{"上班日期", "条数", "上班时间", "下班时间", "工作时数",
+    static const std::vector<std::string> columns{"上班日期", "条数",     "上班时间", "下班时间", "工作时数",
                                                   "加班开始", "加班结束", "加班时数", "与标准差", "工作备注"};
     return columns;
 }
 
 const std::vector<std::string>& PeriodColumns() {
-    static const std::vector<std::string> columns{"周", "日期", "出勤天数", "工作时数", "加班时数",
+    static const std::vector<std::string> columns{"周",       "日期",     "出勤天数", "工作时数", "加班时数",
                                                   "与标准差", "平均上班", "平均下班", "无法识别"};
     return columns;
 }
@@ -53,11 +57,16 @@ const std::vector<std::string>& PeriodColumns() {
 std::string ProblemText(const RecordHours& hours, const TimeTexts& texts) {
     const std::string field = TimeFieldName(hours.field);
     switch (hours.problem) {
-    case HoursProblem::None: return {};
-    case HoursProblem::UnreadableTime: return field + "无法识别：“" + typed(texts, hours.field) + "”";
-    case HoursProblem::HalfSpan: return field + "只填了一半";
-    case HoursProblem::TooLong: return "从上班到加班结束超过24小时";
-    case HoursProblem::Overlap: return "加班时间与上班时间重叠";
+        case HoursProblem::None:
+            return {};
+        case HoursProblem::UnreadableTime:
+            return field + "无法识别：“" + typed(texts, hours.field) + "”";
+        case HoursProblem::HalfSpan:
+            return field + "只填了一半";
+        case HoursProblem::TooLong:
+            return "从上班到加班结束超过24小时";
+        case HoursProblem::Overlap:
+            return "加班时间与上班时间重叠";
     }
     return {};
 }
@@ -124,8 +133,8 @@ std::vector<std::string> RangeRow(const PeriodTotal& total) { return periodRow("
 std::string SummaryText(const PeriodTotal& total) {
     std::string text = "出勤" + std::to_string(total.daysWorked) + "天，工作" + HoursText(total.workSeconds) +
                        "小时，加班" + HoursText(total.overtimeSeconds) + "小时，与标准差" +
-                       SignedHoursText(total.differenceSeconds) + "小时，平均上班" +
-                       clockOrDash(total.averageClockIn) + "，平均下班" + clockOrDash(total.averageClockOut);
+                       SignedHoursText(total.differenceSeconds) + "小时，平均上班" + clockOrDash(total.averageClockIn) +
+                       "，平均下班" + clockOrDash(total.averageClockOut);
     if (total.unreadableDays > 0) text += "；" + std::to_string(total.unreadableDays) + "天无法识别，未计入";
     return text;
 }

@@ -12,8 +12,16 @@ namespace qs::reports {
 // 上班日期 条数 上班时间 下班时间 工作时数 加班开始 加班结束 加班时数 与标准差 工作备注
 const std::vector<std::string>& DayColumns();
 enum DayColumn {
-    kDayDate, kDayRecords, kDayClockIn, kDayClockOut, kDayWork,
-    kDayOvertimeStart, kDayOvertimeEnd, kDayOvertime, kDayDifference, kDayNotes
+    kDayDate,
+    kDayRecords,
+    kDayClockIn,
+    kDayClockOut,
+    kDayWork,
+    kDayOvertimeStart,
+    kDayOvertimeEnd,
+    kDayOvertime,
+    kDayDifference,
+    kDayNotes
 };
 
 // A readable day shows its times as read ("08:30", "次日06:00"); a day that
@@ -24,7 +32,7 @@ std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecor
 
 // 周 日期 出勤天数 工作时数 加班时数 与标准差 平均上班 平均下班 无法识别
 const std::vector<std::string>& PeriodColumns();
-std::vector<std::string> WeekRow(const WeekTotal& week);   // "2026年第10周"
+std::vector<std::string> WeekRow(const WeekTotal& week);     // "2026年第10周"
 std::vector<std::string> RangeRow(const PeriodTotal& total); // "合计"
 
 // Why a record's hours cannot be read, for instance

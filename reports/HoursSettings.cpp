@@ -21,9 +21,7 @@ int wholeNumber(const QSettings& settings, const QString& key, int low, int high
 
 } // namespace
 
-QString HoursSettingsPath() {
-    return QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
-}
+QString HoursSettingsPath() { return QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini"); }
 
 HoursRule LoadHoursRule() {
     const HoursRule defaults;

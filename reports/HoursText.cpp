@@ -11,8 +11,8 @@ namespace qs::reports {
 std::string HoursText(int seconds) {
     const long long hundredths = (std::llabs(seconds) * 100LL + 1800) / 3600;
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", seconds < 0 && hundredths > 0 ? "-" : "",
-                  hundredths / 100, hundredths % 100);
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", seconds < 0 && hundredths > 0 ? "-" : "", hundredths / 100,
+                  hundredths % 100);
     return text;
 }
 
@@ -36,8 +36,8 @@ std::string ClockText(int seconds) {
 }
 
 std::string DateText(double date) {
-    return std::to_string(YearOf(date)) + "年" + std::to_string(MonthOf(date)) + "月" +
-           std::to_string(DayOf(date)) + "日";
+    return std::to_string(YearOf(date)) + "年" + std::to_string(MonthOf(date)) + "月" + std::to_string(DayOf(date)) +
+           "日";
 }
 
 } // namespace qs::reports

@@ -72,7 +72,7 @@ bool IsSoundRule(const HoursRule& rule) {
 
 IsoWeekOfDate IsoWeekOf(DateTime date) {
     const DateTime day = std::floor(date);
-    const int isoWeekday = (DayOfWeek(day) + 5) % 7 + 1;  // Monday 1 … Sunday 7
+    const int isoWeekday = (DayOfWeek(day) + 5) % 7 + 1; // Monday 1 … Sunday 7
     const DateTime thursday = day - isoWeekday + 4;
     const int year = YearOf(thursday);
     const int week = static_cast<int>((dayNumber(thursday) - dayNumber(MakeDateTime(year, 1, 1))) / 7) + 1;
@@ -85,8 +85,7 @@ DateTime LastOfMonth(int year, int month) {
     return month == 12 ? MakeDateTime(year + 1, 1, 1) - 1 : MakeDateTime(year, month + 1, 1) - 1;
 }
 
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last,
-                         const HoursRule& rule) {
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule) {
     const long from = dayNumber(first);
     const long to = dayNumber(last);
     std::vector<std::size_t> chosen;

@@ -15,8 +15,8 @@
 namespace qs::reports {
 
 struct HoursRule {
-    int breakMinutes = 0;       // unpaid, taken once per day from its work hours
-    int standardMinutes = 480;  // the standard day
+    int breakMinutes = 0;      // unpaid, taken once per day from its work hours
+    int standardMinutes = 480; // the standard day
 
     bool operator==(const HoursRule&) const = default;
 };
@@ -30,18 +30,18 @@ bool IsSoundRule(const HoursRule& rule);
 
 struct DayTotal {
     DateTime date = 0.0;
-    std::vector<std::size_t> records;  // indexes into the records given, in record order
-    std::vector<RecordHours> hours;    // one per record, same order
-    bool readable = true;              // false when any record's hours cannot be read
-    bool worked = false;               // readable and some time given
-    int workSeconds = 0;               // after the break
-    int breakSeconds = 0;              // the break actually taken (never more than the work)
+    std::vector<std::size_t> records; // indexes into the records given, in record order
+    std::vector<RecordHours> hours;   // one per record, same order
+    bool readable = true;             // false when any record's hours cannot be read
+    bool worked = false;              // readable and some time given
+    int workSeconds = 0;              // after the break
+    int breakSeconds = 0;             // the break actually taken (never more than the work)
     int overtimeSeconds = 0;
-    int differenceSeconds = 0;         // work + overtime - standard day, on days worked
+    int differenceSeconds = 0; // work + overtime - standard day, on days worked
 };
 
 struct PeriodTotal {
-    DateTime first = 0.0;  // the dates of the period (a week is cut to the range)
+    DateTime first = 0.0; // the dates of the period (a week is cut to the range)
     DateTime last = 0.0;
     int recordCount = 0;
     int daysWorked = 0;
@@ -69,8 +69,7 @@ struct HoursReport {
 };
 
 // Totals of the records whose work date lies in [first, last] (dates).
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last,
-                         const HoursRule& rule);
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule);
 
 // The ISO 8601 week of a date: weeks start on Monday; week 1 holds the
 // year's first Thursday.

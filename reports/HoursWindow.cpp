@@ -36,7 +36,7 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 ui::WindowTemplate hoursTemplate() {
     ui::WindowTemplate t;
-    t.size = {800 + 6, 556 + 29};  // frame included: a client area of 800 x 556
+    t.size = {800 + 6, 556 + 29}; // frame included: a client area of 800 x 556
     t.frame = ui::Frame::FixedCloseBox;
     t.esc = ui::EscKey::CloseRequest;
     return t;
@@ -102,8 +102,8 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
     filling_ = false;
 
     if (!ReadWorkLog(RecordStore::Shared(), log_, WorkLogTexts::WithoutNotes))
-        ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text),
-                            kTitle, ui::Buttons::Ok, ui::Icon::Error);
+        ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text), kTitle,
+                            ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
     openWindow = this;
     ShowMonth(shownDate);
@@ -121,9 +121,8 @@ void HoursWindow::connectHandlers() {
     connect(ui_->统计按钮, &QAbstractButton::clicked, this, &HoursWindow::rangeChosen);
     connect(ui_->休息框, &QSpinBox::valueChanged, this, &HoursWindow::ruleChanged);
     connect(ui_->标准工时框, &QDoubleSpinBox::valueChanged, this, &HoursWindow::ruleChanged);
-    connect(ui_->打印按钮, &QAbstractButton::clicked, this, [this] {
-        printMenu_->exec(ui_->打印按钮->mapToGlobal(QPoint(0, ui_->打印按钮->height())));
-    });
+    connect(ui_->打印按钮, &QAbstractButton::clicked, this,
+            [this] { printMenu_->exec(ui_->打印按钮->mapToGlobal(QPoint(0, ui_->打印按钮->height()))); });
     connect(ui_->关闭按钮, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
@@ -142,9 +141,7 @@ void HoursWindow::ShowMonth(DateTime date) {
     monthChosen();
 }
 
-void HoursWindow::stepMonth(int months) {
-    ui_->月份框->setDate(ui_->月份框->date().addMonths(months));
-}
+void HoursWindow::stepMonth(int months) { ui_->月份框->setDate(ui_->月份框->date().addMonths(months)); }
 
 void HoursWindow::monthChosen() {
     if (filling_) return;
@@ -180,13 +177,15 @@ void HoursWindow::refresh() {
     for (const DayTotal& day : report_.days)
         for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
     const PrintedHours printed = Printed();
-    ui_->标题标签->setText(QStringLiteral("%1　%2　%3至%4")
-                               .arg(printed.name, printed.company, text(DateText(firstDate())),
-                                    text(DateText(lastDate()))));
+    ui_->标题标签->setText(
+        QStringLiteral("%1　%2　%3至%4")
+            .arg(printed.name, printed.company, text(DateText(firstDate())), text(DateText(lastDate()))));
     QString summary = text(SummaryText(report_.total));
     if (report_.days.empty()) summary = QStringLiteral("这段时间没有记录。");
     if (!log_.unread.empty())
-        summary += QStringLiteral("\n另有 %1 条记录已损坏，无法读取（第 %2 条").arg(log_.unread.size()).arg(log_.unread.front().recordNumber) +
+        summary += QStringLiteral("\n另有 %1 条记录已损坏，无法读取（第 %2 条")
+                       .arg(log_.unread.size())
+                       .arg(log_.unread.front().recordNumber) +
                    (log_.unread.size() > 1 ? QStringLiteral("等）。") : QStringLiteral("）。"));
     ui_->合计标签->setText(summary);
     fillDays();
@@ -200,8 +199,10 @@ void HoursWindow::fillDays() {
     fillTable(ui_->日表, DayColumns(), rows);
     for (int r = 0; r < static_cast<int>(report_.days.size()); ++r) {
         const DayTotal& day = report_.days[r];
-        if (!day.readable) paintRow(ui_->日表, r, QColor(255, 220, 220));
-        else if (day.records.size() > 1) paintRow(ui_->日表, r, QColor(255, 246, 200));
+        if (!day.readable)
+            paintRow(ui_->日表, r, QColor(255, 220, 220));
+        else if (day.records.size() > 1)
+            paintRow(ui_->日表, r, QColor(255, 246, 200));
     }
     QHeaderView* header = ui_->日表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -245,7 +246,7 @@ void HoursWindow::showChart() {
     chartDates(first, last);
     QChart* old = chartView_->chart();
     chartView_->setChart(MakeHoursChart(chartReport(first, last), first, last, rule()));
-    delete old;  // the view gives up a chart it no longer shows
+    delete old; // the view gives up a chart it no longer shows
 }
 
 PrintedHours HoursWindow::Printed() const {
@@ -257,8 +258,10 @@ PrintedHours HoursWindow::Printed() const {
     // The name and company of the range's last record; of the file's last
     // record when the range has none.
     const WorkRecord* source = nullptr;
-    if (!report_.days.empty()) source = &log_.records[report_.days.back().records.back()];
-    else if (!log_.records.empty()) source = &log_.records.back();
+    if (!report_.days.empty())
+        source = &log_.records[report_.days.back().records.back()];
+    else if (!log_.records.empty())
+        source = &log_.records.back();
     if (source) {
         printed.name = text(source->name);
         printed.company = text(source->companyName);
@@ -271,7 +274,8 @@ PrintedHours HoursWindow::Printed() const {
 
 bool HoursWindow::ExportPdf(const QString& path) {
     if (WriteHoursPdf(Printed(), path)) {
-        ui::OwnedMessageBox(this, QStringLiteral("已导出到 %1").arg(path), kTitle, ui::Buttons::Ok, ui::Icon::Information);
+        ui::OwnedMessageBox(this, QStringLiteral("已导出到 %1").arg(path), kTitle, ui::Buttons::Ok,
+                            ui::Icon::Information);
         return true;
     }
     ui::OwnedMessageBox(this, QStringLiteral("无法写入文件 %1").arg(path), kTitle, ui::Buttons::Ok, ui::Icon::Error);

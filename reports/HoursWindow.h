@@ -19,7 +19,7 @@ namespace qs::reports {
 
 namespace Ui {
 class HoursWindow;
-}
+} // namespace Ui
 
 class HoursWindow : public QDialog {
     Q_OBJECT
@@ -74,7 +74,7 @@ private:
     HoursReport report_;
     QChartView* chartView_ = nullptr;
     QMenu* printMenu_ = nullptr;
-    bool filling_ = false;  // the boxes are being set by the window itself
+    bool filling_ = false; // the boxes are being set by the window itself
 };
 
 } // namespace qs::reports

@@ -17,18 +17,20 @@ std::optional<Span> spanOf(const TimeReading& start, const TimeReading& end) {
 
 Span shifted(Span span, int by) { return {span.start + by, span.end + by}; }
 
-int lengthOfDay(const Span& a, const Span& b) {
-    return std::max(a.end, b.end) - std::min(a.start, b.start);
-}
+int lengthOfDay(const Span& a, const Span& b) { return std::max(a.end, b.end) - std::min(a.start, b.start); }
 
 } // namespace
 
 const char* TimeFieldName(TimeField field) {
     switch (field) {
-    case TimeField::ClockIn: return "上班时间";
-    case TimeField::ClockOut: return "下班时间";
-    case TimeField::OvertimeStart: return "加班开始";
-    case TimeField::OvertimeEnd: return "加班结束";
+        case TimeField::ClockIn:
+            return "上班时间";
+        case TimeField::ClockOut:
+            return "下班时间";
+        case TimeField::OvertimeStart:
+            return "加班开始";
+        case TimeField::OvertimeEnd:
+            return "加班结束";
     }
     return "";
 }
@@ -57,8 +59,7 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
     hours.overtime = spanOf(read[2], read[3]);
     if (hours.work && hours.overtime) {
         const Span later = shifted(*hours.overtime, kSecondsPerDay);
-        if (lengthOfDay(*hours.work, later) < lengthOfDay(*hours.work, *hours.overtime))
-            hours.overtime = later;
+        if (lengthOfDay(*hours.work, later) < lengthOfDay(*hours.work, *hours.overtime)) hours.overtime = later;
         if (lengthOfDay(*hours.work, *hours.overtime) >= kSecondsPerDay) {
             hours.problem = HoursProblem::TooLong;
             hours.field = TimeField::OvertimeEnd;

@@ -35,17 +35,17 @@ struct Span {
 
 enum class HoursProblem {
     None,
-    UnreadableTime,  // `field` cannot be read
-    HalfSpan,        // `field` is given but the other end of its span is not
-    TooLong,         // from first to last time the day lasts 24 hours or more
-    Overlap,         // the overtime lies partly within the work span (counted twice?)
+    UnreadableTime, // `field` cannot be read
+    HalfSpan,       // `field` is given but the other end of its span is not
+    TooLong,        // from first to last time the day lasts 24 hours or more
+    Overlap,        // the overtime lies partly within the work span (counted twice?)
 };
 
 struct RecordHours {
     HoursProblem problem = HoursProblem::None;
-    TimeField field = TimeField::ClockIn;  // the field the problem is about
-    std::optional<Span> work;              // both clock-in and clock-out given
-    std::optional<Span> overtime;          // both overtime start and end given
+    TimeField field = TimeField::ClockIn; // the field the problem is about
+    std::optional<Span> work;             // both clock-in and clock-out given
+    std::optional<Span> overtime;         // both overtime start and end given
 
     bool Readable() const { return problem == HoursProblem::None; }
     int WorkSeconds() const { return work ? work->Seconds() : 0; }

@@ -38,13 +38,20 @@ bool normalise(std::string_view text, std::string& out) {
         const long c = nextCodePoint(text, i);
         if (c < 0) return false;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x3000 || c == 0xA0) continue;
-        if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-        else if (c >= 0xFF10 && c <= 0xFF19) out += static_cast<char>('0' + (c - 0xFF10));
-        else if (c >= 0xFF21 && c <= 0xFF3A) out += static_cast<char>('a' + (c - 0xFF21));
-        else if (c >= 0xFF41 && c <= 0xFF5A) out += static_cast<char>('a' + (c - 0xFF41));
-        else if (c == 0xFF1A) out += ':';
-        else if (c == 0xFF0E) out += '.';
-        else out.append(text.substr(start, i - start));
+        if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if (c >= 0xFF10 && c <= 0xFF19)
+            out += static_cast<char>('0' + (c - 0xFF10));
+        else if (c >= 0xFF21 && c <= 0xFF3A)
+            out += static_cast<char>('a' + (c - 0xFF21));
+        else if (c >= 0xFF41 && c <= 0xFF5A)
+            out += static_cast<char>('a' + (c - 0xFF41));
+        else if (c == 0xFF1A)
+            out += ':';
+        else if (c == 0xFF0E)
+            out += '.';
+        else
+            out.append(text.substr(start, i - start));
     }
     return true;
 }
@@ -108,7 +115,7 @@ struct Clock {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    bool bareHour = false;  // a number with nothing after it
+    bool bareHour = false; // a number with nothing after it
 };
 
 // The body without its part of the day: false when it is none of the forms.
@@ -151,14 +158,28 @@ bool readBody(std::string_view body, Clock& clock) {
 // -1 when the two contradict or together could mean two times.
 int hourOfDay(int hour, DayPart part) {
     switch (part) {
-    case DayPart::None: return hour <= 23 ? hour : -1;
-    case DayPart::AmSuffix: return hour == 12 ? 0 : hour >= 1 && hour <= 11 ? hour : -1;
-    case DayPart::PmSuffix: return hour == 12 ? 12 : hour >= 1 && hour <= 11 ? hour + 12 : -1;
-    case DayPart::Am: return hour <= 11 ? hour : -1;  // 上午12点: noon or midnight?
-    case DayPart::EarlyMorning: return hour == 12 ? 0 : hour <= 6 ? hour : -1;
-    case DayPart::Noon: return hour == 11 || hour == 12 ? hour : (hour == 1 || hour == 2) ? hour + 12 : (hour == 13 || hour == 14) ? hour : -1;
-    case DayPart::Pm: return hour == 12 ? 12 : hour >= 1 && hour <= 11 ? hour + 12 : hour >= 13 && hour <= 23 ? hour : -1;
-    case DayPart::Evening: return hour == 12 || hour == 0 ? 0 : hour >= 5 && hour <= 11 ? hour + 12 : hour >= 17 && hour <= 23 ? hour : -1;
+        case DayPart::None:
+            return hour <= 23 ? hour : -1;
+        case DayPart::AmSuffix:
+            return hour == 12 ? 0 : hour >= 1 && hour <= 11 ? hour : -1;
+        case DayPart::PmSuffix:
+            return hour == 12 ? 12 : hour >= 1 && hour <= 11 ? hour + 12 : -1;
+        case DayPart::Am:
+            return hour <= 11 ? hour : -1; // 上午12点: noon or midnight?
+        case DayPart::EarlyMorning:
+            return hour == 12 ? 0 : hour <= 6 ? hour : -1;
+        case DayPart::Noon:
+            return hour == 11 || hour == 12     ? hour
+                   : (hour == 1 || hour == 2)   ? hour + 12
+                   : (hour == 13 || hour == 14) ? hour
+                                                : -1;
+        case DayPart::Pm:
+            return hour == 12 ? 12 : hour >= 1 && hour <= 11 ? hour + 12 : hour >= 13 && hour <= 23 ? hour : -1;
+        case DayPart::Evening:
+            return hour == 12 || hour == 0    ? 0
+                   : hour >= 5 && hour <= 11  ? hour + 12
+                   : hour >= 17 && hour <= 23 ? hour
+                                              : -1;
     }
     return -1;
 }
@@ -168,7 +189,7 @@ int hourOfDay(int hour, DayPart part) {
 TimeReading ReadTimeText(std::string_view utf8) {
     const TimeReading unreadable{TimeStatus::Unreadable, 0};
     if (utf8.empty()) return {TimeStatus::Empty, 0};
-    thread_local std::string text;  // kept from call to call: no allocation per text
+    thread_local std::string text; // kept from call to call: no allocation per text
     if (!normalise(utf8, text)) return unreadable;
     if (text.empty()) return {TimeStatus::Empty, 0};
 

@@ -25,7 +25,7 @@ enum class TimeStatus { Empty, Read, Unreadable };
 
 struct TimeReading {
     TimeStatus status = TimeStatus::Empty;
-    int seconds = 0;  // time of day when Read: 0 … 86399
+    int seconds = 0; // time of day when Read: 0 … 86399
 
     bool operator==(const TimeReading&) const = default;
 };

@@ -9,8 +9,18 @@ namespace {
 
 // Field positions of the work-log record.
 enum : std::size_t {
-    kName, kCompanyName, kCompanyAddress, kDateJoined, kWorkDate,
-    kClockIn, kClockOut, kOvertimeStart, kOvertimeEnd, kNotes, kModified, kFieldCount
+    kName,
+    kCompanyName,
+    kCompanyAddress,
+    kDateJoined,
+    kWorkDate,
+    kClockIn,
+    kClockOut,
+    kOvertimeStart,
+    kOvertimeEnd,
+    kNotes,
+    kModified,
+    kFieldCount
 };
 
 constexpr int kDamagedRecord = -62;
@@ -30,8 +40,8 @@ bool isWorkLogRecord(const std::vector<FieldValue>& values) {
 void fillTimes(int recordNumber, const std::vector<FieldValue>& values, WorkRecord& record) {
     record.recordNumber = recordNumber;
     record.workDate = DateOnly(LimitDateTime(values[kWorkDate].dateTime));
-    record.times = {utf8(values[kClockIn]), utf8(values[kClockOut]),
-                    utf8(values[kOvertimeStart]), utf8(values[kOvertimeEnd])};
+    record.times = {utf8(values[kClockIn]), utf8(values[kClockOut]), utf8(values[kOvertimeStart]),
+                    utf8(values[kOvertimeEnd])};
 }
 
 } // namespace
@@ -66,8 +76,10 @@ bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts) {
         } else {
             const std::vector<FieldValue>& values = read.values;
             fillTimes(read.recordNumber, values, record);
-            if (texts == WorkLogTexts::All) record.notes = utf8(values[kNotes]);
-            else record.storedNotes = values[kNotes].text;
+            if (texts == WorkLogTexts::All)
+                record.notes = utf8(values[kNotes]);
+            else
+                record.storedNotes = values[kNotes].text;
             if (log.records.empty() || values[kName].text != lastName) {
                 lastName = values[kName].text;
                 record.name = utf8(values[kName]);

@@ -13,8 +13,8 @@ namespace qs::reports {
 
 struct WorkRecord {
     int recordNumber = 0;
-    DateTime workDate = 0.0;  // date only
-    std::string name;         // UTF-8, as the remaining texts
+    DateTime workDate = 0.0; // date only
+    std::string name;        // UTF-8, as the remaining texts
     std::string companyName;
     TimeTexts times;
     std::string notes;
@@ -30,8 +30,8 @@ struct UnreadRecord {
 };
 
 struct WorkLog {
-    std::vector<WorkRecord> records;      // in record order
-    std::vector<UnreadRecord> unread;     // in record order
+    std::vector<WorkRecord> records;  // in record order
+    std::vector<UnreadRecord> unread; // in record order
 };
 
 // Which texts a read turns into UTF-8. Totals need the dates and times

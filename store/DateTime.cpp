@@ -42,8 +42,7 @@ CivilDate civilFromDays(std::int64_t days) {
     days += 719468;
     const std::int64_t era = floorDiv(days, 146097);
     const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
     const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
@@ -65,8 +64,7 @@ std::int64_t toSeconds(DateTime value) {
 
 DateTime fromSeconds(std::int64_t seconds) {
     const std::int64_t day = floorDiv(seconds, kSecondsPerDay);
-    const double fraction =
-        static_cast<double>(floorMod(seconds, kSecondsPerDay)) / kSecondsPerDay;
+    const double fraction = static_cast<double>(floorMod(seconds, kSecondsPerDay)) / kSecondsPerDay;
     return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
 }
 
@@ -75,23 +73,22 @@ struct Parts {
     int hour;
     int minute;
     int second;
-    std::int64_t day;  // days since value zero
+    std::int64_t day; // days since value zero
 };
 
 Parts split(DateTime value) {
     const std::int64_t seconds = toSeconds(value);
     const std::int64_t day = floorDiv(seconds, kSecondsPerDay);
     const auto timeOfDay = static_cast<int>(floorMod(seconds, kSecondsPerDay));
-    return {civilFromDays(day + kEpochShift), timeOfDay / 3600, timeOfDay / 60 % 60,
-            timeOfDay % 60, day};
+    return {civilFromDays(day + kEpochShift), timeOfDay / 3600, timeOfDay / 60 % 60, timeOfDay % 60, day};
 }
 
 DateTime localClock() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
 }
 
 std::function<DateTime()>& clock() {
@@ -106,7 +103,7 @@ std::string lastCharacters(std::string text, std::size_t count) {
 } // namespace
 
 DateTime LimitDateTime(DateTime value) {
-    if (std::isnan(value)) return 0.0;  // no day at all: show it as the zero value
+    if (std::isnan(value)) return 0.0; // no day at all: show it as the zero value
     if (value < kMinDateTime) return kMinDateTime;
     if (value > kMaxDateTime) return kMaxDateTime;
     return value;
@@ -114,9 +111,7 @@ DateTime LimitDateTime(DateTime value) {
 
 DateTime CurrentDateTime() { return clock()(); }
 
-void SetClock(std::function<DateTime()> newClock) {
-    clock() = newClock ? std::move(newClock) : localClock;
-}
+void SetClock(std::function<DateTime()> newClock) { clock() = newClock ? std::move(newClock) : localClock; }
 
 // Fields beyond their ranges carry over, as in 32 January = 1 February.
 DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second) {
@@ -124,8 +119,7 @@ DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int se
     const std::int64_t firstOfMonth =
         daysFromCivil(floorDiv(monthIndex, 12), static_cast<int>(floorMod(monthIndex, 12)) + 1, 1);
     const std::int64_t days = firstOfMonth - kEpochShift + (day - 1);
-    const std::int64_t seconds = days * kSecondsPerDay + std::int64_t{hour} * 3600 +
-                                 std::int64_t{minute} * 60 + second;
+    const std::int64_t seconds = days * kSecondsPerDay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
     return fromSeconds(seconds);
 }
 
@@ -144,11 +138,11 @@ int MinuteOf(DateTime value) { return split(value).minute; }
 int SecondOf(DateTime value) { return split(value).second; }
 
 std::string DateTimeToText(DateTime value) {
-    static const std::string year = Gbk("年"), month = Gbk("月"), day = Gbk("日"),
-                             hour = Gbk("时"), minute = Gbk("分"), second = Gbk("秒");
+    static const std::string year = Gbk("年"), month = Gbk("月"), day = Gbk("日"), hour = Gbk("时"), minute = Gbk("分"),
+                             second = Gbk("秒");
     const Parts parts = split(value);
-    std::string text = IntegerToText(parts.date.year) + year + IntegerToText(parts.date.month) +
-                       month + IntegerToText(parts.date.day) + day;
+    std::string text = IntegerToText(parts.date.year) + year + IntegerToText(parts.date.month) + month +
+                       IntegerToText(parts.date.day) + day;
     // The time goes only as far as its last part that is not zero.
     if (parts.second != 0) {
         return text + IntegerToText(parts.hour) + hour + IntegerToText(parts.minute) + minute +

@@ -9,8 +9,8 @@ namespace qs {
 
 using DateTime = double;
 
-inline constexpr DateTime kMinDateTime = -657434.0;  // 1 January 100
-inline constexpr DateTime kMaxDateTime = 2958465.0;  // 31 December 9999
+inline constexpr DateTime kMinDateTime = -657434.0; // 1 January 100
+inline constexpr DateTime kMaxDateTime = 2958465.0; // 31 December 9999
 
 // Limits a value to the range above (used for values read from records and
 // before a value is split into parts or turned into text).
@@ -25,7 +25,7 @@ void SetClock(std::function<DateTime()> clock);
 
 DateTime MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 DateTime DateOnly(DateTime value);
-int DayOfWeek(DateTime value);  // 1 Sunday … 7 Saturday
+int DayOfWeek(DateTime value); // 1 Sunday … 7 Saturday
 int YearOf(DateTime value);
 int MonthOf(DateTime value);
 int DayOf(DateTime value);

@@ -25,8 +25,7 @@ int checkField(const FieldDefinition& field) {
 } // namespace
 
 std::vector<FieldDefinition> UsedFields(const std::vector<FieldDefinition>& fields) {
-    auto end = std::find_if(fields.begin(), fields.end(),
-                            [](const FieldDefinition& f) { return f.name.empty(); });
+    auto end = std::find_if(fields.begin(), fields.end(), [](const FieldDefinition& f) { return f.name.empty(); });
     return {fields.begin(), end};
 }
 

@@ -31,8 +31,7 @@ private:
 };
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Length of the UTF-8 sequence led by `lead`, or 1 for a stray byte.
@@ -50,7 +49,7 @@ enum class Input { Utf8, Gbk };
 // truncated sequence by nothing.
 GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
     GbkResult result;
-    if (isAscii(in)) {  // both encodings share ASCII byte for byte
+    if (isAscii(in)) { // both encodings share ASCII byte for byte
         result.text.assign(in);
         return result;
     }
@@ -62,7 +61,7 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
     result.text.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
-    char buffer[16384];  // a call to iconv costs far more than a byte: few, large calls
+    char buffer[16384]; // a call to iconv costs far more than a byte: few, large calls
     while (srcLeft > 0) {
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;
@@ -70,7 +69,7 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
         result.text.append(buffer, sizeof buffer - dstLeft);
         if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
         result.exact = false;
-        if (errno != EILSEQ) break;  // EINVAL: a sequence cut off at the end
+        if (errno != EILSEQ) break; // EINVAL: a sequence cut off at the end
         size_t skip = 1;
         if (input == Input::Utf8) {
             const auto lead = static_cast<unsigned char>(*src);
@@ -78,8 +77,10 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
             bool wellFormed = skip > 1;
             for (size_t i = 1; i < skip; ++i)
                 if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
-            if (wellFormed) result.text.append(replacement);
-            else skip = 1;
+            if (wellFormed)
+                result.text.append(replacement);
+            else
+                skip = 1;
         }
         src += skip;
         srcLeft -= skip;
@@ -120,7 +121,7 @@ public:
                 *out++ = unit;
                 ++i;
             } else if (i + 1 == size) {
-                break;  // a lead byte cut off at the end
+                break; // a lead byte cut off at the end
             } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
                 *out++ = pair;
                 i += 2;

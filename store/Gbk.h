@@ -9,8 +9,8 @@
 namespace qs {
 
 struct GbkResult {
-    std::string text;   // the converted bytes
-    bool exact = true;  // false when something could not be represented
+    std::string text;  // the converted bytes
+    bool exact = true; // false when something could not be represented
 };
 
 // UTF-8 to GBK. A character GBK cannot hold becomes '?' and clears `exact`.

@@ -6,7 +6,7 @@ namespace qs {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 16;
-constexpr unsigned char kFullWidthLead = 0xA3;  // GBK row of full-width ASCII
+constexpr unsigned char kFullWidthLead = 0xA3; // GBK row of full-width ASCII
 
 enum class CharClass { Letter, Digit, Chinese, Other };
 
@@ -48,7 +48,7 @@ bool IsValidName(std::string_view gbk) {
             kind = classifySingle(lead);
             i += 1;
         } else {
-            if (i + 1 >= gbk.size()) return false;  // a lead byte cut off
+            if (i + 1 >= gbk.size()) return false; // a lead byte cut off
             kind = classifyDouble(lead, static_cast<unsigned char>(gbk[i + 1]));
             i += 2;
         }

@@ -21,8 +21,8 @@ inline std::string FixedKeyText() {
 
 // The access password of both record files, enciphered with RC4 under the
 // cipher key. Deciphered, it is an 11-byte text.
-inline constexpr unsigned char kAccessPasswordCipher[11] = {
-    0xdd, 0xa2, 0x07, 0x53, 0xbf, 0x31, 0xa2, 0x88, 0x47, 0x1b, 0x8a};
+inline constexpr unsigned char kAccessPasswordCipher[11] = {0xdd, 0xa2, 0x07, 0x53, 0xbf, 0x31,
+                                                            0xa2, 0x88, 0x47, 0x1b, 0x8a};
 
 // The program's name and version as its windows show them. CMake reads its
 // project version from kProgramVersion.

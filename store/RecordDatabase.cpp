@@ -99,14 +99,19 @@ int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 // The store code for an SQLite failure; `fallback` names what failed.
 int codeFor(int rc, int fallback) {
     switch (rc & 0xFF) {
-    case SQLITE_FULL: return err::kDiskFull;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return err::kSharingConflict;
-    case SQLITE_IOERR: return err::kHardwareFault;
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN: return err::kNoAccess;
-    case SQLITE_NOMEM: return err::kOutOfMemory;
+        case SQLITE_FULL:
+            return err::kDiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return err::kSharingConflict;
+        case SQLITE_IOERR:
+            return err::kHardwareFault;
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+            return err::kNoAccess;
+        case SQLITE_NOMEM:
+            return err::kOutOfMemory;
     }
     return fallback;
 }
@@ -114,18 +119,24 @@ int codeFor(int rc, int fallback) {
 // The store code for a failed file-system call.
 int codeForErrno(int error, int fallback) {
     switch (error) {
-    case ENOENT: return err::kFileNotFound;
-    case ENOTDIR:
-    case EISDIR:
-    case ENAMETOOLONG: return err::kBadPath;
-    case EACCES:
-    case EPERM:
-    case EROFS: return err::kNoAccess;
-    case EMFILE:
-    case ENFILE: return err::kTooManyFiles;
-    case ENOSPC:
-    case EDQUOT: return err::kDiskFull;
-    case EIO: return err::kHardwareFault;
+        case ENOENT:
+            return err::kFileNotFound;
+        case ENOTDIR:
+        case EISDIR:
+        case ENAMETOOLONG:
+            return err::kBadPath;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return err::kNoAccess;
+        case EMFILE:
+        case ENFILE:
+            return err::kTooManyFiles;
+        case ENOSPC:
+        case EDQUOT:
+            return err::kDiskFull;
+        case EIO:
+            return err::kHardwareFault;
     }
     return fallback;
 }
@@ -142,7 +153,7 @@ std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int
 }
 
 std::string recordAssociated(std::int64_t rowId) {
-    std::string text = "qsrec";  // short enough to stay inside the string
+    std::string text = "qsrec"; // short enough to stay inside the string
     for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
 }
@@ -153,8 +164,7 @@ struct PasswordSeal {
     std::string check;
 };
 
-PasswordSeal makePasswordSeal(const std::string& password, const std::vector<FieldDefinition>& fields,
-                              SealKey& key) {
+PasswordSeal makePasswordSeal(const std::string& password, const std::vector<FieldDefinition>& fields, SealKey& key) {
     PasswordSeal seal{RandomBytes(kSaltBytes), kKeyIterations, {}};
     key = DeriveKey(password, seal.salt, kKeyIterations);
     seal.check = Sealer(key).seal({}, checkAssociated(fields, seal.iterations));
@@ -360,8 +370,7 @@ struct RecordDatabase::Statements {
           insert(db, "INSERT INTO records(id, deleted, payload) VALUES (?, 0, ?)"),
           updatePayload(db, "UPDATE records SET payload = ?2 WHERE id = ?1"),
           markDeleted(db, "UPDATE records SET deleted = 1 WHERE id = ?"),
-          unmark(db, "UPDATE records SET deleted = 0 WHERE id = ?"),
-          remove(db, "DELETE FROM records WHERE id = ?"),
+          unmark(db, "UPDATE records SET deleted = 0 WHERE id = ?"), remove(db, "DELETE FROM records WHERE id = ?"),
           allIds(db, "SELECT id, deleted FROM records ORDER BY id"),
           readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
           allPayloads(db, "SELECT id, payload FROM records ORDER BY id") {}
@@ -373,8 +382,7 @@ struct RecordDatabase::Statements {
         return SQLITE_OK;
     }
 
-    Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead,
-        allPayloads;
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead, allPayloads;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
@@ -603,9 +611,8 @@ int RecordDatabase::purgeDeleted() {
     }
     staleMarks_.clear();
     cachedRowId_.reset();
-    std::erase_if(rowIds_, [&](std::int64_t rowId) {
-        return std::find(marked.begin(), marked.end(), rowId) != marked.end();
-    });
+    std::erase_if(rowIds_,
+                  [&](std::int64_t rowId) { return std::find(marked.begin(), marked.end(), rowId) != marked.end(); });
     return err::kNone;
 }
 

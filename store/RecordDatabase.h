@@ -24,7 +24,7 @@ namespace qs {
 class RecordDatabase {
 public:
     // The application id and format version this program writes and reads.
-    static constexpr std::int32_t kApplicationId = 0x51534A42;  // "QSJB"
+    static constexpr std::int32_t kApplicationId = 0x51534A42; // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
 
     // Makes a new file at `path` sealed with `password` (none when empty),
@@ -36,8 +36,7 @@ public:
                       const std::string& password = {}, const std::vector<std::string>& plaintexts = {});
 
     // Opens and checks the file; on success `opened` holds it.
-    static int Open(const std::string& path, const std::string& password,
-                    std::unique_ptr<RecordDatabase>& opened);
+    static int Open(const std::string& path, const std::string& password, std::unique_ptr<RecordDatabase>& opened);
 
     ~RecordDatabase();
     RecordDatabase(const RecordDatabase&) = delete;
@@ -89,9 +88,9 @@ private:
     // file may hold any row id, 0 and negative ones included.
     std::optional<std::int64_t> cachedRowId_;
     std::string cachedPlaintext_;
-    std::map<std::int64_t, std::string> readAhead_;  // row id -> sealed payload
-    std::vector<std::int64_t> markedRowIds_;  // marked deleted since the file was opened
-    std::vector<std::int64_t> staleMarks_;    // marked on disk, but not by this opening
+    std::map<std::int64_t, std::string> readAhead_; // row id -> sealed payload
+    std::vector<std::int64_t> markedRowIds_;        // marked deleted since the file was opened
+    std::vector<std::int64_t> staleMarks_;          // marked on disk, but not by this opening
 };
 
 } // namespace qs

@@ -16,7 +16,7 @@ namespace qs {
 namespace {
 
 std::mutex directoryMutex;
-std::string directoryOverride;  // empty: the executable's directory
+std::string directoryOverride; // empty: the executable's directory
 
 std::string executableDirectory() {
     std::error_code ec;
@@ -72,10 +72,9 @@ std::string UserFilePath() { return inProgramDirectory("DLK.edb"); }
 
 std::vector<FieldDefinition> WorkLogFields() {
     using namespace worklog;
-    return {text(kName, 20),        text(kCompanyName, 100), text(kCompanyAddress, 512),
-            dateTime(kDateJoined),  dateTime(kWorkDate),     text(kClockIn, 20),
-            text(kClockOut, 8),     text(kOvertimeStart, 8), text(kOvertimeEnd, 8),
-            text(kNotes, 512),      dateTime(kModified)};
+    return {text(kName, 20),       text(kCompanyName, 100), text(kCompanyAddress, 512), dateTime(kDateJoined),
+            dateTime(kWorkDate),   text(kClockIn, 20),      text(kClockOut, 8),         text(kOvertimeStart, 8),
+            text(kOvertimeEnd, 8), text(kNotes, 512),       dateTime(kModified)};
 }
 
 std::vector<FieldDefinition> UserFields() {
@@ -92,9 +91,8 @@ std::string AccessPassword() {
 // The file is written under a temporary name, header and access password in
 // one transaction, synced, and only then takes its name: a file without its
 // password, which every later Open would refuse, never comes into being.
-bool CreateRecordFile(RecordStore& store, const std::string& path,
-                      const std::vector<FieldDefinition>& fields, const std::string& alias,
-                      const std::vector<FieldValues>& records) {
+bool CreateRecordFile(RecordStore& store, const std::string& path, const std::vector<FieldDefinition>& fields,
+                      const std::string& alias, const std::vector<FieldValues>& records) {
     // The alias names the file for its later openings; a bad one is refused
     // before anything is made.
     if (!alias.empty() && !IsValidName(alias)) return err::fail(err::kBadAlias);

@@ -17,8 +17,8 @@ void SetProgramDirectory(std::string directory);
 std::string WorkLogFilePath();
 std::string UserFilePath();
 
-extern const char* const kWorkLogAlias;  // "mrk"
-extern const char* const kUserAlias;     // "DLK"
+extern const char* const kWorkLogAlias; // "mrk"
+extern const char* const kUserAlias;    // "DLK"
 
 // Field names of the work-log record, in field order (GBK).
 namespace worklog {
@@ -37,9 +37,9 @@ extern const std::string kModified;       // 时间
 
 // Field names of the user record (GBK).
 namespace user {
-extern const std::string kUserName;       // 用户名
-extern const std::string kPassword;       // 密码
-extern const std::string kPermission;     // 权限
+extern const std::string kUserName;   // 用户名
+extern const std::string kPassword;   // 密码
+extern const std::string kPermission; // 权限
 } // namespace user
 
 std::vector<FieldDefinition> WorkLogFields();
@@ -51,9 +51,8 @@ std::string AccessPassword();
 // Create the file with its fields, the access password and its first
 // `records`, whole or not at all. True when that succeeded; otherwise the
 // store's last error says why.
-bool CreateRecordFile(RecordStore& store, const std::string& path,
-                      const std::vector<FieldDefinition>& fields, const std::string& alias,
-                      const std::vector<FieldValues>& records = {});
+bool CreateRecordFile(RecordStore& store, const std::string& path, const std::vector<FieldDefinition>& fields,
+                      const std::string& alias, const std::vector<FieldValues>& records = {});
 
 // Open for use: Open (path, alias, AccessPassword()).
 bool OpenWorkLogFile(RecordStore& store);

@@ -17,9 +17,12 @@ constexpr std::size_t kIntegerBytes = 4;
 
 std::size_t storedSize(const FieldDefinition& field) {
     switch (field.type) {
-    case FieldType::DateTime: return kDateTimeBytes;
-    case FieldType::Integer: return kIntegerBytes;
-    case FieldType::Text: break;
+        case FieldType::DateTime:
+            return kDateTimeBytes;
+        case FieldType::Integer:
+            return kIntegerBytes;
+        case FieldType::Text:
+            break;
     }
     return static_cast<std::size_t>(field.width);
 }
@@ -34,8 +37,7 @@ Unsigned loadLittleEndian(const char* at) {
 
 template <typename Unsigned>
 void storeLittleEndian(char* at, Unsigned value) {
-    for (std::size_t i = 0; i < sizeof(Unsigned); ++i, value >>= 8)
-        at[i] = static_cast<char>(value & 0xFF);
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i, value >>= 8) at[i] = static_cast<char>(value & 0xFF);
 }
 
 // Whole days-and-fractions to an integer: rounded to nearest, held inside
@@ -55,9 +57,12 @@ DateTime readableDateTime(double stored) { return std::isnan(stored) ? 0.0 : Lim
 
 ValueKind KindOf(FieldType type) {
     switch (type) {
-    case FieldType::DateTime: return ValueKind::DateTime;
-    case FieldType::Integer: return ValueKind::Integer;
-    case FieldType::Text: break;
+        case FieldType::DateTime:
+            return ValueKind::DateTime;
+        case FieldType::Integer:
+            return ValueKind::Integer;
+        case FieldType::Text:
+            break;
     }
     return ValueKind::Text;
 }
@@ -104,15 +109,16 @@ void RecordLayout::readInto(std::string_view record, std::size_t index, FieldVal
     value.dateTime = 0.0;
     value.integer = 0;
     switch (field.type) {
-    case FieldType::DateTime:
-        value.text.clear();
-        value.dateTime = readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
-        return;
-    case FieldType::Integer:
-        value.text.clear();
-        value.integer = static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at));
-        return;
-    case FieldType::Text: break;
+        case FieldType::DateTime:
+            value.text.clear();
+            value.dateTime = readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
+            return;
+        case FieldType::Integer:
+            value.text.clear();
+            value.integer = static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at));
+            return;
+        case FieldType::Text:
+            break;
     }
     const std::size_t width = storedSize(field);
     const void* terminator = std::memchr(at, '\0', width);
@@ -123,13 +129,14 @@ void RecordLayout::write(std::string& record, std::size_t index, const FieldValu
     const FieldDefinition& field = fields_[index];
     char* at = record.data() + offsets_[index];
     switch (field.type) {
-    case FieldType::DateTime:
-        storeLittleEndian(at, std::bit_cast<std::uint64_t>(value.dateTime));
-        return;
-    case FieldType::Integer:
-        storeLittleEndian(at, static_cast<std::uint32_t>(value.integer));
-        return;
-    case FieldType::Text: break;
+        case FieldType::DateTime:
+            storeLittleEndian(at, std::bit_cast<std::uint64_t>(value.dateTime));
+            return;
+        case FieldType::Integer:
+            storeLittleEndian(at, static_cast<std::uint32_t>(value.integer));
+            return;
+        case FieldType::Text:
+            break;
     }
     // Cut to the width, or padded with zero bytes up to it.
     const std::size_t width = storedSize(field);

@@ -17,8 +17,8 @@ using err::fail;
 // A position is a 0-based record index from -1 (before the first record)
 // to the record count (after the last).
 struct OpenFile {
-    std::string path;   // full path
-    std::string alias;  // as given; compared without regard to case
+    std::string path;  // full path
+    std::string alias; // as given; compared without regard to case
     std::unique_ptr<RecordDatabase> database;
     std::int64_t position = 0;
 
@@ -78,7 +78,7 @@ int readableRecord(OpenFile& file, std::string_view& record) {
 } // namespace
 
 struct RecordStore::Impl {
-    std::vector<std::unique_ptr<OpenFile>> files;  // in the order they were opened
+    std::vector<std::unique_ptr<OpenFile>> files; // in the order they were opened
     OpenFile* current = nullptr;
 
     void close(std::vector<std::unique_ptr<OpenFile>>::iterator file) {
@@ -164,7 +164,8 @@ void RecordStore::Close(const std::string& alias) {
     if (alias.empty()) return;
     auto& files = impl_->files;
     const std::string folded = FoldCase(alias);
-    auto byAlias = std::find_if(files.rbegin(), files.rend(), [&](const auto& f) { return FoldCase(f->alias) == folded; });
+    auto byAlias =
+        std::find_if(files.rbegin(), files.rend(), [&](const auto& f) { return FoldCase(f->alias) == folded; });
     if (byAlias != files.rend()) return impl_->close(std::next(byAlias).base());
     const std::string full = fullPath(alias);
     auto byPath = std::find_if(files.rbegin(), files.rend(), [&](const auto& f) {

@@ -21,16 +21,16 @@ enum class FieldType : int { Text = 1, DateTime = 2, Integer = 3 };
 enum class ValueKind { Text, DateTime, Integer };
 
 struct FieldDefinition {
-    std::string name;             // GBK, 1 to 16 bytes; the list ends at the first empty name
+    std::string name; // GBK, 1 to 16 bytes; the list ends at the first empty name
     FieldType type = FieldType::Text;
-    int width = 20;               // text fields only: 1 to 1024 bytes
+    int width = 20; // text fields only: 1 to 1024 bytes
 };
 
 struct FieldValue {
     ValueKind kind = ValueKind::Text;
-    std::string text;             // kind Text
-    DateTime dateTime = 0.0;      // kind DateTime
-    std::int32_t integer = 0;     // kind Integer
+    std::string text;         // kind Text
+    DateTime dateTime = 0.0;  // kind DateTime
+    std::int32_t integer = 0; // kind Integer
 
     static FieldValue OfText(std::string text);
     static FieldValue OfDateTime(DateTime value);
@@ -45,7 +45,7 @@ using FieldValues = std::vector<std::optional<FieldValue>>;
 class RecordStore {
 public:
     RecordStore();
-    ~RecordStore();  // closes every open file
+    ~RecordStore(); // closes every open file
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
@@ -128,7 +128,7 @@ private:
 
 // The calling thread's last error, shared by every RecordStore.
 int LastErrorCode();
-std::string LastErrorMessage();  // GBK; empty for code 0
+std::string LastErrorMessage(); // GBK; empty for code 0
 
 // The message of a store error code (GBK): empty for 0, "未知错误" for a
 // code not in the table.

@@ -9,8 +9,8 @@ namespace qs::ui {
 namespace {
 
 struct FontRole {
-    QStringList windowsNames;  // the names the forms ask for
-    QStringList candidates;    // installed families that may stand in, best first
+    QStringList windowsNames; // the names the forms ask for
+    QStringList candidates;   // installed families that may stand in, best first
 };
 
 // Serif (Song) faces are preferred for 宋体 and Kai faces for 楷体 where such

@@ -52,10 +52,10 @@ enum class LetterCase { Keep, Lower };
 // loses the characters GBK cannot hold and is cut so that the whole text
 // holds at most `maxBytes` GBK bytes (0: no limit).
 struct FittedInsertion {
-    QString text;       // the whole text after the fitted edit
-    int cursor = 0;     // just after the inserted part that was kept
-    int cutCharacters = 0;      // left out for the width
-    int droppedCharacters = 0;  // left out because GBK cannot hold them
+    QString text;              // the whole text after the fitted edit
+    int cursor = 0;            // just after the inserted part that was kept
+    int cutCharacters = 0;     // left out for the width
+    int droppedCharacters = 0; // left out because GBK cannot hold them
 };
 // Nothing for an edit that inserts at most one character (typing): that is
 // taken or refused whole.
@@ -68,8 +68,7 @@ QString FittedInsertionNotice(const FittedInsertion& fitted);
 class GbkValidator : public QValidator {
     Q_OBJECT
 public:
-    explicit GbkValidator(int maxBytes = 0, LetterCase letterCase = LetterCase::Keep,
-                          QObject* parent = nullptr);
+    explicit GbkValidator(int maxBytes = 0, LetterCase letterCase = LetterCase::Keep, QObject* parent = nullptr);
     State validate(QString& input, int& pos) const override;
     int maxBytes() const { return maxBytes_; }
 

@@ -10,9 +10,18 @@ ImageButton::ImageButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ImageButton::setNormalPicture(const QPixmap& picture) { normal_ = picture; update(); }
-void ImageButton::setHotPicture(const QPixmap& picture) { hot_ = picture; update(); }
-void ImageButton::setPressedPicture(const QPixmap& picture) { pressed_ = picture; update(); }
+void ImageButton::setNormalPicture(const QPixmap& picture) {
+    normal_ = picture;
+    update();
+}
+void ImageButton::setHotPicture(const QPixmap& picture) {
+    hot_ = picture;
+    update();
+}
+void ImageButton::setPressedPicture(const QPixmap& picture) {
+    pressed_ = picture;
+    update();
+}
 
 void ImageButton::setTransparentColor(const QColor& color) {
     transparent_ = color;

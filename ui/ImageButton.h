@@ -26,7 +26,7 @@ public:
     void setTransparentColor(const QColor& color);
 
     Face currentFace() const;
-    QPixmap currentPicture() const;  // with transparency applied
+    QPixmap currentPicture() const; // with transparency applied
 
     QSize sizeHint() const override;
 

@@ -11,9 +11,7 @@ namespace {
 
 const char* const kHotkeyProperty = "qsHotkey";
 
-QKeySequence wantedHotkey(const QAction* item) {
-    return item->property(kHotkeyProperty).value<QKeySequence>();
-}
+QKeySequence wantedHotkey(const QAction* item) { return item->property(kHotkeyProperty).value<QKeySequence>(); }
 
 // True when no menu holding `item` is a hidden top menu (or inside one).
 bool menusShown(const QAction* item) {
@@ -89,8 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == control_ && event->type() == QEvent::EnabledChange)
-            SetItemEnabled(item_, control_->isEnabled());
+        if (watched == control_ && event->type() == QEvent::EnabledChange) SetItemEnabled(item_, control_->isEnabled());
         return false;
     }
 

@@ -17,11 +17,16 @@ MessageBoxHandler& installedHandler() {
 
 QMessageBox::Icon toolkitIcon(Icon icon) {
     switch (icon) {
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::None: break;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -30,8 +35,8 @@ QMessageBox::Icon toolkitIcon(Icon icon) {
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 Answer showRealBox(const MessageBoxRequest& request) {
-    QMessageBox box(toolkitIcon(request.icon), request.title, displayText(request.text),
-                    QMessageBox::NoButton, request.owner);
+    QMessageBox box(toolkitIcon(request.icon), request.title, displayText(request.text), QMessageBox::NoButton,
+                    request.owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(request.owned ? Qt::WindowModal : Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -65,8 +70,7 @@ Answer ShowMessageBox(const QString& text, const QString& title, Buttons buttons
     return show(request);
 }
 
-Answer OwnedMessageBox(QWidget* owner, const QString& text, const QString& title, Buttons buttons,
-                       Icon icon) {
+Answer OwnedMessageBox(QWidget* owner, const QString& text, const QString& title, Buttons buttons, Icon icon) {
     MessageBoxRequest request;
     request.owner = owner;
     request.owned = true;

@@ -16,8 +16,8 @@ enum class Answer { Ok, Cancel };
 
 // One box as it was asked for.
 struct MessageBoxRequest {
-    QPointer<QWidget> owner;  // null for the default box
-    bool owned = false;       // true for OwnedMessageBox
+    QPointer<QWidget> owner; // null for the default box
+    bool owned = false;      // true for OwnedMessageBox
     QString text;
     QString title;
     Buttons buttons = Buttons::Ok;
@@ -26,13 +26,13 @@ struct MessageBoxRequest {
 
 // The default message box: no owner, modal to the whole program. An empty
 // title shows as "信息：". OK is the go-ahead; anything else is Cancel.
-Answer ShowMessageBox(const QString& text, const QString& title = {},
-                      Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+Answer ShowMessageBox(const QString& text, const QString& title = {}, Buttons buttons = Buttons::Ok,
+                      Icon icon = Icon::None);
 
 // A box owned by (and modal to) `owner`; closing it otherwise than with OK
 // counts as Cancel.
-Answer OwnedMessageBox(QWidget* owner, const QString& text, const QString& title,
-                       Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+Answer OwnedMessageBox(QWidget* owner, const QString& text, const QString& title, Buttons buttons = Buttons::Ok,
+                       Icon icon = Icon::None);
 
 // Replaces the real boxes (tests). An empty function restores them.
 using MessageBoxHandler = std::function<Answer(const MessageBoxRequest&)>;

@@ -41,7 +41,7 @@ public:
         at_ += header + size;
         return true;
     }
-    const char16_t* end() {  // the end of the row, once every cell is read
+    const char16_t* end() { // the end of the row, once every cell is read
         std::u16string_view cell;
         while (next(cell)) {
         }
@@ -114,8 +114,10 @@ void PackedRows::setCell(int row, int column, QStringView text) {
     CellReader reader(rows_[row]);
     std::u16string_view cell;
     for (int c = 0; reader.next(cell) || c <= column; ++c) {
-        if (c == column) builder.append(text);
-        else builder.append(QStringView(cell.data(), static_cast<qsizetype>(cell.size())));
+        if (c == column)
+            builder.append(text);
+        else
+            builder.append(QStringView(cell.data(), static_cast<qsizetype>(cell.size())));
         cell = {};
     }
     forget(rows_[row]);
@@ -129,8 +131,10 @@ void PackedRows::forget(const char16_t* row) {
     const std::size_t size = rowSize(row);
     live_ -= size;
     Block& last = blocks_.back();
-    if (row + size == last.units.get() + last.used) last.used -= size;
-    else dead_ += size;
+    if (row + size == last.units.get() + last.used)
+        last.used -= size;
+    else
+        dead_ += size;
 }
 
 void PackedRows::clear() {
@@ -139,9 +143,7 @@ void PackedRows::clear() {
     live_ = dead_ = 0;
 }
 
-int PackedRows::cellCount(int row) const {
-    return row >= 0 && row < rowCount() ? rows_[row][0] : 0;
-}
+int PackedRows::cellCount(int row) const { return row >= 0 && row < rowCount() ? rows_[row][0] : 0; }
 
 QString PackedRows::cell(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0) return {};

@@ -46,14 +46,14 @@ public:
     void append(const PackedRowBuilder& row) { rows_.push_back(place(row.packed())); }
     void append(const std::vector<QString>& cells);
     void appendAll(const PackedRows& other);
-    void insert(int index, const std::vector<QString>& cells);  // index within 0..rowCount()
-    void remove(int index);                                     // index within the rows
+    void insert(int index, const std::vector<QString>& cells); // index within 0..rowCount()
+    void remove(int index);                                    // index within the rows
     // A column beyond the row's end adds empty cells up to it.
     void setCell(int row, int column, QStringView text);
     void clear();
 
     int cellCount(int row) const;
-    QString cell(int row, int column) const;  // empty outside the rows or cells
+    QString cell(int row, int column) const; // empty outside the rows or cells
 
     // Code units held in the blocks, left-behind ones included.
     std::size_t heldUnits() const { return live_ + dead_; }
@@ -72,7 +72,7 @@ private:
     std::vector<const char16_t*> rows_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;
-    PackedRowBuilder scratch_;  // kept from one changed cell to the next
+    PackedRowBuilder scratch_; // kept from one changed cell to the next
 };
 
 } // namespace qs::ui

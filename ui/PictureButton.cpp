@@ -12,15 +12,26 @@ const QColor kDisabledCaption(96, 120, 144);
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
-    setPictures(QPixmap(QStringLiteral(":/skin/button-normal.gif")),
-                QPixmap(QStringLiteral(":/skin/button-hot.gif")),
+    setPictures(QPixmap(QStringLiteral(":/skin/button-normal.gif")), QPixmap(QStringLiteral(":/skin/button-hot.gif")),
                 QPixmap(QStringLiteral(":/skin/button-disabled.gif")));
 }
 
-void PictureButton::setNormalPicture(const QPixmap& picture) { normal_ = picture; update(); }
-void PictureButton::setHotPicture(const QPixmap& picture) { hotPicture_ = picture; update(); }
-void PictureButton::setPressedPicture(const QPixmap& picture) { pressed_ = picture; update(); }
-void PictureButton::setDisabledPicture(const QPixmap& picture) { disabled_ = picture; update(); }
+void PictureButton::setNormalPicture(const QPixmap& picture) {
+    normal_ = picture;
+    update();
+}
+void PictureButton::setHotPicture(const QPixmap& picture) {
+    hotPicture_ = picture;
+    update();
+}
+void PictureButton::setPressedPicture(const QPixmap& picture) {
+    pressed_ = picture;
+    update();
+}
+void PictureButton::setDisabledPicture(const QPixmap& picture) {
+    disabled_ = picture;
+    update();
+}
 
 void PictureButton::setPictures(const QPixmap& normal, const QPixmap& hot, const QPixmap& disabled) {
     normal_ = normal;
@@ -45,22 +56,20 @@ PictureButton::Face PictureButton::currentFace() const {
 
 QPixmap PictureButton::currentPicture() const {
     switch (currentFace()) {
-    case Face::Disabled:
-        return disabled_.isNull() ? normal_ : disabled_;
-    case Face::Pressed:
-        if (!pressed_.isNull()) return pressed_;
-        [[fallthrough]];
-    case Face::Hot:
-        return hotPicture_.isNull() ? normal_ : hotPicture_;
-    case Face::Normal:
-        break;
+        case Face::Disabled:
+            return disabled_.isNull() ? normal_ : disabled_;
+        case Face::Pressed:
+            if (!pressed_.isNull()) return pressed_;
+            [[fallthrough]];
+        case Face::Hot:
+            return hotPicture_.isNull() ? normal_ : hotPicture_;
+        case Face::Normal:
+            break;
     }
     return normal_;
 }
 
-QSize PictureButton::sizeHint() const {
-    return normal_.isNull() ? QSize(69, 24) : normal_.size();
-}
+QSize PictureButton::sizeHint() const { return normal_.isNull() ? QSize(69, 24) : normal_.size(); }
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -19,8 +19,7 @@ constexpr int kRowHeight = 18;
 // The selection shows only while the list has the focus.
 QPalette withHiddenInactiveSelection(QPalette palette) {
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Inactive, QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
     return palette;
 }
 
@@ -80,10 +79,9 @@ ReportList::ReportList(QWidget* parent) : QTableView(parent), model_(new ReportL
     verticalHeader()->setMinimumSectionSize(kRowHeight);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
 
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (userMove_ && current.isValid()) emit focusedRowChanged(current.row());
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (userMove_ && current.isValid()) emit focusedRowChanged(current.row());
+    });
 }
 
 void ReportList::setColumns(const QList<ReportColumn>& columns) {
@@ -190,9 +188,7 @@ QModelIndex ReportList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifi
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
-void ReportList::announceRows() const {
-    model_->announcePendingRows();
-}
+void ReportList::announceRows() const { model_->announcePendingRows(); }
 
 void ReportList::scheduleAnnouncement() {
     if (announcementScheduled_) return;

@@ -36,19 +36,19 @@ public:
 
     // Cell operations. Row and column indices are 0-based; an index outside
     // the list is ignored by the setters and reads as the empty text.
-    int appendRow(const QString& firstColumnText);  // the new row's index
+    int appendRow(const QString& firstColumnText); // the new row's index
     int insertRow(int index, const QString& firstColumnText);
     void appendRows(std::vector<std::vector<QString>> rows);
-    void appendPackedRows(PackedRows rows);  // the compact way to fill
+    void appendPackedRows(PackedRows rows); // the compact way to fill
     void setCellText(int row, int column, const QString& text);
     QString cellText(int row, int column) const;
     int rowCount() const;
     void deleteRow(int row);
     void clear();
 
-    int selectedRow() const;   // -1 when no row is selected
-    int focusedRow() const;    // -1 when no row has the focus mark
-    void setSelectedRow(int row);  // -1 clears the selection
+    int selectedRow() const;      // -1 when no row is selected
+    int focusedRow() const;       // -1 when no row has the focus mark
+    void setSelectedRow(int row); // -1 clears the selection
 
     ReportListModel* reportModel() const { return model_; }
 

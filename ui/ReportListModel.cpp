@@ -30,8 +30,10 @@ void ReportListModel::appendPackedRows(PackedRows rows) {
     if (rows.rowCount() == 0) return;
     const int first = storedRowCount();
     beginInsertRows({}, first, first + rows.rowCount() - 1);
-    if (first == 0) rows_ = std::move(rows);
-    else rows_.appendAll(rows);
+    if (first == 0)
+        rows_ = std::move(rows);
+    else
+        rows_.appendAll(rows);
     announced_ = storedRowCount();
     endInsertRows();
 }
@@ -84,9 +86,7 @@ void ReportListModel::announcePendingRows() {
     endInsertRows();
 }
 
-int ReportListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : announced_;
-}
+int ReportListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : announced_; }
 
 int ReportListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -95,20 +95,19 @@ int ReportListModel::columnCount(const QModelIndex& parent) const {
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return cellText(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
     if (role == Qt::DisplayRole) return columns_[section].title;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(columns_[section].alignment | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(columns_[section].alignment | Qt::AlignVCenter);
     return {};
 }
 

@@ -30,10 +30,10 @@ public:
 
     // The rows as the list holds them, announced to the view or not.
     int storedRowCount() const { return rows_.rowCount(); }
-    int appendRow(Row row);   // announced later by announcePendingRows()
-    void appendRows(std::vector<Row> rows);  // announced at once
-    void appendPackedRows(PackedRows rows);  // announced at once
-    void insertRow(int index, Row row);      // announced at once
+    int appendRow(Row row);                 // announced later by announcePendingRows()
+    void appendRows(std::vector<Row> rows); // announced at once
+    void appendPackedRows(PackedRows rows); // announced at once
+    void insertRow(int index, Row row);     // announced at once
     void removeRow(int index);
     void clear();
     bool setCellText(int row, int column, const QString& text);

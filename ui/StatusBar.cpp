@@ -23,9 +23,7 @@ void StatusBar::setPartText(int index, const QString& text) {
     update(partRect(index));
 }
 
-QString StatusBar::partText(int index) const {
-    return index >= 0 && index < partCount() ? texts_[index] : QString();
-}
+QString StatusBar::partText(int index) const { return index >= 0 && index < partCount() ? texts_[index] : QString(); }
 
 QRect StatusBar::partRect(int index) const {
     if (index < 0 || index >= partCount()) return {};

@@ -17,7 +17,7 @@ public:
     int partCount() const { return static_cast<int>(widths_.size()); }
 
     void setPartText(int index, const QString& text);
-    QString partText(int index) const;  // empty outside the parts
+    QString partText(int index) const; // empty outside the parts
 
     // Where part `index` is drawn, in the bar's coordinates.
     QRect partRect(int index) const;

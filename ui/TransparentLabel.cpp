@@ -5,13 +5,9 @@
 
 namespace qs::ui {
 
-TransparentLabel::TransparentLabel(QWidget* parent) : QLabel(parent) {
-    setAutoFillBackground(false);
-}
+TransparentLabel::TransparentLabel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(false); }
 
-TransparentLabel::TransparentLabel(const QString& text, QWidget* parent) : TransparentLabel(parent) {
-    setText(text);
-}
+TransparentLabel::TransparentLabel(const QString& text, QWidget* parent) : TransparentLabel(parent) { setText(text); }
 
 void TransparentLabel::setShadow(bool on) {
     shadow_ = on;

@@ -17,14 +17,14 @@ TrayKind CurrentTrayKind() {
 
 TrayRequest TrayRequestOf(QSystemTrayIcon::ActivationReason reason, TrayKind kind) {
     switch (reason) {
-    case QSystemTrayIcon::DoubleClick:
-        return TrayRequest::Show;
-    case QSystemTrayIcon::Trigger:
-        return kind == TrayKind::StatusNotifier ? TrayRequest::Show : TrayRequest::Nothing;
-    case QSystemTrayIcon::Context:
-        return TrayRequest::Menu;
-    default:
-        return TrayRequest::Nothing;
+        case QSystemTrayIcon::DoubleClick:
+            return TrayRequest::Show;
+        case QSystemTrayIcon::Trigger:
+            return kind == TrayKind::StatusNotifier ? TrayRequest::Show : TrayRequest::Nothing;
+        case QSystemTrayIcon::Context:
+            return TrayRequest::Menu;
+        default:
+            return TrayRequest::Nothing;
     }
 }
 

@@ -84,20 +84,20 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::Paint:
-            if (watched == window_) paintBackground();
-            return false;
-        case QEvent::Resize:
-            if (watched == window_ && settings_.roundedOutline) window_->setMask(RoundedOutline(window_->size()));
-            return false;
-        case QEvent::KeyPress:
-            return watched == window_ && handleKey(static_cast<QKeyEvent*>(event));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            return settings_.draggable && handleDrag(static_cast<QMouseEvent*>(event));
-        default:
-            return false;
+            case QEvent::Paint:
+                if (watched == window_) paintBackground();
+                return false;
+            case QEvent::Resize:
+                if (watched == window_ && settings_.roundedOutline) window_->setMask(RoundedOutline(window_->size()));
+                return false;
+            case QEvent::KeyPress:
+                return watched == window_ && handleKey(static_cast<QKeyEvent*>(event));
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                return settings_.draggable && handleDrag(static_cast<QMouseEvent*>(event));
+            default:
+                return false;
         }
     }
 
@@ -114,7 +114,7 @@ private:
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         if (key->key() == Qt::Key_Escape) {
             if (settings_.esc == EscKey::CloseRequest) window_->close();
-            return true;  // also keeps a dialog from rejecting on its own
+            return true; // also keeps a dialog from rejecting on its own
         }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && settings_.enterMovesFocus) {
@@ -129,19 +129,19 @@ private:
     bool handleDrag(QMouseEvent* mouse) {
         const QPoint global = mouse->globalPosition().toPoint();
         switch (mouse->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() != Qt::LeftButton) return false;
-            dragOffset_ = global - window_->frameGeometry().topLeft();
-            dragging_ = true;
-            return true;
-        case QEvent::MouseMove:
-            if (!dragging_ || !(mouse->buttons() & Qt::LeftButton)) return false;
-            window_->move(global - dragOffset_);
-            return true;
-        default:
-            if (!dragging_ || mouse->button() != Qt::LeftButton) return false;
-            dragging_ = false;
-            return true;
+            case QEvent::MouseButtonPress:
+                if (mouse->button() != Qt::LeftButton) return false;
+                dragOffset_ = global - window_->frameGeometry().topLeft();
+                dragging_ = true;
+                return true;
+            case QEvent::MouseMove:
+                if (!dragging_ || !(mouse->buttons() & Qt::LeftButton)) return false;
+                window_->move(global - dragOffset_);
+                return true;
+            default:
+                if (!dragging_ || mouse->button() != Qt::LeftButton) return false;
+                dragging_ = false;
+                return true;
         }
     }
 
@@ -154,16 +154,16 @@ private:
 Qt::WindowFlags frameFlags(const WindowTemplate& settings, bool isDialog) {
     Qt::WindowFlags flags = isDialog ? Qt::Dialog : Qt::Window;
     switch (settings.frame) {
-    case Frame::None:
-        flags |= Qt::FramelessWindowHint;
-        break;
-    case Frame::FixedCloseBox:
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        break;
-    case Frame::FixedMinimizeBox:
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-        break;
+        case Frame::None:
+            flags |= Qt::FramelessWindowHint;
+            break;
+        case Frame::FixedCloseBox:
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            break;
+        case Frame::FixedMinimizeBox:
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+            break;
     }
     // Tool windows get no taskbar button from the window manager.
     if (!settings.taskbarButton) flags = (flags & ~Qt::Window & ~Qt::Dialog) | Qt::Tool;
@@ -180,7 +180,7 @@ QSize ClientSize(const WindowTemplate& settings) {
 void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings) {
     window->setWindowFlags(frameFlags(settings, qobject_cast<QDialog*>(window) != nullptr));
     if (settings.frame == Frame::None)
-        window->resize(settings.size);  // the effects resize these windows
+        window->resize(settings.size); // the effects resize these windows
     else
         window->setFixedSize(ClientSize(settings));
     if (!settings.icon.isNull()) window->setWindowIcon(settings.icon);
@@ -191,11 +191,11 @@ void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings) {
 }
 
 void SetWindowBackground(QWidget* window, const QPixmap& picture) {
-    auto* decorator = window->findChild<WindowDecorator*>(QStringLiteral("qsWindowDecorator"),
-                                                          Qt::FindDirectChildrenOnly);
+    auto* decorator =
+        window->findChild<WindowDecorator*>(QStringLiteral("qsWindowDecorator"), Qt::FindDirectChildrenOnly);
     if (decorator == nullptr) {
         WindowTemplate plain;
-        plain.esc = EscKey::Nothing;  // keys stay as they were without a template
+        plain.esc = EscKey::Nothing; // keys stay as they were without a template
         decorator = new WindowDecorator(window, plain);
     }
     decorator->setBackground(picture);

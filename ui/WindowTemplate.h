@@ -15,26 +15,26 @@ class QWidget;
 namespace qs::ui {
 
 enum class Frame {
-    None,              // no border and no title bar: the size is the client area
-    FixedCloseBox,     // fixed border, title bar with the close box only
-    FixedMinimizeBox,  // fixed border, title bar with the system menu and minimize box
+    None,             // no border and no title bar: the size is the client area
+    FixedCloseBox,    // fixed border, title bar with the close box only
+    FixedMinimizeBox, // fixed border, title bar with the system menu and minimize box
 };
 
 enum class EscKey {
-    Nothing,       // Esc does nothing (also in dialogs, which would reject)
-    CloseRequest,  // Esc asks the window to close, as Alt+F4 would
+    Nothing,      // Esc does nothing (also in dialogs, which would reject)
+    CloseRequest, // Esc asks the window to close, as Alt+F4 would
 };
 
 struct WindowTemplate {
-    QSize size;                      // outer size, frame included (the client area when frameless)
+    QSize size; // outer size, frame included (the client area when frameless)
     Frame frame = Frame::None;
-    bool roundedOutline = false;     // corners cut by an ellipse of e x e
+    bool roundedOutline = false; // corners cut by an ellipse of e x e
     EscKey esc = EscKey::CloseRequest;
-    bool enterMovesFocus = false;    // Enter moves the focus to the next control
-    bool draggable = false;          // by its background and its picture boxes
+    bool enterMovesFocus = false; // Enter moves the focus to the next control
+    bool draggable = false;       // by its background and its picture boxes
     bool taskbarButton = true;
-    QPixmap background;              // may also be given later
-    QIcon icon;                      // may also be given later
+    QPixmap background; // may also be given later
+    QIcon icon;         // may also be given later
 };
 
 // The settings of the program's six windows.

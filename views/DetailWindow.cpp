@@ -47,8 +47,7 @@ void DetailWindow::Run(ListWindow* list) {
 
 DetailWindow* DetailWindow::Current() { return openWindow.data(); }
 
-DetailWindow::DetailWindow(ListWindow* list)
-    : QWidget(nullptr), ui_(new Ui::DetailWindow), list_(list) {
+DetailWindow::DetailWindow(ListWindow* list) : QWidget(nullptr), ui_(new Ui::DetailWindow), list_(list) {
     ui_->setupUi(this);
     ui::ApplyWindowTemplate(this, ui::windows::Detail());
     setWindowModality(Qt::ApplicationModal);
@@ -109,9 +108,7 @@ bool DetailWindow::reveal() {
     return !self.isNull() && !sliding_;
 }
 
-QAction* DetailWindow::menuItem(const QString& caption) const {
-    return ui::FindMenuItem(popupMenu_, caption);
-}
+QAction* DetailWindow::menuItem(const QString& caption) const { return ui::FindMenuItem(popupMenu_, caption); }
 
 void DetailWindow::ShowDetailRecord() { editor_->showRecord(); }
 
@@ -122,8 +119,8 @@ EditingPolicy DetailWindow::editingPolicy() {
     policy.showRecordNumber = [this](int number, int) { showTitle(number); };
     // The title names the damage instead of the zero date.
     policy.showDamagedRecord = [this](int number) {
-        ui_->透明标签1->setText(QStringLiteral("[") + DamagedRecordText(number) + QStringLiteral("]  序号：")
-                               + RecordNumberText(number) + QStringLiteral("  ") + ui::ProgramTitle());
+        ui_->透明标签1->setText(QStringLiteral("[") + DamagedRecordText(number) + QStringLiteral("]  序号：") +
+                                RecordNumberText(number) + QStringLiteral("  ") + ui::ProgramTitle());
     };
     // No covers over the date boxes; the menu item is the mode flag.
     policy.ownBrowsingStates = [this] {
@@ -145,8 +142,8 @@ EditingPolicy DetailWindow::editingPolicy() {
 // The title names the work date of the record shown and its number.
 void DetailWindow::showTitle(int recordNumber) {
     const QString workDate = ui::FromGbk(DateTimeToText(DateTimeFromDateBox(editor_->form().workDate)));
-    ui_->透明标签1->setText(QStringLiteral("[在 ") + workDate + QStringLiteral(" 的工作内容]  序号：")
-                           + RecordNumberText(recordNumber) + QStringLiteral("  ") + ui::ProgramTitle());
+    ui_->透明标签1->setText(QStringLiteral("[在 ") + workDate + QStringLiteral(" 的工作内容]  序号：") +
+                            RecordNumberText(recordNumber) + QStringLiteral("  ") + ui::ProgramTitle());
 }
 
 bool DetailWindow::isEnteringNewRecord() const { return !newRecordItem_->isEnabled(); }

@@ -20,7 +20,7 @@ namespace qs {
 
 namespace Ui {
 class DetailWindow;
-}
+} // namespace Ui
 
 class ListWindow;
 

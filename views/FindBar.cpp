@@ -64,7 +64,8 @@ bool FindBar::findNext() { return find(1); }
 bool FindBar::findPrevious() { return find(-1); }
 
 bool FindBar::find(int step) {
-    const QStringList words = ui_->查找编辑框->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words =
+        ui_->查找编辑框->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         open();
         return false;

@@ -14,11 +14,11 @@ namespace qs {
 
 namespace ui {
 class ReportList;
-}
+} // namespace ui
 
 namespace Ui {
 class FindBar;
-}
+} // namespace Ui
 
 class FindBar : public QFrame {
     Q_OBJECT
@@ -47,7 +47,7 @@ private:
     Ui::FindBar* ui_;
     ui::ReportList* list_;
     QTimer hintTimer_;
-    std::vector<QString> recordTexts_;  // by record number: the record's texts
+    std::vector<QString> recordTexts_; // by record number: the record's texts
     bool textsStale_ = true;
 };
 

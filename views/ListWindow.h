@@ -15,7 +15,7 @@ namespace qs {
 
 namespace Ui {
 class ListWindow;
-}
+} // namespace Ui
 
 class ListWindow : public QWidget {
     Q_OBJECT

@@ -14,13 +14,11 @@ QString RecordNumberText(int recordNumber) {
 int RecordNumberOf(const QString& text) {
     const QString trimmed = text.trimmed();
     qsizetype digits = 0;
-    while (digits < trimmed.size() && trimmed[digits].isDigit() && trimmed[digits].unicode() < 128)
-        ++digits;
+    while (digits < trimmed.size() && trimmed[digits].isDigit() && trimmed[digits].unicode() < 128) ++digits;
     bool ok = false;
     const long long number = trimmed.left(digits).toLongLong(&ok);
     if (!ok) return 0;
-    return number > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                    : static_cast<int>(number);
+    return number > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(number);
 }
 
 } // namespace qs

@@ -88,7 +88,7 @@ TEST_F(AccountWindowTest, SavingOverAnAccountOverwritesTheOneRecord) {
     const StoredAccount account = storedAccount();
     EXPECT_EQ(account.records, 1);
     EXPECT_EQ(account.name, "li");
-    EXPECT_EQ(account.digest, PasswordDigest("\xd0\xc2\xc3\xdc\xc2\xeb"));  // 新密码 in GBK
+    EXPECT_EQ(account.digest, PasswordDigest("\xd0\xc2\xc3\xdc\xc2\xeb")); // 新密码 in GBK
 }
 
 struct Refusal {
@@ -119,11 +119,10 @@ TEST_P(AccountWindowRefusal, RefusesMissingInputBeforeTouchingTheFile) {
     EXPECT_EQ(storedAccount().records, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InOrder, AccountWindowRefusal,
-    ::testing::Values(Refusal{"", "", "请输入用户名", "用户名编辑框"},
-                      Refusal{"", "secret", "请输入用户名", "用户名编辑框"},
-                      Refusal{"worker", "", "请输入你要设置的密码", "密码编辑框"}));
+INSTANTIATE_TEST_SUITE_P(InOrder, AccountWindowRefusal,
+                         ::testing::Values(Refusal{"", "", "请输入用户名", "用户名编辑框"},
+                                           Refusal{"", "secret", "请输入用户名", "用户名编辑框"},
+                                           Refusal{"worker", "", "请输入你要设置的密码", "密码编辑框"}));
 
 // Whatever the account window saves, the login window can match: its user
 // box turns letters into lower case, and the field holds 10 bytes.
@@ -132,13 +131,12 @@ TEST_F(AccountWindowTest, UserNameBoxTakesLowerCaseAndAtMostTenBytes) {
     EXPECT_EQ(nameBox()->text(), QStringLiteral("workerabcd"));
 
     nameBox()->clear();
-    for (const QChar character : QStringLiteral("青松工作室记"))
-        nameBox()->insert(character);
+    for (const QChar character : QStringLiteral("青松工作室记")) nameBox()->insert(character);
     EXPECT_EQ(nameBox()->text(), QStringLiteral("青松工作室")) << "five Chinese characters fill 10 bytes";
 
     QTest::keyClicks(passwordBox(), QStringLiteral("MixedCase"));
     saveExpectingSuccess();
-    EXPECT_EQ(storedAccount().name, "\xc7\xe0\xcb\xc9\xb9\xa4\xd7\xf7\xca\xd2");  // 青松工作室 in GBK
+    EXPECT_EQ(storedAccount().name, "\xc7\xe0\xcb\xc9\xb9\xa4\xd7\xf7\xca\xd2"); // 青松工作室 in GBK
     EXPECT_EQ(storedAccount().digest, PasswordDigest("MixedCase")) << "the password keeps its case";
 }
 
@@ -204,13 +202,15 @@ TEST_F(AccountWindowTest, TheFileCurrentBeforeIsCurrentAgainOnTheSameRecord) {
     const std::string workLog = store().CurrentFilePath();
 
     const std::vector<std::pair<const char*, std::function<void(AccountWindow&)>>> sessions = {
-        {"saved", [this](AccountWindow& w) {
+        {"saved",
+         [this](AccountWindow& w) {
              w.findChild<QLineEdit*>(QStringLiteral("用户名编辑框"))->setText(QStringLiteral("worker"));
              w.findChild<QLineEdit*>(QStringLiteral("密码编辑框"))->setText(QStringLiteral("secret"));
              boxes_.answerNext(Answer::Ok);
              w.findChild<ui::PictureButton*>(QStringLiteral("确认"))->click();
          }},
-        {"refused, then cancelled", [this](AccountWindow& w) {
+        {"refused, then cancelled",
+         [this](AccountWindow& w) {
              boxes_.answerNext(Answer::Ok);
              w.findChild<ui::PictureButton*>(QStringLiteral("确认"))->click();
              w.findChild<ui::PictureButton*>(QStringLiteral("取消"))->click();

@@ -116,7 +116,7 @@ struct Attempt {
     const char* name;
     const char* password;
     const char* message;
-    const char* focus;  // where the focus is afterwards
+    const char* focus; // where the focus is afterwards
 };
 
 class LoginRefusal : public LoginWindowTest, public ::testing::WithParamInterface<Attempt> {};
@@ -199,9 +199,9 @@ TEST_F(LoginWindowTest, AFieldOfAnotherKindStopsTheProgram) {
         SCOPED_TRACE(userFile.what);
         CloseAllFiles(store());
         std::filesystem::remove(UserFilePath());
-        ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(),
-                                     {{user::kUserName, userFile.nameType, 10}, {user::kPassword, userFile.passwordType, 30}},
-                                     kUserAlias));
+        ASSERT_TRUE(CreateRecordFile(
+            store(), UserFilePath(),
+            {{user::kUserName, userFile.nameType, 10}, {user::kPassword, userFile.passwordType, 30}}, kUserAlias));
         {
             RecordStore files;
             ASSERT_TRUE(OpenUserFile(files));

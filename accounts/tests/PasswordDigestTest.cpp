@@ -29,7 +29,7 @@ TEST_F(PasswordDigestTest, SaltMaterialIsTheEncipheredCreditText) {
 
 TEST_F(PasswordDigestTest, MatchesTheReferenceChain) {
     const struct {
-        std::string password;  // UTF-8, digested as GBK
+        std::string password; // UTF-8, digested as GBK
         const char* digest;
     } cases[] = {
         {"rowan", "f94d06dd2843083bbf449e60659cd9"},
@@ -58,7 +58,7 @@ TEST_F(PasswordDigestTest, DependsOnTheCreditText) {
     EXPECT_NE(PasswordDigest("rowan"), withCredit);
     ReleaseSaltMaterial();
     EXPECT_EQ(SaltMaterial(), "");
-    EXPECT_EQ(PasswordDigest("rowan"), "dff75e9695c4db8016555e1268dc4d");  // reference script
+    EXPECT_EQ(PasswordDigest("rowan"), "dff75e9695c4db8016555e1268dc4d"); // reference script
 }
 
 TEST(LastPasswordDigest, KeepsWhatWasSet) {

@@ -7,9 +7,7 @@
 namespace qs {
 namespace {
 
-std::string convert(std::string number, int fromBase, int toBase) {
-    return ConvertRadix(number, fromBase, toBase);
-}
+std::string convert(std::string number, int fromBase, int toBase) { return ConvertRadix(number, fromBase, toBase); }
 
 TEST(ConvertRadix, WritesTheValueInTheTargetBase) {
     const struct {
@@ -29,12 +27,10 @@ TEST(ConvertRadix, WritesTheValueInTheTargetBase) {
         {"255", 10, 16, "FF"},
         {"ZZ", 36, 36, "ZZ"},
         // Far beyond 64 bits: 2^200 + 12345.
-        {"100000000000000000000000000000000000000000000003039", 16, 36,
-         "BNKLG118COMHA6GQURY14067GUR54N8WON6H3Y1"},
+        {"100000000000000000000000000000000000000000000003039", 16, 36, "BNKLG118COMHA6GQURY14067GUR54N8WON6H3Y1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(convert(c.number, c.from, c.to), c.result)
-            << c.number << " " << c.from << "->" << c.to;
+        EXPECT_EQ(convert(c.number, c.from, c.to), c.result) << c.number << " " << c.from << "->" << c.to;
 }
 
 TEST(ConvertRadix, EqualBasesGiveTheNormalisedTextBack) {
@@ -48,19 +44,23 @@ TEST(ConvertRadix, ReturnsTheMarkerForACharacterThatIsNotADigit) {
         std::string number;
         int from, to;
     } cases[] = {
-        {"1g", 16, 22}, {"12", 2, 10},  {"-5", 10, 2},          {"1.5", 10, 2},
-        {" 5", 10, 2},  {"5 ", 10, 2},  {std::string("1\0", 2), 10, 2},
-        {Gbk("青"), 16, 10}, {Gbk("１青"), 10, 2}, {"\xA3", 16, 10},  // lead byte cut off
+        {"1g", 16, 22},
+        {"12", 2, 10},
+        {"-5", 10, 2},
+        {"1.5", 10, 2},
+        {" 5", 10, 2},
+        {"5 ", 10, 2},
+        {std::string("1\0", 2), 10, 2},
+        {Gbk("青"), 16, 10},
+        {Gbk("１青"), 10, 2},
+        {"\xA3", 16, 10}, // lead byte cut off
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(convert(c.number, c.from, c.to), kRadixDigitMarker) << c.number;
+    for (const auto& c : cases) EXPECT_EQ(convert(c.number, c.from, c.to), kRadixDigitMarker) << c.number;
 }
 
 TEST(ConvertRadix, BadBasesGiveTheMessageWhateverTheDigits) {
     const std::string message = Gbk("参数错误-进制只能在2-36之间");
-    const struct {
-        int from, to;
-    } cases[] = {{1, 10}, {10, 1}, {37, 10}, {10, 37}, {0, 0}, {-16, 22}, {16, -22}};
+    const struct { int from, to; } cases[] = {{1, 10}, {10, 1}, {37, 10}, {10, 37}, {0, 0}, {-16, 22}, {16, -22}};
     for (const auto& c : cases) {
         std::string number = "-x.5";
         EXPECT_EQ(ConvertRadix(number, c.from, c.to), message) << c.from << c.to;
@@ -70,7 +70,7 @@ TEST(ConvertRadix, BadBasesGiveTheMessageWhateverTheDigits) {
 
 TEST(ConvertRadix, NormalisesTheCallersTextInPlace) {
     const struct {
-        std::string given;      // UTF-8, handed over as GBK
+        std::string given; // UTF-8, handed over as GBK
         int from;
         std::string normalised; // UTF-8
         std::string result;     // in base 2

@@ -66,8 +66,7 @@ void CloseAllFiles(RecordStore& store) {
 }
 
 void ExpectFatalStop(const ui::MessageBoxRequest& box) {
-    EXPECT_EQ(box.text,
-              QStringLiteral("运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n"));
+    EXPECT_EQ(box.text, QStringLiteral("运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n"));
     EXPECT_EQ(box.title, QStringLiteral("错误"));
     EXPECT_EQ(box.icon, ui::Icon::Error);
     EXPECT_EQ(box.buttons, ui::Buttons::Ok);

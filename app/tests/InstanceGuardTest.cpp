@@ -28,7 +28,7 @@ bool lockedElsewhere(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    close(fd);  // also drops the lock if it was taken
+    close(fd); // also drops the lock if it was taken
     return locked;
 }
 
@@ -84,7 +84,7 @@ TEST_F(InstanceGuardTest, ASecondStartIsRefusedWhileTheFirstLivesAndAcceptedOnce
     RunDeferredDeletes();
     EXPECT_EQ(splash(), nullptr);
 
-    first_.kill();  // SIGKILL: no clean-up of any kind runs in the first
+    first_.kill(); // SIGKILL: no clean-up of any kind runs in the first
     ASSERT_TRUE(first_.waitForFinished());
     EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit);
 
@@ -140,18 +140,21 @@ TEST_F(StartUpFixture, AnUnsafeLockFolderRefusesTheStartClearly) {
         const char* what;
         std::function<std::string()> make;
     } cases[] = {
-        {"open to others", [&] {
+        {"open to others",
+         [&] {
              const std::string dir = base + "/open";
              mkdir(dir.c_str(), 0700);
              chmod(dir.c_str(), 0777);
              return dir;
          }},
-        {"a link to a folder of this user", [&] {
+        {"a link to a folder of this user",
+         [&] {
              const std::string dir = base + "/link";
              symlink(base.c_str(), dir.c_str());
              return dir;
          }},
-        {"owned by another user", [&] {
+        {"owned by another user",
+         [&] {
              const std::string dir = base + "/other";
              mkdir(dir.c_str(), 0700);
              if (chown(dir.c_str(), 65534, 65534) != 0) return std::string();
@@ -161,7 +164,7 @@ TEST_F(StartUpFixture, AnUnsafeLockFolderRefusesTheStartClearly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = c.make();
-        if (dir.empty()) continue;  // not root: no folder of another user can be made
+        if (dir.empty()) continue; // not root: no folder of another user can be made
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
         const int before = boxes_.count();
         boxes_.answerNext(Answer::Ok);

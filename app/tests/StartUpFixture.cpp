@@ -26,8 +26,8 @@ void StartUpFixture::start() {
 
 QWidget* StartUpFixture::splash() { return FindWindow<SplashWindow>(); }
 
-void StartUpFixture::expectBox(int index, const QString& text, const QString& title, ui::Buttons buttons,
-                               ui::Icon icon, QWidget* owner) {
+void StartUpFixture::expectBox(int index, const QString& text, const QString& title, ui::Buttons buttons, ui::Icon icon,
+                               QWidget* owner) {
     SCOPED_TRACE("message box " + std::to_string(index));
     ASSERT_LT(index, boxes_.count());
     const ui::MessageBoxRequest& box = boxes_.boxes()[index];

@@ -238,16 +238,18 @@ TEST_F(StartUpTest, WhenNothingCanBeCreatedTheFailureIsToldAndTheSplashStays) {
 // it again, and does not claim success.
 TEST_F(StartUpTest, AUserFileThatCannotTakeTheAccountIsReportedAndRemoved) {
     const std::vector<std::pair<const char*, std::function<void()>>> damages = {
-        {"damaged", [] {
+        {"damaged",
+         [] {
              std::filesystem::remove(UserFilePath());
              QFile file(QString::fromStdString(UserFilePath()));
              file.open(QIODevice::WriteOnly);
              file.write("not a record file");
          }},
-        {"no password field", [this] {
+        {"no password field",
+         [this] {
              std::filesystem::remove(UserFilePath());
-             ASSERT_TRUE(CreateRecordFile(store(), UserFilePath(), {{user::kUserName, FieldType::Text, 10}},
-                                          kUserAlias));
+             ASSERT_TRUE(
+                 CreateRecordFile(store(), UserFilePath(), {{user::kUserName, FieldType::Text, 10}}, kUserAlias));
          }},
     };
     openWorkLogFile(0);

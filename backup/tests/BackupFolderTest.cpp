@@ -35,7 +35,8 @@ TEST(BackupFolder, ABackupHoldsBothFilesWithTheirSummaryAndVerifies) {
     const std::vector<BackupEntry> entries = folder.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].folder, program.path() / "backups" / "20260304-101112");
-    EXPECT_EQ(entries[0].size, fs::file_size(entries[0].folder / "MRK.edb") + fs::file_size(entries[0].folder / "DLK.edb"));
+    EXPECT_EQ(entries[0].size,
+              fs::file_size(entries[0].folder / "MRK.edb") + fs::file_size(entries[0].folder / "DLK.edb"));
     Summary read;
     ASSERT_TRUE(VerifyBackup(entries[0].folder, read).ok());
     EXPECT_EQ(read.recordCount, 5);
@@ -71,14 +72,14 @@ TEST(BackupSession, TakesBeforeTheFirstDestructiveChangeAndAtCloseOnlyWhenChange
     BackupSession session(program.path());
     auto count = [&] { return session.folder().list().size(); };
 
-    EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 8)).unchanged);  // not connected
+    EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 8)).unchanged); // not connected
     EXPECT_TRUE(session.closed(At(2026, 1, 1, 8)).unchanged);
     EXPECT_EQ(count(), 0u);
 
     session.connected();
     EXPECT_FALSE(session.beforeDestructiveChange(At(2026, 1, 1, 9)).unchanged);
     EXPECT_EQ(count(), 1u);
-    program.addRecords(3, 3);  // what the delete changed
+    program.addRecords(3, 3); // what the delete changed
     EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 9, 1)).unchanged);
     EXPECT_EQ(count(), 1u);
     EXPECT_FALSE(session.closed(At(2026, 1, 1, 9, 2)).unchanged);
@@ -94,7 +95,7 @@ TEST(BackupSession, TakesBeforeTheFirstDestructiveChangeAndAtCloseOnlyWhenChange
 
 TEST(BackupFolder, AFailedBackupLeavesNothingBehindAndTheFilesAlone) {
     ProgramFolder program(2);
-    { std::ofstream blocker(program.path() / "backups"); }  // a file where the folder should be
+    { std::ofstream blocker(program.path() / "backups"); } // a file where the folder should be
     BackupFolder folder(program.path());
     const TakeResult taken = folder.take(At(2026, 1, 1));
     EXPECT_FALSE(taken.outcome.ok());
@@ -137,7 +138,8 @@ TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
     waitpid(writer, nullptr, 0);
     sqlite3_busy_timeout(db, 5000);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO records(deleted, payload) VALUES (0, x'00');", nullptr,
-                           nullptr, nullptr), SQLITE_OK);
+                           nullptr, nullptr),
+              SQLITE_OK);
     const TakeResult during = folder.take(At(2026, 1, 1, 9, 1));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -199,7 +201,10 @@ TEST(Restore, AMissingOrDamagedWorkLogIsReplacedAndWhatWasThereIsKept) {
     ASSERT_TRUE(folder.restore(name, At(2026, 1, 2)).ok());
     EXPECT_EQ(program.recordCount(), 3);
 
-    { std::ofstream garbage(program.workLog(), std::ios::trunc); garbage << "not a record file"; }
+    {
+        std::ofstream garbage(program.workLog(), std::ios::trunc);
+        garbage << "not a record file";
+    }
     ASSERT_TRUE(folder.restore(name, At(2026, 1, 3)).ok());
     EXPECT_EQ(program.recordCount(), 3);
     // The damaged file was kept byte for byte, and shows as damaged.

@@ -58,9 +58,16 @@ DateTime WorkDateOf(int n) { return MakeDateTime(2026, 1, 1) + n - 1; }
 
 FieldValues WorkDay(int n) {
     const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };
-    return {text("工作者" + std::to_string(n)), text("青松公司"), text("北京市海淀区"),
-            FieldValue::OfDateTime(MakeDateTime(2020, 3, 1)), FieldValue::OfDateTime(WorkDateOf(n)),
-            text("08:00"), text("17:00"), text(""), text(""), text("备注" + std::to_string(n)),
+    return {text("工作者" + std::to_string(n)),
+            text("青松公司"),
+            text("北京市海淀区"),
+            FieldValue::OfDateTime(MakeDateTime(2020, 3, 1)),
+            FieldValue::OfDateTime(WorkDateOf(n)),
+            text("08:00"),
+            text("17:00"),
+            text(""),
+            text(""),
+            text("备注" + std::to_string(n)),
             FieldValue::OfDateTime(MakeDateTime(2026, 1, 1))};
 }
 

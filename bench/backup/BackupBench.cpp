@@ -23,9 +23,15 @@ using namespace qs;
 
 FieldValues day(int n) {
     const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };
-    return {text("工作者" + std::to_string(n % 7)), text("青松软件有限公司"), text("北京市海淀区中关村大街 27 号"),
-            FieldValue::OfDateTime(MakeDateTime(2015, 3, 1)), FieldValue::OfDateTime(MakeDateTime(2000, 1, 1) + n),
-            text("08:30"), text("17:30"), text("18:00"), text("20:00"),
+    return {text("工作者" + std::to_string(n % 7)),
+            text("青松软件有限公司"),
+            text("北京市海淀区中关村大街 27 号"),
+            FieldValue::OfDateTime(MakeDateTime(2015, 3, 1)),
+            FieldValue::OfDateTime(MakeDateTime(2000, 1, 1) + n),
+            text("08:30"),
+            text("17:30"),
+            text("18:00"),
+            text("20:00"),
             text("今天整理了项目文档，与客户讨论了需求变更，修复了三个问题。第 " + std::to_string(n) + " 天"),
             FieldValue::OfDateTime(MakeDateTime(2026, 1, 1))};
 }
@@ -85,15 +91,14 @@ int main() {
         ++next;
         session.connected();
     };
-    const double atEnd = bench::MedianMs(7, [&] {
-        session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second));
-    }, change);
-    const double unchanged = bench::MedianMs(7, [&] {
-        session.closed(backup::MomentOf(MakeDateTime(2026, 1, 2)));
-    }, [&] { session.connected(); });
+    const double atEnd = bench::MedianMs(
+        7, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); },
+        change);
+    const double unchanged = bench::MedianMs(
+        7, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 2))); }, [&] { session.connected(); });
     const fs::path plainCopy = folder / "plain-copy.edb";
-    const double copyOnly = bench::MedianMs(7, [&] { sqliteBackup(workLog, plainCopy); },
-                                            [&] { fs::remove(plainCopy); });
+    const double copyOnly = bench::MedianMs(
+        7, [&] { sqliteBackup(workLog, plainCopy); }, [&] { fs::remove(plainCopy); });
 
     const fs::path newest = session.folder().list().front().folder;
     backup::Summary read;

@@ -44,10 +44,16 @@ constexpr int kRecords = 10000;
 
 FieldValues workDay(int k) {
     auto text = [](const std::string& utf8) { return FieldValue::OfText(qs::Gbk(utf8)); };
-    return {text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
+    return {text("李明"),
+            text("青松软件有限公司"),
+            text("杭州市西湖区文三路 100 号"),
             FieldValue::OfDateTime(qs::MakeDateTime(2009, 3, 2)),
-            FieldValue::OfDateTime(qs::MakeDateTime(2000, 1, 1) + k), text("08:30"), text("17:30"),
-            text("18:30"), text("21:00"), text("第" + std::to_string(k) + "天：整理需求文档，和测试组讨论发布计划。"),
+            FieldValue::OfDateTime(qs::MakeDateTime(2000, 1, 1) + k),
+            text("08:30"),
+            text("17:30"),
+            text("18:30"),
+            text("21:00"),
+            text("第" + std::to_string(k) + "天：整理需求文档，和测试组讨论发布计划。"),
             FieldValue::OfDateTime(qs::CurrentDateTime())};
 }
 
@@ -65,21 +71,19 @@ void makeWorkLogFile() {
 void readShownRecord(RecordStore& store) {
     using namespace qs::worklog;
     std::size_t sum = static_cast<std::size_t>(store.RecordCount() + store.RecordNumber());
-    for (const std::string* field : {&kName, &kCompanyName, &kCompanyAddress, &kClockIn, &kClockOut,
-                                     &kOvertimeStart, &kOvertimeEnd, &kNotes})
+    for (const std::string* field :
+         {&kName, &kCompanyName, &kCompanyAddress, &kClockIn, &kClockOut, &kOvertimeStart, &kOvertimeEnd, &kNotes})
         sum += store.ReadField(*field).text.size();
     sum += static_cast<std::size_t>(store.ReadField(kDateJoined).dateTime + store.ReadField(kWorkDate).dateTime);
-    if (sum == 0) std::puts("");  // keeps the reads from being optimised away
+    if (sum == 0) std::puts(""); // keeps the reads from being optimised away
 }
 
 void row(const char* what, double window, double store, const char* verdict) {
-    std::printf("%-22s window %8.3f ms   store alone %8.3f ms   = %5.2fx   %s\n", what, window, store,
-                window / store, verdict);
+    std::printf("%-22s window %8.3f ms   store alone %8.3f ms   = %5.2fx   %s\n", what, window, store, window / store,
+                verdict);
 }
 
-void click(QWidget* window, const char* name) {
-    window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click();
-}
+void click(QWidget* window, const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
 
 } // namespace
 
@@ -99,15 +103,20 @@ int main(int argc, char** argv) {
     QAction* connection = window.findChild<QAction*>(QStringLiteral("connectAction"));
 
     // Connecting (disconnecting untimed between rounds).
-    const double connectStore = qs::bench::MedianMs(21, [&] {
-        qs::OpenWorkLogFile(shared);
-        shared.ReadField(qs::worklog::kModified);
-        readShownRecord(shared);
-    }, [&] { shared.Close(); });
+    const double connectStore = qs::bench::MedianMs(
+        21,
+        [&] {
+            qs::OpenWorkLogFile(shared);
+            shared.ReadField(qs::worklog::kModified);
+            readShownRecord(shared);
+        },
+        [&] { shared.Close(); });
     shared.Close();
-    const double connectWindow = qs::bench::MedianMs(21, [&] { connection->trigger(); }, [&] {
-        if (connection->text() != QStringLiteral("打开数据库")) connection->trigger();
-    });
+    const double connectWindow = qs::bench::MedianMs(
+        21, [&] { connection->trigger(); },
+        [&] {
+            if (connection->text() != QStringLiteral("打开数据库")) connection->trigger();
+        });
 
     // One step forward, from record 1 on.
     const double stepStore = qs::bench::MedianMs(501, [&] {
@@ -122,10 +131,12 @@ int main(int argc, char** argv) {
     std::vector<double> addStore, addWindow;
     for (int i = 0; i < 41; ++i) {
         addStore.push_back(qs::bench::MedianMs(1, [&] { shared.AddRecord(workDay(kRecords + i)); }));
-        addWindow.push_back(qs::bench::MedianMs(1, [&] { click(&window, "添加按钮"); }, [&] {
-            window.menuItem(QStringLiteral("加入新记录"))->trigger();
-            notes->setPlainText(QStringLiteral("整理需求文档，和测试组讨论发布计划。"));
-        }));
+        addWindow.push_back(qs::bench::MedianMs(
+            1, [&] { click(&window, "添加按钮"); },
+            [&] {
+                window.menuItem(QStringLiteral("加入新记录"))->trigger();
+                notes->setPlainText(QStringLiteral("整理需求文档，和测试组讨论发布计划。"));
+            }));
     }
     std::sort(addStore.begin(), addStore.end());
     std::sort(addWindow.begin(), addWindow.end());

@@ -39,9 +39,16 @@ FieldValues workDay(int n) {
     const DateTime day = MakeDateTime(2000, 1, 1) + n;
     std::string notes = "整理文档，开会讨论第" + std::to_string(n) + "号订单，\"检修\"二号车床";
     if (n % 3 == 0) notes += "\n下午培训新员工，整理仓库，核对账目";
-    return {text("张三丰"), text("青松机械制造有限公司"), text("江苏省南京市江宁区科学园青松路" + std::to_string(n % 300) + "号"),
-            FieldValue::OfDateTime(MakeDateTime(1998, 3, 1)), FieldValue::OfDateTime(day), text("08:30"),
-            text("17:30"), text(n % 4 ? "" : "18:00"), text(n % 4 ? "" : "20:30"), text(notes),
+    return {text("张三丰"),
+            text("青松机械制造有限公司"),
+            text("江苏省南京市江宁区科学园青松路" + std::to_string(n % 300) + "号"),
+            FieldValue::OfDateTime(MakeDateTime(1998, 3, 1)),
+            FieldValue::OfDateTime(day),
+            text("08:30"),
+            text("17:30"),
+            text(n % 4 ? "" : "18:00"),
+            text(n % 4 ? "" : "20:30"),
+            text(notes),
             FieldValue::OfDateTime(day + 0.75)};
 }
 
@@ -63,7 +70,8 @@ void check(bool ok, const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("qs-exchange-bench-" + std::to_string(getpid()));
+    const fs::path folder =
+        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("qs-exchange-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string source = (folder / "MRK.edb").string();
 
@@ -89,25 +97,37 @@ int main(int argc, char** argv) {
     });
     const auto exportTime = [&](const char* name, auto write, int rounds) {
         const std::string path = (folder / name).string();
-        return bench::MedianMs(rounds, [&] {
-            check(write(StoreRecords(store, WorkDateRange::All()), path).ok(), name);
-        });
+        return bench::MedianMs(rounds,
+                               [&] { check(write(StoreRecords(store, WorkDateRange::All()), path).ok(), name); });
     };
-    const double csv = exportTime("log.csv", [](const RecordSource& r, const std::string& p) { return WriteCsv(r, p); }, 7);
-    const double xlsx = exportTime("log.xlsx", [](const RecordSource& r, const std::string& p) { return WriteWorkbook(r, p); }, 3);
-    const double ics = exportTime("log.ics", [](const RecordSource& r, const std::string& p) { return WriteCalendar(r, p); }, 3);
+    const double csv = exportTime(
+        "log.csv", [](const RecordSource& r, const std::string& p) { return WriteCsv(r, p); }, 7);
+    const double xlsx = exportTime(
+        "log.xlsx", [](const RecordSource& r, const std::string& p) { return WriteWorkbook(r, p); }, 3);
+    const double ics = exportTime(
+        "log.ics", [](const RecordSource& r, const std::string& p) { return WriteCalendar(r, p); }, 3);
 
     const std::string target = (folder / "import.edb").string();
     RecordStore importing;
-    const double add = bench::MedianMs(3, [&] { check(importing.AddRecords(rows), "AddRecords"); },
-                                       [&] { importing.Close(); newWorkLog(importing, target); });
+    const double add = bench::MedianMs(
+        3, [&] { check(importing.AddRecords(rows), "AddRecords"); },
+        [&] {
+            importing.Close();
+            newWorkLog(importing, target);
+        });
     const std::string csvPath = (folder / "log.csv").string();
-    const double import = bench::MedianMs(3, [&] {
-        const LoadedFile file = LoadImportFile(csvPath);
-        const ImportPreview preview = PreviewImport(file.bytes, Encoding::Utf8, ExistingWorkDays(importing));
-        check(!preview.hasErrors() && preview.rows.size() == kRecords, "import preview");
-        check(importing.AddRecords(RecordsToAdd(preview, true)), "import commit");
-    }, [&] { importing.Close(); newWorkLog(importing, target); });
+    const double import = bench::MedianMs(
+        3,
+        [&] {
+            const LoadedFile file = LoadImportFile(csvPath);
+            const ImportPreview preview = PreviewImport(file.bytes, Encoding::Utf8, ExistingWorkDays(importing));
+            check(!preview.hasErrors() && preview.rows.size() == kRecords, "import preview");
+            check(importing.AddRecords(RecordsToAdd(preview, true)), "import commit");
+        },
+        [&] {
+            importing.Close();
+            newWorkLog(importing, target);
+        });
 
     std::printf("%d work-log records (CSV file %.1f MB)\n", kRecords, fs::file_size(csvPath) / 1048576.0);
     std::printf("%-44s %9s %9s\n", "", "ms", "ratio");
@@ -118,7 +138,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9.1f %9s   (limit 1000 ms)\n", "export to .xlsx (read + write)", xlsx, "");
     std::printf("%-44s %9.1f\n", "export to .ics (read + write)", ics);
     std::printf("%-44s %9.1f %9s\n", "baseline: durable AddRecords of the rows", add, "1.00");
-    std::printf("%-44s %9.1f %9.2f   (limit 1000 ms)\n", "import of the CSV (read, check, commit)", import, import / add);
+    std::printf("%-44s %9.1f %9.2f   (limit 1000 ms)\n", "import of the CSV (read, check, commit)", import,
+                import / add);
     if (argc <= 1) fs::remove_all(folder);
     return 0;
 }

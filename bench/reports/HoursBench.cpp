@@ -48,11 +48,11 @@ void writeWorkLog(RecordStore& store) {
         const int weekday = DayOfWeek(day);
         if (weekday == 1 || weekday == 7) continue;
         const bool overtime = n % 3 == 0;
-        records.push_back({text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
-                           FieldValue::OfDateTime(MakeDateTime(1985, 9, 1)), FieldValue::OfDateTime(day),
-                           text(clockIns[n % 6]), text(clockOuts[n % 6]), text(overtime ? "18:30" : ""),
-                           text(overtime ? "21:00" : ""), text("整理需求文档；和测试组讨论发布计划；修复列表窗口的问题。"),
-                           FieldValue::OfDateTime(day + 0.9)});
+        records.push_back(
+            {text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
+             FieldValue::OfDateTime(MakeDateTime(1985, 9, 1)), FieldValue::OfDateTime(day), text(clockIns[n % 6]),
+             text(clockOuts[n % 6]), text(overtime ? "18:30" : ""), text(overtime ? "21:00" : ""),
+             text("整理需求文档；和测试组讨论发布计划；修复列表窗口的问题。"), FieldValue::OfDateTime(day + 0.9)});
         ++n;
     }
     store.AddRecords(records);
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     };
     const auto readLog = [&] { reports::ReadWorkLog(store, log); };
     const auto totalsOnly = [&] {
-        report = reports::ComputeHours(log.records, log.records.front().workDate, log.records.back().workDate, {30, 480});
+        report =
+            reports::ComputeHours(log.records, log.records.front().workDate, log.records.back().workDate, {30, 480});
     };
     const auto readAndTotals = [&] {
         readLog();
@@ -144,7 +145,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < contenders.size(); ++i)
         std::printf("  %-48s %7.1f ms %7.1f ms %11.2fx%s\n", contenders[i].first, bench::Median(wall[i]),
                     bench::Median(processor[i]), bench::Median(processor[i]) / baseline,
-                    i == 0 ? "  (baseline)" : i >= 3 ? "  (at most 1.5x)" : "");
+                    i == 0   ? "  (baseline)"
+                    : i >= 3 ? "  (at most 1.5x)"
+                             : "");
     std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
     std::printf("  %-48s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
     store.Close();

@@ -54,7 +54,6 @@ double millisecondsOf(const std::function<void()>& work, double* cpu = nullptr) 
     return wall;
 }
 
-
 // A day's record with every text field filled to about two thirds.
 FieldValues workDay(int n) {
     auto text = [n](std::size_t length, const char* stem) {
@@ -63,9 +62,17 @@ FieldValues workDay(int n) {
         return FieldValue::OfText(t.substr(0, length));
     };
     const DateTime day = 40000 + n;
-    return {text(14, "张三"), text(66, "青松公司"), text(340, "北京市海淀区"), FieldValue::OfDateTime(39000),
-            FieldValue::OfDateTime(day), text(5, "08:30"), text(5, "17:30"), text(5, "18:00"),
-            text(5, "20:00"), text(340, "整理文档，开会"), FieldValue::OfDateTime(day + 0.6)};
+    return {text(14, "张三"),
+            text(66, "青松公司"),
+            text(340, "北京市海淀区"),
+            FieldValue::OfDateTime(39000),
+            FieldValue::OfDateTime(day),
+            text(5, "08:30"),
+            text(5, "17:30"),
+            text(5, "18:00"),
+            text(5, "20:00"),
+            text(340, "整理文档，开会"),
+            FieldValue::OfDateTime(day + 0.6)};
 }
 
 std::size_t plaintextBytesPerRecord() {
@@ -104,7 +111,8 @@ void runPlain(sqlite3* db, const char* sql) {
 }
 
 void row(const char* what, double ours, double baseline, const char* unit, const char* target) {
-    std::printf("%-52s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline, target);
+    std::printf("%-52s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline,
+                target);
 }
 
 void share(const char* what, double ms) { std::printf("%-52s %14s %10.2f ms\n", what, "", ms); }
@@ -147,15 +155,17 @@ void benchFullRead(const std::string& path, int records) {
     std::vector<double> ours, plain, oursCpu(7), plainCpu(7);
     std::size_t sink = 0;
     for (int run = 0; run < 7; ++run) {
-        ours.push_back(millisecondsOf([&] {
-            store.ReadAll([&](const RecordStore::RecordRead& read) {
-                sink += read.values.size();
-                return true;
-            });
-        }, &oursCpu[run]));
-        plain.push_back(millisecondsOf([&] {
-            qs::bench::PlainReadAll(db, sealer, [&](std::string_view plaintext) { sink += plaintext.size(); });
-        }, &plainCpu[run]));
+        ours.push_back(millisecondsOf(
+            [&] {
+                store.ReadAll([&](const RecordStore::RecordRead& read) {
+                    sink += read.values.size();
+                    return true;
+                });
+            },
+            &oursCpu[run]));
+        plain.push_back(millisecondsOf(
+            [&] { qs::bench::PlainReadAll(db, sealer, [&](std::string_view plaintext) { sink += plaintext.size(); }); },
+            &plainCpu[run]));
     }
     sqlite3_close(db);
     row(label("ReadAll %d,000 records (plain: SELECT + decrypt)", records).c_str(), qs::bench::Median(ours),
@@ -183,7 +193,7 @@ void benchPurge(const std::string& path, const std::string& folder, int records)
             if (!store.PurgeDeleted()) std::exit(1);
         }));
         plain.push_back(millisecondsOf([&] {
-            sqlite3_bind_int(remove, 1, number);  // a fresh file's row ids are 1 to n
+            sqlite3_bind_int(remove, 1, number); // a fresh file's row ids are 1 to n
             sqlite3_step(remove);
             sqlite3_reset(remove);
         }));
@@ -201,13 +211,15 @@ void benchAddRecord(const std::string& folder) {
     CreateRecordFile(store, path, WorkLogFields(), kWorkLogAlias);
     store.Open(path, kWorkLogAlias, kPassword);
     sqlite3* db = openPlain(plainPath);
-    sqlite3_exec(db, "CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0,"
-                     " payload BLOB NOT NULL)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0,"
+                 " payload BLOB NOT NULL)",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO records(deleted, payload) VALUES (0, ?)", -1, &insert, nullptr);
-    const std::string sameBytes(plaintextBytesPerRecord() + 28, 'x');  // a sealed record's size
+    const std::string sameBytes(plaintextBytesPerRecord() + 28, 'x'); // a sealed record's size
     std::vector<double> ours, plain;
-    for (int run = 0; run < 40; ++run) {  // interleaved, so both see the same disk and load
+    for (int run = 0; run < 40; ++run) { // interleaved, so both see the same disk and load
         ours.push_back(millisecondsOf([&] { store.AddRecord(workDay(run)); }));
         plain.push_back(millisecondsOf([&] {
             sqlite3_bind_blob(insert, 1, sameBytes.data(), static_cast<int>(sameBytes.size()), SQLITE_STATIC);
@@ -217,7 +229,8 @@ void benchAddRecord(const std::string& folder) {
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    row("durable AddRecord (plain: autocommit INSERT)", qs::bench::Median(ours), qs::bench::Median(plain), "ms", "target <= 1.5x");
+    row("durable AddRecord (plain: autocommit INSERT)", qs::bench::Median(ours), qs::bench::Median(plain), "ms",
+        "target <= 1.5x");
 }
 
 // Runs `work` in a child process, so that its peak memory is its own; the

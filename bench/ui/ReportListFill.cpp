@@ -41,7 +41,7 @@ double buildStringsOnly() {
         for (const QString& cell : cells) total += static_cast<std::size_t>(cell.size());
     }
     const double ms = clock.nsecsElapsed() / 1e6;
-    if (total == 0) std::puts("");  // keeps the work from being optimised away
+    if (total == 0) std::puts(""); // keeps the work from being optimised away
     return ms;
 }
 
@@ -62,15 +62,19 @@ double fillList(qs::ui::ReportList& list) {
     return clock.nsecsElapsed() / 1e6;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     qs::ui::ReportList list;
-    list.setColumns({{"序号", 50}, {"上班日期", 100, Qt::AlignHCenter}, {"上班时间", 70}, {"下班时间", 70},
-                     {"加班开始", 70}, {"加班结束", 70}, {"工作备注", 70}});
+    list.setColumns({{"序号", 50},
+                     {"上班日期", 100, Qt::AlignHCenter},
+                     {"上班时间", 70},
+                     {"下班时间", 70},
+                     {"加班开始", 70},
+                     {"加班结束", 70},
+                     {"工作备注", 70}});
     list.resize(581, 295);
     list.show();
     QApplication::processEvents();

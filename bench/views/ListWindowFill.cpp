@@ -96,7 +96,7 @@ void measure(int records, int rounds) {
     qs::ListWindow::Open(&mainWindow);
     qs::ListWindow* window = qs::ListWindow::Current();
     Medians floors, copies, fills;
-    for (int round = 0; round < rounds; ++round) {  // interleaved: all see the same load
+    for (int round = 0; round < rounds; ++round) { // interleaved: all see the same load
         floors.add(plainRead(path, false));
         copies.add(plainRead(path, true));
         fills.add(qs::bench::Time([&] {
@@ -109,13 +109,13 @@ void measure(int records, int rounds) {
 
     using qs::bench::Median;
     const double fill = Median(fills.wall), withCopies = Median(copies.wall);
-    std::printf("%7d records: floor (SELECT + decrypt) %7.1f ms, with the six fields copied %7.1f ms;"
-                " FillRecordList %7.1f ms = %.2fx (target <= 1.50)%s\n",
-                records, Median(floors.wall), withCopies, fill, fill / withCopies,
-                records == 10000 ? (fill < 15 ? ", under 15 ms" : ", NOT under 15 ms") : "");
-    std::printf("%7s  processor time: floor %7.1f ms, with the copies %7.1f ms; FillRecordList %7.1f ms = %.2fx\n",
-                "", Median(floors.cpu), Median(copies.cpu), Median(fills.cpu),
-                Median(fills.cpu) / Median(copies.cpu));
+    std::printf(
+        "%7d records: floor (SELECT + decrypt) %7.1f ms, with the six fields copied %7.1f ms;"
+        " FillRecordList %7.1f ms = %.2fx (target <= 1.50)%s\n",
+        records, Median(floors.wall), withCopies, fill, fill / withCopies,
+        records == 10000 ? (fill < 15 ? ", under 15 ms" : ", NOT under 15 ms") : "");
+    std::printf("%7s  processor time: floor %7.1f ms, with the copies %7.1f ms; FillRecordList %7.1f ms = %.2fx\n", "",
+                Median(floors.cpu), Median(copies.cpu), Median(fills.cpu), Median(fills.cpu) / Median(copies.cpu));
 }
 
 // In a process of its own: the list window open on the work-log file of
@@ -156,9 +156,10 @@ void measureMemory(int records) {
     const auto [bareKb, noText] = peakOf(empty.path());
     const auto [listKb, textBytes] = peakOf(full.path());
     const double grown = (listKb - bareKb) / 1024.0, text = textBytes / (1024.0 * 1024.0);
-    std::printf("%7d records: peak memory with the list open %.1f MiB, with an empty list %.1f MiB: the list adds"
-                " %.1f MiB for %.1f MiB of text held (UTF-16) = %.2fx (target <= 2.00)\n",
-                records, listKb / 1024.0, bareKb / 1024.0, grown, text, grown / text);
+    std::printf(
+        "%7d records: peak memory with the list open %.1f MiB, with an empty list %.1f MiB: the list adds"
+        " %.1f MiB for %.1f MiB of text held (UTF-16) = %.2fx (target <= 2.00)\n",
+        records, listKb / 1024.0, bareKb / 1024.0, grown, text, grown / text);
 }
 
 } // namespace

@@ -23,9 +23,9 @@ TEST(FramedDes, MatchesTheReferenceImplementation) {
         {"rowan", "Qs7kLm", "4afb807f90f4131451493d00fc2d40f4"},
         {"a", "Qs7kLm", "fd4740bfc53d9d01"},
         {"Hello, world", "key", "74488c8d14bd90425b7189e2269255c4"},
-        {"twenty bytes of text", "0123456789A",  // key text longer than 8 bytes folds
+        {"twenty bytes of text", "0123456789A", // key text longer than 8 bytes folds
          "4afabfde82dcf7b2af87c9c9f228a6087e5ff7bb457369b8"},
-        {"abc", "", "12cd1361e3332898"},  // all-zero key, a weak key
+        {"abc", "", "12cd1361e3332898"}, // all-zero key, a weak key
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toHex(EncryptBytes(c.data, c.keyText)), c.cipherHex) << c.data;
@@ -38,26 +38,23 @@ TEST(FramedDes, MatchesTheReferenceImplementation) {
 // Keying with every byte bit-reversed must then give the published answer.
 TEST(FramedDes, IsStandardDesWithBitReversedKeyBytes) {
     const struct {
-        const char* reversedKey;  // standard key with each byte bit-reversed
+        const char* reversedKey; // standard key with each byte bit-reversed
         const char* plain;
         const char* cipher;
     } knownAnswers[] = {
-        {"c82cea9ed93dfb8f", "0123456789abcdef", "85e813540f0ab405"},  // key 133457799BBCDFF1
-        {"80c4a2e691d5b3f7", "4e6f772069732074", "3fa40e8a984d4815"},  // key 0123456789ABCDEF
-        {"8080808080808080", "8000000000000000", "95f8a5e5dd31d900"},  // weak key 0101010101010101
+        {"c82cea9ed93dfb8f", "0123456789abcdef", "85e813540f0ab405"}, // key 133457799BBCDFF1
+        {"80c4a2e691d5b3f7", "4e6f772069732074", "3fa40e8a984d4815"}, // key 0123456789ABCDEF
+        {"8080808080808080", "8000000000000000", "95f8a5e5dd31d900"}, // weak key 0101010101010101
     };
     for (const auto& k : knownAnswers) {
-        const std::string enciphered =
-            EncryptBytes("fill" + fromHex(k.plain), fromHex(k.reversedKey));
+        const std::string enciphered = EncryptBytes("fill" + fromHex(k.plain), fromHex(k.reversedKey));
         ASSERT_EQ(enciphered.size(), 16u);
         EXPECT_EQ(toHex(enciphered.substr(8)), k.cipher) << k.plain;
     }
 }
 
 TEST(FramedDes, FrameIsTheSmallestMultipleOfEightHoldingTheLength) {
-    const struct {
-        std::size_t from, to, frame;
-    } ranges[] = {{1, 4, 8}, {5, 12, 16}, {13, 20, 24}, {21, 28, 32}};
+    const struct { std::size_t from, to, frame; } ranges[] = {{1, 4, 8}, {5, 12, 16}, {13, 20, 24}, {21, 28, 32}};
     for (const auto& r : ranges) {
         for (std::size_t n = r.from; n <= r.to; ++n) {
             const std::string data(n, static_cast<char>('A' + n));
@@ -106,7 +103,7 @@ TEST(FramedDes, DecryptChecksTheLengthFieldAgainstTheFrame) {
         std::size_t size;
         bool accepted;
     } cases[] = {
-        {0, 8, false},  {1, 8, true},   {4, 8, true},   {5, 8, false},  {5, 16, true},
+        {0, 8, false},  {1, 8, true},    {4, 8, true},   {5, 8, false},           {5, 16, true},
         {12, 16, true}, {13, 16, false}, {4, 16, false}, {0xFFFFFFFF, 16, false},
     };
     for (const auto& c : cases) {
@@ -158,7 +155,7 @@ TEST(Cipher, AccessPasswordDeciphersToAnElevenBytePrintableText) {
     // The access password of the record files as the program keeps it.
     const std::string cipher = fromHex("dda20753bf31a288471b8a");
     const std::string password = DecryptBytes(cipher, kKeyText, CipherAlgorithm::Rc4);
-    EXPECT_EQ(password, "qingsong#mk");  // reference script
+    EXPECT_EQ(password, "qingsong#mk"); // reference script
 }
 
 } // namespace

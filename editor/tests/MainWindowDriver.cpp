@@ -59,9 +59,7 @@ QAction* MainWindowTest::item(const char* caption) const {
     return found;
 }
 
-QAction* MainWindowTest::connectionItem() const {
-    return window->findChild<QAction*>(QStringLiteral("connectAction"));
-}
+QAction* MainWindowTest::connectionItem() const { return window->findChild<QAction*>(QStringLiteral("connectAction")); }
 
 void MainWindowTest::click(const char* button) {
     auto* target = control<QAbstractButton>(button);
@@ -90,9 +88,7 @@ QString MainWindowTest::text(const char* name) const {
     return {};
 }
 
-QString MainWindowTest::statusPart(int index) const {
-    return control<ui::StatusBar>("状态条1")->partText(index);
-}
+QString MainWindowTest::statusPart(int index) const { return control<ui::StatusBar>("状态条1")->partText(index); }
 
 int MainWindowTest::shownNumber() const {
     auto* label = control<QLabel>("序号标签");
@@ -108,8 +104,8 @@ QString MainWindowTest::state(const char* name) const {
 }
 
 QString MainWindowTest::itemState(const QAction* target) const {
-    return QString(target->isVisible() ? "shown" : "hidden") + (target->isEnabled() ? " on " : " off ")
-         + target->text();
+    return QString(target->isVisible() ? "shown" : "hidden") + (target->isEnabled() ? " on " : " off ") +
+           target->text();
 }
 
 void MainWindowTest::expectBox(const char* expected, Answer answer) {

@@ -38,7 +38,7 @@ protected:
 
     // A new window, shown (the fade-in is instant in tests).
     void openWindow();
-    void closeWindowNow();  // destroys it without the close question
+    void closeWindowNow(); // destroys it without the close question
 
     // Connects with F5's menu item; on an empty file answers its notice.
     void connect();

@@ -19,7 +19,7 @@ TEST(MainWindowDurability, ARecordAddedBeforeSigkillIsThereOnTheNextStart) {
     while (!said.contains("ADDED") && child.waitForReadyRead(20000)) said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("ADDED")) << said.toStdString() << child.readAllStandardError().toStdString();
 
-    child.kill();  // SIGKILL: no clean-up, no flush on the way out
+    child.kill(); // SIGKILL: no clean-up, no flush on the way out
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 

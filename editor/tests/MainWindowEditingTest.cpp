@@ -55,7 +55,7 @@ TEST_F(MainWindowEditing, AddStoresTheEntryAndBrowsesTheNewLastRecord) {
     int count = 0;
     const DayRecord stored = ReadBack(3, &count);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(stored.name, SampleDay(2).name);  // kept from the record shown before
+    EXPECT_EQ(stored.name, SampleDay(2).name); // kept from the record shown before
     EXPECT_EQ(stored.address, SampleDay(2).address);
     EXPECT_EQ(stored.joined, MakeDateTime(2009, 2, 16));
     EXPECT_EQ(stored.workDate, MakeDateTime(2011, 7, 10));
@@ -126,7 +126,7 @@ TEST_F(MainWindowEditing, FailedWritesReportTheStoreReasonAndKeepTheWindow) {
         if (c.inEntry) trigger("加入新记录");
         type("工作备注编辑框", "仍在这里");
         RecordStore::Shared().Close();
-        boxes.answerNext(Answer::Ok);  // the question
+        boxes.answerNext(Answer::Ok); // the question
         expectBox(c.failure);
         click(c.command);
         expectBoxTitled(c.title, ui::Icon::Exclamation);

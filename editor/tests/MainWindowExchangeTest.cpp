@@ -120,8 +120,9 @@ TEST_F(MainWindowExchangeTest, ImportCancelledOrRefusedByTheStoreAppendsNothing)
     EXPECT_EQ(count, 3);
 
     // The second of the two rows cannot be written: neither is.
-    AlterWorkLog("CREATE TRIGGER refuse BEFORE INSERT ON records WHEN (SELECT COUNT(*) FROM records) >= 4 "
-                 "BEGIN SELECT RAISE(ABORT, 'full'); END");
+    AlterWorkLog(
+        "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN (SELECT COUNT(*) FROM records) >= 4 "
+        "BEGIN SELECT RAISE(ABORT, 'full'); END");
     boxes.answerNext(Answer::Ok);
     EXPECT_TRUE(withDialog<ImportDialog>("导入…", [&](ImportDialog& dialog) {
         dialog.loadFile(QString::fromStdString(csv));
@@ -134,14 +135,15 @@ TEST_F(MainWindowExchangeTest, ImportCancelledOrRefusedByTheStoreAppendsNothing)
 }
 
 TEST_F(MainWindowExchangeTest, ExportOffersTheMonthOfTheShownRecord) {
-    browse(3, 2);  // record 2 works on 3 March 2011
+    browse(3, 2); // record 2 works on 3 March 2011
     EXPECT_TRUE(withDialog<ExportDialog>("导出…", [&](ExportDialog& dialog) {
         auto* from = dialog.findChild<QDateEdit*>(QStringLiteral("起始日期框"));
         auto* to = dialog.findChild<QDateEdit*>(QStringLiteral("截止日期框"));
         EXPECT_EQ(from->date(), QDate(2011, 3, 1));
         EXPECT_EQ(to->date(), QDate(2011, 3, 31));
-        EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("文件名编辑框"))->text().endsWith(
-            QStringLiteral("工作记录-2011-03.xlsx")));
+        EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("文件名编辑框"))
+                        ->text()
+                        .endsWith(QStringLiteral("工作记录-2011-03.xlsx")));
     }));
 }
 

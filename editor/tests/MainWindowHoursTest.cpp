@@ -32,14 +32,14 @@ TEST_F(MainWindowHours, TheItemIsUsableExactlyWhileBrowsing) {
     trigger("加入新记录");
     EXPECT_EQ(hoursItem(), "off -") << "new record";
     expectBox("还完成操作，要取消吗？");
-    click("删除按钮");  // 取消
+    click("删除按钮"); // 取消
     EXPECT_EQ(hoursItem(), "on hotkey") << "browsing again";
     connectionItem()->trigger();
     EXPECT_EQ(hoursItem(), "off -") << "disconnected";
 }
 
 TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRecord) {
-    browse(5, 3);  // record 3: 4 April 2011
+    browse(5, 3); // record 3: 4 April 2011
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QDate shownMonth, afterSwitch;
@@ -47,7 +47,7 @@ TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRec
     bool opened = false;
     QTimer::singleShot(0, [&] {
         reports::HoursWindow* hours = reports::HoursWindow::Current();
-        if (!hours) return;  // not opened: the test fails below instead of hanging
+        if (!hours) return; // not opened: the test fails below instead of hanging
         opened = true;
         EXPECT_TRUE(hours->isModal());
         shownMonth = hours->findChild<QDateEdit*>("月份框")->date();

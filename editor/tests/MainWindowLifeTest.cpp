@@ -140,7 +140,7 @@ TEST_F(MainWindowLife, HotkeysWorkOnlyForShownAndEnabledItems) {
     activate();
     auto press = [&](QKeyCombination key) { QTest::keyClick(window.get(), key.key(), key.keyboardModifiers()); };
 
-    press(Qt::CTRL | Qt::Key_W);  // "加入新记录" is hidden until connected
+    press(Qt::CTRL | Qt::Key_W); // "加入新记录" is hidden until connected
     EXPECT_EQ(state("添加按钮"), "hidden on 添加");
 
     press(QKeyCombination(Qt::Key_F5));
@@ -148,7 +148,7 @@ TEST_F(MainWindowLife, HotkeysWorkOnlyForShownAndEnabledItems) {
     press(Qt::CTRL | Qt::Key_W);
     EXPECT_EQ(state("添加按钮"), "shown on 添加");
 
-    press(QKeyCombination(Qt::Key_F5));  // the connection item is disabled during the entry
+    press(QKeyCombination(Qt::Key_F5)); // the connection item is disabled during the entry
     EXPECT_EQ(connectionItem()->text(), "断开数据库连接");
     EXPECT_EQ(state("添加按钮"), "shown on 添加");
 
@@ -177,7 +177,7 @@ TEST_F(MainWindowLife, TheTrayIconHidesAndShowsTheWindow) {
     EXPECT_EQ(tray->objectName(), "托盘图标1");
     EXPECT_EQ(tray->toolTip(), "青松日志助手");
     EXPECT_FALSE(tray->icon().isNull());
-    EXPECT_TRUE(tray->isVisible());  // also where no notification area exists yet
+    EXPECT_TRUE(tray->isVisible()); // also where no notification area exists yet
 
     trigger("隐藏");
     EXPECT_FALSE(window->isVisible());
@@ -202,7 +202,7 @@ TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(popup, nullptr);
         shownAt = popup->geometry();
-        popup->actions().at(1)->trigger();  // "隐藏"
+        popup->actions().at(1)->trigger(); // "隐藏"
         popup->close();
     });
     window->trayRightClicked(QPoint(500, 400));

@@ -21,61 +21,111 @@ struct ModeRow {
 using Mode = std::vector<ModeRow>;
 
 const Mode kStart = {
-    {"到最前", "shown off 到最前"}, {"上一条按钮", "shown off 上一条"},
-    {"下一条按钮", "shown off 下一条"}, {"到最后", "shown off 到最后"},
-    {"menu:上一条", "shown off 上一条"}, {"menu:下一条", "shown off 下一条"},
-    {"添加按钮", "hidden on 添加"}, {"修改按钮", "shown off 修改"}, {"删除按钮", "shown off 删除"},
-    {"列表", "shown off 打开列表"}, {"透明标签1", "shown on"}, {"透明标签2", "shown on"},
-    {"序号标签", "hidden on"}, {"最后修改", "shown on"},
-    {"menu:connection", "shown on 打开数据库"}, {"menu:重新打开数据库", "hidden off 重新打开数据库"},
-    {"menu:加入新记录", "hidden off 加入新记录"}, {"menu:用户密码设置", "hidden off 用户密码设置"},
-    {"menu:关闭", "shown on 关闭"}, {"menu:关于", "shown on 关于"},
-    {"menu:显示", "hidden off 显示"}, {"menu:隐藏", "shown on 隐藏"},
+    {"到最前", "shown off 到最前"},
+    {"上一条按钮", "shown off 上一条"},
+    {"下一条按钮", "shown off 下一条"},
+    {"到最后", "shown off 到最后"},
+    {"menu:上一条", "shown off 上一条"},
+    {"menu:下一条", "shown off 下一条"},
+    {"添加按钮", "hidden on 添加"},
+    {"修改按钮", "shown off 修改"},
+    {"删除按钮", "shown off 删除"},
+    {"列表", "shown off 打开列表"},
+    {"透明标签1", "shown on"},
+    {"透明标签2", "shown on"},
+    {"序号标签", "hidden on"},
+    {"最后修改", "shown on"},
+    {"menu:connection", "shown on 打开数据库"},
+    {"menu:重新打开数据库", "hidden off 重新打开数据库"},
+    {"menu:加入新记录", "hidden off 加入新记录"},
+    {"menu:用户密码设置", "hidden off 用户密码设置"},
+    {"menu:关闭", "shown on 关闭"},
+    {"menu:关于", "shown on 关于"},
+    {"menu:显示", "hidden off 显示"},
+    {"menu:隐藏", "shown on 隐藏"},
 };
 
 const Mode kBrowsingMiddle = {
-    {"到最前", "shown on 到最前"}, {"上一条按钮", "shown on 上一条"},
-    {"下一条按钮", "shown on 下一条"}, {"到最后", "shown on 到最后"},
-    {"menu:上一条", "shown on 上一条"}, {"menu:下一条", "shown on 下一条"},
-    {"添加按钮", "hidden on 添加"}, {"修改按钮", "shown on 修改"}, {"删除按钮", "shown on 删除"},
-    {"列表", "shown on 打开列表"}, {"透明标签1", "shown on"}, {"透明标签2", "shown on"},
-    {"序号标签", "shown on"}, {"最后修改", "hidden on"},
-    {"menu:connection", "shown on 断开数据库连接"}, {"menu:重新打开数据库", "shown on 重新打开数据库"},
-    {"menu:加入新记录", "shown on 加入新记录"}, {"menu:用户密码设置", "shown on 用户密码设置"},
+    {"到最前", "shown on 到最前"},
+    {"上一条按钮", "shown on 上一条"},
+    {"下一条按钮", "shown on 下一条"},
+    {"到最后", "shown on 到最后"},
+    {"menu:上一条", "shown on 上一条"},
+    {"menu:下一条", "shown on 下一条"},
+    {"添加按钮", "hidden on 添加"},
+    {"修改按钮", "shown on 修改"},
+    {"删除按钮", "shown on 删除"},
+    {"列表", "shown on 打开列表"},
+    {"透明标签1", "shown on"},
+    {"透明标签2", "shown on"},
+    {"序号标签", "shown on"},
+    {"最后修改", "hidden on"},
+    {"menu:connection", "shown on 断开数据库连接"},
+    {"menu:重新打开数据库", "shown on 重新打开数据库"},
+    {"menu:加入新记录", "shown on 加入新记录"},
+    {"menu:用户密码设置", "shown on 用户密码设置"},
 };
 
 // Begun from browsing record 3 of 5.
 const Mode kNewRecordEntry = {
-    {"到最前", "shown off 到最前"}, {"上一条按钮", "shown off 上一条"},
-    {"下一条按钮", "shown off 下一条"}, {"到最后", "shown off 到最后"},
-    {"menu:上一条", "shown off 上一条"}, {"menu:下一条", "shown off 下一条"},
-    {"添加按钮", "shown on 添加"}, {"修改按钮", "hidden off 修改"}, {"删除按钮", "shown on 取消"},
-    {"列表", "shown off 打开列表"}, {"透明标签1", "hidden on"}, {"透明标签2", "hidden on"},
-    {"序号标签", "shown on"}, {"最后修改", "hidden on"},
-    {"menu:connection", "shown off 断开数据库连接"}, {"menu:重新打开数据库", "shown off 重新打开数据库"},
-    {"menu:加入新记录", "shown off 加入新记录"}, {"menu:用户密码设置", "shown on 用户密码设置"},
+    {"到最前", "shown off 到最前"},
+    {"上一条按钮", "shown off 上一条"},
+    {"下一条按钮", "shown off 下一条"},
+    {"到最后", "shown off 到最后"},
+    {"menu:上一条", "shown off 上一条"},
+    {"menu:下一条", "shown off 下一条"},
+    {"添加按钮", "shown on 添加"},
+    {"修改按钮", "hidden off 修改"},
+    {"删除按钮", "shown on 取消"},
+    {"列表", "shown off 打开列表"},
+    {"透明标签1", "hidden on"},
+    {"透明标签2", "hidden on"},
+    {"序号标签", "shown on"},
+    {"最后修改", "hidden on"},
+    {"menu:connection", "shown off 断开数据库连接"},
+    {"menu:重新打开数据库", "shown off 重新打开数据库"},
+    {"menu:加入新记录", "shown off 加入新记录"},
+    {"menu:用户密码设置", "shown on 用户密码设置"},
 };
 
 // Right after connecting to an empty file.
 const Mode kNewRecordOnEmptyFile = {
-    {"添加按钮", "shown on 添加"}, {"修改按钮", "hidden off 修改"}, {"删除按钮", "shown off 取消"},
-    {"列表", "shown off 打开列表"}, {"透明标签1", "hidden on"}, {"透明标签2", "hidden on"},
-    {"序号标签", "hidden on"}, {"最后修改", "shown on"},
-    {"menu:上一条", "shown off 上一条"}, {"menu:下一条", "shown off 下一条"},
-    {"menu:connection", "shown off 断开数据库连接"}, {"menu:重新打开数据库", "hidden off 重新打开数据库"},
-    {"menu:加入新记录", "hidden off 加入新记录"}, {"menu:用户密码设置", "shown on 用户密码设置"},
+    {"添加按钮", "shown on 添加"},
+    {"修改按钮", "hidden off 修改"},
+    {"删除按钮", "shown off 取消"},
+    {"列表", "shown off 打开列表"},
+    {"透明标签1", "hidden on"},
+    {"透明标签2", "hidden on"},
+    {"序号标签", "hidden on"},
+    {"最后修改", "shown on"},
+    {"menu:上一条", "shown off 上一条"},
+    {"menu:下一条", "shown off 下一条"},
+    {"menu:connection", "shown off 断开数据库连接"},
+    {"menu:重新打开数据库", "hidden off 重新打开数据库"},
+    {"menu:加入新记录", "hidden off 加入新记录"},
+    {"menu:用户密码设置", "shown on 用户密码设置"},
 };
 
 // After a disconnect from browsing record 3 of 5.
 const Mode kDisconnected = {
-    {"到最前", "shown off 到最前"}, {"上一条按钮", "shown off 上一条"},
-    {"下一条按钮", "shown off 下一条"}, {"到最后", "shown off 到最后"},
-    {"menu:上一条", "shown off 上一条"}, {"menu:下一条", "shown off 下一条"},
-    {"添加按钮", "hidden off 添加"}, {"修改按钮", "shown off 修改"}, {"删除按钮", "shown off 删除"},
-    {"列表", "shown off 打开列表"}, {"透明标签1", "shown on"}, {"透明标签2", "shown on"},
-    {"序号标签", "hidden on"}, {"最后修改", "hidden on"},
-    {"menu:connection", "shown on 打开数据库"}, {"menu:重新打开数据库", "shown off 重新打开数据库"},
-    {"menu:加入新记录", "shown off 加入新记录"}, {"menu:用户密码设置", "shown on 用户密码设置"},
+    {"到最前", "shown off 到最前"},
+    {"上一条按钮", "shown off 上一条"},
+    {"下一条按钮", "shown off 下一条"},
+    {"到最后", "shown off 到最后"},
+    {"menu:上一条", "shown off 上一条"},
+    {"menu:下一条", "shown off 下一条"},
+    {"添加按钮", "hidden off 添加"},
+    {"修改按钮", "shown off 修改"},
+    {"删除按钮", "shown off 删除"},
+    {"列表", "shown off 打开列表"},
+    {"透明标签1", "shown on"},
+    {"透明标签2", "shown on"},
+    {"序号标签", "hidden on"},
+    {"最后修改", "hidden on"},
+    {"menu:connection", "shown on 打开数据库"},
+    {"menu:重新打开数据库", "shown off 重新打开数据库"},
+    {"menu:加入新记录", "shown off 加入新记录"},
+    {"menu:用户密码设置", "shown on 用户密码设置"},
 };
 
 class MainWindowModes : public MainWindowTest {
@@ -100,7 +150,8 @@ protected:
     }
 
     void expectDayFieldsEmpty() {
-        for (const char* box : {"上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框"})
+        for (const char* box :
+             {"上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框"})
             EXPECT_EQ(text(box), "") << box;
     }
 
@@ -118,10 +169,11 @@ TEST_F(MainWindowModes, StartsWithOnlyConnectCloseAboutAndHideOffered) {
 
 TEST_F(MainWindowModes, TabFollowsTheLayout) {
     openWindow();
-    EXPECT_EQ(ui::testing::TabChain(window.get(), "姓名编辑框"),
-              (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框",
-                           "上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框",
-                           "列表", "到最前", "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
+    EXPECT_EQ(
+        ui::testing::TabChain(window.get(), "姓名编辑框"),
+        (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框", "上班时间编辑框",
+                     "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框", "列表", "到最前",
+                     "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
 }
 
 TEST_F(MainWindowModes, ConnectingToRecordsBrowsesRecordOne) {

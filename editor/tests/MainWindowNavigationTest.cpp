@@ -85,8 +85,18 @@ TEST_F(MainWindowNavigation, AStalePositionSettlesOnTheNearestRecord) {
         const char* next;
     };
     const Case cases[] = {
-        {"after the last", [](RecordStore& s) { s.GoLast(); s.Skip(); }, "下一条按钮", 5, "on", "off"},
-        {"before the first", [](RecordStore& s) { s.GoFirst(); s.Skip(-1); }, "上一条按钮", 1, "off", "on"},
+        {"after the last",
+         [](RecordStore& s) {
+             s.GoLast();
+             s.Skip();
+         },
+         "下一条按钮", 5, "on", "off"},
+        {"before the first",
+         [](RecordStore& s) {
+             s.GoFirst();
+             s.Skip(-1);
+         },
+         "上一条按钮", 1, "off", "on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

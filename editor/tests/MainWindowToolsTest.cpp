@@ -34,7 +34,7 @@ protected:
             QTest::qWaitFor([&] { return (dialog = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
             ASSERT_NE(dialog, nullptr);
             steps(*dialog);
-            if (dialog->isVisible()) dialog->reject();  // never hang a failing test
+            if (dialog->isVisible()) dialog->reject(); // never hang a failing test
         });
     }
 
@@ -60,8 +60,8 @@ protected:
     // In the restore window: waits for every check, then restores the
     // backup of row `row` (0 = newest) and answers both boxes.
     void restoreRow(int row) {
-        boxes.answerNext(Answer::Ok);  // the question
-        boxes.answerNext(Answer::Ok);  // done
+        boxes.answerNext(Answer::Ok); // the question
+        boxes.answerNext(Answer::Ok); // done
         whenShown<backup::RestoreWindow>([row](backup::RestoreWindow& restore) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
             auto* list = restore.findChild<QTableWidget*>("备份列表");
@@ -95,9 +95,9 @@ TEST_F(MainWindowTools, CtrlGGoesToARecordNumberOrAWorkDateAndShowsItInBrowsing)
     EXPECT_EQ(state("上一条按钮"), "shown on 上一条");
     EXPECT_EQ(state("下一条按钮"), "shown on 下一条");
 
-    goTo(QStringLiteral("2011年3月3日"));  // record 2's work date
+    goTo(QStringLiteral("2011年3月3日")); // record 2's work date
     EXPECT_EQ(shownNumber(), 2);
-    goTo("2011-7-7");  // record 6, the last: the next group is off
+    goTo("2011-7-7"); // record 6, the last: the next group is off
     EXPECT_EQ(shownNumber(), 6);
     EXPECT_EQ(state("下一条按钮"), "shown off 下一条");
     goTo(" 1 ");
@@ -134,17 +134,17 @@ TEST_F(MainWindowTools, BackupsAreTakenBeforeTheFirstDeleteAndWhenDisconnectingA
     expectBox("你确定删除这条记录吗？");
     click("删除按钮");
     ASSERT_EQ(backups().size(), 1u);
-    EXPECT_EQ(backedUpRecords(0), 4);  // taken before the delete
+    EXPECT_EQ(backedUpRecords(0), 4); // taken before the delete
     expectBox("你确定删除这条记录吗？");
     click("删除按钮");
-    EXPECT_EQ(backups().size(), 1u);  // once per connection
+    EXPECT_EQ(backups().size(), 1u); // once per connection
 
-    connectionItem()->trigger();  // disconnect: two records fewer than backed up
+    connectionItem()->trigger(); // disconnect: two records fewer than backed up
     ASSERT_EQ(backups().size(), 2u);
     EXPECT_EQ(backedUpRecords(0), 2);
 
     connect();
-    connectionItem()->trigger();  // nothing changed: nothing new
+    connectionItem()->trigger(); // nothing changed: nothing new
     EXPECT_EQ(backups().size(), 2u);
 }
 
@@ -164,7 +164,7 @@ TEST_F(MainWindowTools, ABackupThatCannotBeWrittenIsReportedOnceAndTheDeleteGoes
     expectBox("你确定删除这条记录吗？");
     click("删除按钮");
     connectionItem()->trigger();
-    EXPECT_EQ(boxes.count(), shown + 1);  // only the delete question
+    EXPECT_EQ(boxes.count(), shown + 1); // only the delete question
     EXPECT_EQ(recordsInFile(), 1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(MainWindowTools, RestoreIsOfferedWhileDisconnectedAndBrowsingButNotDuring
     openToolsMenu();
     EXPECT_FALSE(item("从备份恢复…")->isEnabled());
     EXPECT_FALSE(item("转到…")->isEnabled());
-    boxes.answerNext(Answer::Ok);  // the cancel question
+    boxes.answerNext(Answer::Ok); // the cancel question
     click("删除按钮");
     connectionItem()->trigger();
     openToolsMenu();
@@ -232,10 +232,13 @@ TEST_F(MainWindowTools, AFailedConnectToADamagedFileOffersTheRestore) {
     browse(3, 1);
     connectionItem()->trigger();
     ASSERT_EQ(backups().size(), 1u);
-    { std::ofstream damage(WorkLogFilePath(), std::ios::trunc); damage << "overwritten by a copy"; }
+    {
+        std::ofstream damage(WorkLogFilePath(), std::ios::trunc);
+        damage << "overwritten by a copy";
+    }
 
-    boxes.answerNext(Answer::Ok);  // the failure message
-    boxes.answerNext(Answer::Ok);  // the offer
+    boxes.answerNext(Answer::Ok); // the failure message
+    boxes.answerNext(Answer::Ok); // the offer
     restoreRow(0);
     connectionItem()->trigger();
     ASSERT_EQ(boxes.count(), 4);
@@ -253,7 +256,10 @@ TEST_F(MainWindowTools, AFailedConnectToADamagedFileOffersTheRestore) {
 
 TEST_F(MainWindowTools, WithoutBackupsAFailedConnectOnlyReports) {
     CreateWorkLog(1);
-    { std::ofstream damage(WorkLogFilePath(), std::ios::trunc); damage << "x"; }
+    {
+        std::ofstream damage(WorkLogFilePath(), std::ios::trunc);
+        damage << "x";
+    }
     openWindow();
     boxes.answerNext(Answer::Ok);
     connectionItem()->trigger();

@@ -31,8 +31,8 @@ void writeSampleFile() {
     for (int day = 1; day <= 3; ++day)
         store.AddRecord({text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
                          FieldValue::OfDateTime(qs::MakeDateTime(2009, 3, 2)),
-                         FieldValue::OfDateTime(qs::MakeDateTime(2011, 7, 6 + day)), text("08:30"),
-                         text("17:30"), text("18:30"), text("21:00"),
+                         FieldValue::OfDateTime(qs::MakeDateTime(2011, 7, 6 + day)), text("08:30"), text("17:30"),
+                         text("18:30"), text("21:00"),
                          text("整理需求文档；\n和测试组讨论发布计划；\n修复列表窗口的两个问题。"),
                          FieldValue::OfDateTime(qs::CurrentDateTime())});
     store.Close();
@@ -45,9 +45,7 @@ void save(QWidget* window, const QString& folder, const char* name) {
     std::printf("%s\n", path.toLocal8Bit().constData());
 }
 
-void click(QWidget* window, const char* name) {
-    window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click();
-}
+void click(QWidget* window, const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
 
 } // namespace
 

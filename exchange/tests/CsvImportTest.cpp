@@ -10,7 +10,8 @@
 namespace qs::exchange::testing {
 namespace {
 
-const std::string kHeader = "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
+const std::string kHeader =
+    "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
 
 std::string Row(const std::string& workDate = "2010-05-24", const std::string& notes = "备注",
                 const std::string& name = "王小明") {
@@ -24,24 +25,24 @@ ImportPreview Preview(const std::string& utf8, const WorkDays& existing = {}) {
 TEST(CsvImport, ProblemsByLineAndColumn) {
     struct Case {
         const char* what;
-        std::string body;  // after the header, which is line 1
+        std::string body; // after the header, which is line 1
         int line, column;
         bool rejects;
         const char* says;
     };
     const Case cases[] = {
         {"a date that is not a date", Row("2010-02-30"), 2, 5, true, "“2010-02-30”不是日期"},
-        {"a stamp that is not a stamp",
-         "王,公司,地址,2008-03-01,2010-05-24,08:00,17:30,,,备注,昨天\r\n", 2, 11, true, "“昨天”不是日期时间"},
+        {"a stamp that is not a stamp", "王,公司,地址,2008-03-01,2010-05-24,08:00,17:30,,,备注,昨天\r\n", 2, 11, true,
+         "“昨天”不是日期时间"},
         {"too few columns", Row() + "王小明,青松机械厂\r\n", 3, 0, true, "有 2 列，应为 11 列"},
         {"too many columns", Row() + Row() + "a,b,c,d,e,f,g,h,i,j,k,l\r\n", 4, 0, true, "有 12 列"},
         {"a character GBK cannot hold", Row("2010-05-24", "好😀"), 2, 10, true, "字符“😀”无法用 GBK 保存"},
-        {"a name longer than its field is cut between characters",
-         Row("2010-05-24", "", "欧阳青松欧阳青松欧阳青"), 2, 1, false, "已按整字截断为“欧阳青松欧阳青松欧阳”"},
-        {"a cut that would split a character",
-         Row("2010-05-24", "", "a欧阳青松欧阳青松欧阳"), 2, 1, false, "已按整字截断为“a欧阳青松欧阳青松欧”"},
-        {"line numbers count the line breaks inside notes",
-         Row("2010-05-24", "\"一\n二\n三\"") + Row("2010-05-32"), 5, 5, true, "不是日期"},
+        {"a name longer than its field is cut between characters", Row("2010-05-24", "", "欧阳青松欧阳青松欧阳青"), 2,
+         1, false, "已按整字截断为“欧阳青松欧阳青松欧阳”"},
+        {"a cut that would split a character", Row("2010-05-24", "", "a欧阳青松欧阳青松欧阳"), 2, 1, false,
+         "已按整字截断为“a欧阳青松欧阳青松欧”"},
+        {"line numbers count the line breaks inside notes", Row("2010-05-24", "\"一\n二\n三\"") + Row("2010-05-32"), 5,
+         5, true, "不是日期"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,8 +144,8 @@ TEST(CsvImport, EncodingGuesses) {
         {chinese, EncodingGuess::Utf8},
         {Gbk(chinese), EncodingGuess::Gbk},
         {"plain ascii,only\r\n", EncodingGuess::Utf8},
-        {"\xD6\xD0\xCE\xC4\xFF\xFF", EncodingGuess::Unclear},  // neither reads it whole
-        {"文中", EncodingGuess::Unclear},  // its UTF-8 bytes are GBK pairs too
+        {"\xD6\xD0\xCE\xC4\xFF\xFF", EncodingGuess::Unclear}, // neither reads it whole
+        {"文中", EncodingGuess::Unclear},                     // its UTF-8 bytes are GBK pairs too
     };
     for (const Case& c : cases) EXPECT_EQ(GuessEncoding(c.bytes), c.guess) << c.bytes;
 }

@@ -10,22 +10,31 @@ TEST(CsvLayout, DatesAndStampsAsText) {
     EXPECT_EQ(DateText(0), "1899-12-30");
     EXPECT_EQ(StampText(MakeDateTime(2010, 5, 24, 8, 5, 3)), "2010-05-24 08:05:03");
     EXPECT_EQ(DateText(MakeDateTime(100, 1, 1)), "0100-01-01");
-    EXPECT_EQ(DateText(kMaxDateTime + 10), "9999-12-31");  // limited like every date read
+    EXPECT_EQ(DateText(kMaxDateTime + 10), "9999-12-31"); // limited like every date read
 }
 
 TEST(CsvLayout, ReadsWhatSpreadsheetsSaveAndRefusesTheRest) {
     struct Case {
         const char* text;
-        bool date;   // ReadDate accepts it
-        bool stamp;  // ReadStamp accepts it
+        bool date;  // ReadDate accepts it
+        bool stamp; // ReadStamp accepts it
     };
     const Case cases[] = {
-        {"2010-05-24", true, true},   {"2010/5/4", true, true},      {" 2010-05-24 ", true, true},
-        {"2010-02-29", false, false}, {"2010-04-31", false, false},  {"2010-13-01", false, false},
-        {"0099-12-31", false, false}, {"24.05.2010", false, false},  {"", false, false},
-        {"2010-05-24x", false, false}, {"2010-05-24 08:05:03", false, true},
-        {"2010-05-24 8:05", false, true}, {"2010-05-24 24:00:00", false, false},
-        {"2010-05-24 08:60", false, false}, {"2010-05-24 08:05:03 PM", false, false},
+        {"2010-05-24", true, true},
+        {"2010/5/4", true, true},
+        {" 2010-05-24 ", true, true},
+        {"2010-02-29", false, false},
+        {"2010-04-31", false, false},
+        {"2010-13-01", false, false},
+        {"0099-12-31", false, false},
+        {"24.05.2010", false, false},
+        {"", false, false},
+        {"2010-05-24x", false, false},
+        {"2010-05-24 08:05:03", false, true},
+        {"2010-05-24 8:05", false, true},
+        {"2010-05-24 24:00:00", false, false},
+        {"2010-05-24 08:60", false, false},
+        {"2010-05-24 08:05:03 PM", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadDate(c.text).has_value(), c.date) << c.text;

@@ -14,20 +14,20 @@ std::vector<WorkLogValues> AwkwardRecords() {
     std::vector<Day> days(9);
     days[0].notes = "逗号,引号\"和\"\"两个\"\"";
     days[1].notes = "第一行\n第二行\r\n第三行\r最后";
-    days[2].notes = std::string(512, 'x');                    // a full notes field
+    days[2].notes = std::string(512, 'x'); // a full notes field
     days[3].notes = "";
-    for (int i = 0; i < 256; ++i) days[3].notes += "记";       // 512 bytes of Chinese
-    days[4].name = "欧阳青松欧阳青松欧阳";                      // 20 bytes: ends on a double-byte character
-    days[4].clockOut = "下午五点";                             // 8 bytes in a field of 8
-    days[4].clockIn = "早上八点半左右到厂里";                   // 20 bytes in a field of 20
-    days[5].joined = "1899-12-30";                             // the zero date
+    for (int i = 0; i < 256; ++i) days[3].notes += "记"; // 512 bytes of Chinese
+    days[4].name = "欧阳青松欧阳青松欧阳";               // 20 bytes: ends on a double-byte character
+    days[4].clockOut = "下午五点";                       // 8 bytes in a field of 8
+    days[4].clockIn = "早上八点半左右到厂里";            // 20 bytes in a field of 20
+    days[5].joined = "1899-12-30";                       // the zero date
     days[5].workDate = "1899-12-30";
     days[5].stamp = "1899-12-30 00:00:00";
-    days[6].name = "";                                          // empty texts everywhere
+    days[6].name = ""; // empty texts everywhere
     days[6].company = days[6].address = days[6].clockIn = days[6].clockOut = "";
-    days[7].joined = "0100-01-01";                             // the ends of the date range
+    days[7].joined = "0100-01-01"; // the ends of the date range
     days[7].workDate = "9999-12-31";
-    days[7].stamp = "9999-12-31 00:00:00";  // the last value a record holds
+    days[7].stamp = "9999-12-31 00:00:00"; // the last value a record holds
     days[8].notes = " 前后有空格 ";
     days[8].overtimeStart = "\"18:00";
     days[8].overtimeEnd = "21:00,";

@@ -50,8 +50,8 @@ protected:
     DialogsTest() {
         OpenNewWorkLog(store, folder);
         std::vector<FieldValues> records;
-        for (const Day& day : {OnDate("2010-05-24", "五月一"), OnDate("2010-05-31", "五月二"),
-                               OnDate("2010-06-01", "六月一")}) {
+        for (const Day& day :
+             {OnDate("2010-05-24", "五月一"), OnDate("2010-05-31", "五月二"), OnDate("2010-06-01", "六月一")}) {
             const WorkLogValues values = Values(day);
             records.emplace_back(values.begin(), values.end());
         }
@@ -140,7 +140,8 @@ TEST_F(DialogsTest, ExportThatCannotBeWrittenSaysWhyAndStaysOpen) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.path("none.csv"))));
 }
 
-const std::string kHeader = "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
+const std::string kHeader =
+    "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
 std::string Row(const std::string& name, const std::string& workDate) {
     return name + ",青松,南京,2008-03-01," + workDate + ",08:00,17:30,,,备注,2010-05-24 18:02:07\r\n";
 }
@@ -165,12 +166,15 @@ TEST_F(DialogsTest, ImportShowsTheRowsAndLetsTheUserSkipOrAddDaysThatHaveARecord
 
 TEST_F(DialogsTest, ImportOfAFileWithProblemsListsThemAndCannotGoOn) {
     const std::string csv = folder.path("bad.csv");
-    WriteFile(csv, kHeader + Row("甲", "2010-07-01") + Row("乙", "2010-07-32") + Row(std::string(30, 'x'), "2010-07-03"));
+    WriteFile(csv,
+              kHeader + Row("甲", "2010-07-01") + Row("乙", "2010-07-32") + Row(std::string(30, 'x'), "2010-07-03"));
     ImportDialog dialog(store);
     dialog.loadFile(QString::fromStdString(csv));
     const QString problems = Find<QPlainTextEdit>(dialog, "问题列表")->toPlainText();
-    EXPECT_TRUE(problems.contains(QStringLiteral("错误：第 3 行，第 5 列（上班日期）：“2010-07-32”不是日期"))) << problems.toStdString();
-    EXPECT_TRUE(problems.contains(QStringLiteral("注意：第 4 行，第 1 列（姓名）：长 30 字节"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("错误：第 3 行，第 5 列（上班日期）：“2010-07-32”不是日期")))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("注意：第 4 行，第 1 列（姓名）：长 30 字节")))
+        << problems.toStdString();
     EXPECT_EQ(summary(dialog), QStringLiteral("1 行有错误，不能导入：请按下面列出的问题改正文件后重新选择。"));
     EXPECT_FALSE(canImport(dialog));
 
@@ -186,7 +190,7 @@ TEST_F(DialogsTest, ImportOfAFileWithProblemsListsThemAndCannotGoOn) {
 
 TEST_F(DialogsTest, ImportOfAFileOfUnclearEncodingWaitsForTheUsersChoice) {
     const std::string csv = folder.path("unclear.csv");
-    WriteFile(csv, Row("文中", "2010-07-01"));  // its UTF-8 reads as GBK too
+    WriteFile(csv, Row("文中", "2010-07-01")); // its UTF-8 reads as GBK too
     ASSERT_EQ(GuessEncoding(FileText(csv)), EncodingGuess::Unclear);
     ImportDialog dialog(store);
     dialog.loadFile(QString::fromStdString(csv));

@@ -28,9 +28,17 @@ ScratchFolder::~ScratchFolder() {
 WorkLogValues Values(const Day& day) {
     const auto date = [](const std::string& text) { return FieldValue::OfDateTime(*ReadDate(text)); };
     const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };
-    return {text(day.name),          text(day.company),    text(day.address),   date(day.joined),
-            date(day.workDate),      text(day.clockIn),    text(day.clockOut),  text(day.overtimeStart),
-            text(day.overtimeEnd),   text(day.notes),      FieldValue::OfDateTime(*ReadStamp(day.stamp))};
+    return {text(day.name),
+            text(day.company),
+            text(day.address),
+            date(day.joined),
+            date(day.workDate),
+            text(day.clockIn),
+            text(day.clockOut),
+            text(day.overtimeStart),
+            text(day.overtimeEnd),
+            text(day.notes),
+            FieldValue::OfDateTime(*ReadStamp(day.stamp))};
 }
 
 void OpenNewWorkLog(RecordStore& store, const ScratchFolder& folder, const std::string& fileName) {
@@ -74,12 +82,23 @@ std::string Json(const std::string& utf8) {
     std::string json = "\"";
     for (char c : utf8) {
         switch (c) {
-        case '"': json += "\\\""; break;
-        case '\\': json += "\\\\"; break;
-        case '\n': json += "\\n"; break;
-        case '\r': json += "\\r"; break;
-        case '\t': json += "\\t"; break;
-        default: json += c;
+            case '"':
+                json += "\\\"";
+                break;
+            case '\\':
+                json += "\\\\";
+                break;
+            case '\n':
+                json += "\\n";
+                break;
+            case '\r':
+                json += "\\r";
+                break;
+            case '\t':
+                json += "\\t";
+                break;
+            default:
+                json += c;
         }
     }
     return json + "\"";

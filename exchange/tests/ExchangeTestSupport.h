@@ -29,10 +29,9 @@ private:
 // A work-log record from UTF-8 texts; the dates as YYYY-MM-DD, the stamp
 // as YYYY-MM-DD HH:MM:SS.
 struct Day {
-    std::string name = "王小明", company = "青松机械厂", address = "江苏省南京市",
-                joined = "2008-03-01", workDate = "2010-05-24", clockIn = "08:00",
-                clockOut = "17:30", overtimeStart = "", overtimeEnd = "", notes = "",
-                stamp = "2010-05-24 18:02:07";
+    std::string name = "王小明", company = "青松机械厂", address = "江苏省南京市", joined = "2008-03-01",
+                workDate = "2010-05-24", clockIn = "08:00", clockOut = "17:30", overtimeStart = "", overtimeEnd = "",
+                notes = "", stamp = "2010-05-24 18:02:07";
 };
 WorkLogValues Values(const Day& day);
 

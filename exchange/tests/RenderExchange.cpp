@@ -21,9 +21,16 @@ using namespace qs;
 
 FieldValues day(int n, const char* in, const char* out, const char* notes) {
     const auto text = [](const std::string& s) { return FieldValue::OfText(Gbk(s)); };
-    return {text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
-            FieldValue::OfDateTime(MakeDateTime(2009, 3, 2)), FieldValue::OfDateTime(MakeDateTime(2011, 7, n)),
-            text(in), text(out), text(n % 3 ? "" : "18:30"), text(n % 3 ? "" : "21:00"), text(notes),
+    return {text("李明"),
+            text("青松软件有限公司"),
+            text("杭州市西湖区文三路 100 号"),
+            FieldValue::OfDateTime(MakeDateTime(2009, 3, 2)),
+            FieldValue::OfDateTime(MakeDateTime(2011, 7, n)),
+            text(in),
+            text(out),
+            text(n % 3 ? "" : "18:30"),
+            text(n % 3 ? "" : "21:00"),
+            text(notes),
             FieldValue::OfDateTime(MakeDateTime(2011, 7, n, 21, 5, 9))};
 }
 
@@ -70,15 +77,18 @@ int main(int argc, char** argv) {
     const std::string csv = base + "/import.csv";
     std::ofstream(csv, std::ios::binary)
         << "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n"
-           "王小明,青松机械厂,南京,2008-03-01,2011-07-20,08:00,17:30,,,\"检修,\"\"二号\"\"车床\",2011-07-20 18:02:07\r\n"
+           "王小明,青松机械厂,南京,2008-03-01,2011-07-20,08:00,17:30,,,\"检修,\"\"二号\"\"车床\",2011-07-20 "
+           "18:02:07\r\n"
            "王小明,青松机械厂,南京,2008-03-01,2011-07-08,08:00,17:30,,,当天已有记录,2011-07-08 18:02:07\r\n"
            "王小明,青松机械厂,南京,2008-03-01,2011-07-32,08:00,17:30,,,日期不对,2011-07-21 18:02:07\r\n"
-           "王小明王小明王小明王小明,青松机械厂,南京,2008-03-01,2011-07-22,08:00,17:30,,,名字太长,2011-07-22 18:02:07\r\n";
+           "王小明王小明王小明王小明,青松机械厂,南京,2008-03-01,2011-07-22,08:00,17:30,,,名字太长,2011-07-22 "
+           "18:02:07\r\n";
     ImportDialog importing(store);
     importing.loadFile(QString::fromStdString(csv));
     save(importing, folder, "import.png");
 
-    std::ofstream(csv, std::ios::binary) << "文中,青松,南京,2008-03-01,2011-07-20,08:00,17:30,,,x,2011-07-20 18:02:07\r\n";
+    std::ofstream(csv, std::ios::binary)
+        << "文中,青松,南京,2008-03-01,2011-07-20,08:00,17:30,,,x,2011-07-20 18:02:07\r\n";
     ImportDialog unclear(store);
     unclear.loadFile(QString::fromStdString(csv));
     save(unclear, folder, "import-unclear.png");

@@ -91,10 +91,10 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
         if (book[sheet + "/" + std::to_string(row) + "/1"] == "[\"str\", " + Json("合计") + "]") total = row;
     ASSERT_GT(total, 0) << "no 合计 row";
     const std::string at = sheet + "/" + std::to_string(total) + "/";
-    EXPECT_EQ(Number(book[at + "3"]), 3);     // days worked: the zero date does not read
-    EXPECT_EQ(Number(book[at + "4"]), 27.0);  // 9.5 + 9.5 + 8 (the night shift)
+    EXPECT_EQ(Number(book[at + "3"]), 3);    // days worked: the zero date does not read
+    EXPECT_EQ(Number(book[at + "4"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
     EXPECT_EQ(Number(book[at + "5"]), 2.5);
-    EXPECT_EQ(book[at + "9"], "[\"int\", 1]");  // one day that does not read
+    EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
 }
 
 TEST(WrittenFiles, CalendarHasOneEventPerDayAndOvertimeApart) {

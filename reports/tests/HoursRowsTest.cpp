@@ -21,19 +21,18 @@ TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
     ASSERT_EQ(report.days.size(), 3u);
     EXPECT_EQ(DayRow(report.days[0], records),
               (Row{"2026年3月2日", "1", "22:00", "次日06:00", "7.50", "", "", "0.00", "-0.50", "夜班"}));
-    EXPECT_EQ(DayRow(report.days[1], records),
-              (Row{"2026年3月3日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00", "— / 18:00", "— / 19:00", "1.00",
-                   "+1.00", "赶工"}));
-    EXPECT_EQ(DayRow(report.days[2], records),
-              (Row{"2026年3月4日", "1", "8点多", "17:00", "无法识别", "", "", "无法识别", "",
-                   "上班时间无法识别：“8点多”；迟到"}));
+    EXPECT_EQ(DayRow(report.days[1], records), (Row{"2026年3月3日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00",
+                                                    "— / 18:00", "— / 19:00", "1.00", "+1.00", "赶工"}));
+    EXPECT_EQ(DayRow(report.days[2], records), (Row{"2026年3月4日", "1", "8点多", "17:00", "无法识别", "", "",
+                                                    "无法识别", "", "上班时间无法识别：“8点多”；迟到"}));
 
     ASSERT_EQ(report.weeks.size(), 1u);
-    EXPECT_EQ(WeekRow(report.weeks[0]),
-              (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00", "+0.50", "14:20", "19:50", "1"}));
+    EXPECT_EQ(WeekRow(report.weeks[0]), (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00",
+                                             "+0.50", "14:20", "19:50", "1"}));
     EXPECT_EQ(RangeRow(report.total)[0], "合计");
-    EXPECT_EQ(SummaryText(report.total),
-              "出勤2天，工作15.50小时，加班1.00小时，与标准差+0.50小时，平均上班14:20，平均下班19:50；1天无法识别，未计入");
+    EXPECT_EQ(
+        SummaryText(report.total),
+        "出勤2天，工作15.50小时，加班1.00小时，与标准差+0.50小时，平均上班14:20，平均下班19:50；1天无法识别，未计入");
 }
 
 TEST(HoursRowsTest, EveryProblemHasItsText) {

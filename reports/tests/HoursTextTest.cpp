@@ -9,8 +9,8 @@ namespace {
 TEST(HoursTextTest, HoursAndClockTexts) {
     EXPECT_EQ(HoursText(30600), "8.50");
     EXPECT_EQ(HoursText(0), "0.00");
-    EXPECT_EQ(HoursText(1200), "0.33");          // 20 minutes
-    EXPECT_EQ(HoursText(18), "0.01");            // half a hundredth rounds up
+    EXPECT_EQ(HoursText(1200), "0.33"); // 20 minutes
+    EXPECT_EQ(HoursText(18), "0.01");   // half a hundredth rounds up
     EXPECT_EQ(HoursText(17), "0.00");
     EXPECT_EQ(HoursText(-1800), "-0.50");
     EXPECT_EQ(HoursText(36000000), "10000.00");

@@ -21,14 +21,14 @@ std::vector<WorkRecord> fixture() {
     return {
         record(1, march(6), {"8:00", "12:00", "", ""}, "上午"),
         record(2, march(2), {"8:00", "17:00", "", ""}),
-        record(3, MakeDateTime(2026, 2, 27), {"8:00", "20:00", "", ""}),  // before the range
+        record(3, MakeDateTime(2026, 2, 27), {"8:00", "20:00", "", ""}), // before the range
         record(4, march(3), {"8:30", "17:30", "18:00", "20:00"}),
         record(5, march(4), {"22:00", "6:00", "", ""}, "夜班"),
         record(6, march(5), {"8点多", "17:00", "", ""}),
         record(7, march(6), {"13:00", "17:30", "", ""}, "下午"),
         record(8, march(7), {"", "", "", ""}, "休息"),
         record(9, march(9), {"9:00", "18:00", "", ""}),
-        record(10, MakeDateTime(2026, 4, 1), {"8:00", "17:00", "", ""}),  // after the range
+        record(10, MakeDateTime(2026, 4, 1), {"8:00", "17:00", "", ""}), // after the range
     };
 }
 
@@ -43,12 +43,11 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
         int work, overtime, difference;
     };
     const std::vector<Day> expected = {
-        {2, {1}, true, true, h(8.5), 0, h(0.5)},
-        {3, {3}, true, true, h(8.5), h(2), h(2.5)},
-        {4, {4}, true, true, h(7.5), 0, h(-0.5)},    // 22:00 to 6:00 the next day
-        {5, {5}, false, false, 0, 0, 0},             // counted apart
-        {6, {0, 6}, true, true, h(8), 0, 0},         // 4 + 4.5 hours, one break
-        {7, {7}, true, false, 0, 0, 0},              // a note only
+        {2, {1}, true, true, h(8.5), 0, h(0.5)},  {3, {3}, true, true, h(8.5), h(2), h(2.5)},
+        {4, {4}, true, true, h(7.5), 0, h(-0.5)}, // 22:00 to 6:00 the next day
+        {5, {5}, false, false, 0, 0, 0},          // counted apart
+        {6, {0, 6}, true, true, h(8), 0, 0},      // 4 + 4.5 hours, one break
+        {7, {7}, true, false, 0, 0, 0},           // a note only
         {9, {8}, true, true, h(8.5), 0, h(0.5)},
     };
     ASSERT_EQ(report.days.size(), expected.size());
@@ -135,7 +134,7 @@ TEST(HoursTotalsTest, ManyRecordsOnOneDateAddUpAndAreCounted) {
     const HoursReport report = ComputeHours(records, march(1), march(31), {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 1u);
     EXPECT_EQ(report.days[0].records.size(), 31u);
-    EXPECT_EQ(report.days[0].workSeconds, h(15));  // 31 half hours, one break
+    EXPECT_EQ(report.days[0].workSeconds, h(15)); // 31 half hours, one break
     EXPECT_EQ(report.total.recordCount, 31);
     EXPECT_EQ(report.total.daysWorked, 1);
 }
@@ -145,12 +144,13 @@ TEST(HoursTotalsTest, IsoWeeksAtTheTurnOfTheYear) {
         DateTime date;
         IsoWeekOfDate week;
     } cases[] = {
-        {MakeDateTime(2021, 1, 3), {2020, 53}},  {MakeDateTime(2021, 1, 4), {2021, 1}},
-        {MakeDateTime(2024, 12, 30), {2025, 1}}, {MakeDateTime(2015, 12, 31), {2015, 53}},
-        {MakeDateTime(2008, 12, 29), {2009, 1}}, {MakeDateTime(2026, 3, 8), {2026, 10}},
+        {MakeDateTime(2021, 1, 3), {2020, 53}},         {MakeDateTime(2021, 1, 4), {2021, 1}},
+        {MakeDateTime(2024, 12, 30), {2025, 1}},        {MakeDateTime(2015, 12, 31), {2015, 53}},
+        {MakeDateTime(2008, 12, 29), {2009, 1}},        {MakeDateTime(2026, 3, 8), {2026, 10}},
         {MakeDateTime(2026, 3, 9, 23, 59), {2026, 11}},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsoWeekOf(c.date), c.week) << YearOf(c.date) << "-" << MonthOf(c.date) << "-" << DayOf(c.date);
+    for (const auto& c : cases)
+        EXPECT_EQ(IsoWeekOf(c.date), c.week) << YearOf(c.date) << "-" << MonthOf(c.date) << "-" << DayOf(c.date);
     EXPECT_EQ(LastOfMonth(2024, 2), MakeDateTime(2024, 2, 29));
     EXPECT_EQ(LastOfMonth(2026, 12), MakeDateTime(2026, 12, 31));
 }

@@ -43,9 +43,17 @@ struct Day {
 
 FieldValues valuesOf(const Day& day) {
     const auto t = [](const char* s) { return FieldValue::OfText(Gbk(s)); };
-    return {t("王五"), t("青松机械厂"), t("松林路1号"), FieldValue::OfDateTime(MakeDateTime(2020, 1, 6)),
-            FieldValue::OfDateTime(day.date), t(day.clockIn), t(day.clockOut), t(day.overtimeStart),
-            t(day.overtimeEnd), t(day.notes), FieldValue::OfDateTime(MakeDateTime(2026, 3, 31, 18, 0))};
+    return {t("王五"),
+            t("青松机械厂"),
+            t("松林路1号"),
+            FieldValue::OfDateTime(MakeDateTime(2020, 1, 6)),
+            FieldValue::OfDateTime(day.date),
+            t(day.clockIn),
+            t(day.clockOut),
+            t(day.overtimeStart),
+            t(day.overtimeEnd),
+            t(day.notes),
+            FieldValue::OfDateTime(MakeDateTime(2026, 3, 31, 18, 0))};
 }
 
 class HoursWindowTest : public ::testing::Test {
@@ -96,30 +104,32 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     EXPECT_EQ(window.windowTitle(), "工时统计");
     EXPECT_EQ(control<QDateEdit>(window, "起始日期框")->date(), QDate(2026, 3, 1));
     EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 3, 31));
-    EXPECT_EQ(column(window, "日表", 0),
-              (QStringList{"2026年3月2日", "2026年3月3日", "2026年3月4日", "2026年3月5日"}));
+    EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年3月2日", "2026年3月3日", "2026年3月4日", "2026年3月5日"}));
     EXPECT_EQ(column(window, "日表", 3), (QStringList{"17:00", "次日06:00", "17:00", "17:30"}));
     EXPECT_EQ(column(window, "日表", 4), (QStringList{"9.00", "8.00", "无法识别", "9.00"}));
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第10周", "合计"}));
-    EXPECT_EQ(control<QLabel>(window, "合计标签")->text(),
-              "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入");
-    EXPECT_TRUE(control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
+    EXPECT_EQ(
+        control<QLabel>(window, "合计标签")->text(),
+        "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入");
+    EXPECT_TRUE(
+        control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
     auto* bars = qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0));
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->barSets().at(0)->count(), 31);
-    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0);  // 2 March
+    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0); // 2 March
 
     click(window, "上月按钮");
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
     EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 2, 28));
     EXPECT_EQ(column(window, "日表", 9), QStringList{"二月"});
-    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(), 28);
+    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(),
+              28);
 
     click(window, "下月按钮");
     click(window, "下月按钮");
     EXPECT_EQ(column(window, "日表", 9), QStringList{"四月"});
 
-    click(window, "下月按钮");  // May: nothing recorded
+    click(window, "下月按钮"); // May: nothing recorded
     EXPECT_EQ(control<QTableWidget>(window, "日表")->rowCount(), 0);
     EXPECT_EQ(control<QLabel>(window, "合计标签")->text(), "这段时间没有记录。");
 
@@ -129,7 +139,8 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     click(window, "统计按钮");
     EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年2月27日", "2026年3月2日", "2026年3月3日"}));
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第9周", "2026年第10周", "合计"}));
-    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(), 5);
+    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(),
+              5);
 
     // A range that ends before it starts is refused and leaves the tables.
     control<QDateEdit>(window, "起始日期框")->setDate(QDate(2026, 3, 10));
@@ -197,7 +208,8 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     store().Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET payload = x'00' WHERE id = 6", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET payload = x'00' WHERE id = 6", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     ASSERT_TRUE(OpenWorkLogFile(store()));
 
@@ -227,8 +239,10 @@ TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
         HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        if (byEsc) QTest::keyClick(&window, Qt::Key_Escape);
-        else click(window, "关闭按钮");
+        if (byEsc)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            click(window, "关闭按钮");
         EXPECT_FALSE(window.isVisible()) << (byEsc ? "Esc" : "关闭");
     }
 }

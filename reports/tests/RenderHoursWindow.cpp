@@ -25,7 +25,8 @@ void writeSampleMonth(qs::RecordStore& store) {
     qs::OpenWorkLogFile(store);
     auto text = [](const char* s) { return FieldValue::OfText(qs::Gbk(s)); };
     std::vector<qs::FieldValues> records;
-    auto add = [&](int day, const char* in, const char* out, const char* otStart, const char* otEnd, const char* notes) {
+    auto add = [&](int day, const char* in, const char* out, const char* otStart, const char* otEnd,
+                   const char* notes) {
         records.push_back({text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
                            FieldValue::OfDateTime(qs::MakeDateTime(2009, 3, 2)),
                            FieldValue::OfDateTime(qs::MakeDateTime(2026, 3, day)), text(in), text(out), text(otStart),
@@ -33,15 +34,20 @@ void writeSampleMonth(qs::RecordStore& store) {
     };
     for (int day = 1; day <= 31; ++day) {
         const int weekday = qs::DayOfWeek(qs::MakeDateTime(2026, 3, day));
-        if (weekday == 1) continue;  // Sundays off
-        if (day == 11) add(day, "22:00", "6:00", "", "", "夜班");
-        else if (day == 18) add(day, "8点多", "17:30", "", "", "忘记打卡");
+        if (weekday == 1) continue; // Sundays off
+        if (day == 11)
+            add(day, "22:00", "6:00", "", "", "夜班");
+        else if (day == 18)
+            add(day, "8点多", "17:30", "", "", "忘记打卡");
         else if (day == 20) {
             add(day, "8:00", "12:00", "", "", "上午在厂里");
             add(day, "13:30", "18:00", "", "", "下午外出安装");
-        } else if (weekday == 7) add(day, "上午9点", "下午3点", "", "", "周六值班");
-        else if (day % 3 == 0) add(day, "8:30", "17:30", "18:30", "21:00", "赶工");
-        else add(day, "08:30", "17:30", "", "", "");
+        } else if (weekday == 7)
+            add(day, "上午9点", "下午3点", "", "", "周六值班");
+        else if (day % 3 == 0)
+            add(day, "8:30", "17:30", "18:30", "21:00", "赶工");
+        else
+            add(day, "08:30", "17:30", "", "", "");
     }
     store.AddRecords(records);
 }

@@ -15,9 +15,9 @@ namespace {
 class WorkLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qs-worklog-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qs-worklog-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         previous_ = ProgramDirectory();
         SetProgramDirectory(folder_.string());
@@ -32,9 +32,10 @@ protected:
 
     void add(const char* clockIn, const char* notes, DateTime date) {
         const auto t = [](const char* s) { return FieldValue::OfText(Gbk(s)); };
-        ASSERT_TRUE(store.AddRecord({t("李四"), t("青松公司"), t("松林路1号"), FieldValue::OfDateTime(MakeDateTime(2020, 1, 1)),
-                                     FieldValue::OfDateTime(date), t(clockIn), t("17:30"), t(""), t(""), t(notes),
-                                     FieldValue::OfDateTime(MakeDateTime(2026, 3, 1, 9, 0))}));
+        ASSERT_TRUE(
+            store.AddRecord({t("李四"), t("青松公司"), t("松林路1号"), FieldValue::OfDateTime(MakeDateTime(2020, 1, 1)),
+                             FieldValue::OfDateTime(date), t(clockIn), t("17:30"), t(""), t(""), t(notes),
+                             FieldValue::OfDateTime(MakeDateTime(2026, 3, 1, 9, 0))}));
     }
 
     RecordStore store;
@@ -49,8 +50,9 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     store.Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     ASSERT_TRUE(OpenWorkLogFile(store));
     ASSERT_TRUE(store.GoTo(3));
@@ -80,7 +82,7 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     ConvertNotes(forTotals.records[1]);
     EXPECT_EQ(forTotals.records[1].notes, "第三天");
     EXPECT_EQ(forTotals.records[1].storedNotes, "");
-    ConvertNotes(forTotals.records[1]);  // once is enough
+    ConvertNotes(forTotals.records[1]); // once is enough
     EXPECT_EQ(forTotals.records[1].notes, "第三天");
 }
 

@@ -38,9 +38,16 @@ DayRecord SampleDay(int k) {
 
 FieldValues ValuesOf(const DayRecord& r, DateTime modified) {
     auto text = [](const std::string& s) { return FieldValue::OfText(Gbk(s)); };
-    return {text(r.name), text(r.company), text(r.address),
-            FieldValue::OfDateTime(r.joined), FieldValue::OfDateTime(r.workDate),
-            text(r.clockIn), text(r.clockOut), text(r.overtimeStart), text(r.overtimeEnd), text(r.notes),
+    return {text(r.name),
+            text(r.company),
+            text(r.address),
+            FieldValue::OfDateTime(r.joined),
+            FieldValue::OfDateTime(r.workDate),
+            text(r.clockIn),
+            text(r.clockOut),
+            text(r.overtimeStart),
+            text(r.overtimeEnd),
+            text(r.notes),
             FieldValue::OfDateTime(modified)};
 }
 

@@ -21,14 +21,14 @@ namespace {
 using namespace qs::testing;
 
 struct Operation {
-    char kind = 'A';  // A append, M modify, P password change
-    int record = 0;   // 1-based, for M
+    char kind = 'A'; // A append, M modify, P password change
+    int record = 0;  // 1-based, for M
     int value = 0;
-    std::string password;  // for P
+    std::string password; // for P
 };
 
 struct Model {
-    std::vector<int> values;  // per record: its Count, and its Name is "v<Count>"
+    std::vector<int> values; // per record: its Count, and its Name is "v<Count>"
     std::string password;
 
     void apply(const Operation& op) {
@@ -78,7 +78,8 @@ std::string collectUntilKilled(int fd, pid_t child, std::chrono::milliseconds ru
     const auto deadline = std::chrono::steady_clock::now() + runFor;
     bool killed = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!killed && left.count() <= 0) {
             ::kill(child, SIGKILL);
             killed = true;
@@ -86,8 +87,10 @@ std::string collectUntilKilled(int fd, pid_t child, std::chrono::milliseconds ru
         pollfd poller{fd, POLLIN, 0};
         if (::poll(&poller, 1, killed ? -1 : static_cast<int>(std::max<long>(left.count(), 0))) <= 0) continue;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0) return received;  // the child is gone and all is read
+        if (n > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0)
+            return received; // the child is gone and all is read
     }
 }
 

@@ -72,8 +72,10 @@ std::size_t recordsPageOffset(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master"
-                           " WHERE name = 'records'", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master"
+                       " WHERE name = 'records'",
+                       -1, &stmt, nullptr);
     std::size_t offset = 0;
     if (sqlite3_step(stmt) == SQLITE_ROW) offset = (sqlite3_column_int64(stmt, 0) - 1) * sqlite3_column_int64(stmt, 1);
     sqlite3_finalize(stmt);
@@ -106,7 +108,7 @@ struct DamageCase {
     const char* what;
     std::function<void(const std::string&)> damage;
     int openCode;
-    std::vector<int> readCodes;  // per record, when the file opens
+    std::vector<int> readCodes; // per record, when the file opens
 };
 
 TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
@@ -124,20 +126,30 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
         {"one byte flipped in record 2", [](const std::string& p) { flipInRecord(p, 2); }, 0, {0, -62, 0}},
         {"records 1 and 3 swapped",
          [](const std::string& p) {
-             alter(p, "UPDATE records SET payload = (SELECT payload FROM records WHERE id = 4 - records.id)"
-                      " WHERE id IN (1, 3)");
+             alter(p,
+                   "UPDATE records SET payload = (SELECT payload FROM records WHERE id = 4 - records.id)"
+                   " WHERE id IN (1, 3)");
          },
-         0, {-62, 0, -62}},
-        {"record 1 cut", [](const std::string& p) { alter(p, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 1"); },
-         0, {-62, 0, 0}},
+         0,
+         {-62, 0, -62}},
+        {"record 1 cut",
+         [](const std::string& p) { alter(p, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 1"); },
+         0,
+         {-62, 0, 0}},
         // Row ids are never 0 in files this store writes, but a damaged
         // file may hold any id: it must not pass for a record already read.
-        {"record 1 renumbered 0", [](const std::string& p) { alter(p, "UPDATE records SET id = 0 WHERE id = 1"); },
-         0, {-62, 0, 0}},
-        {"record 3 emptied", [](const std::string& p) { alter(p, "UPDATE records SET payload = x'' WHERE id = 3"); },
-         0, {0, 0, -62}},
-        {"field list altered", [](const std::string& p) { alter(p, "UPDATE fields SET width = 30 WHERE position = 0"); },
-         -78, {}},
+        {"record 1 renumbered 0",
+         [](const std::string& p) { alter(p, "UPDATE records SET id = 0 WHERE id = 1"); },
+         0,
+         {-62, 0, 0}},
+        {"record 3 emptied",
+         [](const std::string& p) { alter(p, "UPDATE records SET payload = x'' WHERE id = 3"); },
+         0,
+         {0, 0, -62}},
+        {"field list altered",
+         [](const std::string& p) { alter(p, "UPDATE fields SET width = 30 WHERE position = 0"); },
+         -78,
+         {}},
         {"field list emptied", [](const std::string& p) { alter(p, "DELETE FROM fields"); }, -22, {}},
         {"password record removed", [](const std::string& p) { alter(p, "DELETE FROM header"); }, -22, {}},
         {"records table dropped", [](const std::string& p) { alter(p, "DROP TABLE records"); }, -22, {}},
@@ -148,17 +160,28 @@ TEST(DamagedFile, OpensWithADefinedCodeOrReadsAsAFailure) {
              fs::remove(p);
              alter(p, "CREATE TABLE t(x); INSERT INTO t VALUES (1)");
          },
-         -22, {}},
+         -22,
+         {}},
         {"a text file", [](const std::string& p) { writeAll(p, std::string(5000, 'T')); }, -22, {}},
         // Refused at once, before seconds of key derivation.
-        {"key rounds raised to ten million", [](const std::string& p) { alter(p, "UPDATE header SET iterations = 10000000"); },
-         -22, {}},
-        {"key rounds lowered to one", [](const std::string& p) { alter(p, "UPDATE header SET iterations = 1"); }, -22, {}},
+        {"key rounds raised to ten million",
+         [](const std::string& p) { alter(p, "UPDATE header SET iterations = 10000000"); },
+         -22,
+         {}},
+        {"key rounds lowered to one",
+         [](const std::string& p) { alter(p, "UPDATE header SET iterations = 1"); },
+         -22,
+         {}},
         // A mark whose purge never ran means nothing to a later opening.
-        {"records marked deleted", [](const std::string& p) { alter(p, "UPDATE records SET deleted = 1"); }, 0, {0, 0, 0}},
+        {"records marked deleted",
+         [](const std::string& p) { alter(p, "UPDATE records SET deleted = 1"); },
+         0,
+         {0, 0, 0}},
         // A crash can leave a journal with a zeroed header: nothing to play back.
-        {"a spent journal beside it", [](const std::string& p) { writeAll(p + "-journal", std::string(512, '\0')); },
-         0, {0, 0, 0}},
+        {"a spent journal beside it",
+         [](const std::string& p) { writeAll(p + "-journal", std::string(512, '\0')); },
+         0,
+         {0, 0, 0}},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +255,8 @@ TEST(DamagedFile, RecordFilesAreReadableByTheirOwnerAlone) {
     MakeSampleFile(path, 1);
     ::umask(previous);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     RecordStore store;
     ASSERT_TRUE(store.Open(path, "p"));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -12,11 +12,11 @@ namespace qs {
 namespace {
 
 constexpr double kSecond = 1.0 / 86400;
-constexpr DateTime kMay24th2010 = 40322.0;  // a Monday
+constexpr DateTime kMay24th2010 = 40322.0; // a Monday
 
 struct TextCase {
     DateTime value;
-    const char* text;  // UTF-8; the routine answers in GBK
+    const char* text; // UTF-8; the routine answers in GBK
 };
 
 TEST(DateTimeToText, ShowsTimeUpToItsLastPartThatIsNotZero) {
@@ -105,8 +105,8 @@ TEST(DateTime, DayOfWeekCountsFromSunday) {
         {-1.0, 6},
         {-1.25, 6},
         {MakeDateTime(2011, 7, 10, 9, 5, 3), 1},
-        {kMinDateTime, 6},  // 1 January 100 was a Friday
-        {kMaxDateTime, 6},  // 31 December 9999 is a Friday
+        {kMinDateTime, 6}, // 1 January 100 was a Friday
+        {kMaxDateTime, 6}, // 31 December 9999 is a Friday
     };
     for (const auto& c : cases) EXPECT_EQ(DayOfWeek(c.value), c.day) << c.value;
 }
@@ -118,8 +118,8 @@ TEST(DateTime, DateOnlyKeepsTheDayOfTheValue) {
     } cases[] = {
         {MakeDateTime(2010, 5, 24, 23, 59, 59), kMay24th2010},
         {kMay24th2010, kMay24th2010},
-        {-1.25, -1.0},   // 29 December 1899, 06:00
-        {-0.5, 0.0},     // 30 December 1899, 12:00
+        {-1.25, -1.0}, // 29 December 1899, 06:00
+        {-0.5, 0.0},   // 30 December 1899, 12:00
         {-657434.5, kMinDateTime},
         {3e6, kMaxDateTime},
     };
@@ -132,9 +132,8 @@ TEST(DateTime, PaddedNumberTextsKeepTheirLastCharacters) {
         const char* two;
         const char* four;
     } cases[] = {
-        {0, "00", "0000"},      {7, "07", "0007"},     {1, "01", "0001"},
-        {123, "23", "0123"},    {12345, "45", "2345"}, {9999, "99", "9999"},
-        {-5, "-5", "00-5"},     {-123, "23", "-123"},  {-12345, "45", "2345"},
+        {0, "00", "0000"},    {7, "07", "0007"},  {1, "01", "0001"},    {123, "23", "0123"},    {12345, "45", "2345"},
+        {9999, "99", "9999"}, {-5, "-5", "00-5"}, {-123, "23", "-123"}, {-12345, "45", "2345"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TwoDigitText(c.n), c.two) << c.n;
@@ -147,8 +146,8 @@ TEST(DateTime, PaddedNumberTextsKeepTheirLastCharacters) {
 DateTime localDateTime(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
-    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+    return MakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
 }
 
 class PinnedClock : public ::testing::Test {

@@ -60,7 +60,8 @@ std::string readCounts(RecordStore& store) {
     for (int n = 1; n <= total; ++n) {
         store.GoTo(n);
         const FieldValue count = store.ReadField("Count");
-        if (LastErrorCode() != 0) return "unreadable record " + std::to_string(n) + ": " + std::to_string(LastErrorCode());
+        if (LastErrorCode() != 0)
+            return "unreadable record " + std::to_string(n) + ": " + std::to_string(LastErrorCode());
         if (store.ReadField("Name") != Text("record " + std::to_string(count.integer)))
             return "record " + std::to_string(n) + " reads as another";
         counts.push_back(count.integer);
@@ -110,7 +111,8 @@ ChildReport inChild(const std::function<std::string()>& work) {
     ::close(ends[1]);
     ChildReport report;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) report.text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        report.text.append(buffer, static_cast<std::size_t>(n));
     ::close(ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -135,7 +137,8 @@ const std::vector<Write>& writes() {
     static const std::vector<Write> all = {
         {"add", [](RecordStore& s) { return s.AddRecord(SampleRecord(1001)); },
          [](Contents& c) { c.counts.push_back(1001), c.deleted.push_back(false); }},
-        {"add many", [](RecordStore& s) {
+        {"add many",
+         [](RecordStore& s) {
              std::vector<FieldValues> records;
              for (int count = 2001; count <= 2300; ++count) records.push_back(SampleRecord(count));
              return s.AddRecords(records);
@@ -170,7 +173,7 @@ Contents limitFixture() {
 // so may the rollback: the same store may read nothing more, but never
 // garbage, and the next opening restores the file from its journal.
 struct SizeLimit {
-    std::int64_t beyondFile;  // RLIM_INFINITY when negative
+    std::int64_t beyondFile; // RLIM_INFINITY when negative
     bool inPlaceWritesWork() const { return beyondFile >= 0 || beyondFile == kNoLimit; }
     static constexpr std::int64_t kNoLimit = -1;
 };
@@ -229,8 +232,8 @@ TEST(Fault, AFullDiskFailsAWriteWholeAndLosesNothing) {
     // From a disk that fails every write, through one that is full (the file
     // can be rewritten but not grow; the journal gets the same room), to
     // room for part of the write and room for all of it.
-    const SizeLimit limits[] = {{-1'000'000}, {-4096}, {0}, {600}, {4096}, {9000},
-                                {32768}, {131072}, {SizeLimit::kNoLimit}};
+    const SizeLimit limits[] = {{-1'000'000},         {-4096}, {0}, {600}, {4096}, {9000}, {32768}, {131072},
+                                {SizeLimit::kNoLimit}};
     for (const Write& write : writes()) {
         std::set<std::string> outcomes;
         for (SizeLimit limit : limits) writeUnderSizeLimit(write, limit, outcomes);
@@ -250,7 +253,9 @@ bool openWithThirdDeleted(RecordStore& store, const std::string& path) {
 // when the store says it is done.
 std::string tryEveryWrite(RecordStore& store) {
     std::string report;
-    const auto note = [&](const char* what, bool) { report += std::string(what) + " " + std::to_string(LastErrorCode()) + "\n"; };
+    const auto note = [&](const char* what, bool) {
+        report += std::string(what) + " " + std::to_string(LastErrorCode()) + "\n";
+    };
     note("add", store.AddRecord(SampleRecord(1001)));
     note("modify", store.GoTo(1) && store.Modify(SampleRecord(3001)));
     note("delete", store.GoTo(2) && store.Delete());
@@ -290,8 +295,7 @@ bool enterPrivateMountNamespace() {
 // Makes `folder` read-only for the calling process alone: bound onto itself
 // read-only in a private mount namespace.
 bool makeFolderReadOnly(const std::string& folder) {
-    return enterPrivateMountNamespace() &&
-           ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+    return enterPrivateMountNamespace() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
@@ -321,7 +325,8 @@ TEST(Fault, AppendingToAFullDiskFailsWithDiskFullAndKeepsWhatWasAcknowledged) {
         std::string expected;
         for (int n = 1; n <= acknowledged; ++n) expected += std::to_string(n) + " ";
         const std::string reopened = readCounts(path, "");
-        return "failed " + std::to_string(code) + (reopened == expected ? ", all acknowledged kept" : ", reads " + reopened);
+        return "failed " + std::to_string(code) +
+               (reopened == expected ? ", all acknowledged kept" : ", reads " + reopened);
     });
     ASSERT_TRUE(report.finished) << report.text;
     if (report.text == "skip") GTEST_SKIP() << "no private mount namespace to mount a small disk in";
@@ -359,7 +364,7 @@ TEST(Fault, AFolderThatTurnsReadOnlyRefusesWritesAndKeepsTheRecords) {
 struct Replacement {
     const char* what;
     std::function<void(const std::string& path)> replace;
-    int writeCode;  // what every later write fails with
+    int writeCode; // what every later write fails with
 };
 
 // SQLite notices a database file renamed or unlinked under it and refuses to
@@ -444,8 +449,9 @@ TEST(Fault, AHotJournalInAReadOnlyFolderIsNoAccess) {
     const ChildReport report = inChild([&] {
         if (::getuid() == 0) {
             constexpr uid_t kNobody = 65534;
-            if (::chown(path.c_str(), kNobody, kNobody) != 0 || ::chown((path + "-journal").c_str(), kNobody, kNobody) != 0 ||
-                ::chmod(folder.c_str(), 0755) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            if (::chown(path.c_str(), kNobody, kNobody) != 0 ||
+                ::chown((path + "-journal").c_str(), kNobody, kNobody) != 0 || ::chmod(folder.c_str(), 0755) != 0 ||
+                ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 return std::string("skip");
         } else if (::chmod(folder.c_str(), 0555) != 0) {
             return std::string("skip");

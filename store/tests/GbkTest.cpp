@@ -16,11 +16,16 @@ TEST(GbkTest, Utf8ToGbkReplacesOnlyWhatGbkCannotHold) {
         {"", "", true},
         {"rowan 123", "rowan 123", true},
         {"姓名", "\xd0\xd5\xc3\xfb", true},
-        {"a姓b", "a\xd0\xd5" "b", true},
-        {"\xF0\x9F\x98\x80", "?", false},           // an emoji: no GBK code
+        {"a姓b",
+         "a\xd0\xd5"
+         "b",
+         true},
+        {"\xF0\x9F\x98\x80", "?", false}, // an emoji: no GBK code
         {"x\xF0\x9F\x98\x80y", "x?y", false},
-        {"a\xE5\xA7" "b", "ab", false},             // a cut UTF-8 sequence is dropped
-        {"\xC3", "", false},                        // a lone lead byte at the end
+        {"a\xE5\xA7"
+         "b",
+         "ab", false},       // a cut UTF-8 sequence is dropped
+        {"\xC3", "", false}, // a lone lead byte at the end
     };
     for (const auto& c : cases) {
         const GbkResult result = Utf8ToGbk(c.utf8);
@@ -31,7 +36,7 @@ TEST(GbkTest, Utf8ToGbkReplacesOnlyWhatGbkCannotHold) {
 
 TEST(GbkTest, GbkToUtf8DropsABrokenSequence) {
     EXPECT_EQ(GbkToUtf8("\xd0\xd5\xc3\xfb").text, "姓名");
-    const GbkResult cut = GbkToUtf8("ab\xd0\xd5\xc3");  // a name cut inside its second character
+    const GbkResult cut = GbkToUtf8("ab\xd0\xd5\xc3"); // a name cut inside its second character
     EXPECT_EQ(cut.text, "ab姓");
     EXPECT_FALSE(cut.exact);
 }
@@ -48,7 +53,7 @@ TEST(GbkTest, GbkToUtf16AgreesWithGbkToUtf8) {
     auto viaUtf8 = [](std::string_view gbk) {
         const std::string utf8 = GbkToUtf8(gbk).text;
         std::u16string out;
-        for (std::size_t i = 0; i < utf8.size();) {  // GBK lies in the basic plane: up to 3 UTF-8 bytes
+        for (std::size_t i = 0; i < utf8.size();) { // GBK lies in the basic plane: up to 3 UTF-8 bytes
             const auto lead = static_cast<unsigned char>(utf8[i]);
             const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
             char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
@@ -70,7 +75,7 @@ TEST(GbkTest, GbkToUtf16AgreesWithGbkToUtf8) {
     }
     EXPECT_EQ(differences, 0);
     std::string longText;
-    for (int i = 0; i < 600; ++i) longText += "\xd0\xd5x";  // 姓x, 1,800 bytes
+    for (int i = 0; i < 600; ++i) longText += "\xd0\xd5x"; // 姓x, 1,800 bytes
     longText += "\xd0";
     EXPECT_EQ(utf16(longText), viaUtf8(longText));
     EXPECT_EQ(utf16(longText).size(), 1200u);

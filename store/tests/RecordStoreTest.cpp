@@ -28,12 +28,12 @@ protected:
 };
 
 struct MoveCase {
-    int count;        // records in the file
-    int startNumber;  // RecordNumber before the move (reached with GoTo and Skip)
+    int count;       // records in the file
+    int startNumber; // RecordNumber before the move (reached with GoTo and Skip)
     std::function<bool(RecordStore&)> move;
     const char* what;
-    int code;         // last error afterwards
-    int endNumber;    // RecordNumber afterwards
+    int code;      // last error afterwards
+    int endNumber; // RecordNumber afterwards
 };
 
 TEST_F(RecordStoreTest, MovesFollowTheTable) {
@@ -93,7 +93,7 @@ TEST_F(RecordStoreTest, EmptyFileReadsAsOneRecordOfZeroValues) {
 TEST_F(RecordStoreTest, OutsideTheRecordsReadsGiveZeroValuesAndWritesFail) {
     openSample(3);
     store.GoLast();
-    store.Skip();  // after the last
+    store.Skip(); // after the last
     EXPECT_EQ(store.ReadField("Count"), Int(0));
     EXPECT_EQ(LastErrorCode(), -10);
     EXPECT_FALSE(store.Modify(SampleRecord(9)));
@@ -102,7 +102,7 @@ TEST_F(RecordStoreTest, OutsideTheRecordsReadsGiveZeroValuesAndWritesFail) {
     EXPECT_EQ(LastErrorCode(), -60);
 
     store.GoFirst();
-    store.Skip(-1);  // before the first
+    store.Skip(-1); // before the first
     EXPECT_EQ(store.ReadField("Day"), Date(0.0));
     EXPECT_EQ(LastErrorCode(), -60);
     EXPECT_FALSE(store.WriteField("Name", Text("x")));
@@ -134,7 +134,7 @@ TEST_F(RecordStoreTest, AppendGoesToTheEndWhateverThePosition) {
 
 TEST_F(RecordStoreTest, ChangesReadBackAfterMovingAwayAndBack) {
     openSample(4);
-    for (int n = 1; n <= 4; ++n) {  // read them all first, as the list window does
+    for (int n = 1; n <= 4; ++n) { // read them all first, as the list window does
         store.GoTo(n);
         nameOfCurrent();
     }
@@ -178,7 +178,7 @@ struct KindCase {
     const char* field;
     FieldValue value;
     bool accepted;
-    FieldValue readBack;  // when accepted
+    FieldValue readBack; // when accepted
 };
 
 TEST_F(RecordStoreTest, ValueKindsMustFitTheFieldNumbersConvert) {
@@ -225,9 +225,9 @@ TEST_F(RecordStoreTest, TextsAreCutOrPaddedToTheirWidthInBytes) {
     } cases[] = {
         {std::string(25, 'x'), std::string(20, 'x')},
         {std::string(19, 'y'), std::string(19, 'y')},
-        {std::string(20, 'z'), std::string(20, 'z')},  // stored without terminator
+        {std::string(20, 'z'), std::string(20, 'z')}, // stored without terminator
         {"", ""},
-        {std::string("ab\0cd", 5), "ab"},  // reads up to the first zero byte
+        {std::string("ab\0cd", 5), "ab"}, // reads up to the first zero byte
     };
     openSample(0);
     for (const auto& c : cases) {
@@ -259,9 +259,9 @@ TEST_F(RecordStoreTest, FieldNamesAreFoundWithoutRegardToCase) {
 // type must not be stopped by a missing file or field name.
 TEST_F(RecordStoreTest, ReadFieldWithoutCurrentFileOrFieldKeepsAKindCallersAccept) {
     const std::string workDate = Gbk("上班日期");
-    EXPECT_EQ(store.ReadField(workDate), Date(0.0));  // from the work-log schema
+    EXPECT_EQ(store.ReadField(workDate), Date(0.0)); // from the work-log schema
     EXPECT_EQ(LastErrorCode(), -67);
-    EXPECT_EQ(store.ReadField(Gbk("权限")), Int(0));  // from the user schema
+    EXPECT_EQ(store.ReadField(Gbk("权限")), Int(0)); // from the user schema
     EXPECT_EQ(store.ReadField("Nowhere"), Text(""));
     EXPECT_EQ(LastErrorCode(), -67);
 
@@ -311,8 +311,8 @@ TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsAndRenumbers) {
     store.GoTo(3);
     ASSERT_TRUE(store.Delete());
     EXPECT_EQ(store.RecordNumber(), 3);
-    EXPECT_EQ(store.RecordCount(), 5);          // still counted
-    EXPECT_EQ(nameOfCurrent(), "record 3");     // and still readable
+    EXPECT_EQ(store.RecordCount(), 5);      // still counted
+    EXPECT_EQ(nameOfCurrent(), "record 3"); // and still readable
     store.GoTo(5);
     ASSERT_TRUE(store.PurgeDeleted());
     EXPECT_EQ(store.RecordNumber(), 1);
@@ -498,22 +498,22 @@ TEST_F(RecordStoreTest, OpenAcceptsFullWidthAndChineseAliases) {
         EXPECT_TRUE(store.Open(folder.path("a.edb"), Gbk(alias))) << alias;
         store.Close();
     }
-    EXPECT_FALSE(store.Open(folder.path("a.edb"), Gbk("１A")));  // full-width digit first
+    EXPECT_FALSE(store.Open(folder.path("a.edb"), Gbk("１A"))); // full-width digit first
     EXPECT_EQ(LastErrorCode(), -24);
     EXPECT_FALSE(store.Open(folder.path("a.edb"), std::string(17, 'a')));
     EXPECT_EQ(LastErrorCode(), -24);
 }
 
 struct PasswordCase {
-    std::string given;   // to SetAccessPassword
-    std::string opened;  // to Open afterwards
+    std::string given;  // to SetAccessPassword
+    std::string opened; // to Open afterwards
     int code;
 };
 
 TEST_F(RecordStoreTest, APasswordOpensOnlyWithExactlyThatPassword) {
     const PasswordCase cases[] = {
-        {"secret", "secret", 0},  {"secret", "", -78},   {"secret", "Secret", -78},
-        {"secret", "secret ", -78}, {"", "", 0},         {"", "anything", -78},
+        {"secret", "secret", 0},       {"secret", "", -78}, {"secret", "Secret", -78},
+        {"secret", "secret ", -78},    {"", "", 0},         {"", "anything", -78},
         {Gbk("密码"), Gbk("密码"), 0},
     };
     for (const PasswordCase& c : cases) {
@@ -521,7 +521,7 @@ TEST_F(RecordStoreTest, APasswordOpensOnlyWithExactlyThatPassword) {
         MakeSampleFile(folder.path("p.edb"), 2);
         ASSERT_TRUE(store.Open(folder.path("p.edb"), "p"));
         ASSERT_TRUE(store.SetAccessPassword(c.given));
-        EXPECT_EQ(nameOfCurrent(), "record 1");  // still readable while open
+        EXPECT_EQ(nameOfCurrent(), "record 1"); // still readable while open
         store.Close();
         EXPECT_EQ(store.Open(folder.path("p.edb"), "p", c.opened), c.code == 0);
         EXPECT_EQ(LastErrorCode(), c.code);
@@ -543,7 +543,7 @@ TEST_F(RecordStoreTest, PasswordChangesAndRefusals) {
     EXPECT_FALSE(store.Open(folder.path("a.edb"), "a", "one"));
     EXPECT_EQ(LastErrorCode(), -78);
     ASSERT_TRUE(store.Open(folder.path("a.edb"), "a", "two"));
-    ASSERT_TRUE(store.SetAccessPassword(""));  // removes it
+    ASSERT_TRUE(store.SetAccessPassword("")); // removes it
     store.Close();
     EXPECT_TRUE(store.Open(folder.path("a.edb"), "a"));
 }
@@ -562,15 +562,12 @@ TEST_F(RecordStoreTest, CloseByAliasThenByFileNameOrPath) {
     };
     const struct {
         std::string closeBy;
-        const char* closed;  // nullptr: nothing
+        const char* closed; // nullptr: nothing
         const char* what;
     } cases[] = {
-        {"One", "b", "most recent alias match, without case"},
-        {"a", "c", "alias before file name"},
-        {"b", "b", "file name when no alias matches"},
-        {folder.path("a"), "a", "full path"},
-        {"nothing", nullptr, "no match closes nothing"},
-        {"", nullptr, "empty text closes nothing"},
+        {"One", "b", "most recent alias match, without case"}, {"a", "c", "alias before file name"},
+        {"b", "b", "file name when no alias matches"},         {folder.path("a"), "a", "full path"},
+        {"nothing", nullptr, "no match closes nothing"},       {"", nullptr, "empty text closes nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,8 +5,7 @@
 
 namespace qs::ui {
 
-int ClockSeededRandom(int n)
-{
+int ClockSeededRandom(int n) {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     std::seed_seq seed{static_cast<unsigned>(now), static_cast<unsigned>(now >> 32)};
     std::mt19937 generator(seed);

@@ -7,12 +7,10 @@
 namespace qs::ui {
 
 template <typename Body>
-void forEachStep(int from, int to, int step, Body body)
-{
+void forEachStep(int from, int to, int step, Body body) {
     const auto notPast = [&](int v) { return step >= 0 ? v <= to : v >= to; };
     for (int v = from; notPast(v); v += step)
-        if (!body(v))
-            return;
+        if (!body(v)) return;
 }
 
 } // namespace qs::ui

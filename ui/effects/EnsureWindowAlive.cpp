@@ -4,10 +4,8 @@
 
 namespace qs::ui {
 
-bool EnsureWindowAlive(const EffectWindow& window)
-{
-    if (window.exists())
-        return true;
+bool EnsureWindowAlive(const EffectWindow& window) {
+    if (window.exists()) return true;
     EndProgram(0);
     return false;
 }

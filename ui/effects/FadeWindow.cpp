@@ -10,8 +10,7 @@ constexpr int defaultFadeDelay = 100;
 
 // Alphas 255, 245, ..., 5, then the destruction. The window is not checked:
 // a window that vanished meanwhile simply ignores the calls.
-void fadeOut(EffectWindow& window, int delay)
-{
+void fadeOut(EffectWindow& window, int delay) {
     forEachStep(-255, 1, fadeStep, [&](int v) {
         window.show();
         window.setAlpha(-v);
@@ -23,28 +22,23 @@ void fadeOut(EffectWindow& window, int delay)
 
 // Alphas 1, 11, ..., 251, then fully opaque. A hidden window becomes visible,
 // nearly transparent, at the first step.
-void fadeIn(EffectWindow& window, int delay)
-{
+void fadeIn(EffectWindow& window, int delay) {
     bool alive = true;
     forEachStep(1, 255, fadeStep, [&](int v) {
         alive = EnsureWindowAlive(window);
-        if (!alive)
-            return false;
+        if (!alive) return false;
         window.setAlpha(v);
         window.show();
         window.delay(delay);
         return true;
     });
-    if (alive)
-        window.setAlpha(255);
+    if (alive) window.setAlpha(255);
 }
 
 } // namespace
 
-void FadeWindow(EffectWindow& window, int delay, bool fadeOutWindow)
-{
-    if (delay <= 0)
-        delay = defaultFadeDelay;
+void FadeWindow(EffectWindow& window, int delay, bool fadeOutWindow) {
+    if (delay <= 0) delay = defaultFadeDelay;
     if (fadeOutWindow)
         fadeOut(window, delay);
     else

@@ -7,30 +7,23 @@
 
 namespace qs::ui {
 
-void FadeWindow(QWidget* window, int delay, bool fadeOut)
-{
+void FadeWindow(QWidget* window, int delay, bool fadeOut) {
     WidgetEffectWindow target(window);
     FadeWindow(target, delay, fadeOut);
 }
 
-void SlideWindow(QWidget* window, int step, int direction, bool slideIn)
-{
+void SlideWindow(QWidget* window, int step, int direction, bool slideIn) {
     WidgetEffectWindow target(window);
     SlideWindow(target, step, direction, slideIn);
 }
 
-void RevealWindow(QWidget* window, int step, int style)
-{
+void RevealWindow(QWidget* window, int step, int style) {
     const QPointer<QWidget> watch(window);
     WidgetEffectWindow target(window);
     RevealWindow(target, step, style);
-    if (watch)
-        KeepRevealedSize(window);
+    if (watch) KeepRevealedSize(window);
 }
 
-bool EnsureWindowAlive(const QPointer<QWidget>& window)
-{
-    return EnsureWindowAlive(WidgetEffectWindow(window.data()));
-}
+bool EnsureWindowAlive(const QPointer<QWidget>& window) { return EnsureWindowAlive(WidgetEffectWindow(window.data())); }
 
 } // namespace qs::ui

@@ -52,8 +52,10 @@ void save(QWidget* widget, const QString& name) {
             for (int x = 0; x < image.width(); ++x)
                 if (!mask.contains(QPoint(x, y))) image.setPixel(x, y, qRgba(0, 0, 0, 0));
     const QString path = output.filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    else std::printf("%s\n", qPrintable(path));
+    if (!image.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
 }
 
 // A plain window with the skin background, for showing one control on it.
@@ -143,9 +145,12 @@ void addStrips(QWidget* window, int width, int height, const QString& title, QRe
 ReportList* workLogList(QWidget* parent, QRect place, int rows) {
     auto* list = new ReportList(parent);
     list->setGeometry(place);
-    list->setColumns({{"序号", 50, Qt::AlignLeft},      {"上班日期", 100, Qt::AlignHCenter},
-                      {"上班时间", 70, Qt::AlignLeft}, {"下班时间", 70, Qt::AlignLeft},
-                      {"加班开始", 70, Qt::AlignLeft}, {"加班结束", 70, Qt::AlignLeft},
+    list->setColumns({{"序号", 50, Qt::AlignLeft},
+                      {"上班日期", 100, Qt::AlignHCenter},
+                      {"上班时间", 70, Qt::AlignLeft},
+                      {"下班时间", 70, Qt::AlignLeft},
+                      {"加班开始", 70, Qt::AlignLeft},
+                      {"加班结束", 70, Qt::AlignLeft},
                       {"工作备注", 70, Qt::AlignLeft}});
     const char* notes[] = {"整理报表", "客户来访", "设备检修", "盘点仓库"};
     for (int i = 0; i < rows; ++i) {

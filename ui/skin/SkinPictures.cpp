@@ -5,10 +5,7 @@
 namespace qs::ui {
 namespace {
 
-QPixmap skinPicture(const char* fileName)
-{
-    return QPixmap(QStringLiteral(":/skin/") + QLatin1String(fileName));
-}
+QPixmap skinPicture(const char* fileName) { return QPixmap(QStringLiteral(":/skin/") + QLatin1String(fileName)); }
 
 } // namespace
 
@@ -26,8 +23,7 @@ QPixmap CloseHotPicture() { return skinPicture("close-hot.gif"); }
 QPixmap ExitButtonNormalPicture() { return skinPicture("exit-normal.bmp"); }
 QPixmap ExitButtonPressedPicture() { return skinPicture("exit-pressed.bmp"); }
 
-QIcon ProgramIcon()
-{
+QIcon ProgramIcon() {
     // Every image of the icon file goes in, so each place picks its own size.
     QIcon icon;
     QImageReader reader(QStringLiteral(":/skin/program-icon.ico"));

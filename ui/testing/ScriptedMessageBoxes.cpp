@@ -15,8 +15,7 @@ ScriptedMessageBoxes::ScriptedMessageBoxes() {
 
 ScriptedMessageBoxes::~ScriptedMessageBoxes() {
     SetMessageBoxHandler({});
-    if (!answers_.empty())
-        ADD_FAILURE() << answers_.size() << " prepared message-box answer(s) were never asked for";
+    if (!answers_.empty()) ADD_FAILURE() << answers_.size() << " prepared message-box answer(s) were never asked for";
 }
 
 void ScriptedMessageBoxes::answerNext(Answer answer, WhileShown whileShown) {

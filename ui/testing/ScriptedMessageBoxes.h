@@ -34,7 +34,7 @@ public:
 
     const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
     int count() const { return static_cast<int>(boxes_.size()); }
-    const MessageBoxRequest& last() const;  // fails the test when none came
+    const MessageBoxRequest& last() const; // fails the test when none came
     int pendingAnswers() const { return static_cast<int>(answers_.size()); }
 
 private:

@@ -122,7 +122,7 @@ TEST_F(PictureButtonTest, DrawsTheCaptionCentredAndNoFocusRectangle) {
     button.setFocus();
     ASSERT_TRUE(button.hasFocus());
     EXPECT_EQ(button.grab().toImage(), unfocused);
-    button.setParent(nullptr);  // the fixture owns the button
+    button.setParent(nullptr); // the fixture owns the button
 }
 
 TEST_F(PictureButtonTest, ClickRaisesClicked) {
@@ -139,7 +139,7 @@ TEST(ImageButtonTest, ShowsHotAndPressedFacesWithNormalAsTheFallback) {
     button.resize(16, 16);
     button.setNormalPicture(solid(Qt::red, {16, 16}));
     button.setPressedPicture(solid(Qt::blue, {16, 16}));
-    hover(button, true);  // no hot face: the normal one
+    hover(button, true); // no hot face: the normal one
     EXPECT_EQ(pixel(button, 8, 8), QColor(Qt::red));
     button.setHotPicture(solid(Qt::green, {16, 16}));
     EXPECT_EQ(pixel(button, 8, 8), QColor(Qt::green));
@@ -170,7 +170,7 @@ protected:
         label->setGeometry(0, 0, 200, 60);
         QFont font = label->font();
         font.setPixelSize(20);
-        font.setStyleStrategy(QFont::NoAntialias);  // exact pixels to compare
+        font.setStyleStrategy(QFont::NoAntialias); // exact pixels to compare
         label->setFont(font);
         label->setTextColor(Qt::red);
     }
@@ -214,7 +214,7 @@ TEST_F(TransparentLabelTest, ShadowIsAWhiteCopyOnePixelRightAndDownUnderTheText)
 }
 
 TEST_F(TransparentLabelTest, AlignmentPlacesTheText) {
-    label->setText("HHHH");  // letters whose ink fills their cells evenly
+    label->setText("HHHH"); // letters whose ink fills their cells evenly
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QRect right = captionBounds(render(), Qt::blue);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -14,20 +14,22 @@ namespace {
 
 TEST(GbkTextTest, ConvertsBothWaysAndCountsTwoBytesPerChineseCharacter) {
     const std::string gbk = ToGbk("姓名ab");
-    EXPECT_EQ(gbk, "\xD0\xD5\xC3\xFB" "ab");
+    EXPECT_EQ(gbk,
+              "\xD0\xD5\xC3\xFB"
+              "ab");
     EXPECT_EQ(FromGbk(gbk), "姓名ab");
     EXPECT_EQ(GbkByteLength("青松记事簿 V1.1"), 15);
 }
 
 TEST(GbkTextTest, ACharacterCutAtTheFieldEndIsDroppedNotShownAsGarbage) {
-    const std::string cut = ToGbk("青松").substr(0, 3);  // 青 and half of 松
+    const std::string cut = ToGbk("青松").substr(0, 3); // 青 and half of 松
     EXPECT_EQ(FromGbk(cut), "青");
 }
 
 TEST(GbkTextTest, CharactersWithoutAGbkCodeAreRecognised) {
     EXPECT_TRUE(IsGbkText("工作备注：加班 overtime 12:30"));
     EXPECT_FALSE(IsGbkText("😀"));
-    EXPECT_FALSE(IsGbkText("a\U00020000b"));  // a CJK extension B character
+    EXPECT_FALSE(IsGbkText("a\U00020000b")); // a CJK extension B character
 }
 
 struct PolicyCase {
@@ -49,17 +51,15 @@ TEST_P(GbkValidatorTest, AcceptsWhatGbkHoldsWithinTheWidth) {
     EXPECT_EQ(validator.validate(text, pos) == QValidator::Acceptable, c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GbkValidatorTest,
-    ::testing::Values(PolicyCase{"ascii_no_limit", "abc", 0, true},
-                      PolicyCase{"ten_ascii_in_ten", "abcdefghij", 10, true},
-                      PolicyCase{"eleven_ascii_in_ten", "abcdefghijk", 10, false},
-                      PolicyCase{"five_chinese_in_ten", "青松记事簿", 10, true},
-                      PolicyCase{"chinese_over_by_one_byte", "青松记事簿a", 10, false},
-                      PolicyCase{"odd_width_cannot_take_half_a_character", "abc青", 4, false},
-                      PolicyCase{"emoji", "a😀", 0, false},
-                      PolicyCase{"empty", "", 10, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GbkValidatorTest,
+                         ::testing::Values(PolicyCase{"ascii_no_limit", "abc", 0, true},
+                                           PolicyCase{"ten_ascii_in_ten", "abcdefghij", 10, true},
+                                           PolicyCase{"eleven_ascii_in_ten", "abcdefghijk", 10, false},
+                                           PolicyCase{"five_chinese_in_ten", "青松记事簿", 10, true},
+                                           PolicyCase{"chinese_over_by_one_byte", "青松记事簿a", 10, false},
+                                           PolicyCase{"odd_width_cannot_take_half_a_character", "abc青", 4, false},
+                                           PolicyCase{"emoji", "a😀", 0, false}, PolicyCase{"empty", "", 10, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GbkValidatorTest, LowerCaseOptionTurnsOnlyAtoZIntoLowerCase) {
     GbkValidator validator(0, LetterCase::Lower);

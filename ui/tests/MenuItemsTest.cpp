@@ -76,14 +76,12 @@ TEST_F(MenuItemsTest, DisabledItemKeepsShowingItsHotkey) {
     EXPECT_EQ(open->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
-TEST_F(MenuItemsTest, ItemsOfAMenuNotOnTheBarHaveNoWorkingHotkey) {
-    EXPECT_EQ(firesOf(hide, Qt::Key_F6), 0);
-}
+TEST_F(MenuItemsTest, ItemsOfAMenuNotOnTheBarHaveNoWorkingHotkey) { EXPECT_EQ(firesOf(hide, Qt::Key_F6), 0); }
 
 TEST_F(MenuItemsTest, PopUpItemsShowTheHotkeyNameAsTextOnly) {
     QMenu popup("右键菜单", &window);
     QAction* remove = popup.addAction("删除所选");
-    window.addAction(remove);  // even on the window it must not act
+    window.addAction(remove); // even on the window it must not act
     ShowHotkeyName(remove, "Del");
     EXPECT_EQ(remove->text(), "删除所选\tDel");
     EXPECT_TRUE(remove->shortcut().isEmpty());

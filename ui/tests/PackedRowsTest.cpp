@@ -22,8 +22,13 @@ TEST(PackedRowsTest, CellsReadBackAsWrittenAcrossEveryLengthForm) {
     // Lengths from empty to beyond what one code unit counts, the escape
     // value itself included, and a row larger than a block.
     const QString longest(0x12345, QChar(u'长'));
-    const Cells cells{"", "0001", QStringLiteral("2010年5月24日"), QString(0xFFFE, 'a'),
-                      QString(0xFFFF, 'b'), longest, QStringLiteral("备注")};
+    const Cells cells{"",
+                      "0001",
+                      QStringLiteral("2010年5月24日"),
+                      QString(0xFFFE, 'a'),
+                      QString(0xFFFF, 'b'),
+                      longest,
+                      QStringLiteral("备注")};
     PackedRows rows;
     rows.append(Cells{"before"});
     rows.append(cells);
@@ -44,22 +49,29 @@ TEST(PackedRowsTest, ChangingARowKeepsItsCellsAndTheOtherRows) {
         std::function<void(PackedRows&)> change;
         std::vector<Cells> expected;
     } cases[] = {
-        {"grow a middle cell", [](PackedRows& r) { r.setCell(1, 1, u"长一些的文字"); },
+        {"grow a middle cell",
+         [](PackedRows& r) { r.setCell(1, 1, u"长一些的文字"); },
          {{"a", "b"}, {"c", QStringLiteral("长一些的文字"), "e"}, {"f"}}},
         {"empty a cell", [](PackedRows& r) { r.setCell(1, 1, u""); }, {{"a", "b"}, {"c", "", "e"}, {"f"}}},
         {"a cell in the long form", [&](PackedRows& r) { r.setCell(1, 0, big); }, {{"a", "b"}, {big, "d", "e"}, {"f"}}},
-        {"beyond the row's end", [](PackedRows& r) { r.setCell(2, 3, u"z"); }, {{"a", "b"}, {"c", "d", "e"}, {"f", "", "", "z"}}},
-        {"outside the rows", [](PackedRows& r) {
+        {"beyond the row's end",
+         [](PackedRows& r) { r.setCell(2, 3, u"z"); },
+         {{"a", "b"}, {"c", "d", "e"}, {"f", "", "", "z"}}},
+        {"outside the rows",
+         [](PackedRows& r) {
              r.setCell(3, 0, u"n");
              r.setCell(0, -1, u"n");
-         }, {{"a", "b"}, {"c", "d", "e"}, {"f"}}},
+         },
+         {{"a", "b"}, {"c", "d", "e"}, {"f"}}},
         {"insert first", [](PackedRows& r) { r.insert(0, {"new"}); }, {{"new"}, {"a", "b"}, {"c", "d", "e"}, {"f"}}},
         {"insert last", [](PackedRows& r) { r.insert(3, {"new"}); }, {{"a", "b"}, {"c", "d", "e"}, {"f"}, {"new"}}},
         {"remove the middle", [](PackedRows& r) { r.remove(1); }, {{"a", "b"}, {"f"}}},
-        {"clear, then append", [](PackedRows& r) {
+        {"clear, then append",
+         [](PackedRows& r) {
              r.clear();
              r.append(Cells{"g"});
-         }, {{"g"}}},
+         },
+         {{"g"}}},
     };
     for (const Case& c : cases) {
         PackedRows rows;
@@ -91,7 +103,7 @@ TEST(PackedRowsTest, BuiltRowsEqualRowsOfTheSameCells) {
     for (int round = 0; round < 2; ++round) {
         builder.clear();
         builder.append(u"0001");
-        char16_t* at = builder.beginCell(0x10000);  // room in the long form, used short
+        char16_t* at = builder.beginCell(0x10000); // room in the long form, used short
         at[0] = u'备';
         at[1] = u'注';
         builder.endCell(2);

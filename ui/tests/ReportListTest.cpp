@@ -13,9 +13,8 @@ namespace qs::ui {
 namespace {
 
 QList<ReportColumn> workLogColumns() {
-    return {{"序号", 50, Qt::AlignLeft},      {"上班日期", 100, Qt::AlignHCenter},
-            {"上班时间", 70, Qt::AlignLeft}, {"下班时间", 70, Qt::AlignLeft},
-            {"加班开始", 70, Qt::AlignLeft}, {"加班结束", 70, Qt::AlignLeft},
+    return {{"序号", 50, Qt::AlignLeft},     {"上班日期", 100, Qt::AlignHCenter}, {"上班时间", 70, Qt::AlignLeft},
+            {"下班时间", 70, Qt::AlignLeft}, {"加班开始", 70, Qt::AlignLeft},     {"加班结束", 70, Qt::AlignLeft},
             {"工作备注", 70, Qt::AlignLeft}};
 }
 
@@ -26,7 +25,8 @@ protected:
     void SetUp() override {
         list.setColumns(workLogColumns());
         list.setGeometry(0, 0, 581, 295);
-        QObject::connect(&list, &ReportList::focusedRowChanged, [this](int r) { log += "f" + std::to_string(r) + " "; });
+        QObject::connect(&list, &ReportList::focusedRowChanged,
+                         [this](int r) { log += "f" + std::to_string(r) + " "; });
         QObject::connect(&list, &ReportList::rightClicked, [this](int r) { log += "r" + std::to_string(r) + " "; });
         QObject::connect(&list, &ReportList::doubleClicked, [this](int r) { log += "d" + std::to_string(r) + " "; });
     }
@@ -48,9 +48,7 @@ protected:
         log.clear();
     }
 
-    QPoint rowPoint(int row) {
-        return list.visualRect(list.reportModel()->index(row, 1)).center();
-    }
+    QPoint rowPoint(int row) { return list.visualRect(list.reportModel()->index(row, 1)).center(); }
     QPoint emptySpace() { return QPoint(200, list.viewport()->height() - 5); }
 
     ReportList list;
@@ -62,10 +60,10 @@ TEST_F(ReportListTest, CellOperations) {
     EXPECT_EQ(list.appendRow("2"), 1);
     list.setCellText(1, 6, "备注");
     list.setCellText(0, 0, "0001");
-    EXPECT_EQ(list.cellText(0, 0), "0001");  // replaces the first text
+    EXPECT_EQ(list.cellText(0, 0), "0001"); // replaces the first text
     EXPECT_EQ(list.cellText(1, 0), "2");
     EXPECT_EQ(list.cellText(1, 6), "备注");
-    EXPECT_EQ(list.cellText(1, 3), "");       // never set
+    EXPECT_EQ(list.cellText(1, 3), ""); // never set
     EXPECT_EQ(list.rowCount(), 2);
 
     // Outside the list: reads are empty, writes are ignored.
@@ -125,10 +123,10 @@ TEST_F(ReportListTest, ClickSelectsTheWholeRowAndFocusesIt) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(1));
     EXPECT_EQ(log, "f1 ");
     EXPECT_EQ(list.selectedRow(), 1);
-    EXPECT_EQ(list.selectionModel()->selectedIndexes().size(), 7);  // full row
+    EXPECT_EQ(list.selectionModel()->selectedIndexes().size(), 7); // full row
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(3));
     EXPECT_EQ(list.selectedRow(), 3);
-    EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);   // single selection
+    EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1); // single selection
 }
 
 TEST_F(ReportListTest, KeysMoveTheFocusedRow) {

@@ -41,7 +41,7 @@ TEST(ScriptedMessageBoxesTest, RecordsEachBoxAndAnswersInOrder) {
     const MessageBoxRequest& first = boxes.boxes()[0];
     EXPECT_FALSE(first.owned);
     EXPECT_EQ(first.owner, nullptr);
-    EXPECT_EQ(first.title, "信息：");  // the default title of the default box
+    EXPECT_EQ(first.title, "信息："); // the default title of the default box
     EXPECT_EQ(first.buttons, Buttons::OkCancel);
     EXPECT_EQ(first.icon, Icon::Question);
     const MessageBoxRequest& second = boxes.last();
@@ -121,18 +121,17 @@ QPushButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
 }
 
 TEST(RealMessageBoxTest, DefaultBoxIsApplicationModalWithChineseButtons) {
-    const Answer answer = withRealBox(
-        [] { return ShowMessageBox("要继续吗？", {}, Buttons::OkCancel, Icon::Error); },
-        [](QMessageBox* box) {
-            EXPECT_EQ(box->parentWidget(), nullptr);
-            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-            EXPECT_EQ(box->windowTitle(), "信息：");
-            EXPECT_EQ(box->icon(), QMessageBox::Critical);
-            EXPECT_EQ(box->text(), "要继续吗？");
-            ASSERT_NE(buttonCaptioned(box, "取消"), nullptr);
-            ASSERT_NE(buttonCaptioned(box, "确定"), nullptr);
-            buttonCaptioned(box, "确定")->click();
-        });
+    const Answer answer = withRealBox([] { return ShowMessageBox("要继续吗？", {}, Buttons::OkCancel, Icon::Error); },
+                                      [](QMessageBox* box) {
+                                          EXPECT_EQ(box->parentWidget(), nullptr);
+                                          EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                                          EXPECT_EQ(box->windowTitle(), "信息：");
+                                          EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                                          EXPECT_EQ(box->text(), "要继续吗？");
+                                          ASSERT_NE(buttonCaptioned(box, "取消"), nullptr);
+                                          ASSERT_NE(buttonCaptioned(box, "确定"), nullptr);
+                                          buttonCaptioned(box, "确定")->click();
+                                      });
     EXPECT_EQ(answer, Answer::Ok);
 }
 
@@ -174,8 +173,7 @@ TEST(ProgramEndTest, FatalStopShowsItsExactBoxThenEndsWithMinusOne) {
     FatalStop();
 
     const MessageBoxRequest& box = boxes.last();
-    EXPECT_EQ(box.text.toStdString(),
-              "运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n");
+    EXPECT_EQ(box.text.toStdString(), "运行时出错!\r\n\r\n错误代码：5\r\n\r\n错误信息：数据或数组类型不匹配\r\n");
     EXPECT_EQ(box.title, "错误");
     EXPECT_EQ(box.icon, Icon::Error);
     EXPECT_EQ(box.buttons, Buttons::Ok);
@@ -195,7 +193,7 @@ TEST(ProgramEndTest, RecorderTakesTheCodeAndLeavesTheCleanUpsAlone) {
     EXPECT_EQ(runs, 0);
     RunExitCleanUp();
     RunExitCleanUp();
-    EXPECT_EQ(runs, 1);  // each clean-up runs once
+    EXPECT_EQ(runs, 1); // each clean-up runs once
 }
 
 TEST(ProgramEndTest, CleanUpsRunInTheOrderAdded) {
@@ -262,14 +260,11 @@ TEST(TickTest, ADelayEndsOnTheFirstTickFarEnoughOn) {
         int ms;
         double endsAt;
     } cases[] = {
-        {0, 1, 15.625},     // 1 ms: the next tick
-        {15.0, 1, 15.625},  // late in a tick: still only the next one
-        {0, 15, 31.25},     // 15 is not more than 15
-        {0, 16, 31.25},
-        {0, 20, 31.25},     // 31 > 20
-        {5, 20, 31.25},
-        {0, 31, 46.875},
-        {1000, 100, 1109.375},
+        {0, 1, 15.625},                    // 1 ms: the next tick
+        {15.0, 1, 15.625},                 // late in a tick: still only the next one
+        {0, 15, 31.25},                    // 15 is not more than 15
+        {0, 16, 31.25},    {0, 20, 31.25}, // 31 > 20
+        {5, 20, 31.25},    {0, 31, 46.875}, {1000, 100, 1109.375},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.now + TickWait(c.now, c.ms), c.endsAt) << c.now << " " << c.ms;
     EXPECT_EQ(TickWait(3, 0), 0);

@@ -15,7 +15,7 @@ TEST(TrayActivationTest, TheOneActivationOfAStatusNotifierHostShowsTheWindow) {
         TrayRequest statusNotifier;
     } cases[] = {
         {R::DoubleClick, TrayRequest::Show, TrayRequest::Show},
-        {R::Trigger, TrayRequest::Nothing, TrayRequest::Show},  // a single click; the only one a host sends
+        {R::Trigger, TrayRequest::Nothing, TrayRequest::Show}, // a single click; the only one a host sends
         {R::Context, TrayRequest::Menu, TrayRequest::Menu},
         {R::MiddleClick, TrayRequest::Nothing, TrayRequest::Nothing},
         {R::Unknown, TrayRequest::Nothing, TrayRequest::Nothing},

@@ -23,17 +23,17 @@ TEST(RoundedOutlineTest, CornerSizeIsAFifthOfTheSmallerSideRoundedDown) {
         QSize size;
         int e;
     };
-    for (const Case& c : {Case{{300, 152}, 30}, Case{{328, 176}, 35}, Case{{599, 380}, 76},
-                          Case{{304, 154}, 30}, Case{{4, 100}, 0}, Case{{9, 9}, 1}}) {
+    for (const Case& c : {Case{{300, 152}, 30}, Case{{328, 176}, 35}, Case{{599, 380}, 76}, Case{{304, 154}, 30},
+                          Case{{4, 100}, 0}, Case{{9, 9}, 1}}) {
         EXPECT_EQ(RoundedCornerSize(c.size), c.e) << c.size.width() << "x" << c.size.height();
     }
 }
 
 TEST(RoundedOutlineTest, CutsTheCornersAndKeepsTheEdges) {
-    const QSize size(300, 152);  // e = 30
+    const QSize size(300, 152); // e = 30
     const QRegion outline = RoundedOutline(size);
-    for (QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 151), QPoint(299, 151), QPoint(3, 3),
-                          QPoint(296, 148)})
+    for (QPoint corner :
+         {QPoint(0, 0), QPoint(299, 0), QPoint(0, 151), QPoint(299, 151), QPoint(3, 3), QPoint(296, 148)})
         EXPECT_FALSE(outline.contains(corner)) << corner.x() << "," << corner.y();
     for (QPoint inside : {QPoint(15, 0), QPoint(150, 0), QPoint(0, 76), QPoint(299, 76), QPoint(150, 151),
                           QPoint(15, 15), QPoint(284, 136), QPoint(8, 8)})
@@ -41,9 +41,7 @@ TEST(RoundedOutlineTest, CutsTheCornersAndKeepsTheEdges) {
     EXPECT_EQ(outline.boundingRect(), QRect(QPoint(0, 0), size));
 }
 
-TEST(RoundedOutlineTest, TinyWindowsStayRectangular) {
-    EXPECT_EQ(RoundedOutline({4, 100}), QRegion(0, 0, 4, 100));
-}
+TEST(RoundedOutlineTest, TinyWindowsStayRectangular) { EXPECT_EQ(RoundedOutline({4, 100}), QRegion(0, 0, 4, 100)); }
 
 // A window that records close requests and refuses them when told to.
 class RecordingWindow : public QWidget {
@@ -71,7 +69,7 @@ TEST(WindowTemplateTest, LoginWindowHasItsRoundedMaskAgainAfterEveryResize) {
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.mask(), RoundedOutline({300, 152}));
     window.show();
-    window.resize(100, 40);  // as the reveal grows the window
+    window.resize(100, 40); // as the reveal grows the window
     EXPECT_EQ(window.mask(), RoundedOutline({100, 40}));
 }
 
@@ -161,7 +159,7 @@ TEST(WindowTemplateTest, EnterMovesTheFocusButTheNotesBoxKeepsItsEnter) {
     EXPECT_EQ(notes->toPlainText(), "\n");
     address->setFocus();
     QTest::keyClick(address, Qt::Key_Return);
-    EXPECT_TRUE(name->hasFocus());  // round the chain
+    EXPECT_TRUE(name->hasFocus()); // round the chain
 }
 
 TEST(WindowTemplateTest, EnterStaysPutInOtherWindows) {

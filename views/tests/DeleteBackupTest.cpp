@@ -40,7 +40,7 @@ TEST_F(DeleteBackupTest, DeletingFromTheListBacksUpFirst) {
 }
 
 TEST_F(DeleteBackupTest, DeletingInTheDetailWindowBacksUpFirst) {
-    expectBackupOfThreeRecordsAfter(2, [this] {  // the question, then "deleted"
+    expectBackupOfThreeRecordsAfter(2, [this] { // the question, then "deleted"
         EXPECT_TRUE(withDetailWindowOnRow(1, [](DetailWindow& window) { click(&window, "删除按钮"); }));
     });
 }

@@ -22,8 +22,8 @@ using ui::Answer;
 const char* const kNavigation[] = {"到最前", "上一条按钮", "下一条按钮", "到最后"};
 
 QString titleOf(const QString& date, const QString& number) {
-    return QStringLiteral("[在 ") + date + QStringLiteral(" 的工作内容]  序号：") + number
-         + QStringLiteral("  青松记事簿 V1.1");
+    return QStringLiteral("[在 ") + date + QStringLiteral(" 的工作内容]  序号：") + number +
+           QStringLiteral("  青松记事簿 V1.1");
 }
 
 // Which of 到最前, 上一条, 下一条, 到最后 can be used, as "1111".
@@ -61,8 +61,8 @@ TEST_F(DetailWindowTest, OpensOnTheChosenRowWithTheGroupsAtTheEndsOff) {
             EXPECT_EQ(shownText(&window, "公司名称编辑框"), QStringLiteral("公司%1").arg(record));
             EXPECT_EQ(shownText(&window, "工作备注编辑框"), SampleNotes(record));
             EXPECT_EQ(navigation(window), c.navigation);
-            EXPECT_EQ(title(window), titleOf(QStringLiteral("2010年5月%1日").arg(23 + record),
-                                             QStringLiteral("000%1").arg(record)));
+            EXPECT_EQ(title(window),
+                      titleOf(QStringLiteral("2010年5月%1日").arg(23 + record), QStringLiteral("000%1").arg(record)));
             EXPECT_TRUE(control(&window, "修改按钮")->isEnabled());
             EXPECT_EQ(shownText(&window, "删除按钮"), QStringLiteral("删除"));
             EXPECT_FALSE(control(&window, "添加按钮")->isVisible());
@@ -81,8 +81,8 @@ TEST_F(DetailWindowTest, TabFollowsTheLayout) {
               (QStringList{"公司名称编辑框", "公司地址编辑框", "超级列表框1"}));
     EXPECT_TRUE(withDetailWindowOnRow(1, [&](DetailWindow& window) {
         EXPECT_EQ(ui::testing::TabChain(&window, "姓名编辑框"),
-                  (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框", "上班时间编辑框",
-                               "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框",
+                  (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框",
+                               "上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框",
                                "到最前", "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
         QWidget* overtimeStart = control(&window, "加班开始编辑框");
         overtimeStart->setFocus(Qt::TabFocusReason);
@@ -120,7 +120,7 @@ TEST_F(DetailWindowTest, NavigationMovesTheSharedRecordAndTheTitleFollows) {
             int record;
             QString navigation;
         } steps[] = {
-            {"下一条按钮", 4, "1111"}, {"到最后", 5, "1100"}, {"上一条按钮", 4, "1111"},
+            {"下一条按钮", 4, "1111"}, {"到最后", 5, "1100"},     {"上一条按钮", 4, "1111"},
             {"到最前", 1, "0011"},     {"下一条按钮", 2, "1111"},
         };
         for (const Step& step : steps) {
@@ -143,7 +143,8 @@ TEST_F(DetailWindowTest, ANewRecordKeepsThePersonalDetailsAndIsAddedAtTheEnd) {
         EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(3));
         EXPECT_EQ(shownText(&window, "公司地址编辑框"), QStringLiteral("地址3"));
         EXPECT_EQ(control<QDateEdit>(&window, "年编辑框")->date(), QDate(2011, 7, 10));
-        for (const char* box : {"上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框"})
+        for (const char* box :
+             {"上班时间编辑框", "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框"})
             EXPECT_EQ(shownText(&window, box), QString()) << box;
         EXPECT_EQ(navigation(window), "0000");
         EXPECT_FALSE(control(&window, "修改按钮")->isVisible());
@@ -243,7 +244,7 @@ TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
         EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("你确定删除这条记录吗？"));
         EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("删除信息"));
         EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("数据已成功删除！"));
-        EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("信息："));  // the default title
+        EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("信息：")); // the default title
         EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::None);
 
         EXPECT_EQ(store().RecordCount(), 2);
@@ -371,10 +372,10 @@ TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClo
             settle();
             EXPECT_TRUE(alive.isNull());
         });
-        EXPECT_EQ(store().RecordCount(), 3);  // nothing stored
+        EXPECT_EQ(store().RecordCount(), 3); // nothing stored
         EXPECT_EQ(list().rowCount(), 3);
         EXPECT_EQ(list().selectedRow(), -1);
-        EXPECT_EQ(store().RecordNumber(), 4);  // rebuilt: after the last record
+        EXPECT_EQ(store().RecordNumber(), 4); // rebuilt: after the last record
     }
     EXPECT_FALSE(ends.ended());
 }
@@ -404,7 +405,7 @@ TEST_F(DetailWindowTest, ClosingWhileTheWindowGrowsEndsTheProgram) {
 TEST_F(DetailWindowTest, TheRightButtonOnTheWindowPopsUpItsMenuWhoseHotkeysAreOnlyShown) {
     openListOn(2);
     withDetailWindowOnRow(0, [&](DetailWindow& window) {
-        QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(550, 250));  // bare surface
+        QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(550, 250)); // bare surface
         QMenu* menu = window.popupMenu();
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
         QStringList items;
@@ -413,7 +414,7 @@ TEST_F(DetailWindowTest, TheRightButtonOnTheWindowPopsUpItsMenuWhoseHotkeysAreOn
         menu->close();
 
         QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-        EXPECT_TRUE(newRecordItem(window)->isEnabled());  // still browsing
+        EXPECT_TRUE(newRecordItem(window)->isEnabled()); // still browsing
         QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier);
         EXPECT_TRUE(window.isVisible());
     });
@@ -441,7 +442,7 @@ TEST_F(DetailWindowTest, AFailedAddReportsTheStoreErrorAndKeepsTheEntry) {
     withDetailWindowOnRow(0, [&](DetailWindow& window) {
         newRecordItem(window)->trigger();
         control<QLineEdit>(&window, "上班时间编辑框")->setText("07:45");
-        store().Close();  // the work-log file is no longer current
+        store().Close(); // the work-log file is no longer current
 
         boxes.answerNext(Answer::Ok);
         boxes.answerNext(Answer::Ok);
@@ -455,7 +456,7 @@ TEST_F(DetailWindowTest, AFailedAddReportsTheStoreErrorAndKeepsTheEntry) {
         boxes.answerNext(Answer::Ok);
         QTest::keyClick(&window, Qt::Key_Escape);
     });
-    EXPECT_EQ(list().rowCount(), 0);  // no current file to list
+    EXPECT_EQ(list().rowCount(), 0); // no current file to list
     EXPECT_FALSE(ends.ended());
 }
 

@@ -36,7 +36,10 @@ protected:
     QLineEdit* field() { return control<QLineEdit>(&listWindow(), "查找编辑框"); }
     FindBar* bar() { return listWindow().findChild<FindBar*>(); }
 
-    void pressCtrlF() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &listWindow(), Qt::Key_F, Qt::ControlModifier); }
+    void pressCtrlF() {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &listWindow(), Qt::Key_F,
+                        Qt::ControlModifier);
+    }
     void find(const QString& words) {
         pressCtrlF();
         field()->setText(words);
@@ -74,13 +77,12 @@ TEST_F(FindBarTest, FindsWorkDatesWordsInAnyCaseAndAnyTextFieldOfTheRecord) {
         const char* words;
         int row;
     } cases[] = {
-        {"2010年5月26日", 2},        // the work date as the list shows it
-        {"周报", 1},                 // a Chinese word in the notes
-        {"weekly REPORT", 1},        // every word, letters in any case
-        {"report 周报", 1},
-        {"acme", 4},                 // the company, not a column of the list
-        {"地址6", 5},                // the address
-        {"张三&李四", 3},            // "&" is an ordinary character
+        {"2010年5月26日", 2},              // the work date as the list shows it
+        {"周报", 1},                       // a Chinese word in the notes
+        {"weekly REPORT", 1},              // every word, letters in any case
+        {"report 周报", 1},   {"acme", 4}, // the company, not a column of the list
+        {"地址6", 5},                      // the address
+        {"张三&李四", 3},                  // "&" is an ordinary character
         {"17:30 备注3", 2},
     };
     for (const auto& c : cases) {
@@ -92,7 +94,7 @@ TEST_F(FindBarTest, FindsWorkDatesWordsInAnyCaseAndAnyTextFieldOfTheRecord) {
 }
 
 TEST_F(FindBarTest, F3AndShiftF3StepThroughMatchesAndWrapAround) {
-    find(QStringLiteral("备注"));  // in records 1, 3, 4, 5 and 6 (2 holds the weekly report)
+    find(QStringLiteral("备注")); // in records 1, 3, 4, 5 and 6 (2 holds the weekly report)
     EXPECT_EQ(list().selectedRow(), 0);
     const int forwards[] = {2, 3, 4, 5, 0};
     for (int row : forwards) {

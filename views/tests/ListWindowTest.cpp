@@ -46,8 +46,8 @@ TEST_F(ListWindowTest, ListsEveryRecordInOrderAndHidesTheMainWindow) {
     EXPECT_EQ(listWindow().size(), QSize(599, 380));
 
     EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
-    const QStringList row2{"0002", QStringLiteral("2010年5月25日"), "08:02", "17:30", "18:00", "20:00",
-                           QStringLiteral("备注2")};
+    const QStringList row2{"0002",  QStringLiteral("2010年5月25日"), "08:02", "17:30", "18:00",
+                           "20:00", QStringLiteral("备注2")};
     for (int column = 0; column < 7; ++column) EXPECT_EQ(list().cellText(1, column), row2[column]);
 
     const QAbstractItemModel& model = *list().model();
@@ -167,7 +167,7 @@ TEST_F(ListWindowTest, DeleteSelectedAsksAndDeletesOnlyOnOk) {
         if (c.answer == Answer::Ok) {
             EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003", "0004"}));
             EXPECT_EQ(list().selectedRow(), -1);
-            EXPECT_EQ(header("姓名"), QStringLiteral("工作者2"));  // the header keeps the last focus
+            EXPECT_EQ(header("姓名"), QStringLiteral("工作者2")); // the header keeps the last focus
         }
         delete ListWindow::Current();
         store().Close(kWorkLogAlias);
@@ -178,7 +178,7 @@ TEST_F(ListWindowTest, RightClickOnARowPopsUpTheMenuWithDelShownButNotWorking) {
     openListOn(3);
     rightClickAt(rowPoint(2));
 
-    EXPECT_EQ(store().RecordNumber(), 3);  // the row became the focused row first
+    EXPECT_EQ(store().RecordNumber(), 3); // the row became the focused row first
     QMenu* menu = listWindow().popupMenu();
     EXPECT_EQ(QApplication::activePopupWidget(), menu);
     QStringList items;
@@ -208,10 +208,11 @@ TEST_F(ListWindowTest, ClicksOnEmptySpaceDoNothing) {
 TEST_F(ListWindowTest, DoubleClickOnARowOpensTheDetailWindowOnIt) {
     openListOn(3);
     const QPoint row2 = rowPoint(1);
-    const bool opened = withDetailWindow([&] { doubleClickAt(row2); }, [](DetailWindow& detail) {
-        EXPECT_EQ(shownText(&detail, "姓名编辑框"), QStringLiteral("工作者2"));
-        EXPECT_EQ(QApplication::activeModalWidget(), &detail);
-    });
+    const bool opened = withDetailWindow([&] { doubleClickAt(row2); },
+                                         [](DetailWindow& detail) {
+                                             EXPECT_EQ(shownText(&detail, "姓名编辑框"), QStringLiteral("工作者2"));
+                                             EXPECT_EQ(QApplication::activeModalWidget(), &detail);
+                                         });
     EXPECT_TRUE(opened);
 }
 
@@ -239,8 +240,8 @@ TEST_F(ListWindowTest, ClosingSlidesTheListAwayAndBringsTheMainWindowBack) {
         openListOn(2);
         QPointer<ListWindow> window = &listWindow();
         closeIt(*window);
-        ASSERT_FALSE(window.isNull());  // destroyed when the event loop next runs
-        EXPECT_LT(window->y(), -300);     // slid up and off the screen
+        ASSERT_FALSE(window.isNull()); // destroyed when the event loop next runs
+        EXPECT_LT(window->y(), -300);  // slid up and off the screen
         settle();
 
         EXPECT_TRUE(window.isNull());
@@ -274,7 +275,7 @@ TEST_F(ListWindowTest, AListBeingDestroyedIsGoneWhileTheMainWindowFadesIn) {
 
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_FALSE(window.isNull());  // the main window's fade runs first
+        ASSERT_FALSE(window.isNull()); // the main window's fade runs first
         checked = true;
         EXPECT_FALSE(window->isVisible());
         QTest::keyClick(rows, Qt::Key_Down);

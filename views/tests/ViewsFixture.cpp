@@ -55,17 +55,11 @@ QPoint ViewsTest::rowPoint(int row) {
     return list().visualRect(list().model()->index(row, 0)).center();
 }
 
-QPoint ViewsTest::emptySpacePoint() {
-    return {20, list().viewport()->height() - 5};
-}
+QPoint ViewsTest::emptySpacePoint() { return {20, list().viewport()->height() - 5}; }
 
-void ViewsTest::clickRow(int row) {
-    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, rowPoint(row));
-}
+void ViewsTest::clickRow(int row) { QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, rowPoint(row)); }
 
-void ViewsTest::rightClickAt(QPoint point) {
-    QTest::mouseClick(list().viewport(), Qt::RightButton, {}, point);
-}
+void ViewsTest::rightClickAt(QPoint point) { QTest::mouseClick(list().viewport(), Qt::RightButton, {}, point); }
 
 void ViewsTest::doubleClickAt(QPoint point) {
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, point);
@@ -77,8 +71,7 @@ void ViewsTest::settle() {
     QCoreApplication::processEvents();
 }
 
-bool ViewsTest::withDetailWindow(const std::function<void()>& open,
-                                 const std::function<void(DetailWindow&)>& steps) {
+bool ViewsTest::withDetailWindow(const std::function<void()>& open, const std::function<void(DetailWindow&)>& steps) {
     bool ran = false;
     QTimer poll;
     poll.setInterval(0);
@@ -99,8 +92,7 @@ bool ViewsTest::withDetailWindow(const std::function<void()>& open,
 
 bool ViewsTest::withDetailWindowOnRow(int row, const std::function<void(DetailWindow&)>& steps) {
     clickRow(row);
-    return withDetailWindow([&] { listWindow().menuItem(QStringLiteral("查看详细"))->trigger(); },
-                            steps);
+    return withDetailWindow([&] { listWindow().menuItem(QStringLiteral("查看详细"))->trigger(); }, steps);
 }
 
 QString shownText(QWidget* window, const char* name) {

@@ -36,7 +36,7 @@ protected:
     void rightClickAt(QPoint point);
     void doubleClickAt(QPoint point);
     QPoint rowPoint(int row);
-    QPoint emptySpacePoint();  // below the last row
+    QPoint emptySpacePoint(); // below the last row
 
     // Lets deferred deletions and other posted events run.
     static void settle();
@@ -45,8 +45,7 @@ protected:
     // soon as the window shows its record, `steps` on it. A window the steps
     // leave open is then destroyed, so that a failing test cannot hang.
     // False when no detail window showed up.
-    bool withDetailWindow(const std::function<void()>& open,
-                          const std::function<void(DetailWindow&)>& steps);
+    bool withDetailWindow(const std::function<void()>& open, const std::function<void(DetailWindow&)>& steps);
     // The same, opened from the list's row as a person does: click, then
     // "查看详细" from the pop-up menu.
     bool withDetailWindowOnRow(int row, const std::function<void(DetailWindow&)>& steps);

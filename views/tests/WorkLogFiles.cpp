@@ -36,8 +36,7 @@ FieldValues SampleWorkLogRecord(int n) {
 
 void OpenSampleWorkLog(int count) {
     MakeWorkLogFile(count, SampleWorkLogRecord);
-    if (!OpenWorkLogFile(RecordStore::Shared()))
-        throw std::runtime_error("open: " + std::to_string(LastErrorCode()));
+    if (!OpenWorkLogFile(RecordStore::Shared())) throw std::runtime_error("open: " + std::to_string(LastErrorCode()));
 }
 
 } // namespace qs::testing

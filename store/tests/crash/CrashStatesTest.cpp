@@ -43,7 +43,7 @@ using namespace qs::testing;
 namespace fs = std::filesystem;
 
 const char* const kNewPassword = "a new password";
-const char* gProgram = nullptr;  // this executable, run again as the child
+const char* gProgram = nullptr; // this executable, run again as the child
 
 int recordCount() {
     const char* text = std::getenv("QS_CRASH_RECORDS");
@@ -55,30 +55,37 @@ std::string dayName(int n) { return "day " + std::to_string(n); }
 // A working day that tells itself apart by its name; long notes spread the
 // records over many pages.
 FieldValues workingDay(const std::string& name) {
-    return {Text(name), Text("company"), Text("address"), Date(40000), Date(40100), Text("08:00"), Text("17:00"),
-            Text(""), Text(""), Text(std::string(300, 'n') + name), Date(40100.5)};
+    return {Text(name),    Text("company"), Text("address"), Date(40000), Date(40100),
+            Text("08:00"), Text("17:00"),   Text(""),        Text(""),    Text(std::string(300, 'n') + name),
+            Date(40100.5)};
 }
 
 // What a write does to the record names, and how it is done.
 struct Write {
     std::string name;
-    std::function<bool(RecordStore&)> run;  // on the opened work-log file (or none, for "install")
+    std::function<bool(RecordStore&)> run; // on the opened work-log file (or none, for "install")
     std::function<void(std::vector<std::string>&)> apply;
-    std::string passwordAfter;  // when it changes
+    std::string passwordAfter; // when it changes
 };
 
 const std::vector<Write>& writes() {
     static const std::vector<Write> all = {
-        {"install", [](RecordStore& store) {
-             return CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias);
-         },
-         [](std::vector<std::string>& names) { names.clear(); }, {}},
-        {"add", [](RecordStore& store) { return store.AddRecord(workingDay(dayName(recordCount() + 1))); },
-         [](std::vector<std::string>& names) { names.push_back(dayName(recordCount() + 1)); }, {}},
-        {"modify", [](RecordStore& store) { return store.GoTo(2) && store.Modify(workingDay("changed")); },
-         [](std::vector<std::string>& names) { names[1] = "changed"; }, {}},
-        {"delete", [](RecordStore& store) { return store.GoTo(2) && store.Delete() && store.PurgeDeleted(); },
-         [](std::vector<std::string>& names) { names.erase(names.begin() + 1); }, {}},
+        {"install",
+         [](RecordStore& store) { return CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias); },
+         [](std::vector<std::string>& names) { names.clear(); },
+         {}},
+        {"add",
+         [](RecordStore& store) { return store.AddRecord(workingDay(dayName(recordCount() + 1))); },
+         [](std::vector<std::string>& names) { names.push_back(dayName(recordCount() + 1)); },
+         {}},
+        {"modify",
+         [](RecordStore& store) { return store.GoTo(2) && store.Modify(workingDay("changed")); },
+         [](std::vector<std::string>& names) { names[1] = "changed"; },
+         {}},
+        {"delete",
+         [](RecordStore& store) { return store.GoTo(2) && store.Delete() && store.PurgeDeleted(); },
+         [](std::vector<std::string>& names) { names.erase(names.begin() + 1); },
+         {}},
         {"password", [](RecordStore& store) { return store.SetAccessPassword(kNewPassword); },
          [](std::vector<std::string>&) {}, kNewPassword},
     };
@@ -132,8 +139,10 @@ struct Inspection {
 std::vector<std::string> readNames(RecordStore& store, std::string& problem) {
     std::vector<std::string> names;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
-        if (read.code != 0) problem = "record " + std::to_string(read.recordNumber) + " reads " + std::to_string(read.code);
-        else names.push_back(read.values[0].text);
+        if (read.code != 0)
+            problem = "record " + std::to_string(read.recordNumber) + " reads " + std::to_string(read.code);
+        else
+            names.push_back(read.values[0].text);
         return read.code == 0;
     });
     return names;
@@ -163,11 +172,13 @@ Inspection inspect(const Write& write, const std::string& folder) {
     bool newPassword = false;
     if (!OpenWorkLogFile(store)) {
         const int code = LastErrorCode();
-        newPassword = !write.passwordAfter.empty() && code == -78 && store.Open(WorkLogFilePath(), "mrk", write.passwordAfter);
+        newPassword =
+            !write.passwordAfter.empty() && code == -78 && store.Open(WorkLogFilePath(), "mrk", write.passwordAfter);
         if (!newPassword) return finish(Found::Unopenable, "open " + std::to_string(code));
     }
     std::string problem;
-    const std::vector<std::string> names = write.name == "install" ? std::vector<std::string>{} : readNames(store, problem);
+    const std::vector<std::string> names =
+        write.name == "install" ? std::vector<std::string>{} : readNames(store, problem);
     if (!problem.empty()) return finish(Found::Unopenable, problem);
     if (names != before && names != after) return finish(Found::Wrong, joined(names));
     const bool isAfter = names == after && (write.passwordAfter.empty() || newPassword);
@@ -219,8 +230,11 @@ std::vector<Event> readTrace(const std::string& log) {
     std::vector<Event> events;
     TraceEvent header;
     while (in.read(reinterpret_cast<char*>(&header), sizeof header)) {
-        Event event{header.kind, std::string(header.nameLength, '\0'), std::string(header.otherLength, '\0'),
-                    header.offset, {}};
+        Event event{header.kind,
+                    std::string(header.nameLength, '\0'),
+                    std::string(header.otherLength, '\0'),
+                    header.offset,
+                    {}};
         in.read(event.name.data(), header.nameLength);
         in.read(event.other.data(), header.otherLength);
         if (header.kind == kTraceWrite) {
@@ -248,31 +262,36 @@ public:
     void apply(const Event& event) {
         auto file = cachedNames_.find(event.name);
         switch (event.kind) {
-        case kTraceCreate:
-            files_.push_back({});
-            cachedNames_[event.name] = files_.size() - 1;
-            break;
-        case kTraceWrite:
-            if (file == cachedNames_.end()) break;
-            if (std::string& bytes = files_[file->second].cached; true) {
-                const auto end = static_cast<std::size_t>(event.offset) + event.data.size();
-                if (bytes.size() < end) bytes.resize(end, '\0');
-                bytes.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
-            }
-            break;
-        case kTraceTruncate:
-            if (file != cachedNames_.end()) files_[file->second].cached.resize(static_cast<std::size_t>(event.offset), '\0');
-            break;
-        case kTraceSync:
-            if (file != cachedNames_.end()) files_[file->second].durable = files_[file->second].cached;
-            break;
-        case kTraceSyncFolder: durableNames_ = cachedNames_; break;
-        case kTraceUnlink: cachedNames_.erase(event.name); break;
-        case kTraceRename:
-            if (file == cachedNames_.end()) break;
-            cachedNames_[event.other] = file->second;
-            cachedNames_.erase(event.name);
-            break;
+            case kTraceCreate:
+                files_.push_back({});
+                cachedNames_[event.name] = files_.size() - 1;
+                break;
+            case kTraceWrite:
+                if (file == cachedNames_.end()) break;
+                if (std::string& bytes = files_[file->second].cached; true) {
+                    const auto end = static_cast<std::size_t>(event.offset) + event.data.size();
+                    if (bytes.size() < end) bytes.resize(end, '\0');
+                    bytes.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
+                }
+                break;
+            case kTraceTruncate:
+                if (file != cachedNames_.end())
+                    files_[file->second].cached.resize(static_cast<std::size_t>(event.offset), '\0');
+                break;
+            case kTraceSync:
+                if (file != cachedNames_.end()) files_[file->second].durable = files_[file->second].cached;
+                break;
+            case kTraceSyncFolder:
+                durableNames_ = cachedNames_;
+                break;
+            case kTraceUnlink:
+                cachedNames_.erase(event.name);
+                break;
+            case kTraceRename:
+                if (file == cachedNames_.end()) break;
+                cachedNames_[event.other] = file->second;
+                cachedNames_.erase(event.name);
+                break;
         }
     }
 
@@ -318,7 +337,8 @@ struct Tally {
         lost += lostHere;
         unopenable += inspection.found == Found::Unopenable;
         wrong += inspection.found == Found::Wrong;
-        if ((lostHere || inspection.found == Found::Unopenable || inspection.found == Found::Wrong) && failures.size() < 5)
+        if ((lostHere || inspection.found == Found::Unopenable || inspection.found == Found::Wrong) &&
+            failures.size() < 5)
             failures.push_back(where + ": " + (lostHere ? "lost" : inspection.detail));
     }
 };
@@ -366,8 +386,10 @@ TEST_P(CrashStates, AKillAtAnyFileCallLeavesTheRecordsFromBeforeOrAfter) {
             SetProgramDirectory(work);
             const bool installed = CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias);
             SetProgramDirectory("");
-            if (!installed) ADD_FAILURE() << "no second installation after a kill at " << killAt;
-            else tally.count(inspect(write, work), true, "installed again after a kill at " + std::to_string(killAt));
+            if (!installed)
+                ADD_FAILURE() << "no second installation after a kill at " << killAt;
+            else
+                tally.count(inspect(write, work), true, "installed again after a kill at " + std::to_string(killAt));
         }
     }
     report("killed at every file call", tally);

@@ -5,13 +5,13 @@
 #include <stdint.h>
 
 enum {
-    kTraceCreate = 1,      // the file came into being (empty)
-    kTraceWrite = 2,       // size bytes at offset
-    kTraceTruncate = 3,    // cut (or grown) to offset bytes
-    kTraceSync = 4,        // the file's data reached the disk
-    kTraceSyncFolder = 5,  // the folder's entries reached the disk
+    kTraceCreate = 1,     // the file came into being (empty)
+    kTraceWrite = 2,      // size bytes at offset
+    kTraceTruncate = 3,   // cut (or grown) to offset bytes
+    kTraceSync = 4,       // the file's data reached the disk
+    kTraceSyncFolder = 5, // the folder's entries reached the disk
     kTraceUnlink = 6,
-    kTraceRename = 7,      // name -> other
+    kTraceRename = 7, // name -> other
 };
 
 struct TraceEvent {

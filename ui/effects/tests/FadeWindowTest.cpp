@@ -7,22 +7,19 @@ using namespace qs::ui;
 using namespace qs::ui::testing;
 using Log = std::vector<std::string>;
 
-TEST(FadeWindow, FadeInChecksSetsShowsAndWaitsEachStepThenEndsOpaque)
-{
+TEST(FadeWindow, FadeInChecksSetsShowsAndWaitsEachStepThenEndsOpaque) {
     RecordingWindow window(612, 488);
     FadeWindow(window, 20, false);
 
     Log expected;
     for (int alpha : steps(1, 251, 10))
-        expected.insert(expected.end(),
-                        {"alive", "alpha " + std::to_string(alpha), "show", "delay 20"});
+        expected.insert(expected.end(), {"alive", "alpha " + std::to_string(alpha), "show", "delay 20"});
     expected.push_back("alpha 255");
     EXPECT_EQ(window.log, expected);
     EXPECT_EQ(window.valuesOf("alpha").size(), 27u); // 26 steps and the final 255
 }
 
-TEST(FadeWindow, FadeOutGoesFrom255To5ThenDestroysWithoutChecking)
-{
+TEST(FadeWindow, FadeOutGoesFrom255To5ThenDestroysWithoutChecking) {
     RecordingWindow window(612, 488);
     FadeWindow(window, 20, true);
 
@@ -33,8 +30,7 @@ TEST(FadeWindow, FadeOutGoesFrom255To5ThenDestroysWithoutChecking)
     EXPECT_EQ(window.log, expected);
 }
 
-TEST(FadeWindow, DelayOfZeroOrLessWaits100MillisecondsPerStep)
-{
+TEST(FadeWindow, DelayOfZeroOrLessWaits100MillisecondsPerStep) {
     for (bool fadeOut : {false, true}) {
         for (int delay : {0, -5}) {
             RecordingWindow window(300, 152);
@@ -45,8 +41,7 @@ TEST(FadeWindow, DelayOfZeroOrLessWaits100MillisecondsPerStep)
     }
 }
 
-TEST(FadeWindow, WindowThatVanishesDuringFadeInEndsTheProgramAndIsLeftAlone)
-{
+TEST(FadeWindow, WindowThatVanishesDuringFadeInEndsTheProgramAndIsLeftAlone) {
     ProgramEndRecorder end;
     RecordingWindow window(612, 488);
     window.vanishAtWait = 3;

@@ -30,15 +30,30 @@ public:
     RecordingWindow(int width, int height, int left = 0, int top = 0)
         : outerWidth(width), outerHeight(height), x(left), y(top) {}
 
-    bool exists() const override { record("alive"); return alive_; }
+    bool exists() const override {
+        record("alive");
+        return alive_;
+    }
     int width() const override { return outerWidth; }
     int height() const override { return outerHeight; }
-    void setWidth(int v) override { set("width", v); outerWidth = v; }
-    void setHeight(int v) override { set("height", v); outerHeight = v; }
+    void setWidth(int v) override {
+        set("width", v);
+        outerWidth = v;
+    }
+    void setHeight(int v) override {
+        set("height", v);
+        outerHeight = v;
+    }
     int left() const override { return x; }
     int top() const override { return y; }
-    void setLeft(int v) override { set("left", v); x = v; }
-    void setTop(int v) override { set("top", v); y = v; }
+    void setLeft(int v) override {
+        set("left", v);
+        x = v;
+    }
+    void setTop(int v) override {
+        set("top", v);
+        y = v;
+    }
     int clientWidth() const override { return outerWidth - frameWidth; }
     int clientHeight() const override { return outerHeight - frameHeight; }
     int clientOriginX() const override { return x + frameWidth / 2; }
@@ -49,34 +64,37 @@ public:
     void destroy() override { set("destroy"); }
     int screenWidth() const override { return screenW; }
     int screenHeight() const override { return screenH; }
-    void delay(int ms) override { record("delay " + std::to_string(ms)); waited(); }
-    void processEvents() override { record("events"); waited(); }
-    int randomFrom1To(int n) override { record("random " + std::to_string(n)); return randomAnswer; }
+    void delay(int ms) override {
+        record("delay " + std::to_string(ms));
+        waited();
+    }
+    void processEvents() override {
+        record("events");
+        waited();
+    }
+    int randomFrom1To(int n) override {
+        record("random " + std::to_string(n));
+        return randomAnswer;
+    }
 
     // The values of the calls named `what` ("top", "alpha", ...), in order.
-    std::vector<int> valuesOf(const std::string& what) const
-    {
+    std::vector<int> valuesOf(const std::string& what) const {
         std::vector<int> values;
         const std::string prefix = what + " ";
         for (const auto& entry : log)
-            if (entry.rfind(prefix, 0) == 0)
-                values.push_back(std::stoi(entry.substr(prefix.size())));
+            if (entry.rfind(prefix, 0) == 0) values.push_back(std::stoi(entry.substr(prefix.size())));
         return values;
     }
 
 private:
     void record(const std::string& entry) const { log.push_back(entry); }
     void set(const std::string& what, int v) { set(what + " " + std::to_string(v)); }
-    void set(const std::string& entry)
-    {
+    void set(const std::string& entry) {
         record(entry);
-        if (!alive_)
-            touchedAfterVanishing.push_back(entry);
+        if (!alive_) touchedAfterVanishing.push_back(entry);
     }
-    void waited()
-    {
-        if (++waits_ == vanishAtWait)
-            alive_ = false;
+    void waited() {
+        if (++waits_ == vanishAtWait) alive_ = false;
     }
 
     bool alive_ = true;
@@ -84,11 +102,9 @@ private:
 };
 
 // The numbers from `from` to `to` in steps of `step` (both ends included).
-inline std::vector<int> steps(int from, int to, int step)
-{
+inline std::vector<int> steps(int from, int to, int step) {
     std::vector<int> values;
-    for (int v = from; step > 0 ? v <= to : v >= to; v += step)
-        values.push_back(v);
+    for (int v = from; step > 0 ? v <= to : v >= to; v += step) values.push_back(v);
     return values;
 }
 

@@ -7,8 +7,7 @@ using namespace qs::ui;
 using namespace qs::ui::testing;
 using Log = std::vector<std::string>;
 
-TEST(SlideWindow, ListWindowLeavesThroughTheTopIn24StepsThenIsDestroyed)
-{
+TEST(SlideWindow, ListWindowLeavesThroughTheTopIn24StepsThenIsDestroyed) {
     RecordingWindow window(599, 380, 212, 200);
     SlideWindow(window, 25, 2, false);
 
@@ -28,13 +27,12 @@ struct SlideOutCase {
     std::vector<int> positions;
 };
 
-TEST(SlideWindow, SlideOutMovesOneCoordinateFromTheStartPastTheEdge)
-{
+TEST(SlideWindow, SlideOutMovesOneCoordinateFromTheStartPastTheEdge) {
     const SlideOutCase cases[] = {
-        {1, "left", steps(100, 1024, 50)},          // v = x0 .. W, left = v
-        {2, "top", steps(50, -220, -50)},           // v = -y0 .. h, top = -v - f
-        {3, "left", steps(100, -300, -50)},         // v = -x0 .. w, left = -v
-        {4, "top", steps(50, 748, 50)},             // v = y0 .. H, top = v - f
+        {1, "left", steps(100, 1024, 50)},  // v = x0 .. W, left = v
+        {2, "top", steps(50, -220, -50)},   // v = -y0 .. h, top = -v - f
+        {3, "left", steps(100, -300, -50)}, // v = -x0 .. w, left = -v
+        {4, "top", steps(50, 748, 50)},     // v = y0 .. H, top = v - f
     };
     for (const auto& c : cases) {
         RecordingWindow window(300, 200, 100, 50);
@@ -51,8 +49,7 @@ struct SlideInCase {
     int finalLeft, finalTop;
 };
 
-TEST(SlideWindow, SlideInKeepsEachDirectionsOrderAndEndsNearItsPlace)
-{
+TEST(SlideWindow, SlideInKeepsEachDirectionsOrderAndEndsNearItsPlace) {
     // Same framed window; step 50. The last step lands at most one step short
     // of where the window was.
     const SlideInCase cases[] = {
@@ -73,8 +70,7 @@ TEST(SlideWindow, SlideInKeepsEachDirectionsOrderAndEndsNearItsPlace)
     }
 }
 
-TEST(SlideWindow, StepOfZeroOrAbove99MovesThreePixels)
-{
+TEST(SlideWindow, StepOfZeroOrAbove99MovesThreePixels) {
     for (int step : {0, 100, 250}) {
         RecordingWindow window(300, 152, 900, 300);
         SlideWindow(window, step, 1, false);
@@ -82,8 +78,7 @@ TEST(SlideWindow, StepOfZeroOrAbove99MovesThreePixels)
     }
 }
 
-TEST(SlideWindow, NegativeStepRunsNoStepForAWindowOnTheScreen)
-{
+TEST(SlideWindow, NegativeStepRunsNoStepForAWindowOnTheScreen) {
     RecordingWindow out(300, 152, 362, 308);
     SlideWindow(out, -20, 2, false);
     EXPECT_EQ(out.log, Log{"destroy"});
@@ -93,8 +88,7 @@ TEST(SlideWindow, NegativeStepRunsNoStepForAWindowOnTheScreen)
     EXPECT_TRUE(in.log.empty());
 }
 
-TEST(SlideWindow, DirectionOutside1To4IsChosenAtRandom)
-{
+TEST(SlideWindow, DirectionOutside1To4IsChosenAtRandom) {
     for (int direction : {0, 7, -1}) {
         RecordingWindow window(300, 152, 362, 308);
         window.randomAnswer = 3; // towards the left edge
@@ -108,8 +102,7 @@ TEST(SlideWindow, DirectionOutside1To4IsChosenAtRandom)
     EXPECT_EQ(std::count(given.log.begin(), given.log.end(), "random 4"), 0);
 }
 
-TEST(SlideWindow, WindowThatVanishesDuringSlideInEndsTheProgramAndIsLeftAlone)
-{
+TEST(SlideWindow, WindowThatVanishesDuringSlideInEndsTheProgramAndIsLeftAlone) {
     // From the top the window is shown after each wait, so that one call
     // still reaches it (a real window ignores it); nothing moves it again.
     const std::pair<int, Log> cases[] = {{2, {"show"}}, {3, {}}, {4, {}}};

@@ -22,8 +22,7 @@ using namespace qs::ui::testing;
 
 namespace {
 
-QWidget* borderlessWindow(int width, int height)
-{
+QWidget* borderlessWindow(int width, int height) {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
     window->resize(width, height);
     return window;
@@ -31,8 +30,7 @@ QWidget* borderlessWindow(int width, int height)
 
 // A close request as the window's own Esc or close button would make it, to
 // be handled while the next effect lets events run.
-void requestCloseSoon(QWidget* window)
-{
+void requestCloseSoon(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
 }
@@ -41,8 +39,7 @@ void runDeferredDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent
 
 } // namespace
 
-TEST(WidgetEffects, RevealFromTheCentreEndsFullSizeRightOfAndBelowTheCentre)
-{
+TEST(WidgetEffects, RevealFromTheCentreEndsFullSizeRightOfAndBelowTheCentre) {
     ProgramEndRecorder end;
     QWidget* window = borderlessWindow(599, 380);
     RevealWindow(window, 25, 6);
@@ -59,8 +56,7 @@ TEST(WidgetEffects, RevealFromTheCentreEndsFullSizeRightOfAndBelowTheCentre)
 
 // Under X11 a late notice of a step's size can follow the reveal; the window
 // goes back to its full size instead of staying cut off.
-TEST(WidgetEffects, ALateNoticeOfAStepSizeAfterTheRevealIsPutRight)
-{
+TEST(WidgetEffects, ALateNoticeOfAStepSizeAfterTheRevealIsPutRight) {
     ProgramEndRecorder end;
     QWidget* window = borderlessWindow(300, 152);
     RevealWindow(window, 15, 6);
@@ -72,8 +68,7 @@ TEST(WidgetEffects, ALateNoticeOfAStepSizeAfterTheRevealIsPutRight)
 
 // On a loaded machine the notice can come much later: the window is put
 // right whenever it comes, until it has kept its full size for a while.
-TEST(WidgetEffects, ANoticeLateByAnyTimeIsPutRightUntilTheFullSizeHasHeld)
-{
+TEST(WidgetEffects, ANoticeLateByAnyTimeIsPutRightUntilTheFullSizeHasHeld) {
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.resize(300, 152);
     window.show();
@@ -93,8 +88,7 @@ TEST(WidgetEffects, ANoticeLateByAnyTimeIsPutRightUntilTheFullSizeHasHeld)
 }
 
 // A window manager that insists on another size is not fought for ever.
-TEST(WidgetEffects, TheGuardGivesUpAfterItsLastCheck)
-{
+TEST(WidgetEffects, TheGuardGivesUpAfterItsLastCheck) {
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.resize(300, 152);
     window.show();
@@ -105,8 +99,7 @@ TEST(WidgetEffects, TheGuardGivesUpAfterItsLastCheck)
     EXPECT_EQ(window.size(), QSize(100, 50));
 }
 
-TEST(WidgetEffects, WindowClosedDuringItsRevealEndsTheProgram)
-{
+TEST(WidgetEffects, WindowClosedDuringItsRevealEndsTheProgram) {
     ProgramEndRecorder end;
     QWidget* window = borderlessWindow(300, 152);
     const QPointer<QWidget> watch(window);
@@ -117,8 +110,7 @@ TEST(WidgetEffects, WindowClosedDuringItsRevealEndsTheProgram)
     EXPECT_EQ(end.codes(), std::vector<int>{0});
 }
 
-TEST(WidgetEffects, FadeOutAndSlideOutLeaveTheDestructionToTheEventLoop)
-{
+TEST(WidgetEffects, FadeOutAndSlideOutLeaveTheDestructionToTheEventLoop) {
     QWidget* faded = borderlessWindow(612, 488);
     const QPointer<QWidget> fadedWatch(faded);
     FadeWindow(faded, 20, true);
@@ -138,8 +130,7 @@ TEST(WidgetEffects, FadeOutAndSlideOutLeaveTheDestructionToTheEventLoop)
     EXPECT_TRUE(slidWatch.isNull());
 }
 
-TEST(WidgetEffects, WindowClosedDuringAnEffectThatHidesItIsLeftAlone)
-{
+TEST(WidgetEffects, WindowClosedDuringAnEffectThatHidesItIsLeftAlone) {
     ProgramEndRecorder end;
     QWidget* faded = borderlessWindow(612, 488);
     const QPointer<QWidget> fadedWatch(faded);
@@ -158,8 +149,7 @@ TEST(WidgetEffects, WindowClosedDuringAnEffectThatHidesItIsLeftAlone)
     EXPECT_TRUE(end.codes().empty());
 }
 
-TEST(WidgetEffects, EnsureWindowAliveEndsTheProgramOnlyForAGoneWindow)
-{
+TEST(WidgetEffects, EnsureWindowAliveEndsTheProgramOnlyForAGoneWindow) {
     ProgramEndRecorder end;
     QPointer<QWidget> window(new QWidget);
     EXPECT_TRUE(EnsureWindowAlive(window));
@@ -170,8 +160,7 @@ TEST(WidgetEffects, EnsureWindowAliveEndsTheProgramOnlyForAGoneWindow)
     EXPECT_EQ(end.codes(), std::vector<int>{0});
 }
 
-TEST(ClockSeededRandom, StaysWithin1ToNAndReachesEveryValue)
-{
+TEST(ClockSeededRandom, StaysWithin1ToNAndReachesEveryValue) {
     for (int n : {4, 6}) {
         std::set<int> seen;
         for (int i = 0; i < 400; ++i) {

@@ -19,30 +19,21 @@ struct PictureFile {
 };
 
 const PictureFile pictureFiles[] = {
-    {"window-background.jpg", "jpeg", {612, 228}, 0},
-    {"login-background.jpg", "jpeg", {299, 151}, 0},
-    {"button-normal.gif", "gif", {69, 24}, 256},
-    {"button-hot.gif", "gif", {69, 24}, 256},
-    {"button-disabled.gif", "gif", {70, 25}, 4},
-    {"program-icon.ico", "ico", {48, 48}, 0},
-    {"program-icon.png", "png", {48, 48}, 0},
-    {"title-strip.gif", "gif", {3, 63}, 256},
-    {"left-border.gif", "gif", {5, 220}, 256},
-    {"right-border.gif", "gif", {5, 220}, 256},
-    {"bottom-border.gif", "gif", {220, 5}, 256},
-    {"close-normal.gif", "gif", {16, 16}, 64},
-    {"close-hot.gif", "gif", {16, 16}, 64},
-    {"exit-normal.bmp", "bmp", {72, 72}, 0},
+    {"window-background.jpg", "jpeg", {612, 228}, 0}, {"login-background.jpg", "jpeg", {299, 151}, 0},
+    {"button-normal.gif", "gif", {69, 24}, 256},      {"button-hot.gif", "gif", {69, 24}, 256},
+    {"button-disabled.gif", "gif", {70, 25}, 4},      {"program-icon.ico", "ico", {48, 48}, 0},
+    {"program-icon.png", "png", {48, 48}, 0},         {"title-strip.gif", "gif", {3, 63}, 256},
+    {"left-border.gif", "gif", {5, 220}, 256},        {"right-border.gif", "gif", {5, 220}, 256},
+    {"bottom-border.gif", "gif", {220, 5}, 256},      {"close-normal.gif", "gif", {16, 16}, 64},
+    {"close-hot.gif", "gif", {16, 16}, 64},           {"exit-normal.bmp", "bmp", {72, 72}, 0},
     {"exit-pressed.bmp", "bmp", {72, 72}, 0},
 };
 
-int distinctColours(const QImage& image)
-{
+int distinctColours(const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     std::set<QRgb> colours;
     for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x)
-            colours.insert(argb.pixel(x, y));
+        for (int x = 0; x < argb.width(); ++x) colours.insert(argb.pixel(x, y));
     return static_cast<int>(colours.size());
 }
 
@@ -50,8 +41,7 @@ QString resource(const char* name) { return QStringLiteral(":/skin/") + QLatin1S
 
 } // namespace
 
-TEST(SkinPictures, EveryResourceLoadsInItsFormatAndSize)
-{
+TEST(SkinPictures, EveryResourceLoadsInItsFormatAndSize) {
     for (const auto& file : pictureFiles) {
         QImageReader reader(resource(file.name));
         EXPECT_EQ(reader.format(), QByteArray(file.format)) << file.name;
@@ -64,8 +54,7 @@ TEST(SkinPictures, EveryResourceLoadsInItsFormatAndSize)
     }
 }
 
-TEST(SkinPictures, AccessorsHandOutThePictures)
-{
+TEST(SkinPictures, AccessorsHandOutThePictures) {
     const std::pair<QPixmap (*)(), QSize> accessors[] = {
         {WindowBackgroundPicture, {612, 228}}, {LoginBackgroundPicture, {299, 151}},
         {ButtonNormalPicture, {69, 24}},       {ButtonHotPicture, {69, 24}},
@@ -75,12 +64,10 @@ TEST(SkinPictures, AccessorsHandOutThePictures)
         {CloseHotPicture, {16, 16}},           {ExitButtonNormalPicture, {72, 72}},
         {ExitButtonPressedPicture, {72, 72}},
     };
-    for (const auto& [picture, size] : accessors)
-        EXPECT_EQ(picture().size(), size);
+    for (const auto& [picture, size] : accessors) EXPECT_EQ(picture().size(), size);
 }
 
-TEST(SkinPictures, ProgramIconHoldsThreeSizesWithTransparentCorners)
-{
+TEST(SkinPictures, ProgramIconHoldsThreeSizesWithTransparentCorners) {
     const QIcon icon = ProgramIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (int side : {48, 32, 16}) {
@@ -93,8 +80,7 @@ TEST(SkinPictures, ProgramIconHoldsThreeSizesWithTransparentCorners)
     }
 }
 
-TEST(SkinPictures, ColoursTheWindowsDependOn)
-{
+TEST(SkinPictures, ColoursTheWindowsDependOn) {
     const QImage strip = TitleStripPicture().toImage();
     EXPECT_EQ(strip.pixelColor(1, 0), QColor(27, 155, 232));
     EXPECT_EQ(qAlpha(strip.pixel(1, 62)), 0) << "white is the strip's transparent colour";
