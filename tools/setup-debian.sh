@@ -13,7 +13,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
   # test and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
   python3 python3-pil
   python3-openpyxl python3-icalendar poppler-utils strace

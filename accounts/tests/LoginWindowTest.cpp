@@ -206,8 +206,9 @@ TEST_F(LoginWindowTest, AFieldOfAnotherKindStopsTheProgram) {
             RecordStore files;
             ASSERT_TRUE(OpenUserFile(files));
             ASSERT_TRUE(files.AddBlankRecord());
-            if (userFile.nameType == FieldType::Text)
+            if (userFile.nameType == FieldType::Text) {
                 ASSERT_TRUE(files.WriteField(user::kUserName, FieldValue::OfText("rowan")));
+            }
         }
         ui::testing::ProgramEndRecorder ends;
         load();

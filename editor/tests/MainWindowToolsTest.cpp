@@ -31,8 +31,8 @@ protected:
     void whenShown(std::function<void(T&)> steps) {
         QTimer::singleShot(0, [steps] {
             T* dialog = nullptr;
-            QTest::qWaitFor([&] { return (dialog = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
-            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; }));
             steps(*dialog);
             if (dialog->isVisible()) dialog->reject(); // never hang a failing test
         });
@@ -43,7 +43,9 @@ protected:
         whenShown<GoToDialog>([=](GoToDialog& dialog) {
             dialog.findChild<QLineEdit*>("转到编辑框")->setText(text);
             dialog.findChild<QDialogButtonBox*>("按钮框")->button(QDialogButtonBox::Ok)->click();
-            if (!expectedHint.isEmpty()) EXPECT_EQ(dialog.findChild<QLabel*>("提示标签")->text(), expectedHint);
+            if (!expectedHint.isEmpty()) {
+                EXPECT_EQ(dialog.findChild<QLabel*>("提示标签")->text(), expectedHint);
+            }
         });
         pressCtrlG();
     }

@@ -12,10 +12,10 @@ using Row = std::vector<std::string>;
 TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
     const DateTime monday = MakeDateTime(2026, 3, 2);
     const std::vector<WorkRecord> records = {
-        {1, monday, "张三", "青松公司", {"22:00", "6:00", "", ""}, "夜班"},
-        {2, monday + 1, "张三", "青松公司", {"8:00", "12:00", "", ""}, ""},
-        {3, monday + 1, "张三", "青松公司", {"13:00", "17:30", "18:00", "19:00"}, "赶工"},
-        {4, monday + 2, "张三", "青松公司", {"8点多", "17:00", "", ""}, "迟到"},
+        {1, monday, "张三", "青松公司", {"22:00", "6:00", "", ""}, "夜班", {}},
+        {2, monday + 1, "张三", "青松公司", {"8:00", "12:00", "", ""}, "", {}},
+        {3, monday + 1, "张三", "青松公司", {"13:00", "17:30", "18:00", "19:00"}, "赶工", {}},
+        {4, monday + 2, "张三", "青松公司", {"8点多", "17:00", "", ""}, "迟到", {}},
     };
     const HoursReport report = ComputeHours(records, monday, monday + 6, {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 3u);

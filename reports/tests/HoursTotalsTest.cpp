@@ -11,7 +11,7 @@ namespace {
 constexpr int h(double hours) { return static_cast<int>(hours * 3600); }
 
 WorkRecord record(int number, DateTime date, TimeTexts times, std::string notes = {}) {
-    return {number, date, "张三", "青松公司", std::move(times), std::move(notes)};
+    return {number, date, "张三", "青松公司", std::move(times), std::move(notes), {}};
 }
 
 DateTime march(int day) { return MakeDateTime(2026, 3, day); }
