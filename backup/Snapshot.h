@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backup/Problem.h"
+#include "store/SyncPath.h"
 
 struct sha256_ctx;
 
@@ -57,8 +58,5 @@ std::string PagesPart(const std::string& fileDigest);
 
 // Lower-case hexadecimal of a finished digest.
 std::string HexDigest(sha256_ctx& digest);
-
-// Syncs a file or a folder (after a rename in it) to disk.
-bool SyncPath(const std::filesystem::path& path);
 
 } // namespace qs::backup

@@ -2,6 +2,7 @@
 
 #include "exchange/ExportRecords.h"
 #include "store/Gbk.h"
+#include "store/SyncPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,16 +25,6 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool syncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
 }
 
 } // namespace
@@ -121,7 +112,7 @@ Outcome SafeFile::commit() {
         if (!written || !closed) failWith("无法写入", written ? errno : error);
     }
     if (!ok()) return outcome_;
-    if (!syncPath(temporary_, O_RDONLY)) {
+    if (!SyncPath(temporary_)) {
         failWith("无法写入", errno);
         return outcome_;
     }
@@ -130,7 +121,7 @@ Outcome SafeFile::commit() {
         return outcome_;
     }
     committed_ = true;
-    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY); // the rename itself
+    SyncPath(folderOf(target_)); // the rename itself
     return outcome_;
 }
 

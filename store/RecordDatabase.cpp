@@ -13,6 +13,7 @@
 
 #include "store/FieldList.h"
 #include "store/StoreErrors.h"
+#include "store/SyncPath.h"
 
 namespace qs {
 namespace {
@@ -234,13 +235,6 @@ void removeDatabaseFiles(const std::string& path) {
 }
 
 // Makes a rename in `directory` survive a power cut.
-void syncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::uint32_t bigEndian(const unsigned char* at, int bytes) {
     std::uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) value = (value << 8) | at[i];
@@ -357,7 +351,7 @@ void removeSpentJournal(sqlite3* db, const std::string& path) {
     struct stat info;
     if (::stat(journal.c_str(), &info) != 0) return;
     if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return;
-    if (::unlink(journal.c_str()) == 0) syncDirectory(folderOf(path));
+    if (::unlink(journal.c_str()) == 0) SyncPath(folderOf(path));
     exec(db, "COMMIT");
 }
 
@@ -406,7 +400,7 @@ int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefin
         removeDatabaseFiles(temporary);
         return code;
     }
-    syncDirectory(directory);
+    SyncPath(directory);
     return err::kNone;
 }
 

@@ -54,7 +54,7 @@ void sqliteBackup(const fs::path& from, const fs::path& to) {
     sqlite3_backup_finish(backup);
     sqlite3_close(copy);
     sqlite3_close(source);
-    backup::SyncPath(to);
+    SyncPath(to);
 }
 
 void plainCheck(const fs::path& file) {
