@@ -56,6 +56,20 @@ void applyValues(const RecordLayout& layout, const std::vector<std::optional<Fie
         if (values[i]) layout.write(record, i, *values[i]);
 }
 
+// The plaintexts of new records: each record's values converted to their
+// fields' kinds over a zero record. False on the first value whose kind does
+// not fit, before anything is written.
+bool recordPlaintexts(const RecordLayout& layout, const std::vector<FieldValues>& records,
+                      std::vector<std::string>& plaintexts) {
+    std::vector<std::optional<FieldValue>> converted;
+    for (const FieldValues& values : records) {
+        if (!convertValues(layout, values, converted)) return false;
+        plaintexts.push_back(layout.zeroRecord());
+        applyValues(layout, converted, plaintexts.back());
+    }
+    return true;
+}
+
 bool coversEveryField(const RecordLayout& layout, const std::vector<std::optional<FieldValue>>& values) {
     return values.size() == layout.fieldCount() &&
            std::all_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
@@ -123,14 +137,8 @@ bool RecordStore::Create(const std::string& path, const std::vector<FieldDefinit
     for (const auto& file : impl_->files)
         if (file->path == full) return fail(err::kSharingConflict);
     if (password == "?") return fail(err::kBadPasswordText);
-    const RecordLayout layout(used);
     std::vector<std::string> plaintexts;
-    std::vector<std::optional<FieldValue>> converted;
-    for (const FieldValues& values : records) {
-        if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
-        plaintexts.push_back(layout.zeroRecord());
-        applyValues(layout, converted, plaintexts.back());
-    }
+    if (!recordPlaintexts(RecordLayout(used), records, plaintexts)) return fail(err::kKindMismatch);
     return fail(RecordDatabase::Create(path, used, password, plaintexts));
 }
 
@@ -241,14 +249,8 @@ bool RecordStore::AddRecords(const std::vector<FieldValues>& records) {
     OpenFile* file = impl_->current;
     if (!file) return fail(err::kNoCurrentFile);
     if (records.empty()) return fail(err::kNone);
-    const RecordLayout& layout = file->database->layout();
     std::vector<std::string> plaintexts;
-    std::vector<std::optional<FieldValue>> converted;
-    for (const FieldValues& values : records) {
-        if (!convertValues(layout, values, converted)) return fail(err::kKindMismatch);
-        plaintexts.push_back(layout.zeroRecord());
-        applyValues(layout, converted, plaintexts.back());
-    }
+    if (!recordPlaintexts(file->database->layout(), records, plaintexts)) return fail(err::kKindMismatch);
     if (int code = file->database->append(plaintexts)) return fail(code);
     file->position = file->count() - 1;
     return fail(err::kNone);
