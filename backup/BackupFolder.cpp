@@ -185,8 +185,14 @@ void BackupFolder::prune(Moment now) {
     for (const BackupEntry& entry : entries) takenAt.push_back(entry.takenAt);
     const std::vector<bool> kept = KeptBackups(takenAt, now);
     std::error_code ec;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!kept[i]) fs::remove_all(entries[i].folder, ec);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept[i]) continue;
+        // Out of the list in one step, then removed: a removal cut short
+        // leaves a partial folder, which the next opening clears, and never
+        // half a backup among the others.
+        const fs::path leaving = location_ / (kPartialPrefix + entries[i].name);
+        if (std::rename(entries[i].folder.c_str(), leaving.c_str()) == 0) fs::remove_all(leaving, ec);
+    }
     SyncPath(location_);
 }
 
