@@ -9,9 +9,9 @@ import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("check_architecture", HERE.parent / "check-architecture.py")
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+module_file = importlib.util.spec_from_file_location("check_architecture", HERE.parent / "check-architecture.py")
+checker = importlib.util.module_from_spec(module_file)
+module_file.loader.exec_module(checker)
 
 README = """# A tree
 
