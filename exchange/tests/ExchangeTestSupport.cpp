@@ -14,17 +14,6 @@
 
 namespace qs::exchange::testing {
 
-ScratchFolder::ScratchFolder() {
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() / ("qs-exchange-" + std::to_string(random()));
-    std::filesystem::create_directories(folder_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
 WorkLogValues Values(const Day& day) {
     const auto date = [](const std::string& text) { return FieldValue::OfDateTime(*ReadDate(text)); };
     const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };

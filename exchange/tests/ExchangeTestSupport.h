@@ -9,22 +9,11 @@
 
 #include "exchange/ExportRecords.h"
 #include "store/RecordStore.h"
+#include "store/testing/ScratchFolder.h"
 
 namespace qs::exchange::testing {
 
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string path(const std::string& fileName) const { return (folder_ / fileName).string(); }
-    std::string folder() const { return folder_.string(); }
-
-private:
-    std::filesystem::path folder_;
-};
+using qs::testing::ScratchFolder;
 
 // A work-log record from UTF-8 texts; the dates as YYYY-MM-DD, the stamp
 // as YYYY-MM-DD HH:MM:SS.

@@ -5,17 +5,6 @@
 
 namespace qs::testing {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qs-store-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
 std::vector<FieldDefinition> SampleFields() {
     return {{"Name", FieldType::Text, 20}, {"Day", FieldType::DateTime, 0}, {"Count", FieldType::Integer, 0}};
 }

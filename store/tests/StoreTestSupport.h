@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "store/testing/ScratchFolder.h"
 
 namespace qs::testing {
-
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string path(const std::string& fileName) const { return (folder_ / fileName).string(); }
-
-private:
-    std::filesystem::path folder_;
-};
 
 // Fields "Name" (text, 20), "Day" (date-time) and "Count" (integer).
 std::vector<FieldDefinition> SampleFields();
