@@ -12,7 +12,7 @@ program_folder="${QINGSONG_HOME:-$HOME/.local/share/qingsong-worklog}"
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 
 bash tools/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo  # the same build the tests use
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQS_WERROR=ON  # the same build the tests use
 cmake --build build --target qingsong -j"$(nproc)"
 # Only the program, its desktop entry and its icon are installed. The folder
 # holds the user's records: it is the user's alone (existing files in it are
