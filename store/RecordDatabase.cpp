@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,16 @@ constexpr char kSchema[] = R"(
                         type INTEGER NOT NULL, width INTEGER NOT NULL);
     CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0,
                          payload BLOB NOT NULL);
+)";
+
+// What the program's last write left: the time it gave the file, and the
+// records' row ids as runs. A file whose modification time is still that
+// time has been written by nothing else since, so its opening can trust the
+// row ids and skip the walk over every page (see `Open`). Files made before
+// the table existed get it with their next write.
+constexpr char kLastWriteTable[] = R"(
+    CREATE TABLE IF NOT EXISTS last_write(id INTEGER PRIMARY KEY CHECK (id = 1), stamp INTEGER NOT NULL,
+                                          row_ids BLOB NOT NULL);
 )";
 
 // Rollback journal, a sync at every commit, and a sync of the folder once
@@ -96,6 +107,38 @@ private:
 };
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+constexpr std::int64_t kNanoseconds = 1'000'000'000;
+
+std::int64_t nanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * kNanoseconds + time.tv_nsec;
+}
+
+std::int64_t timeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanosecondsOf(now);
+}
+
+// Gives the file at `path` the modification time `stamp`. When that fails
+// (a file system without nanosecond times, say) the next opening finds the
+// times differ and checks the whole file, as after any other change.
+void setModifiedTime(const std::string& path, std::int64_t stamp) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {stamp / kNanoseconds, stamp % kNanoseconds}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Records `stamp` and the row ids `rowIds` as what this write leaves.
+int writeLastWrite(sqlite3* db, std::int64_t stamp, const RowIdRuns& rowIds) {
+    int rc = exec(db, kLastWriteTable);
+    if (rc != SQLITE_OK) return rc;
+    Statement insert(db, "INSERT OR REPLACE INTO last_write(id, stamp, row_ids) VALUES (1, ?, ?)");
+    if (insert.prepareResult() != SQLITE_OK) return insert.prepareResult();
+    Query query(insert);
+    const std::string runs = rowIds.encode();
+    query.bind(1, stamp).bind(2, std::string_view(runs));
+    return query.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+}
 
 // The store code for an SQLite failure; `fallback` names what failed.
 int codeFor(int rc, int fallback) {
@@ -224,8 +267,14 @@ int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fi
     if (rc == SQLITE_OK) rc = writeHeader(db.get(), makePasswordSeal(password, fields, key));
     if (rc == SQLITE_OK) rc = writeFields(db.get(), fields);
     if (rc == SQLITE_OK) rc = writeRecords(db.get(), key, plaintexts);
+    RowIdRuns rowIds;
+    for (std::size_t i = 1; i <= plaintexts.size(); ++i) rowIds.push_back(static_cast<std::int64_t>(i));
+    const std::int64_t stamp = timeNow();
+    if (rc == SQLITE_OK) rc = writeLastWrite(db.get(), stamp, rowIds);
     if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
-    return rc == SQLITE_OK ? err::kNone : codeFor(rc, err::kCreateFailed);
+    if (rc != SQLITE_OK) return codeFor(rc, err::kCreateFailed);
+    setModifiedTime(path, stamp);
+    return err::kNone;
 }
 
 void removeDatabaseFiles(const std::string& path) {
@@ -241,7 +290,7 @@ std::uint32_t bigEndian(const unsigned char* at, int bytes) {
     return value;
 }
 
-bool hasHotJournal(const std::string& path) {
+bool hasJournal(const std::string& path) {
     struct stat info;
     return ::stat((path + "-journal").c_str(), &info) == 0 && info.st_size > 0;
 }
@@ -257,17 +306,24 @@ void keepToOwner(const std::string& path, const struct stat& info) {
     if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) ::chmod(path.c_str(), info.st_mode & 0700);
 }
 
+// What the opening learns about the file before SQLite reads it.
+struct FileState {
+    std::int64_t modified = 0; // nanoseconds
+    bool journal = false;      // a journal lies beside it, maybe to be played back
+};
+
 // Looks at the file before SQLite does: it must exist, be accessible, start
 // like an SQLite database and (unless a journal will restore it) be as long
 // as its header says, so a file cut short is named as such.
-int checkFileBeforeOpening(const std::string& path) {
+int checkFileBeforeOpening(const std::string& path, FileState& state) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
     if (S_ISDIR(info.st_mode)) return err::kBadPath;
     if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
+    state = {nanosecondsOf(info.st_mtim), hasJournal(path)};
     // A journal that must be played back needs a folder it can be removed
     // from; without one, SQLite's failure would read as a hardware fault.
-    if (hasHotJournal(path) && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
+    if (state.journal && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
     unsigned char header[100];
@@ -280,7 +336,7 @@ int checkFileBeforeOpening(const std::string& path) {
     const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return err::kNotRecordFile;
     const std::uint64_t pageCount = bigEndian(header + 28, 4);
-    if (sizeValid && !hasHotJournal(path) && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
+    if (sizeValid && !state.journal && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
         return err::kFileSizeWrong;
     keepToOwner(path, info);
     return err::kNone;
@@ -342,6 +398,20 @@ bool readFields(sqlite3* db, std::vector<FieldDefinition>& fields) {
     return rc == SQLITE_DONE && CheckFieldList(fields) == err::kNone;
 }
 
+struct LastWrite {
+    std::int64_t stamp = 0;
+    std::string rowIds;
+};
+
+// What the program's last write left, when the file has it.
+std::optional<LastWrite> readLastWrite(sqlite3* db) {
+    Statement select(db, "SELECT stamp, row_ids FROM last_write WHERE id = 1");
+    if (select.prepareResult() != SQLITE_OK) return std::nullopt;
+    Query query(select);
+    if (query.step() != SQLITE_ROW) return std::nullopt;
+    return LastWrite{query.integer(0), std::string(query.blob(1))};
+}
+
 // A journal that is no longer hot (a crash can leave one with a zeroed
 // header) is removed, so that a closed program leaves the record file
 // alone. Safe only while no other connection writes: the reserved lock of
@@ -367,16 +437,18 @@ struct RecordDatabase::Statements {
           unmark(db, "UPDATE records SET deleted = 0 WHERE id = ?"), remove(db, "DELETE FROM records WHERE id = ?"),
           allIds(db, "SELECT id, deleted FROM records ORDER BY id"),
           readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
-          allPayloads(db, "SELECT id, payload FROM records ORDER BY id") {}
+          allPayloads(db, "SELECT id, payload FROM records ORDER BY id"),
+          idRange(db, "SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)") {}
 
     int prepareResult() const {
         for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &unmark, &remove,
-                                   &allIds, &readAhead, &allPayloads})
+                                   &allIds, &readAhead, &allPayloads, &idRange})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
-    Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead, allPayloads;
+    Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead, allPayloads,
+        idRange;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
@@ -404,15 +476,26 @@ int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefin
     return err::kNone;
 }
 
+// A file is checked whole (its page structure, and every row id read) unless
+// it is exactly as this program's last write left it: no journal beside it,
+// and its modification time still the one that write gave it, to the
+// nanosecond. Any later write to the file, by SQLite or by anything that
+// changes bytes in place, sets a new modification time; a file copied in or
+// restored has the time of the copy. Damage that no write made (a failing
+// disk) is what SQLite's own page checks meet as it reads, as before.
 int RecordDatabase::Open(const std::string& path, const std::string& password,
                          std::unique_ptr<RecordDatabase>& opened) {
-    if (int code = checkFileBeforeOpening(path)) return code;
+    FileState state;
+    if (int code = checkFileBeforeOpening(path, state)) return code;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
     if (rc != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
     if (int code = checkMarks(db.get())) return code;
-    if (int code = checkStructure(db.get())) return code;
+    std::optional<LastWrite> lastWrite = readLastWrite(db.get());
+    if (lastWrite && (state.journal || lastWrite->stamp != state.modified)) lastWrite.reset();
+    if (!lastWrite)
+        if (int code = checkStructure(db.get())) return code;
     if ((rc = exec(db.get(), kDurability)) != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
 
     PasswordSeal seal;
@@ -422,20 +505,40 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     std::string nothing;
     if (!Sealer(key).unseal(seal.check, checkAssociated(fields, seal.iterations), nothing)) return err::kWrongPassword;
 
-    std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), RecordLayout(std::move(fields)), key));
+    std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), path, RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
-    if (int code = file->loadRowIds()) return code;
+    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds);
+    if (file->checkedWhole_) {
+        if (lastWrite)
+            if (int code = checkStructure(file->db_)) return code;
+        if (int code = file->loadRowIds()) return code;
+    }
     removeSpentJournal(file->db_, path);
     opened = std::move(file);
     return err::kNone;
 }
 
-RecordDatabase::RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key)
-    : db_(db), layout_(std::move(layout)), sealer_(key), statements_(std::make_unique<Statements>(db)) {}
+RecordDatabase::RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key)
+    : db_(db), path_(std::move(path)), layout_(std::move(layout)), sealer_(key),
+      statements_(std::make_unique<Statements>(db)) {}
 
 RecordDatabase::~RecordDatabase() {
     statements_.reset();
     sqlite3_close_v2(db_);
+}
+
+// The row ids the last write recorded, when the file's first and last ids
+// agree with them.
+bool RecordDatabase::adoptRowIds(std::string_view recorded) {
+    std::optional<RowIdRuns> runs = RowIdRuns::decode(recorded);
+    if (!runs) return false;
+    Query query(statements_->idRange);
+    if (query.step() != SQLITE_ROW) return false;
+    const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
+    if (none ? !runs->empty() : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
+        return false;
+    rowIds_ = std::move(*runs);
+    return true;
 }
 
 int RecordDatabase::loadRowIds() {
@@ -446,6 +549,7 @@ int RecordDatabase::loadRowIds() {
     Query query(statements_->allIds);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
+        if (!rowIds_.empty() && query.integer(0) <= rowIds_.back()) return err::kNotRecordFile;
         rowIds_.push_back(query.integer(0));
         if (query.integer(1) != 0) staleMarks_.push_back(query.integer(0));
     }
@@ -453,7 +557,7 @@ int RecordDatabase::loadRowIds() {
 }
 
 int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
-    const std::int64_t rowId = rowIds_[index];
+    const std::int64_t rowId = rowIds_.at(index);
     if (rowId != cachedRowId_) {
         cachedRowId_.reset();
         const std::string* sealed = sealedPayload(rowId);
@@ -488,7 +592,7 @@ int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::
     bool cursorUsable = true, onRow = false;
     std::string plaintext;
     for (std::size_t index = 0; index < rowIds_.size(); ++index) {
-        const std::int64_t rowId = rowIds_[index];
+        const std::int64_t rowId = rowIds_.at(index);
         while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
             onRow = cursor.step() == SQLITE_ROW;
             cursorUsable = onRow;
@@ -532,9 +636,31 @@ int RecordDatabase::runInTransaction(const auto& work) {
     return code;
 }
 
+// Runs `work(rowIds)` in one transaction; `rowIds` starts as the file's row
+// ids and `work` leaves in it the ids the file holds once it commits. The
+// transaction records them with a new stamp, unless delete marks stay in the
+// file (an opening must find those by walking the rows), and the file is
+// given the stamp as its modification time once the commit is on disk.
+int RecordDatabase::writeInTransaction(bool leavesMarks, const auto& work) {
+    RowIdRuns after = rowIds_;
+    const std::int64_t stamp = timeNow();
+    const int code = runInTransaction([&] {
+        const int worked = work(after);
+        if (worked != err::kNone || leavesMarks) return worked;
+        const int rc = writeLastWrite(db_, stamp, after);
+        return rc == SQLITE_OK ? static_cast<int>(err::kNone) : codeFor(rc, err::kRecordWriteFailed);
+    });
+    if (code != err::kNone) return code;
+    rowIds_ = std::move(after);
+    if (!leavesMarks) setModifiedTime(path_, stamp);
+    return err::kNone;
+}
+
+bool RecordDatabase::marksInFile() const { return !markedRowIds_.empty() || !staleMarks_.empty(); }
+
 int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
-    std::vector<std::int64_t> added;
-    int code = runInTransaction([&] {
+    if (plaintexts.empty()) return err::kNone;
+    int code = writeInTransaction(marksInFile(), [&](RowIdRuns& rowIds) {
         Query next(statements_->nextId);
         if (next.step() != SQLITE_ROW) return codeFor(sqlite3_errcode(db_), err::kRecordWriteFailed);
         std::int64_t rowId = next.integer(0);
@@ -544,33 +670,34 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
             insert.bind(1, rowId).bind(2, sealed);
             int rc = insert.step();
             if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
-            added.push_back(rowId++);
+            rowIds.push_back(rowId++);
         }
         return static_cast<int>(err::kNone);
     });
-    if (code != err::kNone || added.empty()) return code;
-    rowIds_.insert(rowIds_.end(), added.begin(), added.end());
-    cachedRowId_ = added.back();
+    if (code != err::kNone) return code;
+    cachedRowId_ = rowIds_.back();
     cachedPlaintext_ = plaintexts.back();
     return err::kNone;
 }
 
 int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
-    const std::int64_t rowId = rowIds_[index];
+    const std::int64_t rowId = rowIds_.at(index);
     const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
-    readAhead_.clear();
-    Query query(statements_->updatePayload);
-    query.bind(1, rowId).bind(2, sealed);
-    int rc = query.step();
-    if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
-    if (sqlite3_changes(db_) != 1) return err::kRecordWriteFailed;
+    int code = writeInTransaction(marksInFile(), [&](RowIdRuns&) {
+        Query query(statements_->updatePayload);
+        query.bind(1, rowId).bind(2, sealed);
+        int rc = query.step();
+        if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+        return sqlite3_changes(db_) == 1 ? static_cast<int>(err::kNone) : err::kRecordWriteFailed;
+    });
+    if (code != err::kNone) return code;
     cachedRowId_ = rowId;
     cachedPlaintext_ = plaintext;
     return err::kNone;
 }
 
 int RecordDatabase::markDeleted(std::size_t index) {
-    const std::int64_t rowId = rowIds_[index];
+    const std::int64_t rowId = rowIds_.at(index);
     Query query(statements_->markDeleted);
     query.bind(1, rowId);
     int rc = query.step();
@@ -585,6 +712,7 @@ int RecordDatabase::markDeleted(std::size_t index) {
 // in one transaction. When it fails, the marks of this opening turn stale
 // as well: the records stay, and the next purge clears their marks.
 int RecordDatabase::purgeDeleted() {
+    if (!marksInFile()) return err::kNone;
     const std::vector<std::int64_t> marked = std::exchange(markedRowIds_, {});
     const auto run = [&](const Statement& statement, const std::vector<std::int64_t>& rowIds) {
         for (std::int64_t rowId : rowIds) {
@@ -594,8 +722,9 @@ int RecordDatabase::purgeDeleted() {
         }
         return static_cast<int>(err::kNone);
     };
-    const int code = runInTransaction([&] {
+    const int code = writeInTransaction(false, [&](RowIdRuns& rowIds) {
         const int removed = run(statements_->remove, marked);
+        rowIds.erase(marked);
         return removed != err::kNone ? removed : run(statements_->unmark, staleMarks_);
     });
     if (code != err::kNone) {
@@ -605,8 +734,6 @@ int RecordDatabase::purgeDeleted() {
     }
     staleMarks_.clear();
     cachedRowId_.reset();
-    std::erase_if(rowIds_,
-                  [&](std::int64_t rowId) { return std::find(marked.begin(), marked.end(), rowId) != marked.end(); });
     return err::kNone;
 }
 
@@ -614,18 +741,22 @@ int RecordDatabase::changePassword(const std::string& password) {
     SealKey newKey;
     const PasswordSeal seal = makePasswordSeal(password, layout_.fields(), newKey);
     Sealer newSealer(newKey);
-    int code = runInTransaction([&] {
+    int code = writeInTransaction(marksInFile(), [&](RowIdRuns&) {
         std::string plaintext;
-        for (std::int64_t rowId : rowIds_) {
+        bool resealed = true;
+        rowIds_.forEach([&](std::size_t, std::int64_t rowId) {
             Query select(statements_->selectPayload);
             select.bind(1, rowId);
-            if (select.step() != SQLITE_ROW) return err::kPasswordRewriteFailed;
-            if (!sealer_.unseal(select.blob(0), recordAssociated(rowId), plaintext)) return err::kPasswordRewriteFailed;
+            resealed =
+                select.step() == SQLITE_ROW && sealer_.unseal(select.blob(0), recordAssociated(rowId), plaintext);
+            if (!resealed) return false;
             const std::string sealed = newSealer.seal(plaintext, recordAssociated(rowId));
             Query update(statements_->updatePayload);
             update.bind(1, rowId).bind(2, sealed);
-            if (update.step() != SQLITE_DONE) return err::kPasswordRewriteFailed;
-        }
+            resealed = update.step() == SQLITE_DONE;
+            return resealed;
+        });
+        if (!resealed) return err::kPasswordRewriteFailed;
         return writeHeader(db_, seal) == SQLITE_OK ? err::kNone : err::kPasswordRewriteFailed;
     });
     if (code != err::kNone) return err::kPasswordRewriteFailed;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "store/RecordLayout.h"
+#include "store/RowIdRuns.h"
 #include "crypto/Sealing.h"
 
 namespace qs {
@@ -43,6 +44,9 @@ public:
     RecordDatabase& operator=(const RecordDatabase&) = delete;
 
     const RecordLayout& layout() const { return layout_; }
+    // Whether the opening checked the whole file (its structure, every row
+    // id), as it does unless the file is as this program's last write left it.
+    bool checkedWhole() const { return checkedWhole_; }
     std::size_t recordCount() const { return rowIds_.size(); }
 
     // The plaintext of the record at `index` (0-based, in range). The last
@@ -73,16 +77,21 @@ public:
 private:
     struct Statements;
 
-    RecordDatabase(sqlite3* db, RecordLayout layout, SealKey key);
+    RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key);
+    bool adoptRowIds(std::string_view recorded);
     int loadRowIds();
+    bool marksInFile() const;
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
     int runInTransaction(const auto& work);
+    int writeInTransaction(bool leavesMarks, const auto& work);
 
     sqlite3* db_;
+    std::string path_;
     RecordLayout layout_;
     Sealer sealer_;
-    std::vector<std::int64_t> rowIds_;
+    RowIdRuns rowIds_;
+    bool checkedWhole_ = true;
     std::unique_ptr<Statements> statements_;
     // The row id whose plaintext is cached. Not a sentinel value: a damaged
     // file may hold any row id, 0 and negative ones included.

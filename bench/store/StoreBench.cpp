@@ -1,8 +1,9 @@
 // Record store figures, each beside its floor measured in the same run on
 // the same file:
 // - open (10,000 and 100,000 records) against a plain open that reads the
-//   header and derives the key, with the shares of the file checks and the
-//   row-id scan that the store adds;
+//   header and derives the key, both as the store's last write left the
+//   file and after another program wrote to it, with the shares of the
+//   whole-file checks that the second opening runs;
 // - the whole-file read (ReadAll) against one sequential SELECT of the
 //   payloads plus their decryption;
 // - purging one deleted record of 100,000 against deleting that row alone;
@@ -11,7 +12,9 @@
 //
 //   store_bench [folder]     (default: a new folder under $TMPDIR or /tmp)
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,11 +114,11 @@ void runPlain(sqlite3* db, const char* sql) {
 }
 
 void row(const char* what, double ours, double baseline, const char* unit, const char* target) {
-    std::printf("%-52s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline,
+    std::printf("%-60s %10.2f %-3s %10.2f %-3s %6.2fx   %s\n", what, ours, unit, baseline, unit, ours / baseline,
                 target);
 }
 
-void share(const char* what, double ms) { std::printf("%-52s %14s %10.2f ms\n", what, "", ms); }
+void share(const char* what, double ms) { std::printf("%-60s %14s %10.2f ms\n", what, "", ms); }
 
 std::string label(const char* what, int records) {
     char text[96];
@@ -123,13 +126,23 @@ std::string label(const char* what, int records) {
     return text;
 }
 
-void benchOpen(const std::string& path, int records, const char* target) {
-    std::vector<double> ours, plain, check, rowIds;
-    for (int run = 0; run < 9; ++run) {
-        ours.push_back(millisecondsOf([&] {
+// Opens `path` `runs` times; returns the median.
+double medianOpen(const std::string& path, int runs) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run)
+        times.push_back(millisecondsOf([&] {
             RecordStore store;
             if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
         }));
+    return qs::bench::Median(times);
+}
+
+// The opening of a file as the store's last write left it, and of the same
+// file once something else has written to it (the opening then checks it
+// whole), beside a plain open that reads the header and derives the key.
+void benchOpen(const std::string& path, int records, const char* target) {
+    std::vector<double> plain, check, rowIds;
+    for (int run = 0; run < 9; ++run) {
         sqlite3* db = nullptr;
         plain.push_back(millisecondsOf([&] {
             db = qs::bench::OpenPlain(path);
@@ -139,10 +152,19 @@ void benchOpen(const std::string& path, int records, const char* target) {
         rowIds.push_back(millisecondsOf([&] { runPlain(db, "SELECT id FROM records ORDER BY id"); }));
         sqlite3_close(db);
     }
-    row(label("open %d,000 records (plain: header + key)", records).c_str(), qs::bench::Median(ours),
-        qs::bench::Median(plain), "ms", target);
-    share("  of it, the structure check (quick_check)", qs::bench::Median(check));
-    share("  of it, the row-id scan", qs::bench::Median(rowIds));
+    const double plainOpen = qs::bench::Median(plain);
+    row(label("open %d,000 records as last written (plain: header + key)", records).c_str(), medianOpen(path, 9),
+        plainOpen, "ms", target);
+
+    struct stat info;
+    stat(path.c_str(), &info);
+    utimensat(AT_FDCWD, path.c_str(), nullptr, 0); // as any other write would
+    row(label("  the same after another program wrote to it", records).c_str(), medianOpen(path, 9), plainOpen, "ms",
+        "");
+    share("    of it, the structure check (quick_check)", qs::bench::Median(check));
+    share("    of it, the row-id scan", qs::bench::Median(rowIds));
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 // Every record through ReadAll, the path of the list, the totals and the
@@ -288,7 +310,7 @@ int main(int argc, char** argv) {
     inChild([&] { makeWorkLogFile(small, 10'000); });
     inChild([&] { makeWorkLogFile(large, 100'000); });
     std::printf("(medians; wall-clock unless marked; load average now: %s)\n", loadAverage().c_str());
-    std::printf("%-52s %14s %14s %7s\n", "", "store", "floor", "ratio");
+    std::printf("%-60s %14s %14s %7s\n", "", "store", "floor", "ratio");
     benchOpen(small, 10'000, "");
     benchOpen(large, 100'000, "target <= 15 ms");
     benchFullRead(small, 10'000);

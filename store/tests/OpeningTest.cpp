@@ -1,0 +1,234 @@
+// An opening checks the whole file unless the file is exactly as the
+// store's last write left it; either way it finds the same records.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numeric>
+
+#include "store/RecordDatabase.h"
+#include "store/tests/StoreTestSupport.h"
+
+namespace qs {
+namespace {
+
+using namespace qs::testing;
+namespace fs = std::filesystem;
+
+constexpr char kPassword[] = "pw";
+
+std::unique_ptr<RecordDatabase> open(const std::string& path, const std::string& password = kPassword) {
+    std::unique_ptr<RecordDatabase> file;
+    EXPECT_EQ(RecordDatabase::Open(path, password, file), 0);
+    return file;
+}
+
+std::string plaintext(const RecordDatabase& file, int n) {
+    std::string text(file.layout().recordSize(), '\0');
+    text.replace(0, std::to_string(n).size(), std::to_string(n));
+    return text;
+}
+
+// Every record's plaintext, in order.
+std::vector<std::string> records(RecordDatabase& file) {
+    std::vector<std::string> read;
+    EXPECT_EQ(file.readInOrder([&](std::size_t, int code, std::string_view text) {
+        EXPECT_EQ(code, 0);
+        read.emplace_back(text);
+        return true;
+    }),
+              0);
+    return read;
+}
+
+void create(const std::string& path, int count) {
+    std::vector<std::string> plaintexts;
+    const std::size_t size = RecordLayout(SampleFields()).recordSize();
+    for (int n = 1; n <= count; ++n) {
+        plaintexts.emplace_back(size, '\0');
+        plaintexts.back().replace(0, std::to_string(n).size(), std::to_string(n));
+    }
+    ASSERT_EQ(RecordDatabase::Create(path, SampleFields(), kPassword, plaintexts), 0);
+}
+
+void sql(const std::string& path, const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+timespec modifiedTime(const std::string& path) {
+    struct stat info;
+    ::stat(path.c_str(), &info);
+    return info.st_mtim;
+}
+
+void setModifiedTime(const std::string& path, timespec time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+struct OpeningCase {
+    const char* what;
+    // Acts on the file `path` (three records, just created) and returns the
+    // file to open.
+    std::function<std::string(const std::string& path)> act;
+    bool checkedWhole;
+};
+
+TEST(Opening, ChecksTheWholeFileUnlessItIsAsTheLastWriteLeftIt) {
+    const auto write = [](const std::function<void(RecordDatabase&)>& change) {
+        return [change](const std::string& path) {
+            change(*open(path));
+            return path;
+        };
+    };
+    const OpeningCase cases[] = {
+        {"just created", [](const std::string& p) { return p; }, false},
+        {"a record added", write([](RecordDatabase& f) { EXPECT_EQ(f.append({plaintext(f, 4)}), 0); }), false},
+        {"a record changed", write([](RecordDatabase& f) { EXPECT_EQ(f.update(1, plaintext(f, 9)), 0); }), false},
+        {"a record purged",
+         write([](RecordDatabase& f) {
+             EXPECT_EQ(f.markDeleted(1), 0);
+             EXPECT_EQ(f.purgeDeleted(), 0);
+         }),
+         false},
+        {"the password changed", write([](RecordDatabase& f) { EXPECT_EQ(f.changePassword(kPassword), 0); }), false},
+        {"a delete mark left without its purge", write([](RecordDatabase& f) { EXPECT_EQ(f.markDeleted(0), 0); }),
+         true},
+        {"a record added after a delete mark was left",
+         write([](RecordDatabase& f) {
+             EXPECT_EQ(f.markDeleted(0), 0);
+             EXPECT_EQ(f.append({plaintext(f, 4)}), 0);
+         }),
+         true},
+        {"changed by another program",
+         [](const std::string& p) {
+             sql(p, "DELETE FROM records WHERE id = 2");
+             return p;
+         },
+         true},
+        {"rewritten in place with the same bytes",
+         [](const std::string& p) {
+             std::ifstream in(p, std::ios::binary);
+             const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+             std::ofstream(p, std::ios::binary | std::ios::in) << bytes;
+             return p;
+         },
+         true},
+        {"touched",
+         [](const std::string& p) {
+             ::utimensat(AT_FDCWD, p.c_str(), nullptr, 0);
+             return p;
+         },
+         true},
+        {"copied",
+         [](const std::string& p) {
+             fs::copy_file(p, p + ".copy");
+             return p + ".copy";
+         },
+         true},
+        {"a journal beside it",
+         [](const std::string& p) {
+             std::ofstream(p + "-journal", std::ios::binary) << std::string(512, '\0');
+             return p;
+         },
+         true},
+        // A file this program wrote before it kept the record of its last
+        // write: it is checked until its next write.
+        {"made without the record of the last write",
+         [](const std::string& p) {
+             sql(p, "DROP TABLE last_write");
+             return p;
+         },
+         true},
+        {"made without the record of the last write, then written",
+         [](const std::string& p) {
+             sql(p, "DROP TABLE last_write");
+             const auto file = open(p);
+             EXPECT_EQ(file->update(0, plaintext(*file, 7)), 0);
+             return p;
+         },
+         false},
+        // The recorded row ids are checked against the file's first and
+        // last ids even when the times agree.
+        {"row ids recorded wrongly, the time kept",
+         [](const std::string& p) {
+             const timespec time = modifiedTime(p);
+             sql(p, "UPDATE last_write SET row_ids = substr(row_ids, 1, 8) || x'0500000000000000'");
+             setModifiedTime(p, time);
+             return p;
+         },
+         true},
+    };
+    for (const OpeningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = folder.path("f.edb");
+        create(path, 3);
+        const std::string opened = c.act(path);
+        const auto file = open(opened);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->checkedWhole(), c.checkedWhole);
+        // Whichever way it was opened, the records read back.
+        std::vector<std::string> texts = records(*file);
+        EXPECT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts.size(), file->recordCount());
+    }
+}
+
+// Purges at the start, in the middle and at the end, appends after them,
+// and a purge of everything: after each, an opening that trusts the file
+// finds the records an opening that checks it whole finds.
+TEST(Opening, ATrustedOpeningFindsWhatAWholeCheckFinds) {
+    ScratchFolder folder;
+    const std::string path = folder.path("f.edb");
+    create(path, 12);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 12; ++n) expected.push_back(plaintext(*open(path), n));
+    const auto purge = [&](std::vector<std::size_t> indexes) {
+        const auto file = open(path);
+        for (std::size_t index : indexes) ASSERT_EQ(file->markDeleted(index), 0);
+        ASSERT_EQ(file->purgeDeleted(), 0);
+        std::sort(indexes.rbegin(), indexes.rend());
+        for (std::size_t index : indexes) expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
+    };
+    const auto add = [&](int n) {
+        const auto file = open(path);
+        ASSERT_EQ(file->append({plaintext(*file, n), plaintext(*file, n + 1)}), 0);
+        expected.push_back(plaintext(*file, n));
+        expected.push_back(plaintext(*file, n + 1));
+    };
+    const std::function<void()> steps[] = {
+        [&] { purge({0}); },         [&] { purge({4, 6}); },     [&] { purge({expected.size() - 1}); },
+        [&] { add(20); },            [&] { purge({3, 4, 5}); },  [&] { add(30); },
+        [&] { purge({0, 1, 2, 3}); }, [&] {
+            std::vector<std::size_t> all(expected.size());
+            std::iota(all.begin(), all.end(), 0);
+            purge(all);
+        },
+        [&] { add(40); },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_NO_FATAL_FAILURE(steps[step]());
+        const timespec written = modifiedTime(path);
+        const auto trusted = open(path);
+        EXPECT_FALSE(trusted->checkedWhole());
+        EXPECT_EQ(records(*trusted), expected);
+        ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+        const auto checked = open(path);
+        EXPECT_TRUE(checked->checkedWhole());
+        EXPECT_EQ(records(*checked), expected);
+        setModifiedTime(path, written);
+    }
+}
+
+} // namespace
+} // namespace qs
