@@ -102,27 +102,33 @@ FieldValue RecordLayout::read(std::string_view record, std::size_t index) const 
     return value;
 }
 
-void RecordLayout::readInto(std::string_view record, std::size_t index, FieldValue& value) const {
+std::string_view RecordLayout::text(std::string_view record, std::size_t index) const {
     const FieldDefinition& field = fields_[index];
+    if (field.type != FieldType::Text) return {};
     const char* at = record.data() + offsets_[index];
-    value.kind = KindOf(field.type);
-    value.dateTime = 0.0;
-    value.integer = 0;
-    switch (field.type) {
-        case FieldType::DateTime:
-            value.text.clear();
-            value.dateTime = readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
-            return;
-        case FieldType::Integer:
-            value.text.clear();
-            value.integer = static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at));
-            return;
-        case FieldType::Text:
-            break;
-    }
     const std::size_t width = storedSize(field);
     const void* terminator = std::memchr(at, '\0', width);
-    value.text.assign(at, terminator ? static_cast<const char*>(terminator) - at : width);
+    return {at, terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - at) : width};
+}
+
+DateTime RecordLayout::dateTime(std::string_view record, std::size_t index) const {
+    if (fields_[index].type != FieldType::DateTime) return 0.0;
+    const char* at = record.data() + offsets_[index];
+    return readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
+}
+
+std::int32_t RecordLayout::integer(std::string_view record, std::size_t index) const {
+    if (fields_[index].type != FieldType::Integer) return 0;
+    return static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(record.data() + offsets_[index]));
+}
+
+void RecordLayout::readInto(std::string_view record, std::size_t index, FieldValue& value) const {
+    const FieldType type = fields_[index].type;
+    value.kind = KindOf(type);
+    value.dateTime = dateTime(record, index);
+    value.integer = integer(record, index);
+    const std::string_view text = this->text(record, index);
+    value.text.assign(text.data(), text.size());
 }
 
 void RecordLayout::write(std::string& record, std::size_t index, const FieldValue& value) const {

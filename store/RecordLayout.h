@@ -35,6 +35,12 @@ public:
 
     // `record` must be recordSize() bytes; `value` of the field's own kind.
     FieldValue read(std::string_view record, std::size_t index) const;
+    // A field read in place: the text of a text field up to its first zero
+    // byte, the value of a date-time or integer field; a field of another
+    // type reads as a zero value.
+    std::string_view text(std::string_view record, std::size_t index) const;
+    DateTime dateTime(std::string_view record, std::size_t index) const;
+    std::int32_t integer(std::string_view record, std::size_t index) const;
     // The same value as read() into `value`, reusing its text's storage.
     void readInto(std::string_view record, std::size_t index, FieldValue& value) const;
     void write(std::string& record, std::size_t index, const FieldValue& value) const;

@@ -349,6 +349,32 @@ bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
     return fail(code);
 }
 
+bool RecordStore::ReadAllInPlace(const std::function<bool(const RecordInPlace&)>& visit) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    RecordInPlace read;
+    read.layout_ = &file->database->layout();
+    const int code = file->database->readInOrder([&](std::size_t index, int readCode, std::string_view record) {
+        read.recordNumber = static_cast<int>(index + 1);
+        read.code = readCode;
+        read.record_ = record;
+        return visit(read);
+    });
+    return fail(code);
+}
+
+std::string_view RecordStore::RecordInPlace::text(std::size_t field) const {
+    return code == err::kNone ? layout_->text(record_, field) : std::string_view();
+}
+
+DateTime RecordStore::RecordInPlace::dateTime(std::size_t field) const {
+    return code == err::kNone ? layout_->dateTime(record_, field) : 0.0;
+}
+
+std::int32_t RecordStore::RecordInPlace::integer(std::size_t field) const {
+    return code == err::kNone ? layout_->integer(record_, field) : 0;
+}
+
 void RecordStore::FlushCache() {
     fail(err::kNone);
     if (impl_->current) impl_->current->database->flush();

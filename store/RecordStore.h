@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/DateTime.h"
@@ -41,6 +42,8 @@ struct FieldValue {
 // Values in field order; an omitted value (nullopt) leaves its field zero
 // when appending and unchanged when modifying.
 using FieldValues = std::vector<std::optional<FieldValue>>;
+
+class RecordLayout;
 
 class RecordStore {
 public:
@@ -96,6 +99,27 @@ public:
     // One forward pass over the file; the record handed over holds only for
     // the call, and `visit` must not write to, or close, the current file.
     bool ReadAll(const std::function<bool(const RecordRead&)>& visit);
+
+    // One record as ReadAllInPlace hands it over: its number, the code of
+    // its read, and its fields read in place from the record's bytes. A
+    // field of another type, or of a record that could not be read, reads
+    // as a zero value. The fields hold for the call only.
+    class RecordInPlace {
+    public:
+        int recordNumber = 0;
+        int code = 0;
+        std::string_view text(std::size_t field) const; // up to its first zero byte
+        DateTime dateTime(std::size_t field) const;
+        std::int32_t integer(std::size_t field) const;
+
+    private:
+        friend class RecordStore;
+        const RecordLayout* layout_ = nullptr;
+        std::string_view record_;
+    };
+    // ReadAll without copying every value out of every record, for readers
+    // that use a few fields of each: the same pass, the same records.
+    bool ReadAllInPlace(const std::function<bool(const RecordInPlace&)>& visit);
 
     void FlushCache();
     void FlushAllCaches();

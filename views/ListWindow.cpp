@@ -70,8 +70,7 @@ void appendGbk(ui::PackedRowBuilder& row, std::string_view gbk) {
 // One record as a row: number, work date, the four times and the notes. A
 // damaged record shows its number, "记录已损坏" in place of the date and
 // empty texts; any other record that cannot be read, the zero date.
-void buildRow(const RecordStore::RecordRead& read, const ListFields& fields, ui::PackedRowBuilder& row) {
-    const bool readable = read.code == 0;
+void buildRow(const RecordStore::RecordInPlace& read, const ListFields& fields, ui::PackedRowBuilder& row) {
     row.clear();
     row.append(RecordNumberText(read.recordNumber));
     if (read.code == err::kRecordReadFailed) {
@@ -79,8 +78,8 @@ void buildRow(const RecordStore::RecordRead& read, const ListFields& fields, ui:
         for (std::size_t i = 0; i < fields.texts.size(); ++i) appendGbk(row, "");
         return;
     }
-    appendGbk(row, DateTimeToText(readable ? read.values[fields.workDate->index].dateTime : 0.0));
-    for (const auto& field : fields.texts) appendGbk(row, readable && field ? read.values[field->index].text : "");
+    appendGbk(row, DateTimeToText(read.dateTime(fields.workDate->index)));
+    for (const auto& field : fields.texts) appendGbk(row, field ? read.text(field->index) : "");
 }
 
 } // namespace
@@ -182,7 +181,7 @@ void ListWindow::FillRecordList() {
     ui::PackedRows rows;
     rows.reserve(count);
     ui::PackedRowBuilder row;
-    store.ReadAll([&](const RecordStore::RecordRead& read) {
+    store.ReadAllInPlace([&](const RecordStore::RecordInPlace& read) {
         buildRow(read, fields, row);
         rows.append(row);
         return true;

@@ -93,8 +93,7 @@ TEST(Opening, ChecksTheWholeFileUnlessItIsAsTheLastWriteLeftIt) {
         {"just created", [](const std::string& p) { return p; }, false},
         {"a record added", write([](RecordDatabase& f) { EXPECT_EQ(f.append({plaintext(f, 4)}), 0); }), false},
         {"a record changed", write([](RecordDatabase& f) { EXPECT_EQ(f.update(1, plaintext(f, 9)), 0); }), false},
-        {"a record purged",
-         write([](RecordDatabase& f) {
+        {"a record purged", write([](RecordDatabase& f) {
              EXPECT_EQ(f.markDeleted(1), 0);
              EXPECT_EQ(f.purgeDeleted(), 0);
          }),
@@ -102,8 +101,7 @@ TEST(Opening, ChecksTheWholeFileUnlessItIsAsTheLastWriteLeftIt) {
         {"the password changed", write([](RecordDatabase& f) { EXPECT_EQ(f.changePassword(kPassword), 0); }), false},
         {"a delete mark left without its purge", write([](RecordDatabase& f) { EXPECT_EQ(f.markDeleted(0), 0); }),
          true},
-        {"a record added after a delete mark was left",
-         write([](RecordDatabase& f) {
+        {"a record added after a delete mark was left", write([](RecordDatabase& f) {
              EXPECT_EQ(f.markDeleted(0), 0);
              EXPECT_EQ(f.append({plaintext(f, 4)}), 0);
          }),
@@ -206,9 +204,20 @@ TEST(Opening, ATrustedOpeningFindsWhatAWholeCheckFinds) {
         expected.push_back(plaintext(*file, n + 1));
     };
     const std::function<void()> steps[] = {
-        [&] { purge({0}); },         [&] { purge({4, 6}); },     [&] { purge({expected.size() - 1}); },
-        [&] { add(20); },            [&] { purge({3, 4, 5}); },  [&] { add(30); },
-        [&] { purge({0, 1, 2, 3}); }, [&] {
+        [&] { purge({0}); },
+        [&] {
+            purge({4, 6});
+        },
+        [&] { purge({expected.size() - 1}); },
+        [&] { add(20); },
+        [&] {
+            purge({3, 4, 5});
+        },
+        [&] { add(30); },
+        [&] {
+            purge({0, 1, 2, 3});
+        },
+        [&] {
             std::vector<std::size_t> all(expected.size());
             std::iota(all.begin(), all.end(), 0);
             purge(all);

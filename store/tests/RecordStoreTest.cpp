@@ -1,6 +1,7 @@
 #include "store/RecordStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <thread>
@@ -402,6 +403,43 @@ TEST_F(RecordStoreTest, ReadAllVisitsEveryRecordInOrderAndLeavesThePositionAlone
     store.Close();
     EXPECT_FALSE(store.ReadAll([](const RecordStore::RecordRead&) { return true; }));
     EXPECT_EQ(LastErrorCode(), -67);
+}
+
+// The in-place read hands over the values ReadAll copies out: a text that
+// fills its whole width, a damaged record, and fields asked for as another
+// type (zero values).
+TEST_F(RecordStoreTest, ReadAllInPlaceReadsWhatReadAllReads) {
+    openSample(3);
+    ASSERT_TRUE(store.AddRecord({Text(std::string(20, 'w')), Date(45000.5), Int(-7)}));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.path("a.edb").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::vector<RecordStore::RecordRead> copied;
+    ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead& read) {
+        copied.push_back(read);
+        return true;
+    }));
+    std::size_t index = 0;
+    ASSERT_TRUE(store.ReadAllInPlace([&](const RecordStore::RecordInPlace& read) {
+        SCOPED_TRACE("record " + std::to_string(read.recordNumber));
+        const RecordStore::RecordRead& expected = copied.at(index++);
+        EXPECT_EQ(read.recordNumber, expected.recordNumber);
+        EXPECT_EQ(read.code, expected.code);
+        const bool readable = expected.code == 0;
+        EXPECT_EQ(read.text(0), readable ? expected.values[0].text : "");
+        EXPECT_EQ(read.dateTime(1), readable ? expected.values[1].dateTime : 0.0);
+        EXPECT_EQ(read.integer(2), readable ? expected.values[2].integer : 0);
+        EXPECT_EQ(read.text(1), "");
+        EXPECT_EQ(read.dateTime(2), 0.0);
+        EXPECT_EQ(read.integer(0), 0);
+        return true;
+    }));
+    EXPECT_EQ(index, 4u);
+    EXPECT_NE(copied.at(1).code, 0);
+    EXPECT_EQ(copied.at(3).values.at(0).text, std::string(20, 'w'));
 }
 
 TEST_F(RecordStoreTest, CreateChecksInItsOrder) {
