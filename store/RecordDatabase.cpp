@@ -160,6 +160,16 @@ int codeFor(int rc, int fallback) {
     return fallback;
 }
 
+// Runs `statement` once for each row id, bound as its one parameter.
+int runForEach(const Statement& statement, const std::vector<std::int64_t>& rowIds) {
+    for (std::int64_t rowId : rowIds) {
+        Query query(statement);
+        query.bind(1, rowId);
+        if (int rc = query.step(); rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+    }
+    return err::kNone;
+}
+
 // The store code for a failed file-system call.
 int codeForErrno(int error, int fallback) {
     switch (error) {
@@ -637,30 +647,33 @@ int RecordDatabase::runInTransaction(const auto& work) {
 }
 
 // Runs `work(rowIds)` in one transaction; `rowIds` starts as the file's row
-// ids and `work` leaves in it the ids the file holds once it commits. The
-// transaction records them with a new stamp, unless delete marks stay in the
-// file (an opening must find those by walking the rows), and the file is
-// given the stamp as its modification time once the commit is on disk.
-int RecordDatabase::writeInTransaction(bool leavesMarks, const auto& work) {
+// ids and `work` leaves in it the ids the file holds once it commits. Marks
+// left by an earlier opening are cleared on the way: they mean nothing. The
+// transaction records the row ids with a new stamp, and the file is given
+// the stamp as its modification time once the commit is on disk; not while
+// this opening's delete marks wait for their purge, since an opening must
+// find marks by walking the rows.
+int RecordDatabase::writeInTransaction(const auto& work) {
     RowIdRuns after = rowIds_;
+    const bool recorded = markedRowIds_.empty();
     const std::int64_t stamp = timeNow();
     const int code = runInTransaction([&] {
-        const int worked = work(after);
-        if (worked != err::kNone || leavesMarks) return worked;
+        int result = work(after);
+        if (result == err::kNone) result = runForEach(statements_->unmark, staleMarks_);
+        if (result != err::kNone || !recorded) return result;
         const int rc = writeLastWrite(db_, stamp, after);
         return rc == SQLITE_OK ? static_cast<int>(err::kNone) : codeFor(rc, err::kRecordWriteFailed);
     });
     if (code != err::kNone) return code;
     rowIds_ = std::move(after);
-    if (!leavesMarks) setModifiedTime(path_, stamp);
+    staleMarks_.clear();
+    if (recorded) setModifiedTime(path_, stamp);
     return err::kNone;
 }
 
-bool RecordDatabase::marksInFile() const { return !markedRowIds_.empty() || !staleMarks_.empty(); }
-
 int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
     if (plaintexts.empty()) return err::kNone;
-    int code = writeInTransaction(marksInFile(), [&](RowIdRuns& rowIds) {
+    int code = writeInTransaction([&](RowIdRuns& rowIds) {
         Query next(statements_->nextId);
         if (next.step() != SQLITE_ROW) return codeFor(sqlite3_errcode(db_), err::kRecordWriteFailed);
         std::int64_t rowId = next.integer(0);
@@ -683,7 +696,7 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
 int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
     const std::int64_t rowId = rowIds_.at(index);
     const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
-    int code = writeInTransaction(marksInFile(), [&](RowIdRuns&) {
+    int code = writeInTransaction([&](RowIdRuns&) {
         Query query(statements_->updatePayload);
         query.bind(1, rowId).bind(2, sealed);
         int rc = query.step();
@@ -712,27 +725,17 @@ int RecordDatabase::markDeleted(std::size_t index) {
 // in one transaction. When it fails, the marks of this opening turn stale
 // as well: the records stay, and the next purge clears their marks.
 int RecordDatabase::purgeDeleted() {
-    if (!marksInFile()) return err::kNone;
+    if (markedRowIds_.empty() && staleMarks_.empty()) return err::kNone;
     const std::vector<std::int64_t> marked = std::exchange(markedRowIds_, {});
-    const auto run = [&](const Statement& statement, const std::vector<std::int64_t>& rowIds) {
-        for (std::int64_t rowId : rowIds) {
-            Query query(statement);
-            query.bind(1, rowId);
-            if (int rc = query.step(); rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
-        }
-        return static_cast<int>(err::kNone);
-    };
-    const int code = writeInTransaction(false, [&](RowIdRuns& rowIds) {
-        const int removed = run(statements_->remove, marked);
+    const int code = writeInTransaction([&](RowIdRuns& rowIds) {
         rowIds.erase(marked);
-        return removed != err::kNone ? removed : run(statements_->unmark, staleMarks_);
+        return runForEach(statements_->remove, marked);
     });
     if (code != err::kNone) {
         staleMarks_.insert(staleMarks_.end(), marked.begin(), marked.end());
-        runInTransaction([&] { return run(statements_->unmark, marked); });
+        runInTransaction([&] { return runForEach(statements_->unmark, marked); });
         return code;
     }
-    staleMarks_.clear();
     cachedRowId_.reset();
     return err::kNone;
 }
@@ -741,7 +744,7 @@ int RecordDatabase::changePassword(const std::string& password) {
     SealKey newKey;
     const PasswordSeal seal = makePasswordSeal(password, layout_.fields(), newKey);
     Sealer newSealer(newKey);
-    int code = writeInTransaction(marksInFile(), [&](RowIdRuns&) {
+    int code = writeInTransaction([&](RowIdRuns&) {
         std::string plaintext;
         bool resealed = true;
         rowIds_.forEach([&](std::size_t, std::int64_t rowId) {

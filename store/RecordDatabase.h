@@ -80,11 +80,10 @@ private:
     RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key);
     bool adoptRowIds(std::string_view recorded);
     int loadRowIds();
-    bool marksInFile() const;
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
     int runInTransaction(const auto& work);
-    int writeInTransaction(bool leavesMarks, const auto& work);
+    int writeInTransaction(const auto& work);
 
     sqlite3* db_;
     std::string path_;

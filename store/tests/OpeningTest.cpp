@@ -106,6 +106,16 @@ TEST(Opening, ChecksTheWholeFileUnlessItIsAsTheLastWriteLeftIt) {
              EXPECT_EQ(f.append({plaintext(f, 4)}), 0);
          }),
          true},
+        // Marks left by an earlier opening mean nothing: the next write
+        // clears them and is recorded.
+        {"a record added in the opening after a mark was left",
+         [](const std::string& p) {
+             EXPECT_EQ(open(p)->markDeleted(0), 0);
+             const auto file = open(p);
+             EXPECT_EQ(file->append({plaintext(*file, 4)}), 0);
+             return p;
+         },
+         false},
         {"changed by another program",
          [](const std::string& p) {
              sql(p, "DELETE FROM records WHERE id = 2");
