@@ -9,8 +9,8 @@
 namespace qs {
 namespace {
 
-// One open conversion per direction and thread: opening a converter costs
-// far more than converting a field's few bytes.
+// One open conversion per thread: opening a converter costs far more than
+// converting a field's few bytes.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -42,12 +42,9 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-enum class Input { Utf8, Gbk };
-
-// Converts with iconv, replacing what cannot be converted: a well-formed
-// character the target has no code for by `replacement`, an invalid or
-// truncated sequence by nothing.
-GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
+// UTF-8 to GBK with iconv: a well-formed character GBK has no code for
+// becomes '?', an invalid or truncated sequence nothing.
+GbkResult toGbk(std::string_view in, Converter& converter) {
     GbkResult result;
     if (isAscii(in)) { // both encodings share ASCII byte for byte
         result.text.assign(in);
@@ -70,28 +67,26 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
         if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
         result.exact = false;
         if (errno != EILSEQ) break; // EINVAL: a sequence cut off at the end
-        size_t skip = 1;
-        if (input == Input::Utf8) {
-            const auto lead = static_cast<unsigned char>(*src);
-            skip = std::min(utf8SequenceLength(lead), srcLeft);
-            bool wellFormed = skip > 1;
-            for (size_t i = 1; i < skip; ++i)
-                if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
-            if (wellFormed)
-                result.text.append(replacement);
-            else
-                skip = 1;
-        }
+        const auto lead = static_cast<unsigned char>(*src);
+        size_t skip = std::min(utf8SequenceLength(lead), srcLeft);
+        bool wellFormed = skip > 1;
+        for (size_t i = 1; i < skip; ++i)
+            if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
+        if (wellFormed)
+            result.text += '?';
+        else
+            skip = 1;
         src += skip;
         srcLeft -= skip;
     }
     return result;
 }
 
-// GBK to UTF-16 by table: iconv is asked once for every byte that can
-// begin a character and every pair, so decoding a field calls nothing. A
-// pair iconv refuses is marked 0 (no pair decodes to U+0000), and the
-// decoding then skips its first byte, as convert() does.
+// GBK decoded by table: iconv is asked once for every byte that can begin
+// a character and every pair, so decoding a text calls nothing. A pair
+// iconv refuses is marked 0 (no pair decodes to U+0000), and the decoding
+// then drops its first byte and goes on at the second, as iconv itself
+// would be resumed there.
 class GbkTable {
 public:
     GbkTable() {
@@ -108,28 +103,32 @@ public:
         }
     }
 
-    std::size_t decode(std::string_view gbk, char16_t* out) const {
-        char16_t* const start = out;
+    // Calls `put` with each code unit of `gbk` in turn; false when a byte
+    // was dropped.
+    template <typename Put>
+    bool decode(std::string_view gbk, Put&& put) const {
         const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
         const std::size_t size = gbk.size();
+        bool exact = true;
         for (std::size_t i = 0; i < size;) {
             const unsigned char byte = in[i];
             if (byte < 0x80) {
-                *out++ = byte;
+                put(byte);
                 ++i;
             } else if (char16_t unit = single_[byte - 0x80]) {
-                *out++ = unit;
+                put(unit);
                 ++i;
             } else if (i + 1 == size) {
-                break; // a lead byte cut off at the end
+                return false; // a lead byte cut off at the end
             } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
-                *out++ = pair;
+                put(pair);
                 i += 2;
             } else {
+                exact = false;
                 ++i;
             }
         }
-        return static_cast<std::size_t>(out - start);
+        return exact;
     }
 
 private:
@@ -150,21 +149,50 @@ private:
     char16_t pairs_[0x80 * 0x100] = {};
 };
 
+const GbkTable& gbkTable() {
+    static const GbkTable table;
+    return table;
+}
+
 } // namespace
 
 GbkResult Utf8ToGbk(std::string_view utf8) {
-    thread_local Converter toGbk("GBK", "UTF-8");
-    return convert(utf8, toGbk, "?", Input::Utf8);
+    thread_local Converter converter("GBK", "UTF-8");
+    return toGbk(utf8, converter);
 }
 
 GbkResult GbkToUtf8(std::string_view gbk) {
-    thread_local Converter fromGbk("UTF-8", "GBK");
-    return convert(gbk, fromGbk, "", Input::Gbk);
+    GbkResult result;
+    if (isAscii(gbk)) {
+        result.text.assign(gbk);
+        return result;
+    }
+    // A GBK byte gives at most three UTF-8 bytes (a single byte may stand
+    // for a character beyond U+07FF); every code unit lies in the basic
+    // plane and none is a surrogate.
+    result.text.resize(gbk.size() * 3);
+    auto* out = reinterpret_cast<unsigned char*>(result.text.data());
+    unsigned char* const start = out;
+    result.exact = gbkTable().decode(gbk, [&out](char16_t unit) {
+        if (unit < 0x80) {
+            *out++ = static_cast<unsigned char>(unit);
+        } else if (unit < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+            *out++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        } else {
+            *out++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+            *out++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        }
+    });
+    result.text.resize(static_cast<std::size_t>(out - start));
+    return result;
 }
 
 std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
-    static const GbkTable table;
-    return table.decode(gbk, out);
+    char16_t* const start = out;
+    gbkTable().decode(gbk, [&out](char16_t unit) { *out++ = unit; });
+    return static_cast<std::size_t>(out - start);
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }
