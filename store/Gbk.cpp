@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstring>
+#include <type_traits>
 
 namespace qs {
 namespace {
@@ -84,29 +86,62 @@ GbkResult toGbk(std::string_view in, Converter& converter) {
 
 // GBK decoded by table: iconv is asked once for every byte that can begin
 // a character and every pair, so decoding a text calls nothing. A pair
-// iconv refuses is marked 0 (no pair decodes to U+0000), and the decoding
-// then drops its first byte and goes on at the second, as iconv itself
-// would be resumed there.
+// iconv refuses is marked empty (no pair decodes to U+0000), and the
+// decoding then drops its first byte and goes on at the second, as iconv
+// itself would be resumed there. Each code is kept twice: as its UTF-16
+// unit and as its UTF-8 bytes.
 class GbkTable {
 public:
+    // Up to three bytes: every code lies in the basic plane.
+    struct Utf8Code {
+        char bytes[3] = {};
+        unsigned char size = 0;
+        explicit operator bool() const { return size != 0; }
+    };
+
     GbkTable() {
         Converter converter(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
         if (!converter.valid()) return;
         for (int lead = 0x80; lead < 0x100; ++lead) {
             char bytes[2] = {static_cast<char>(lead), 0};
-            single_[lead - 0x80] = ask(converter, std::string_view(bytes, 1));
+            set(lead - 0x80, single_, singleUtf8_, ask(converter, std::string_view(bytes, 1)));
             if (single_[lead - 0x80]) continue;
             for (int trail = 0; trail < 0x100; ++trail) {
                 bytes[1] = static_cast<char>(trail);
-                pairs_[(lead - 0x80) << 8 | trail] = ask(converter, std::string_view(bytes, 2));
+                set((lead - 0x80) << 8 | trail, pairs_, pairsUtf8_, ask(converter, std::string_view(bytes, 2)));
             }
         }
     }
 
-    // Calls `put` with each code unit of `gbk` in turn; false when a byte
-    // was dropped.
-    template <typename Put>
-    bool decode(std::string_view gbk, Put&& put) const {
+    // Into `out`, one unit per character; returns the units written.
+    std::size_t toUtf16(std::string_view gbk, char16_t* out) const {
+        char16_t* const start = out;
+        decode(gbk, single_, pairs_, [&out](char16_t unit) { *out++ = unit; });
+        return static_cast<std::size_t>(out - start);
+    }
+
+    // Into `out`, which has room for three bytes per byte of `gbk`; returns
+    // the bytes written and sets `exact` false when a byte was dropped.
+    std::size_t toUtf8(std::string_view gbk, char* out, bool& exact) const {
+        char* const start = out;
+        exact = decode(gbk, singleUtf8_, pairsUtf8_, [&out](auto code) {
+            if constexpr (std::is_same_v<decltype(code), Utf8Code>) {
+                std::memcpy(out, code.bytes, 3); // three bytes are always free
+                out += code.size;
+            } else {
+                *out++ = static_cast<char>(code);
+            }
+        });
+        return static_cast<std::size_t>(out - start);
+    }
+
+private:
+    static constexpr std::size_t kPairs = 0x80 * 0x100;
+
+    // Calls `put` with each ASCII byte and each code of `gbk` in turn; false
+    // when a byte was dropped.
+    template <typename Code, typename Put>
+    static bool decode(std::string_view gbk, const Code (&single)[0x80], const Code (&pairs)[kPairs], Put&& put) {
         const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
         const std::size_t size = gbk.size();
         bool exact = true;
@@ -115,12 +150,12 @@ public:
             if (byte < 0x80) {
                 put(byte);
                 ++i;
-            } else if (char16_t unit = single_[byte - 0x80]) {
-                put(unit);
+            } else if (const Code& code = single[byte - 0x80]) {
+                put(code);
                 ++i;
             } else if (i + 1 == size) {
                 return false; // a lead byte cut off at the end
-            } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
+            } else if (const Code& pair = pairs[(byte - 0x80) << 8 | in[i + 1]]) {
                 put(pair);
                 i += 2;
             } else {
@@ -131,7 +166,21 @@ public:
         return exact;
     }
 
-private:
+    static void set(std::size_t at, char16_t* units, Utf8Code* codes, char16_t unit) {
+        units[at] = unit;
+        Utf8Code& code = codes[at];
+        if (unit == 0) return;
+        if (unit < 0x80) {
+            code = {{static_cast<char>(unit)}, 1};
+        } else if (unit < 0x800) {
+            code = {{static_cast<char>(0xC0 | unit >> 6), static_cast<char>(0x80 | (unit & 0x3F))}, 2};
+        } else {
+            code = {{static_cast<char>(0xE0 | unit >> 12), static_cast<char>(0x80 | (unit >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (unit & 0x3F))},
+                    3};
+        }
+    }
+
     // The one code unit that iconv makes of all of `bytes`, else 0.
     static char16_t ask(Converter& converter, std::string_view bytes) {
         iconv_t cd = converter.reset();
@@ -146,7 +195,9 @@ private:
     }
 
     char16_t single_[0x80] = {};
-    char16_t pairs_[0x80 * 0x100] = {};
+    char16_t pairs_[kPairs] = {};
+    Utf8Code singleUtf8_[0x80];
+    Utf8Code pairsUtf8_[kPairs];
 };
 
 const GbkTable& gbkTable() {
@@ -167,33 +218,17 @@ GbkResult GbkToUtf8(std::string_view gbk) {
         result.text.assign(gbk);
         return result;
     }
-    // A GBK byte gives at most three UTF-8 bytes (a single byte may stand
-    // for a character beyond U+07FF); every code unit lies in the basic
-    // plane and none is a surrogate.
     result.text.resize(gbk.size() * 3);
-    auto* out = reinterpret_cast<unsigned char*>(result.text.data());
-    unsigned char* const start = out;
-    result.exact = gbkTable().decode(gbk, [&out](char16_t unit) {
-        if (unit < 0x80) {
-            *out++ = static_cast<unsigned char>(unit);
-        } else if (unit < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | unit >> 6);
-            *out++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-        } else {
-            *out++ = static_cast<unsigned char>(0xE0 | unit >> 12);
-            *out++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-        }
-    });
-    result.text.resize(static_cast<std::size_t>(out - start));
+    result.text.resize(gbkTable().toUtf8(gbk, result.text.data(), result.exact));
     return result;
 }
 
-std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
-    char16_t* const start = out;
-    gbkTable().decode(gbk, [&out](char16_t unit) { *out++ = unit; });
-    return static_cast<std::size_t>(out - start);
+std::size_t GbkToUtf8(std::string_view gbk, char* out) {
+    bool exact = true;
+    return gbkTable().toUtf8(gbk, out, exact);
 }
+
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) { return gbkTable().toUtf16(gbk, out); }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }
 

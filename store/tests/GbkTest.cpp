@@ -94,7 +94,7 @@ std::u16string utf16(std::string_view gbk) {
     return out;
 }
 
-// Both table decodings give what iconv gives, byte for byte, for every
+// The table decodings give what iconv gives, byte for byte, for every
 // byte pair (valid pairs, pairs iconv refuses, single bytes above 0x7F it
 // takes or refuses alone) between ASCII, and for every lead byte cut off
 // at the end.
@@ -103,8 +103,10 @@ TEST(GbkTest, TableDecodingMatchesIconvForEveryBytePair) {
     const auto check = [&](const std::string& gbk) {
         const GbkResult expected = iconvGbkToUtf8(gbk);
         const GbkResult utf8 = GbkToUtf8(gbk);
-        const std::u16string expected16 = fromUtf8(expected.text);
-        if ((utf8.text != expected.text || utf8.exact != expected.exact || utf16(gbk) != expected16) &&
+        std::string buffer(gbk.size() * 3, '\0');
+        buffer.resize(GbkToUtf8(gbk, buffer.data()));
+        if ((utf8.text != expected.text || utf8.exact != expected.exact || buffer != expected.text ||
+             utf16(gbk) != fromUtf8(expected.text)) &&
             ++differences <= 5) {
             std::string bytes;
             for (unsigned char c : gbk) bytes += " " + std::to_string(c);
