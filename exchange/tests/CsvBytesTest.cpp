@@ -35,9 +35,9 @@ std::vector<WorkLogValues> SampleRecords() {
     records.push_back(Values(day));
 
     WorkLogValues odd = Values(Day{});
-    odd[column::Name].text = "\xd0\xd5\xd0";              // a lead byte cut off at the end
+    odd[column::Name].text = "\xd0\xd5\xd0";                // a lead byte cut off at the end
     odd[column::CompanyName].text = "\x81\x20\x80\xff\xa1"; // refused pairs and bytes
-    odd[column::CompanyAddress].text = "\xd0\"\xd5\"";     // a lead byte before a quote
+    odd[column::CompanyAddress].text = "\xd0\"\xd5\"";      // a lead byte before a quote
     odd[column::DateJoined].dateTime = std::nan("");
     odd[column::WorkDate].dateTime = -1.25;
     odd[column::Modified].dateTime = kMaxDateTime + 100;
@@ -76,9 +76,9 @@ TEST(CsvBytes, ManyRowsAreTheSampleRowsRepeated) {
     ASSERT_TRUE(WriteCsv(records, path).ok());
     const std::string written = FileText(path);
     ASSERT_GT(written.size(), 1000000u);
-    EXPECT_TRUE(written == expected) << "the files differ from byte "
-                                     << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
-                                            written.begin();
+    EXPECT_TRUE(written == expected)
+        << "the files differ from byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
 }
 
 } // namespace
