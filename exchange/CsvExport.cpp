@@ -61,7 +61,7 @@ private:
 // The rows, as UTF-8, gathered into blocks that are written whole.
 class Rows {
 public:
-    static constexpr std::size_t kBlock = 1 << 18;
+    static constexpr std::size_t kBlock = 1 << 20;
 
     // Starts with the header row.
     Rows() {
