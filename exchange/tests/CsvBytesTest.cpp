@@ -67,7 +67,7 @@ TEST(CsvBytes, ManyRowsAreTheSampleRowsRepeated) {
     const std::size_t bodyStart = sample.find("\r\n") + 2;
     std::vector<WorkLogValues> records;
     std::string expected = sample.substr(0, bodyStart);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         for (const WorkLogValues& record : SampleRecords()) records.push_back(record);
         expected += sample.substr(bodyStart);
     }
@@ -75,7 +75,7 @@ TEST(CsvBytes, ManyRowsAreTheSampleRowsRepeated) {
     const std::string path = folder.path("many.csv");
     ASSERT_TRUE(WriteCsv(records, path).ok());
     const std::string written = FileText(path);
-    ASSERT_GT(written.size(), 1000000u);
+    ASSERT_GT(written.size(), 2500000u); // three blocks of 1 MB
     EXPECT_TRUE(written == expected)
         << "the files differ from byte "
         << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
