@@ -1,7 +1,6 @@
 #include "exchange/CsvLayout.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace qs::exchange {
 namespace {
@@ -51,20 +50,30 @@ const std::array<std::string, 11>& FieldTitles() {
     return titles;
 }
 
-std::string DateText(DateTime value) {
-    value = LimitDateTime(value);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", YearOf(value), MonthOf(value), DayOf(value));
-    return text;
+DateChars StampCharsOf(DateTime value) {
+    const DateTimeParts parts = PartsOf(value); // the year lies within 100 … 9999
+    DateChars chars{"0000-00-00 00:00:00", 19};
+    const auto put = [&chars](std::size_t at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10) chars.text[at + i] = static_cast<char>('0' + number % 10);
+    };
+    put(0, parts.year, 4);
+    put(5, parts.month, 2);
+    put(8, parts.day, 2);
+    put(11, parts.hour, 2);
+    put(14, parts.minute, 2);
+    put(17, parts.second, 2);
+    return chars;
 }
 
-std::string StampText(DateTime value) {
-    value = LimitDateTime(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", YearOf(value), MonthOf(value), DayOf(value),
-                  HourOf(value), MinuteOf(value), SecondOf(value));
-    return text;
+DateChars DateCharsOf(DateTime value) {
+    DateChars chars = StampCharsOf(value);
+    chars.size = 10;
+    return chars;
 }
+
+std::string DateText(DateTime value) { return std::string(DateCharsOf(value).view()); }
+
+std::string StampText(DateTime value) { return std::string(StampCharsOf(value).view()); }
 
 std::optional<DateTime> ReadDate(std::string_view text) {
     text = trimmed(text);

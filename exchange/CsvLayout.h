@@ -17,6 +17,15 @@ const std::array<std::string, 11>& FieldTitles();
 std::string DateText(DateTime value);  // "2010-05-24"
 std::string StampText(DateTime value); // "2010-05-24 08:05:00"
 
+// The same texts held in the returned object, for writers of many rows.
+struct DateChars {
+    char text[20];
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
+};
+DateChars DateCharsOf(DateTime value);
+DateChars StampCharsOf(DateTime value);
+
 // Reads a date written as YYYY-MM-DD; month and day may have one digit and
 // '/' may stand for '-', as spreadsheet programs save them.
 std::optional<DateTime> ReadDate(std::string_view text);

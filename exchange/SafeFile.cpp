@@ -95,6 +95,11 @@ std::FILE* SafeFile::stream() {
     return stream_;
 }
 
+void SafeFile::startWriteback() {
+    if (!stream_ || std::fflush(stream_) != 0) return; // a failed flush shows again at commit()
+    ::sync_file_range(::fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void SafeFile::fail(std::string error) {
     if (outcome_.ok()) outcome_.error = std::move(error);
 }

@@ -37,6 +37,11 @@ public:
     // A stream on the new file, for writers that take one; closed by commit().
     std::FILE* stream();
 
+    // Starts writing to disk what the stream has taken so far, without
+    // waiting for it, so that commit() has less to wait for. Only a hint:
+    // commit() still flushes everything.
+    void startWriteback();
+
     // Records a failure of the writer; commit() then only cleans up.
     void fail(std::string error);
 

@@ -137,6 +137,11 @@ int HourOf(DateTime value) { return split(value).hour; }
 int MinuteOf(DateTime value) { return split(value).minute; }
 int SecondOf(DateTime value) { return split(value).second; }
 
+DateTimeParts PartsOf(DateTime value) {
+    const Parts parts = split(value);
+    return {parts.date.year, parts.date.month, parts.date.day, parts.hour, parts.minute, parts.second};
+}
+
 std::string DateTimeToText(DateTime value) {
     static const std::string year = Gbk("年"), month = Gbk("月"), day = Gbk("日"), hour = Gbk("时"), minute = Gbk("分"),
                              second = Gbk("秒");

@@ -33,6 +33,12 @@ int HourOf(DateTime value);
 int MinuteOf(DateTime value);
 int SecondOf(DateTime value);
 
+// All the parts above at once, for code that needs several of them.
+struct DateTimeParts {
+    int year, month, day, hour, minute, second;
+};
+DateTimeParts PartsOf(DateTime value);
+
 // "2010年5月24日8时5分" and the like, as GBK bytes.
 std::string DateTimeToText(DateTime value);
 std::string IntegerToText(std::int64_t n);

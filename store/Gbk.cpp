@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstring>
+#include <type_traits>
 
 namespace qs {
 namespace {
 
-// One open conversion per direction and thread: opening a converter costs
-// far more than converting a field's few bytes.
+// One open conversion per thread: opening a converter costs far more than
+// converting a field's few bytes.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -42,12 +44,9 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-enum class Input { Utf8, Gbk };
-
-// Converts with iconv, replacing what cannot be converted: a well-formed
-// character the target has no code for by `replacement`, an invalid or
-// truncated sequence by nothing.
-GbkResult convert(std::string_view in, Converter& converter, std::string_view replacement, Input input) {
+// UTF-8 to GBK with iconv: a well-formed character GBK has no code for
+// becomes '?', an invalid or truncated sequence nothing.
+GbkResult toGbk(std::string_view in, Converter& converter) {
     GbkResult result;
     if (isAscii(in)) { // both encodings share ASCII byte for byte
         result.text.assign(in);
@@ -70,69 +69,118 @@ GbkResult convert(std::string_view in, Converter& converter, std::string_view re
         if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
         result.exact = false;
         if (errno != EILSEQ) break; // EINVAL: a sequence cut off at the end
-        size_t skip = 1;
-        if (input == Input::Utf8) {
-            const auto lead = static_cast<unsigned char>(*src);
-            skip = std::min(utf8SequenceLength(lead), srcLeft);
-            bool wellFormed = skip > 1;
-            for (size_t i = 1; i < skip; ++i)
-                if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
-            if (wellFormed)
-                result.text.append(replacement);
-            else
-                skip = 1;
-        }
+        const auto lead = static_cast<unsigned char>(*src);
+        size_t skip = std::min(utf8SequenceLength(lead), srcLeft);
+        bool wellFormed = skip > 1;
+        for (size_t i = 1; i < skip; ++i)
+            if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) wellFormed = false;
+        if (wellFormed)
+            result.text += '?';
+        else
+            skip = 1;
         src += skip;
         srcLeft -= skip;
     }
     return result;
 }
 
-// GBK to UTF-16 by table: iconv is asked once for every byte that can
-// begin a character and every pair, so decoding a field calls nothing. A
-// pair iconv refuses is marked 0 (no pair decodes to U+0000), and the
-// decoding then skips its first byte, as convert() does.
+// GBK decoded by table: iconv is asked once for every byte that can begin
+// a character and every pair, so decoding a text calls nothing. A pair
+// iconv refuses is marked empty (no pair decodes to U+0000), and the
+// decoding then drops its first byte and goes on at the second, as iconv
+// itself would be resumed there. Each code is kept twice: as its UTF-16
+// unit and as its UTF-8 bytes.
 class GbkTable {
 public:
+    // Up to three bytes: every code lies in the basic plane.
+    struct Utf8Code {
+        char bytes[3] = {};
+        unsigned char size = 0;
+        explicit operator bool() const { return size != 0; }
+    };
+
     GbkTable() {
         Converter converter(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "GBK");
         if (!converter.valid()) return;
         for (int lead = 0x80; lead < 0x100; ++lead) {
             char bytes[2] = {static_cast<char>(lead), 0};
-            single_[lead - 0x80] = ask(converter, std::string_view(bytes, 1));
+            set(lead - 0x80, single_, singleUtf8_, ask(converter, std::string_view(bytes, 1)));
             if (single_[lead - 0x80]) continue;
             for (int trail = 0; trail < 0x100; ++trail) {
                 bytes[1] = static_cast<char>(trail);
-                pairs_[(lead - 0x80) << 8 | trail] = ask(converter, std::string_view(bytes, 2));
+                set((lead - 0x80) << 8 | trail, pairs_, pairsUtf8_, ask(converter, std::string_view(bytes, 2)));
             }
         }
     }
 
-    std::size_t decode(std::string_view gbk, char16_t* out) const {
+    // Into `out`, one unit per character; returns the units written.
+    std::size_t toUtf16(std::string_view gbk, char16_t* out) const {
         char16_t* const start = out;
-        const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
-        const std::size_t size = gbk.size();
-        for (std::size_t i = 0; i < size;) {
-            const unsigned char byte = in[i];
-            if (byte < 0x80) {
-                *out++ = byte;
-                ++i;
-            } else if (char16_t unit = single_[byte - 0x80]) {
-                *out++ = unit;
-                ++i;
-            } else if (i + 1 == size) {
-                break; // a lead byte cut off at the end
-            } else if (char16_t pair = pairs_[(byte - 0x80) << 8 | in[i + 1]]) {
-                *out++ = pair;
-                i += 2;
+        decode(gbk, single_, pairs_, [&out](char16_t unit) { *out++ = unit; });
+        return static_cast<std::size_t>(out - start);
+    }
+
+    // Into `out`, which has room for three bytes per byte of `gbk`; returns
+    // the bytes written and sets `exact` false when a byte was dropped.
+    std::size_t toUtf8(std::string_view gbk, char* out, bool& exact) const {
+        char* const start = out;
+        exact = decode(gbk, singleUtf8_, pairsUtf8_, [&out](auto code) {
+            if constexpr (std::is_same_v<decltype(code), Utf8Code>) {
+                std::memcpy(out, code.bytes, 3); // three bytes are always free
+                out += code.size;
             } else {
-                ++i;
+                *out++ = static_cast<char>(code);
             }
-        }
+        });
         return static_cast<std::size_t>(out - start);
     }
 
 private:
+    static constexpr std::size_t kPairs = 0x80 * 0x100;
+
+    // Calls `put` with each ASCII byte and each code of `gbk` in turn; false
+    // when a byte was dropped.
+    template <typename Code, typename Put>
+    static bool decode(std::string_view gbk, const Code (&single)[0x80], const Code (&pairs)[kPairs], Put&& put) {
+        const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+        const std::size_t size = gbk.size();
+        bool exact = true;
+        for (std::size_t i = 0; i < size;) {
+            const unsigned char byte = in[i];
+            if (byte < 0x80) {
+                put(byte);
+                ++i;
+            } else if (const Code& code = single[byte - 0x80]) {
+                put(code);
+                ++i;
+            } else if (i + 1 == size) {
+                return false; // a lead byte cut off at the end
+            } else if (const Code& pair = pairs[(byte - 0x80) << 8 | in[i + 1]]) {
+                put(pair);
+                i += 2;
+            } else {
+                exact = false;
+                ++i;
+            }
+        }
+        return exact;
+    }
+
+    static void set(std::size_t at, char16_t* units, Utf8Code* codes, char16_t unit) {
+        units[at] = unit;
+        Utf8Code& code = codes[at];
+        if (unit == 0) return;
+        if (unit < 0x80) {
+            code = {{static_cast<char>(unit)}, 1};
+        } else if (unit < 0x800) {
+            code = {{static_cast<char>(0xC0 | unit >> 6), static_cast<char>(0x80 | (unit & 0x3F))}, 2};
+        } else {
+            code = {{static_cast<char>(0xE0 | unit >> 12), static_cast<char>(0x80 | (unit >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (unit & 0x3F))},
+                    3};
+        }
+    }
+
     // The one code unit that iconv makes of all of `bytes`, else 0.
     static char16_t ask(Converter& converter, std::string_view bytes) {
         iconv_t cd = converter.reset();
@@ -147,25 +195,40 @@ private:
     }
 
     char16_t single_[0x80] = {};
-    char16_t pairs_[0x80 * 0x100] = {};
+    char16_t pairs_[kPairs] = {};
+    Utf8Code singleUtf8_[0x80];
+    Utf8Code pairsUtf8_[kPairs];
 };
+
+const GbkTable& gbkTable() {
+    static const GbkTable table;
+    return table;
+}
 
 } // namespace
 
 GbkResult Utf8ToGbk(std::string_view utf8) {
-    thread_local Converter toGbk("GBK", "UTF-8");
-    return convert(utf8, toGbk, "?", Input::Utf8);
+    thread_local Converter converter("GBK", "UTF-8");
+    return toGbk(utf8, converter);
 }
 
 GbkResult GbkToUtf8(std::string_view gbk) {
-    thread_local Converter fromGbk("UTF-8", "GBK");
-    return convert(gbk, fromGbk, "", Input::Gbk);
+    GbkResult result;
+    if (isAscii(gbk)) {
+        result.text.assign(gbk);
+        return result;
+    }
+    result.text.resize(gbk.size() * 3);
+    result.text.resize(gbkTable().toUtf8(gbk, result.text.data(), result.exact));
+    return result;
 }
 
-std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) {
-    static const GbkTable table;
-    return table.decode(gbk, out);
+std::size_t GbkToUtf8(std::string_view gbk, char* out) {
+    bool exact = true;
+    return gbkTable().toUtf8(gbk, out, exact);
 }
+
+std::size_t GbkToUtf16(std::string_view gbk, char16_t* out) { return gbkTable().toUtf16(gbk, out); }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).text; }
 

@@ -19,6 +19,9 @@ GbkResult Utf8ToGbk(std::string_view utf8);
 // GBK to UTF-8. A broken sequence (such as a lead byte cut off at the end)
 // is dropped and clears `exact`.
 GbkResult GbkToUtf8(std::string_view gbk);
+// The same into `out`, which has room for 3 × gbk.size() bytes; returns
+// the bytes written. For writers that convert much text into one buffer.
+std::size_t GbkToUtf8(std::string_view gbk, char* out);
 
 // GBK to UTF-16 in one step, into `out`, which has room for gbk.size()
 // code units; returns the units written. Broken sequences are dropped as

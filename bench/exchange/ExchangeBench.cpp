@@ -1,9 +1,11 @@
 // Export and import of 10,000 work-log records, beside the store's own full
 // read of the same file and a durable AddRecords of the same rows, measured
 // in the same run (medians):
-//   export to CSV      (the records read and written)  vs  the store's full
-//                      read (every field of every record, record by record,
-//                      as the windows read) and vs ReadAll (the floor)
+//   export to CSV      (the records read and written, the file synced)  vs
+//                      ReadAll (the floor), the two taking turns, in wall
+//                      and processor time; and vs the store's full read
+//                      (every field of every record, record by record, as
+//                      the windows read)
 //   export to .xlsx and .ics
 //   import of the CSV  (read, checked, appended in one durable commit)
 //                      vs  the durable AddRecords alone
@@ -90,18 +92,30 @@ int main(int argc, char** argv) {
         }
         check(sink > 0, "full read");
     });
-    const double read = bench::MedianMs(7, [&] {
-        int count = 0;
-        store.ReadAll([&](const RecordStore::RecordRead&) { return ++count, true; });
-        check(count == kRecords, "full read");
-    });
+    // ReadAll and the CSV export take turns, round by round, so that both
+    // meet the same load; wall and processor time of each.
+    std::vector<double> readWall, readCpu, csvWall, csvCpu;
+    for (int round = 0; round < 9; ++round) {
+        const bench::Timing read = bench::Time([&] {
+            int count = 0;
+            store.ReadAll([&](const RecordStore::RecordRead&) { return ++count, true; });
+            check(count == kRecords, "full read");
+        });
+        const bench::Timing csv = bench::Time([&] {
+            check(WriteCsv(StoreRecords(store, WorkDateRange::All()), (folder / "log.csv").string()).ok(), "log.csv");
+        });
+        readWall.push_back(read.wall);
+        readCpu.push_back(read.cpu);
+        csvWall.push_back(csv.wall);
+        csvCpu.push_back(csv.cpu);
+    }
+    const double read = bench::Median(readWall);
+    const double csv = bench::Median(csvWall);
     const auto exportTime = [&](const char* name, auto write, int rounds) {
         const std::string path = (folder / name).string();
         return bench::MedianMs(rounds,
                                [&] { check(write(StoreRecords(store, WorkDateRange::All()), path).ok(), name); });
     };
-    const double csv = exportTime(
-        "log.csv", [](const RecordSource& r, const std::string& p) { return WriteCsv(r, p); }, 7);
     const double xlsx = exportTime(
         "log.xlsx", [](const RecordSource& r, const std::string& p) { return WriteWorkbook(r, p); }, 3);
     const double ics = exportTime(
@@ -130,11 +144,12 @@ int main(int argc, char** argv) {
         });
 
     std::printf("%d work-log records (CSV file %.1f MB)\n", kRecords, fs::file_size(csvPath) / 1048576.0);
-    std::printf("%-44s %9s %9s\n", "", "ms", "ratio");
+    std::printf("%-44s %9s %9s %9s\n", "", "ms", "ratio", "cpu ms");
     std::printf("%-44s %9.1f %9s\n", "baseline: store full read (GoTo, ReadField)", fullRead, "1.00");
-    std::printf("%-44s %9.1f %9.2f\n", "floor: ReadAll", read, read / fullRead);
-    std::printf("%-44s %9.1f %9.2f   (limit 2.00; %.2f x ReadAll)\n", "export to CSV (read + write)", csv,
-                csv / fullRead, csv / read);
+    std::printf("%-44s %9.1f %9.2f %9.1f\n", "floor: ReadAll", read, read / fullRead, bench::Median(readCpu));
+    std::printf("%-44s %9.1f %9.2f %9.1f   (limit 2.00 x ReadAll: %.2f x wall, %.2f x cpu)\n",
+                "export to CSV (read + write)", csv, csv / fullRead, bench::Median(csvCpu), csv / read,
+                bench::Median(csvCpu) / bench::Median(readCpu));
     std::printf("%-44s %9.1f %9s   (limit 1000 ms)\n", "export to .xlsx (read + write)", xlsx, "");
     std::printf("%-44s %9.1f\n", "export to .ics (read + write)", ics);
     std::printf("%-44s %9.1f %9s\n", "baseline: durable AddRecords of the rows", add, "1.00");

@@ -1,6 +1,8 @@
 // Dates and stamps as the exported files write them and the import reads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "exchange/CsvLayout.h"
 
 namespace qs::exchange {
@@ -11,6 +13,21 @@ TEST(CsvLayout, DatesAndStampsAsText) {
     EXPECT_EQ(StampText(MakeDateTime(2010, 5, 24, 8, 5, 3)), "2010-05-24 08:05:03");
     EXPECT_EQ(DateText(MakeDateTime(100, 1, 1)), "0100-01-01");
     EXPECT_EQ(DateText(kMaxDateTime + 10), "9999-12-31"); // limited like every date read
+    const struct {
+        DateTime value;
+        const char* stamp;
+    } stamps[] = {
+        {-1.25, "1899-12-29 06:00:00"}, // before day zero the time still counts forwards
+        {std::nan(""), "1899-12-30 00:00:00"},
+        {kMinDateTime - 3, "0100-01-01 00:00:00"},
+        {MakeDateTime(1999, 12, 31, 23, 59, 59) + 0.6 / 86400, "2000-01-01 00:00:00"}, // rounded to the second
+        {MakeDateTime(2024, 2, 29, 23, 9, 7), "2024-02-29 23:09:07"},
+    };
+    for (const auto& c : stamps) {
+        EXPECT_EQ(StampText(c.value), c.stamp);
+        EXPECT_EQ(StampCharsOf(c.value).view(), c.stamp);
+        EXPECT_EQ(DateCharsOf(c.value).view(), std::string_view(c.stamp, 10));
+    }
 }
 
 TEST(CsvLayout, ReadsWhatSpreadsheetsSaveAndRefusesTheRest) {

@@ -1,5 +1,6 @@
 #include "store/DateTime.h"
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -83,6 +84,9 @@ TEST(DateTime, MakeDateTimeAndThePartsAgree) {
         EXPECT_EQ(HourOf(made), c.hour);
         EXPECT_EQ(MinuteOf(made), c.minute);
         EXPECT_EQ(SecondOf(made), c.second);
+        const DateTimeParts parts = PartsOf(made);
+        EXPECT_EQ((std::array{parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second}),
+                  (std::array{c.year, c.month, c.day, c.hour, c.minute, c.second}));
     }
 }
 
