@@ -34,7 +34,7 @@ void RowIdRuns::append(Run run) {
 }
 
 void RowIdRuns::push_back(std::int64_t rowId) {
-    if (!runs_.empty() && rowId == back() + 1) {
+    if (!runs_.empty() && rowId - 1 == back()) {
         ++runs_.back().count;
         ++size_;
         return;
@@ -42,20 +42,30 @@ void RowIdRuns::push_back(std::int64_t rowId) {
     append({rowId, 1});
 }
 
+// Ids are subtracted as unsigned numbers: a run may span more than half the
+// range of ids.
 void RowIdRuns::erase(std::vector<std::int64_t> rowIds) {
     std::sort(rowIds.begin(), rowIds.end());
-    std::vector<Run> old = std::exchange(runs_, {});
+    const auto distance = [](std::int64_t from, std::int64_t to) {
+        return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+    };
+    const std::vector<Run> old = std::exchange(runs_, {});
     clear();
     auto removed = rowIds.begin();
     for (const Run& run : old) {
-        std::int64_t first = run.first;
-        const std::int64_t end = run.first + static_cast<std::int64_t>(run.count);
-        removed = std::lower_bound(removed, rowIds.end(), first);
-        for (; removed != rowIds.end() && *removed < end; ++removed) {
-            if (*removed > first) append({first, static_cast<std::uint64_t>(*removed - first)});
+        const std::int64_t last = run.first + static_cast<std::int64_t>(run.count - 1);
+        std::int64_t first = run.first; // the first id of the run not yet kept or removed
+        bool rest = true;
+        for (removed = std::lower_bound(removed, rowIds.end(), first); removed != rowIds.end() && *removed <= last;
+             ++removed) {
+            if (*removed > first) append({first, distance(first, *removed)});
+            if (*removed == last) {
+                rest = false;
+                break;
+            }
             first = std::max(first, *removed + 1);
         }
-        if (first < end) append({first, static_cast<std::uint64_t>(end - first)});
+        if (rest) append({first, distance(first, last) + 1});
     }
 }
 

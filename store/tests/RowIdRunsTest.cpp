@@ -2,6 +2,8 @@
 // purges a file sees, and the bytes kept in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 
 #include "store/RowIdRuns.h"
@@ -51,6 +53,17 @@ TEST(RowIdRuns, FollowAppendsAndPurgesAsAListOfIdsWould) {
             EXPECT_TRUE(*kept == runs);
         }
     }
+}
+
+TEST(RowIdRuns, IdsAtTheEndsOfTheRange) {
+    const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    RowIdRuns runs;
+    for (std::int64_t id : {bottom, bottom + 1, std::int64_t{0}, top - 2, top - 1, top}) runs.push_back(id);
+    runs.erase({top, bottom, top - 2});
+    expectSame(runs, {bottom + 1, 0, top - 1});
+    runs.erase({top - 1, bottom + 1});
+    expectSame(runs, {0});
 }
 
 TEST(RowIdRuns, DecodeRefusesBytesItNeverWrote) {
