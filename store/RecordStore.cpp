@@ -331,22 +331,20 @@ bool RecordStore::PurgeDeleted() {
 }
 
 bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
-    OpenFile* file = impl_->current;
-    if (!file) return fail(err::kNoCurrentFile);
-    const RecordLayout& layout = file->database->layout();
+    const OpenFile* file = impl_->current;
     RecordRead read;
     // The values of one record are overwritten by the next, so their texts
     // keep their storage; a failed read hands over none and parks them.
-    std::vector<FieldValue> parked(layout.fieldCount());
-    const int code = file->database->readInOrder([&](std::size_t index, int readCode, std::string_view record) {
-        read.recordNumber = static_cast<int>(index + 1);
-        read.code = readCode;
-        if ((readCode == err::kNone) == read.values.empty()) read.values.swap(parked);
+    std::vector<FieldValue> parked(file ? file->database->layout().fieldCount() : 0);
+    return ReadAllInPlace([&](const RecordInPlace& record) {
+        const RecordLayout& layout = *record.layout_;
+        read.recordNumber = record.recordNumber;
+        read.code = record.code;
+        if ((record.code == err::kNone) == read.values.empty()) read.values.swap(parked);
         for (std::size_t field = 0; field < read.values.size(); ++field)
-            layout.readInto(record, field, read.values[field]);
+            layout.readInto(record.record_, field, read.values[field]);
         return visit(read);
     });
-    return fail(code);
 }
 
 bool RecordStore::ReadAllInPlace(const std::function<bool(const RecordInPlace&)>& visit) {

@@ -28,11 +28,14 @@ std::unique_ptr<RecordDatabase> open(const std::string& path, const std::string&
     return file;
 }
 
-std::string plaintext(const RecordDatabase& file, int n) {
-    std::string text(file.layout().recordSize(), '\0');
+// A record of `size` bytes that tells itself apart by `n`.
+std::string plaintext(std::size_t size, int n) {
+    std::string text(size, '\0');
     text.replace(0, std::to_string(n).size(), std::to_string(n));
     return text;
 }
+
+std::string plaintext(const RecordDatabase& file, int n) { return plaintext(file.layout().recordSize(), n); }
 
 // Every record's plaintext, in order.
 std::vector<std::string> records(RecordDatabase& file) {
@@ -49,10 +52,7 @@ std::vector<std::string> records(RecordDatabase& file) {
 void create(const std::string& path, int count) {
     std::vector<std::string> plaintexts;
     const std::size_t size = RecordLayout(SampleFields()).recordSize();
-    for (int n = 1; n <= count; ++n) {
-        plaintexts.emplace_back(size, '\0');
-        plaintexts.back().replace(0, std::to_string(n).size(), std::to_string(n));
-    }
+    for (int n = 1; n <= count; ++n) plaintexts.push_back(plaintext(size, n));
     ASSERT_EQ(RecordDatabase::Create(path, SampleFields(), kPassword, plaintexts), 0);
 }
 
