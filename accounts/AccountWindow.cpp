@@ -1,6 +1,6 @@
 #include "accounts/AccountWindow.h"
 
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "accounts/UserFileCursor.h"
 #include "ui_AccountWindow.h"
 #include "store/RecordFiles.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "accounts/UserFileCursor.h"
 #include "ui_LoginWindow.h"
 #include "store/RecordFiles.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "app/InstanceGuard.h"
 #include "app/Installation.h"
 #include "ui_SplashWindow.h"

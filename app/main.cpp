@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "accounts/LoginWindow.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "app/SplashWindow.h"
-#include "backup/BackupFolder.h"
+#include "backup/core/BackupFolder.h"
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <memory>
 
-#include "backup/BackupSession.h"
+#include "backup/core/BackupSession.h"
 #include "store/RecordFiles.h"
 #include "ui/MessageBox.h"
 

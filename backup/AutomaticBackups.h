@@ -5,7 +5,7 @@
 // is reported once per run and the program goes on.
 #include <QString>
 
-#include "backup/BackupFolder.h"
+#include "backup/core/BackupFolder.h"
 
 class QWidget;
 

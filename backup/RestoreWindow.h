@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "backup/BackupFolder.h"
+#include "backup/core/BackupFolder.h"
 
 namespace qs::backup {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "store/DateTime.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"

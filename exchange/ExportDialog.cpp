@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "exchange/CsvExport.h"
+#include "exchange/core/CsvExport.h"
 #include "exchange/FileDialogs.h"
-#include "exchange/IcsExport.h"
-#include "exchange/XlsxExport.h"
+#include "exchange/core/IcsExport.h"
+#include "exchange/core/XlsxExport.h"
 #include "reports/HoursSettings.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/CsvImport.h"
+#include "exchange/core/CsvImport.h"
 
 namespace qs {
 

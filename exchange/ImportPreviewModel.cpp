@@ -3,7 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
-#include "exchange/CsvLayout.h"
+#include "exchange/core/CsvLayout.h"
 #include "ui/GbkText.h"
 
 namespace qs {

@@ -3,7 +3,7 @@
 // happens to the row, and its eleven fields as they would be stored.
 #include <QAbstractTableModel>
 
-#include "exchange/CsvImport.h"
+#include "exchange/core/CsvImport.h"
 
 namespace qs {
 

@@ -3,7 +3,7 @@
 // hours, and a line at the standard day.
 #include <QtCharts/QChart>
 
-#include "reports/HoursTotals.h"
+#include "reports/core/HoursTotals.h"
 
 namespace qs::reports {
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "reports/HoursChart.h"
-#include "reports/HoursRows.h"
-#include "reports/HoursText.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
 #include "ui/Fonts.h"
 
 namespace qs::reports {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "reports/HoursTotals.h"
+#include "reports/core/HoursTotals.h"
 
 class QPagedPaintDevice;
 

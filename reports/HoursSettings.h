@@ -6,7 +6,7 @@
 // over the old one.
 #include <QString>
 
-#include "reports/HoursTotals.h"
+#include "reports/core/HoursTotals.h"
 
 namespace qs::reports {
 

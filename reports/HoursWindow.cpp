@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "reports/HoursChart.h"
-#include "reports/HoursRows.h"
-#include "reports/HoursText.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
 #include "reports/HoursSettings.h"
 #include "store/Gbk.h"
 #include "ui/MessageBox.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "reports/HoursPrint.h"
-#include "reports/HoursTotals.h"
-#include "reports/WorkLog.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
 
 class QChartView;
 class QMenu;

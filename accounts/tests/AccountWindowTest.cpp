@@ -9,7 +9,7 @@
 
 #include "UserFileFixture.h"
 #include "accounts/AccountWindow.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "accounts/UserFileCursor.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"

@@ -12,7 +12,7 @@
 
 #include "UserFileFixture.h"
 #include "accounts/LoginWindow.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"

@@ -16,7 +16,7 @@
 #include "StartUpFixture.h"
 #include "WindowSearch.h"
 #include "accounts/AccountWindow.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "store/RecordFiles.h"
 #include "ui/PictureButton.h"
 

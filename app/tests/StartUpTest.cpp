@@ -12,7 +12,7 @@
 #include "WindowSearch.h"
 #include "accounts/AccountWindow.h"
 #include "accounts/LoginWindow.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/core/PasswordDigest.h"
 #include "app/Installation.h"
 #include "app/SplashWindow.h"
 #include "store/ProgramConstants.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "backup/BackupSession.h"
-#include "backup/Snapshot.h"
+#include "backup/core/BackupSession.h"
+#include "backup/core/Snapshot.h"
 #include "bench/Measure.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bench/Measure.h"
-#include "exchange/CsvExport.h"
-#include "exchange/CsvImport.h"
-#include "exchange/IcsExport.h"
-#include "exchange/XlsxExport.h"
+#include "exchange/core/CsvExport.h"
+#include "exchange/core/CsvImport.h"
+#include "exchange/core/IcsExport.h"
+#include "exchange/core/XlsxExport.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 

@@ -13,7 +13,7 @@ using test::toHex;
 // The program's cipher key text.
 const std::string kKeyText = "Qs7kLm";
 
-// Expected values below were printed by accounts/tests/digest_reference.py,
+// Expected values below were printed by accounts/core/tests/digest_reference.py,
 // which enciphers with its own DES and RC4 written from their definitions.
 
 TEST(FramedDes, MatchesTheReferenceImplementation) {

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "MainWindowDriver.h"
-#include "exchange/CsvExport.h"
+#include "exchange/core/CsvExport.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "store/Gbk.h"

@@ -13,13 +13,13 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ExchangeTestSupport.h"
-#include "exchange/CsvImport.h"
+#include "exchange/core/tests/ExchangeTestSupport.h"
+#include "exchange/core/CsvImport.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "store/Gbk.h"
 #include "reports/HoursSettings.h"
-#include "exchange/XlsxExport.h"
+#include "exchange/core/XlsxExport.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
 #include "ui/testing/TemporaryProgramDirectory.h"
 

@@ -10,7 +10,7 @@
 
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
-#include "exchange/XlsxExport.h"
+#include "exchange/core/XlsxExport.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/Fonts.h"

@@ -18,16 +18,24 @@ README = """# A tree
 Some text.
 
 <!-- rooms -->
-| room | paths | Qt | may include |
-|---|---|---|---|
-| `low` | `low/` | no | |
-| `core` | `mid/Core.*` | no | `low` |
-| `mid` | `mid/` | yes | `core` `low` |
-| `side` | `side/` | yes | `low` |
-| `top` | `top/` | yes | `mid` `side` `core` `low` |
-| `tools` | `tools/` | yes | `*` |
+| room | folders | Qt | may include | libraries |
+|---|---|---|---|---|
+| `low` | `low/` | no | | `zlib` |
+| `core` | `mid/core/` | no | `low` | |
+| `mid` | `mid/` | yes | `core` `low` | |
+| `side` | `side/` | yes | `low` | |
+| `top` | `top/` | yes | `mid` `side` `core` `low` | |
+| `tools` | `tools/` | yes | `*` | `*` |
 
-Text after the table.
+Text between the tables.
+
+<!-- libraries -->
+| library | headers | in tests |
+|---|---|---|
+| `zlib` | `zlib.h` | no |
+| `SQLite` | `sqlite3.h` | yes |
+
+Text after the tables.
 """
 
 
@@ -42,12 +50,14 @@ def tree(files):
 
 
 BASE = {
-    "low/Low.h": "#pragma once\n#include <string>\n",
-    "mid/Core.h": '#pragma once\n#include "low/Low.h"\n',
-    "mid/Window.cpp": '#include "mid/Core.h"\n#include "low/Low.h"\n#include <QWidget>\n#include "ui_Window.h"\n',
+    "low/Low.h": "#pragma once\n#include <string>\n#include <zlib.h>\n",
+    "low/Low.c": '#include <low/Low.h>\n#include <stdio.h>\n',
+    "mid/core/Core.h": '#pragma once\n#include "low/Low.h"\n',
+    "mid/Window.cpp": '#include "mid/core/Core.h"\n#include "low/Low.h"\n#include <QWidget>\n#include "ui_Window.h"\n',
+    "mid/tests/WindowTest.cpp": '#include <mid/Window.cpp>\n#include <sqlite3.h>\n',
     "side/Side.cpp": '#include "low/Low.h"\n',
-    "top/main.cpp": '#include "mid/Core.h"\n#include "side/Side.cpp"\n',
-    "tools/Tool.cpp": '#include "top/main.cpp"\n',
+    "top/main.cpp": '#include "mid/core/Core.h"\n#include "side/Side.cpp"\n',
+    "tools/Tool.cpp": '#include "top/main.cpp"\n#include <sqlite3.h>\n',
 }
 
 
@@ -62,16 +72,26 @@ class Checker(unittest.TestCase):
 
     def test_includes_against_the_table_are_reported(self):
         cases = [
-            ("upward", {"low/Low.cpp": '#include "mid/Core.h"\n'}, "low/Low.cpp:1: low may not include mid/Core.h"),
-            ("sideways", {"side/More.cpp": '#include "mid/Core.h"\n'}, "side may not include mid/Core.h"),
+            ("upward", {"low/Low.cpp": '#include "mid/core/Core.h"\n'}, "low/Low.cpp:1: low may not include mid/core/Core.h"),
+            ("upward in angle brackets", {"low/Low.cpp": "#include <mid/core/Core.h>\n"},
+             "low/Low.cpp:1: low may not include mid/core/Core.h"),
+            ("upward from a C file", {"low/More.c": '#include "top/main.cpp"\n'}, "low/More.c:1: low may not include top/main.cpp"),
+            ("sideways", {"side/More.cpp": '#include "mid/core/Core.h"\n'}, "side may not include mid/core/Core.h"),
             ("the Qt-free half up into its own folder's windows",
-             {"mid/Core.cpp": '#include "mid/Window.cpp"\n'}, "core may not include mid/Window.cpp (room mid)"),
+             {"mid/core/Core.cpp": '#include "mid/Window.cpp"\n'}, "core may not include mid/Window.cpp (room mid)"),
+            ("a new file in the Qt-free folder is Qt-free", {"mid/core/New.cpp": "#include <QObject>\n"},
+             "Qt header <QObject> in the Qt-free room core"),
             ("a test folder belongs to its room",
              {"low/tests/LowTest.cpp": '#include "top/main.cpp"\n'}, "low may not include top/main.cpp"),
             ("a path beside the file", {"low/Other.cpp": '#include "../side/Side.cpp"\n'},
              "low may not include side/Side.cpp"),
             ("Qt in a Qt-free room", {"low/Text.cpp": "#include <QString>\n"}, "Qt header <QString> in the Qt-free room low"),
-            ("Qt module path", {"mid/Core.cpp": "#include <QtCore/QObject>\n"}, "Qt header <QtCore/QObject>"),
+            ("Qt module path", {"mid/core/Core.cpp": "#include <QtCore/QObject>\n"}, "Qt header <QtCore/QObject>"),
+            ("Qt's global header", {"low/Text.cpp": "#include <QtGlobal>\n"}, "Qt header <QtGlobal> in the Qt-free room low"),
+            ("a library the room does not name", {"side/Zip.cpp": "#include <zlib.h>\n"},
+             "side may not include <zlib.h> (library zlib)"),
+            ("a library for tests outside a test folder", {"mid/Data.cpp": "#include <sqlite3.h>\n"},
+             "mid may not include <sqlite3.h> (library SQLite)"),
             ("a folder in no room", {"lost/Lost.cpp": '#include "low/Low.h"\n'}, "lost/Lost.cpp: lies in no room"),
         ]
         for name, changes, expected in cases:
@@ -80,11 +100,26 @@ class Checker(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertIn(expected, found[0])
 
-    def test_a_table_naming_an_unknown_room_is_reported(self):
-        folder, root = tree(BASE)
-        with folder:
-            (root / "README.md").write_text(README.replace("| yes | `core` `low` |", "| yes | `core` `lo` |"), encoding="utf-8")
-            self.assertIn("README.md: room mid may include an unknown room lo", checker.check(root))
+    def test_faults_of_the_table_itself_are_reported(self):
+        cases = [
+            ("an unknown room", ("| yes | `core` `low` |", "| yes | `core` `lo` |"),
+             "README.md: room mid may include an unknown room lo"),
+            ("an arrow that points upward", ("| `low` | `low/` | no | |", "| `low` | `low/` | no | `top` |"),
+             "README.md: room low may include top, which is not below it"),
+            ("an arrow to the room itself", ("| `side` | `side/` | yes | `low` |", "| `side` | `side/` | yes | `side` |"),
+             "README.md: room side may include side, which is not below it"),
+            ("an unknown library", ("| no | | `zlib` |", "| no | | `zstd` |"),
+             "README.md: room low may include an unknown library zstd"),
+            ("files instead of a folder", ("| `mid/core/` |", "| `mid/Core.*` |"),
+             "README.md: room core names mid/Core.*, not a folder"),
+        ]
+        for name, (old, new), expected in cases:
+            with self.subTest(name):
+                self.assertIn(old, README)
+                folder, root = tree(BASE)
+                with folder:
+                    (root / "README.md").write_text(README.replace(old, new), encoding="utf-8")
+                    self.assertIn(expected, checker.check(root))
 
     def test_the_command_fails_on_a_fault(self):
         folder, root = tree({**BASE, "low/Low.cpp": '#include "top/main.cpp"\n'})

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "backup/AutomaticBackups.h"
-#include "backup/Verification.h"
+#include "backup/core/Verification.h"
 #include "views/tests/ViewsFixture.h"
 
 namespace qs::testing {

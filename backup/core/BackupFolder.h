@@ -1,0 +1,68 @@
+#pragma once
+// The folder of automatic backups beside the record files, `backups/`.
+// Each backup is a folder named by the time it was taken
+// ("20261212-141003") holding a copy of both record files and a summary.
+// A backup is written under a temporary name, verified, and only then takes
+// its name; older backups are pruned only after that. A restore verifies
+// the backup, keeps the current files as a backup of their own, and puts
+// the copies in place by renaming, so that an interruption at any point
+// leaves either the old files or the restored ones.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/core/Moment.h"
+#include "backup/core/Problem.h"
+#include "backup/core/Verification.h"
+
+namespace qs::backup {
+
+struct BackupEntry {
+    std::string name;
+    std::filesystem::path folder;
+    Moment takenAt;
+    std::uintmax_t size = 0;        // both files, in bytes
+    std::optional<Summary> summary; // as written; absent when it is lost
+};
+
+struct TakeResult {
+    Outcome outcome;
+    bool unchanged = false; // the newest backup already holds this content
+    std::string name;       // the backup written
+};
+
+class BackupFolder {
+public:
+    explicit BackupFolder(std::filesystem::path programDirectory);
+
+    std::filesystem::path location() const { return location_; }
+
+    // Every backup, newest first.
+    std::vector<BackupEntry> list() const;
+
+    // Backs up both record files as they are committed now, unless the
+    // newest backup holds the same content. Prunes by the retention rules
+    // once the new backup is verified.
+    TakeResult take(Moment now);
+
+    // Restores the backup `name`: verify it, back up the current files,
+    // then put the copies in place. The work-log file must not be open.
+    Outcome restore(const std::string& name, Moment now);
+
+private:
+    TakeResult write(Moment now, bool keepDamaged);
+    void prune(Moment now);
+    std::filesystem::path uniqueFolder(Moment now) const;
+
+    std::filesystem::path programDirectory_;
+    std::filesystem::path location_;
+};
+
+// Completes a restore that was interrupted after its copies were ready, or
+// removes the copies of one interrupted before. Runs at start, before the
+// record files are used.
+void FinishInterruptedRestore(const std::filesystem::path& programDirectory);
+
+} // namespace qs::backup

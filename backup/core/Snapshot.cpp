@@ -1,0 +1,173 @@
+#include "backup/core/Snapshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "crypto/Sha256.h"
+
+namespace qs::backup {
+namespace {
+
+constexpr int kBusyWaitMs = 5000;
+
+// Header fields that SQLite's online backup sets afresh in the copy: the
+// change counter, the schema cookie, and the two version numbers.
+constexpr int kChangedFields[] = {24, 40, 92, 96};
+
+// Waits for a writer's commit in short steps: a commit holds the file for a
+// moment, and long sleeps could miss the gaps between commits.
+int waitBriefly(void*, int attempts) {
+    if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
+    sqlite3_sleep(1);
+    return 1;
+}
+
+Outcome sqliteFailure(sqlite3* db, Problem problem, const std::string& what) {
+    return {problem, what + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
+}
+
+} // namespace
+
+Problem ProblemOfErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return Problem::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return Problem::NotWritable;
+        case ENOENT:
+            return Problem::SourceMissing;
+    }
+    return Problem::WriteFailed;
+}
+
+Problem ProblemOfSqliteWrite(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_FULL:
+            return Problem::DiskFull;
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Problem::NotWritable;
+    }
+    return Problem::WriteFailed;
+}
+
+Snapshot::~Snapshot() {
+    if (db_) {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    if (pages_ >= 0) ::close(pages_);
+}
+
+Outcome Snapshot::open(const std::filesystem::path& source) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) return {Problem::SourceMissing, source.string()};
+    pages_ = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (pages_ < 0)
+        return {ProblemOfErrno(errno) == Problem::SourceMissing ? Problem::SourceMissing : Problem::SourceUnreadable,
+                source.string()};
+    // Read-write, so that a journal left by an interrupted write is rolled
+    // back before anything is read; nothing is written otherwise.
+    int rc = sqlite3_open_v2(source.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) return sqliteFailure(db_, Problem::SourceUnreadable, source.string());
+    sqlite3_busy_handler(db_, waitBriefly, nullptr);
+    rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return sqliteFailure(db_, Problem::SourceUnreadable, source.string());
+    return {};
+}
+
+std::string Snapshot::identity() const {
+    struct stat info;
+    std::uint8_t counter[4] = {};
+    if (::fstat(pages_, &info) != 0 || ::pread(pages_, counter, sizeof counter, 24) != sizeof counter) return {};
+    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + ":" +
+           std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
+}
+
+bool Snapshot::sameAs(const std::filesystem::path& copy) const {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> ours(1 << 20), theirs(1 << 20);
+    off_t offset = 0;
+    bool same = true;
+    ssize_t got;
+    while (same && (got = ::pread(fd, theirs.data(), theirs.size(), offset)) > 0) {
+        same = ::pread(pages_, ours.data(), static_cast<std::size_t>(got), offset) == got;
+        if (same && offset == 0 && got >= 100)
+            for (int field : kChangedFields) {
+                std::fill_n(ours.begin() + field, 4, 0);
+                std::fill_n(theirs.begin() + field, 4, 0);
+            }
+        same = same && std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(got)) == 0;
+        offset += got;
+    }
+    ::close(fd);
+    return same && offset > 0;
+}
+
+Outcome Snapshot::copyTo(const std::filesystem::path& target) {
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The copy is a scratch file until it is complete and synced below.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : (rc == SQLITE_OK ? SQLITE_ERROR : rc);
+        }
+    }
+    Outcome outcome;
+    if (rc != SQLITE_OK) outcome = sqliteFailure(copy, ProblemOfSqliteWrite(rc), target.string());
+    sqlite3_close_v2(copy);
+    if (outcome.ok() && !SyncPath(target)) outcome = {ProblemOfErrno(errno), target.string()};
+    return outcome;
+}
+
+std::string FileDigest(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    Sha256 digest;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    std::string fields;
+    ssize_t got;
+    bool first = true;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        if (first && got >= 100)
+            for (int field : kChangedFields) {
+                fields.append(reinterpret_cast<const char*>(buffer.data()) + field, 4);
+                std::fill_n(buffer.begin() + field, 4, 0);
+            }
+        first = false;
+        digest.add(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (got < 0) return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string text = digest.hexDigest() + "-";
+    for (unsigned char byte : fields) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+std::string PagesPart(const std::string& fileDigest) { return fileDigest.substr(0, fileDigest.find('-')); }
+
+} // namespace qs::backup

@@ -1,0 +1,166 @@
+#include "backup/core/Verification.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "backup/core/Snapshot.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace qs::backup {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kSummaryName[] = "summary";
+
+Outcome damaged(std::string detail) { return {Problem::Damaged, std::move(detail)}; }
+
+} // namespace
+
+bool PassesIntegrityCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* check = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_step(check) == SQLITE_ROW &&
+         std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+namespace {
+
+// Opens the copy in a store of its own and reads every record; `visit`
+// sees each record read (a damaged one too, with its code) and says
+// whether to go on.
+Outcome readEveryRecord(const fs::path& file, const char* alias,
+                        const std::function<bool(const RecordStore::RecordRead&)>& visit) {
+    RecordStore store;
+    if (!store.Open(file.string(), alias, AccessPassword()))
+        return damaged(file.filename().string() + ": " + std::to_string(LastErrorCode()));
+    int failed = 0;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        if (read.code != 0 && failed == 0) failed = read.recordNumber;
+        return visit(read);
+    });
+    store.Close();
+    if (failed) return damaged(file.filename().string() + ": record " + std::to_string(failed));
+    return {};
+}
+
+// The position of the work date among the work-log fields.
+std::size_t workDateField() {
+    const auto fields = WorkLogFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == worklog::kWorkDate) return i;
+    return 0;
+}
+
+} // namespace
+
+const std::vector<std::string>& BackedUpFileNames() {
+    static const std::vector<std::string> names{fs::path(WorkLogFilePath()).filename().string(),
+                                                fs::path(UserFilePath()).filename().string()};
+    return names;
+}
+
+bool WriteSummary(const fs::path& folder, const Summary& summary) {
+    const fs::path path = folder / kSummaryName;
+    {
+        std::ofstream out(path, std::ios::trunc);
+        char number[40];
+        out << "fingerprint " << summary.fingerprint << "\n";
+        if (summary.recordCount) out << "records " << *summary.recordCount << "\n";
+        for (const auto& [key, date] : {std::pair{"first", summary.firstWorkDate}, {"last", summary.lastWorkDate}})
+            if (date) {
+                std::snprintf(number, sizeof number, "%.17g", *date);
+                out << key << " " << number << "\n";
+            }
+        for (const auto& [name, digest] : summary.fileDigests) out << "file " << digest << " " << name << "\n";
+        for (const auto& [name, identity] : summary.sources) out << "source " << identity << " " << name << "\n";
+        out.flush();
+        if (!out) return false;
+    }
+    return SyncPath(path);
+}
+
+std::optional<Summary> ReadSummary(const fs::path& folder) {
+    std::ifstream in(folder / kSummaryName);
+    if (!in) return std::nullopt;
+    Summary summary;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "fingerprint") {
+            fields >> summary.fingerprint;
+        } else if (key == "records") {
+            int count = 0;
+            if (fields >> count) summary.recordCount = count;
+        } else if (key == "first" || key == "last") {
+            DateTime value = 0;
+            if (fields >> value) (key == "first" ? summary.firstWorkDate : summary.lastWorkDate) = value;
+        } else if (key == "file" || key == "source") {
+            std::string value, name;
+            fields >> value;
+            std::getline(fields >> std::ws, name);
+            (key == "file" ? summary.fileDigests : summary.sources)[name] = value;
+        }
+    }
+    if (summary.fingerprint.empty()) return std::nullopt;
+    return summary;
+}
+
+// Reads the work-log file in `folder` into the summary's count and dates;
+// `strict` stops at the first record that does not read.
+Outcome describe(const fs::path& folder, Summary& summary, bool strict) {
+    const std::size_t workDate = workDateField();
+    summary.recordCount = 0;
+    summary.firstWorkDate.reset();
+    summary.lastWorkDate.reset();
+    return readEveryRecord(folder / BackedUpFileNames()[0], kWorkLogAlias, [&](const RecordStore::RecordRead& read) {
+        if (read.code != 0) return !strict;
+        summary.recordCount = summary.recordCount.value_or(0) + 1;
+        if (workDate >= read.values.size()) return true;
+        const DateTime day = read.values[workDate].dateTime;
+        summary.firstWorkDate = std::min(summary.firstWorkDate.value_or(day), day);
+        summary.lastWorkDate = std::max(summary.lastWorkDate.value_or(day), day);
+        return true;
+    });
+}
+
+Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
+    const auto& names = BackedUpFileNames();
+    std::error_code ec;
+    for (const std::string& name : names)
+        if ((name == names[0] || fs::exists(folder / name, ec)) && !PassesIntegrityCheck(folder / name))
+            return damaged(name + ": integrity");
+    if (Outcome outcome = describe(folder, summary, true); !outcome.ok()) return outcome;
+    if (!fs::exists(folder / names[1], ec)) return {};
+    return readEveryRecord(folder / names[1], kUserAlias,
+                           [](const RecordStore::RecordRead& read) { return read.code == 0; });
+}
+
+void DescribeRecords(const fs::path& folder, Summary& summary) { describe(folder, summary, false); }
+
+Outcome VerifyBackup(const fs::path& folder, Summary& read) {
+    const std::optional<Summary> written = ReadSummary(folder);
+    if (!written || !written->fileDigests.contains(BackedUpFileNames()[0])) return damaged("summary");
+    std::error_code ec;
+    for (const std::string& name : BackedUpFileNames()) {
+        const auto expected = written->fileDigests.find(name);
+        const bool listed = expected != written->fileDigests.end();
+        if (listed != fs::exists(folder / name, ec) || (listed && FileDigest(folder / name) != expected->second))
+            return damaged(name + ": digest");
+    }
+    read = *written;
+    return CheckRecordFiles(folder, read);
+}
+
+} // namespace qs::backup

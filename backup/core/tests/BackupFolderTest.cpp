@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "backup/core/BackupSession.h"
+#include "backup/core/tests/BackupTestFiles.h"
+#include "store/RecordFiles.h"
+
+namespace qs::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::At;
+using testing::ProgramFolder;
+using testing::WorkDateOf;
+
+void alterOneByte(const fs::path& file, std::uintmax_t offset) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekg(static_cast<std::streamoff>(offset));
+    const char byte = static_cast<char>(stream.get());
+    stream.seekp(static_cast<std::streamoff>(offset));
+    stream.put(static_cast<char>(byte ^ 0x01));
+}
+
+TEST(BackupFolder, ABackupHoldsBothFilesWithTheirSummaryAndVerifies) {
+    ProgramFolder program(5);
+    BackupFolder folder(program.path());
+    const TakeResult taken = folder.take(At(2026, 3, 4, 10, 11, 12));
+    ASSERT_TRUE(taken.outcome.ok()) << taken.outcome.detail;
+    EXPECT_EQ(taken.name, "20260304-101112");
+
+    const std::vector<BackupEntry> entries = folder.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].folder, program.path() / "backups" / "20260304-101112");
+    EXPECT_EQ(entries[0].size,
+              fs::file_size(entries[0].folder / "MRK.edb") + fs::file_size(entries[0].folder / "DLK.edb"));
+    Summary read;
+    ASSERT_TRUE(VerifyBackup(entries[0].folder, read).ok());
+    EXPECT_EQ(read.recordCount, 5);
+    EXPECT_EQ(read.firstWorkDate, WorkDateOf(1));
+    EXPECT_EQ(read.lastWorkDate, WorkDateOf(5));
+    ASSERT_TRUE(entries[0].summary);
+    // Nothing but the finished backup is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.location()), fs::directory_iterator()), 1);
+}
+
+TEST(BackupFolder, TheSameContentIsNeverBackedUpTwiceInARow) {
+    ProgramFolder program(2);
+    BackupFolder folder(program.path());
+    ASSERT_TRUE(folder.take(At(2026, 3, 4, 10)).outcome.ok());
+    const TakeResult again = folder.take(At(2026, 3, 4, 11));
+    EXPECT_TRUE(again.outcome.ok());
+    EXPECT_TRUE(again.unchanged);
+    EXPECT_EQ(folder.list().size(), 1u);
+
+    program.addRecords(3, 3);
+    const TakeResult changed = folder.take(At(2026, 3, 4, 12));
+    EXPECT_FALSE(changed.unchanged);
+    EXPECT_EQ(folder.list().size(), 2u);
+    // Two backups within one second get names of their own.
+    program.addRecords(4, 4);
+    EXPECT_EQ(folder.take(At(2026, 3, 4, 12)).name, "20260304-120000-2");
+}
+
+// The moments of one run: before the first destructive change of each
+// connection, and when the file is closed after being open.
+TEST(BackupSession, TakesBeforeTheFirstDestructiveChangeAndAtCloseOnlyWhenChanged) {
+    ProgramFolder program(2);
+    BackupSession session(program.path());
+    auto count = [&] { return session.folder().list().size(); };
+
+    EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 8)).unchanged); // not connected
+    EXPECT_TRUE(session.closed(At(2026, 1, 1, 8)).unchanged);
+    EXPECT_EQ(count(), 0u);
+
+    session.connected();
+    EXPECT_FALSE(session.beforeDestructiveChange(At(2026, 1, 1, 9)).unchanged);
+    EXPECT_EQ(count(), 1u);
+    program.addRecords(3, 3); // what the delete changed
+    EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 9, 1)).unchanged);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_FALSE(session.closed(At(2026, 1, 1, 9, 2)).unchanged);
+    EXPECT_EQ(count(), 2u);
+
+    // Connecting again without changes: neither moment writes the same
+    // content a second time.
+    session.connected();
+    EXPECT_TRUE(session.beforeDestructiveChange(At(2026, 1, 1, 10)).unchanged);
+    EXPECT_TRUE(session.closed(At(2026, 1, 1, 10, 1)).unchanged);
+    EXPECT_EQ(count(), 2u);
+}
+
+TEST(BackupFolder, AFailedBackupLeavesNothingBehindAndTheFilesAlone) {
+    ProgramFolder program(2);
+    { std::ofstream blocker(program.path() / "backups"); } // a file where the folder should be
+    BackupFolder folder(program.path());
+    const TakeResult taken = folder.take(At(2026, 1, 1));
+    EXPECT_FALSE(taken.outcome.ok());
+    EXPECT_TRUE(folder.list().empty());
+    EXPECT_EQ(program.recordCount(), 2);
+
+    fs::remove(program.path() / "backups");
+    fs::remove(program.workLog());
+    EXPECT_EQ(folder.take(At(2026, 1, 1)).outcome.problem, Problem::SourceMissing);
+}
+
+// A writer in another process commits record after record while backups
+// are taken: each backup is one whole committed state.
+TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
+    ProgramFolder program(1);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        RecordStore store;
+        if (!store.Open(program.workLog().string(), kWorkLogAlias, AccessPassword())) _exit(1);
+        // Record n is added only after record n - 1 was, so a whole state
+        // of n records ends with work day n.
+        for (int n = 2;;) {
+            if (store.AddRecord(testing::WorkDay(n))) ++n;
+            usleep(500);
+        }
+    }
+    BackupFolder folder(program.path());
+    int taken = 0;
+    for (int second = 0; taken < 4 && second < 300; ++second) {
+        const TakeResult result = folder.take(At(2026, 1, 1, 9, 0, 0) + std::chrono::seconds(second));
+        EXPECT_TRUE(result.outcome.ok()) << result.outcome.detail;
+        taken += result.outcome.ok() && !result.unchanged;
+        usleep(10000);
+    }
+    // A transaction open in this process, not committed, is not in a backup.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(program.workLog().c_str(), &db), SQLITE_OK);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    sqlite3_busy_timeout(db, 5000);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO records(deleted, payload) VALUES (0, x'00');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const TakeResult during = folder.take(At(2026, 1, 1, 9, 1));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(during.outcome.ok()) << during.outcome.detail;
+
+    EXPECT_GE(taken, 4);
+    for (const BackupEntry& entry : folder.list()) {
+        Summary read;
+        const Outcome verified = VerifyBackup(entry.folder, read);
+        EXPECT_TRUE(verified.ok()) << entry.name << " " << verified.detail;
+        EXPECT_GE(read.recordCount.value_or(0), 1);
+        EXPECT_EQ(read.lastWorkDate, WorkDateOf(read.recordCount.value_or(0))) << entry.name;
+    }
+}
+
+TEST(Restore, ABackupWithOneAlteredByteIsRefusedAndNothingIsReplaced) {
+    ProgramFolder program(4);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+    program.addRecords(5, 6);
+    const fs::path copy = folder.location() / name / "MRK.edb";
+    alterOneByte(copy, fs::file_size(copy) - 100);
+
+    Summary read;
+    EXPECT_EQ(VerifyBackup(folder.location() / name, read).problem, Problem::Damaged);
+    EXPECT_EQ(folder.restore(name, At(2026, 1, 2)).problem, Problem::Damaged);
+    EXPECT_EQ(program.recordCount(), 6);
+    EXPECT_EQ(folder.list().size(), 1u);
+}
+
+TEST(Restore, AGoodBackupReplacesTheFilesAndTheReplacedOnesAreKept) {
+    ProgramFolder program(4);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+    program.addRecords(5, 9);
+
+    ASSERT_TRUE(folder.restore(name, At(2026, 1, 2)).ok());
+    EXPECT_EQ(program.recordCount(), 4);
+    EXPECT_TRUE(program.filesReadWhole());
+    const std::vector<BackupEntry> entries = folder.list();
+    ASSERT_EQ(entries.size(), 2u);
+    Summary kept;
+    ASSERT_TRUE(VerifyBackup(entries[0].folder, kept).ok());
+    EXPECT_EQ(kept.recordCount, 9);
+    for (const char* leftover : {"MRK.edb.restoring", "DLK.edb.restoring", ".restore-ready"})
+        EXPECT_FALSE(fs::exists(program.path() / leftover)) << leftover;
+
+    // Back to the later state, from the backup the restore kept.
+    ASSERT_TRUE(folder.restore(entries[0].name, At(2026, 1, 3)).ok());
+    EXPECT_EQ(program.recordCount(), 9);
+}
+
+TEST(Restore, AMissingOrDamagedWorkLogIsReplacedAndWhatWasThereIsKept) {
+    ProgramFolder program(3);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+
+    fs::remove(program.workLog());
+    ASSERT_TRUE(folder.restore(name, At(2026, 1, 2)).ok());
+    EXPECT_EQ(program.recordCount(), 3);
+
+    {
+        std::ofstream garbage(program.workLog(), std::ios::trunc);
+        garbage << "not a record file";
+    }
+    ASSERT_TRUE(folder.restore(name, At(2026, 1, 3)).ok());
+    EXPECT_EQ(program.recordCount(), 3);
+    // The damaged file was kept byte for byte, and shows as damaged.
+    const BackupEntry newest = folder.list().front();
+    std::ifstream keptCopy(newest.folder / "MRK.edb");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptCopy), {}), "not a record file");
+    Summary read;
+    EXPECT_EQ(VerifyBackup(newest.folder, read).problem, Problem::Damaged);
+}
+
+// The two points a restore can be cut at: before its copies are all ready
+// (the old files stay) and after (the next start puts the copies in place,
+// and a journal of the old file is not played onto the new one).
+TEST(Restore, AnInterruptedRestoreIsUndoneBeforeItsMarkAndFinishedAfter) {
+    for (const bool marked : {false, true}) {
+        ProgramFolder program(2);
+        BackupFolder folder(program.path());
+        const std::string name = folder.take(At(2026, 1, 1)).name;
+        program.addRecords(3, 5);
+        for (const char* file : {"MRK.edb", "DLK.edb"})
+            fs::copy_file(folder.location() / name / file, program.path() / (std::string(file) + ".restoring"));
+        if (marked) {
+            std::ofstream(program.path() / ".restore-ready").close();
+            std::ofstream(program.path() / "MRK.edb-journal") << "a journal of the replaced file";
+        }
+
+        FinishInterruptedRestore(program.path());
+        EXPECT_EQ(program.recordCount(), marked ? 2 : 5) << marked;
+        EXPECT_TRUE(program.filesReadWhole()) << marked;
+        for (const char* leftover : {"MRK.edb.restoring", "DLK.edb.restoring", ".restore-ready", "MRK.edb-journal"})
+            EXPECT_FALSE(fs::exists(program.path() / leftover)) << leftover;
+    }
+}
+
+} // namespace
+} // namespace qs::backup

@@ -1,0 +1,133 @@
+#include "exchange/core/CsvExport.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "exchange/core/CsvLayout.h"
+#include "store/Gbk.h"
+
+namespace qs::exchange {
+namespace {
+
+// Writes one field at `out` as RFC 4180 has it: between quotes, a quote
+// inside doubled; then the separator after it. Returns where it ended. A
+// field's text is turned from GBK into UTF-8 on the way when `gbk` is set;
+// `out` has room for three bytes per byte of the text and four more.
+// Quotes, commas and line ends are ASCII and never the second byte of a GBK
+// character, so a quote found in the GBK bytes is a quote of the text, and
+// a character cut off before a quote or at the field's end is dropped as
+// it would be were the row converted whole.
+char* putField(char* out, std::string_view text, bool gbk, bool last) {
+    *out++ = '"';
+    for (;;) {
+        const std::size_t quote = text.find('"');
+        const std::string_view part = text.substr(0, quote);
+        out = gbk ? out + GbkToUtf8(part, out) : std::copy(part.begin(), part.end(), out);
+        if (quote == std::string_view::npos) break;
+        *out++ = '"';
+        *out++ = '"';
+        text.remove_prefix(quote + 1);
+    }
+    *out++ = '"';
+    if (last) {
+        *out++ = '\r';
+        *out++ = '\n';
+    } else {
+        *out++ = ',';
+    }
+    return out;
+}
+
+// The text of a date column, remembered from the row before: the date
+// joined is the same on nearly every row.
+class DateColumn {
+public:
+    explicit DateColumn(DateChars (*format)(DateTime)) : format_(format) {}
+    std::string_view text(DateTime value) {
+        if (!(value == last_)) {
+            chars_ = format_(value);
+            last_ = value;
+        }
+        return chars_.view();
+    }
+
+private:
+    DateChars (*format_)(DateTime);
+    DateTime last_ = std::numeric_limits<double>::quiet_NaN(); // equal to no value
+    DateChars chars_{};
+};
+
+// The rows, as UTF-8, gathered into blocks that are written whole.
+class Rows {
+public:
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    // Starts with the header row.
+    Rows() {
+        std::string_view texts[column::Count];
+        for (int i = 0; i < column::Count; ++i) texts[i] = FieldTitles()[i];
+        addRow(texts, false);
+    }
+
+    void add(const WorkLogValues& record) {
+        std::string_view texts[column::Count];
+        for (int i = 0; i < column::Count; ++i) texts[i] = record[i].text;
+        texts[column::DateJoined] = joined_.text(record[column::DateJoined].dateTime);
+        texts[column::WorkDate] = workDate_.text(record[column::WorkDate].dateTime);
+        texts[column::Modified] = modified_.text(record[column::Modified].dateTime);
+        addRow(texts, true);
+    }
+
+    bool full() const { return used_ >= kBlock; }
+
+    // Writes the rows gathered so far and lets the disk start on them
+    // while the next rows are read.
+    bool writeTo(SafeFile& file) {
+        const std::size_t size = std::exchange(used_, 0);
+        if (std::fwrite(block_.data(), 1, size, file.stream()) != size) return false;
+        file.startWriteback();
+        return true;
+    }
+
+private:
+    // The texts are GBK when `gbk` is set, except the dates.
+    void addRow(const std::string_view (&texts)[column::Count], bool gbk) {
+        std::size_t most = 0;
+        for (std::string_view text : texts) most += text.size() * 3 + 4;
+        if (block_.size() < used_ + most) block_.resize(used_ + most); // grows, never shrinks
+        char* const start = block_.data() + used_;
+        char* out = start;
+        for (int i = 0; i < column::Count; ++i) {
+            const bool date = i == column::DateJoined || i == column::WorkDate || i == column::Modified;
+            out = putField(out, texts[i], gbk && !date, i + 1 == column::Count);
+        }
+        used_ += static_cast<std::size_t>(out - start);
+    }
+
+    std::string block_;
+    std::size_t used_ = 0; // bytes of block_ that hold rows
+    DateColumn joined_{DateCharsOf};
+    DateColumn workDate_{DateCharsOf};
+    DateColumn modified_{StampCharsOf};
+};
+
+} // namespace
+
+Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* scan) {
+    SafeFile file(path);
+    std::FILE* out = file.stream();
+    if (!out) return file.commit();
+
+    Rows rows;
+    bool written = std::fwrite("\xEF\xBB\xBF", 1, 3, out) == 3;
+    const Scan scanned = records.forEach([&](const WorkLogValues& record) {
+        rows.add(record);
+        if (rows.full() && written) written = rows.writeTo(file);
+    });
+    if (written) rows.writeTo(file);
+    if (scan) *scan = scanned;
+    return file.finish(scanned);
+}
+
+} // namespace qs::exchange

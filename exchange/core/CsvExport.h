@@ -1,0 +1,20 @@
+#pragma once
+// Writes work-log records as CSV: UTF-8 with a byte-order mark, a header
+// row of the Chinese field names, every field quoted as RFC 4180 has it
+// (commas, quotes and line breaks in notes survive), rows ended by CRLF,
+// dates as YYYY-MM-DD and the stamp as YYYY-MM-DD HH:MM:SS.
+#include <string>
+#include <vector>
+
+#include "exchange/core/ExportRecords.h"
+#include "exchange/core/SafeFile.h"
+
+namespace qs::exchange {
+
+// `scan` receives what the pass over the records met.
+Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* scan = nullptr);
+inline Outcome WriteCsv(const std::vector<WorkLogValues>& records, const std::string& path) {
+    return WriteCsv(ListedRecords(records), path);
+}
+
+} // namespace qs::exchange

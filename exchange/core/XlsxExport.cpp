@@ -1,0 +1,212 @@
+#include "exchange/core/XlsxExport.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+#include "exchange/core/CsvLayout.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/WorkLog.h"
+#include "store/Gbk.h"
+
+namespace qs::exchange {
+namespace {
+
+constexpr double kWidestColumn = 60;
+
+// Display width of a GBK text in character cells: its longest line in bytes
+// (a Chinese character is two bytes and fills two cells).
+double cellWidth(const std::string& gbk) {
+    std::size_t widest = 0, start = 0;
+    while (start <= gbk.size()) {
+        std::size_t end = gbk.find('\n', start);
+        if (end == std::string::npos) end = gbk.size();
+        widest = std::max(widest, end - start);
+        start = end + 1;
+    }
+    return static_cast<double>(widest);
+}
+
+// Days before 1 January 1900 have no date cell in a workbook; they are
+// written as text in the same form.
+bool hasDateCell(DateTime value) { return LimitDateTime(value) >= MakeDateTime(1900, 1, 1); }
+
+lxw_datetime cellDate(DateTime value) {
+    value = LimitDateTime(value);
+    return {YearOf(value), qs::MonthOf(value), DayOf(value),
+            HourOf(value), MinuteOf(value),    static_cast<double>(SecondOf(value))};
+}
+
+class Workbook {
+public:
+    explicit Workbook(const std::string& path) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_FALSE;
+        book_ = workbook_new_opt(path.c_str(), &options);
+        if (!book_) return;
+        title_ = workbook_add_format(book_);
+        format_set_bold(title_);
+        format_set_bg_color(title_, 0xDDEBF7);
+        format_set_border(title_, LXW_BORDER_THIN);
+        date_ = workbook_add_format(book_);
+        format_set_num_format(date_, "yyyy-mm-dd");
+        stamp_ = workbook_add_format(book_);
+        format_set_num_format(stamp_, "yyyy-mm-dd hh:mm:ss");
+        text_ = workbook_add_format(book_);
+        format_set_num_format(text_, "@");
+        format_set_align(text_, LXW_ALIGN_VERTICAL_TOP);
+        for (bool bold : {false, true}) {
+            lxw_format** figures = bold ? titleFigures_ : figures_;
+            const char* numberFormats[] = {"0", "0.00", "+0.00;-0.00;0.00"};
+            for (int kind = 0; kind < 3; ++kind) {
+                figures[kind] = workbook_add_format(book_);
+                format_set_num_format(figures[kind], numberFormats[kind]);
+                if (bold) {
+                    format_set_bold(figures[kind]);
+                    format_set_bg_color(figures[kind], 0xDDEBF7);
+                    format_set_border(figures[kind], LXW_BORDER_THIN);
+                }
+            }
+        }
+        notes_ = workbook_add_format(book_);
+        format_set_num_format(notes_, "@");
+        format_set_text_wrap(notes_);
+        format_set_align(notes_, LXW_ALIGN_VERTICAL_TOP);
+    }
+    ~Workbook() {
+        if (book_) workbook_close(book_);
+    }
+
+    // Closes the workbook, which writes the file; the library's error text.
+    std::string close() {
+        if (!book_) return "无法创建工作簿";
+        const lxw_error error = workbook_close(book_);
+        book_ = nullptr;
+        return error == LXW_NO_ERROR ? std::string() : std::string("写工作簿失败：") + lxw_strerror(error);
+    }
+
+    bool ok() const { return book_ != nullptr; }
+
+    // Writes the records sheet as the records pass and keeps what the
+    // totals sheet needs of them.
+    Scan writeRecords(const RecordSource& records) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book_, kRecordsSheet);
+        const auto& titles = FieldTitles();
+        std::array<double, column::Count> widths{};
+        for (int i = 0; i < column::Count; ++i) {
+            worksheet_write_string(sheet, 0, i, titles[i].c_str(), title_);
+            widths[i] = cellWidth(Gbk(titles[i]));
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+        lxw_row_t row = 0;
+        const Scan scan = records.forEach([&](const WorkLogValues& record) {
+            ++row;
+            for (int i = 0; i < column::Count; ++i) {
+                const FieldValue& value = record[i];
+                if (i == column::DateJoined || i == column::WorkDate || i == column::Modified) {
+                    const bool stamp = i == column::Modified;
+                    if (hasDateCell(value.dateTime)) {
+                        lxw_datetime when = cellDate(value.dateTime);
+                        worksheet_write_datetime(sheet, row, i, &when, stamp ? stamp_ : date_);
+                    } else {
+                        const std::string text = stamp ? StampText(value.dateTime) : DateText(value.dateTime);
+                        worksheet_write_string(sheet, row, i, text.c_str(), text_);
+                    }
+                    widths[i] = std::max(widths[i], stamp ? 19.0 : 10.0);
+                } else {
+                    const std::string utf8 = GbkToUtf8(value.text).text;
+                    worksheet_write_string(sheet, row, i, utf8.c_str(), i == column::Notes ? notes_ : text_);
+                    widths[i] = std::max(widths[i], cellWidth(value.text));
+                }
+            }
+            reports::WorkRecord kept;
+            if (reports::ToWorkRecord(static_cast<int>(row), record, kept)) workRecords_.push_back(std::move(kept));
+        });
+        for (int i = 0; i < column::Count; ++i)
+            worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
+        worksheet_autofilter(sheet, 0, 0, row, column::Count - 1);
+        return scan;
+    }
+
+    void writeHours(const HoursSheet& hours) {
+        std::optional<DateTime> first = hours.range.first, last = hours.range.last;
+        for (const reports::WorkRecord& record : workRecords_) {
+            if (!hours.range.first) first = std::min(first.value_or(record.workDate), record.workDate);
+            if (!hours.range.last) last = std::max(last.value_or(record.workDate), record.workDate);
+        }
+        lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
+        std::vector<double> widths;
+        lxw_row_t row = 0;
+        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format) {
+            for (std::size_t i = 0; i < cells.size(); ++i) writeCell(sheet, row, i, cells[i], format, widths);
+            ++row;
+        };
+        if (!first || !last) {
+            line({"没有记录"}, nullptr);
+        } else {
+            const reports::HoursReport report = reports::ComputeHours(workRecords_, *first, *last, hours.rule);
+            const std::string summary =
+                "从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total);
+            worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);
+            ++row;
+            ++row;
+            line(reports::PeriodColumns(), title_);
+            for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr);
+            line(reports::RangeRow(report.total), title_);
+            ++row;
+            line(reports::DayColumns(), title_);
+            for (const reports::DayTotal& day : report.days) line(reports::DayRow(day, workRecords_), nullptr);
+        }
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
+    }
+
+private:
+    // A figure as a number cell, so that a spreadsheet can sum it; any other
+    // text as text. The first row's long summary does not widen its column.
+    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
+                   std::vector<double>& widths) {
+        char* end = nullptr;
+        const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+        if (!text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
+            // Hours keep their two decimals and a difference its sign; counts stay whole.
+            const int kind = text.find('.') == std::string::npos ? 0 : text.front() == '+' ? 2 : 1;
+            worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);
+        } else {
+            worksheet_write_string(sheet, row, column, text.c_str(), format);
+        }
+        if (widths.size() <= column) widths.resize(column + 1, 0);
+        if (row > 0) widths[column] = std::max(widths[column], cellWidth(Gbk(text)));
+    }
+
+    lxw_workbook* book_ = nullptr;
+    std::vector<reports::WorkRecord> workRecords_;
+    lxw_format* title_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* stamp_ = nullptr;
+    lxw_format* text_ = nullptr;
+    lxw_format* notes_ = nullptr;
+    lxw_format* figures_[3] = {};      // whole, two decimals, signed two decimals
+    lxw_format* titleFigures_[3] = {}; // the same in a title row
+};
+
+} // namespace
+
+Outcome WriteWorkbook(const RecordSource& records, const std::string& path, const HoursSheet& hours, Scan* scan) {
+    SafeFile file(path);
+    if (!file.ok()) return file.commit();
+    Workbook book(file.temporaryPath());
+    Scan scanned;
+    if (book.ok()) {
+        scanned = book.writeRecords(records);
+        book.writeHours(hours);
+    }
+    if (std::string error = book.close(); !error.empty()) file.fail(error + "（“" + path + "”）");
+    if (scan) *scan = scanned;
+    return file.finish(scanned);
+}
+
+} // namespace qs::exchange

@@ -1,0 +1,169 @@
+// Reading CSV for import: which rows would be added, every problem by line
+// and column, the encodings, and files that are no work log at all.
+#include <gtest/gtest.h>
+
+#include "exchange/core/tests/ExchangeTestSupport.h"
+#include "exchange/core/CsvImport.h"
+#include "exchange/core/CsvLayout.h"
+#include "store/Gbk.h"
+
+namespace qs::exchange::testing {
+namespace {
+
+const std::string kHeader =
+    "姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,下班时间,加班开始,加班结束,工作备注,时间\r\n";
+
+std::string Row(const std::string& workDate = "2010-05-24", const std::string& notes = "备注",
+                const std::string& name = "王小明") {
+    return name + ",青松机械厂,南京,2008-03-01," + workDate + ",08:00,17:30,,," + notes + ",2010-05-24 18:02:07\r\n";
+}
+
+ImportPreview Preview(const std::string& utf8, const WorkDays& existing = {}) {
+    return PreviewImport(utf8, Encoding::Utf8, existing);
+}
+
+TEST(CsvImport, ProblemsByLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::string body; // after the header, which is line 1
+        int line, column;
+        bool rejects;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a date that is not a date", Row("2010-02-30"), 2, 5, true, "“2010-02-30”不是日期"},
+        {"a stamp that is not a stamp", "王,公司,地址,2008-03-01,2010-05-24,08:00,17:30,,,备注,昨天\r\n", 2, 11, true,
+         "“昨天”不是日期时间"},
+        {"too few columns", Row() + "王小明,青松机械厂\r\n", 3, 0, true, "有 2 列，应为 11 列"},
+        {"too many columns", Row() + Row() + "a,b,c,d,e,f,g,h,i,j,k,l\r\n", 4, 0, true, "有 12 列"},
+        {"a character GBK cannot hold", Row("2010-05-24", "好😀"), 2, 10, true, "字符“😀”无法用 GBK 保存"},
+        {"a name longer than its field is cut between characters", Row("2010-05-24", "", "欧阳青松欧阳青松欧阳青"), 2,
+         1, false, "已按整字截断为“欧阳青松欧阳青松欧阳”"},
+        {"a cut that would split a character", Row("2010-05-24", "", "a欧阳青松欧阳青松欧阳"), 2, 1, false,
+         "已按整字截断为“a欧阳青松欧阳青松欧”"},
+        {"line numbers count the line breaks inside notes", Row("2010-05-24", "\"一\n二\n三\"") + Row("2010-05-32"), 5,
+         5, true, "不是日期"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPreview preview = Preview(kHeader + c.body);
+        ASSERT_TRUE(preview.error.empty()) << preview.error;
+        ASSERT_EQ(preview.problems.size(), 1u);
+        const ImportProblem& problem = preview.problems[0];
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_EQ(problem.column, c.column);
+        EXPECT_EQ(problem.rejectsRow, c.rejects);
+        EXPECT_NE(problem.text.find(c.says), std::string::npos) << problem.text;
+        EXPECT_EQ(problem.text.rfind("第 " + std::to_string(c.line) + " 行", 0), 0u) << problem.text;
+        EXPECT_EQ(preview.hasErrors(), c.rejects);
+    }
+}
+
+TEST(CsvImport, CutTextIsStoredCutAndTheRowKept) {
+    const ImportPreview preview = Preview(kHeader + Row("2010-05-24", std::string(600, 'z')));
+    const auto records = RecordsToAdd(preview, true);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ((*records[0][column::Notes]).text, std::string(512, 'z'));
+}
+
+TEST(CsvImport, RowsOnAWorkDateThatHasARecordAreMarkedAndAddedOnlyOnRequest) {
+    const WorkDays existing{static_cast<std::int64_t>(MakeDateTime(2010, 5, 24))};
+    const ImportPreview preview = Preview(kHeader + Row("2010-05-24") + Row("2010-05-25"), existing);
+    ASSERT_EQ(preview.rows.size(), 2u);
+    EXPECT_EQ(preview.rows[0].state, RowState::SameWorkDate);
+    EXPECT_EQ(preview.rows[1].state, RowState::Add);
+    EXPECT_EQ(preview.sameWorkDate, 1);
+    EXPECT_EQ(RecordsToAdd(preview, true).size(), 1u);
+    EXPECT_EQ(RecordsToAdd(preview, false).size(), 2u);
+}
+
+TEST(CsvImport, WithoutHeaderEveryLineIsARecord) {
+    const ImportPreview preview = Preview(Row() + Row("2010-05-25"));
+    EXPECT_EQ(preview.rows.size(), 2u);
+    EXPECT_FALSE(preview.hasErrors());
+}
+
+TEST(CsvImport, OneBadLineAmongAThousandGoodOnesStopsTheImport) {
+    std::string body;
+    for (int i = 0; i < 1000; ++i) body += Row(i == 500 ? "2010-05-xx" : "2010-05-24");
+    const ImportPreview preview = Preview(kHeader + body);
+    EXPECT_EQ(preview.rows.size(), 1000u);
+    EXPECT_EQ(preview.rejected, 1);
+    EXPECT_TRUE(preview.hasErrors());
+    ASSERT_EQ(preview.problems.size(), 1u);
+    EXPECT_EQ(preview.problems[0].line, 502);
+}
+
+TEST(CsvImport, BrokenQuotesRefuseTheFileWithTheirLine) {
+    const ImportPreview preview = Preview(kHeader + Row() + "王\"小明,青松\r\n" + Row());
+    EXPECT_TRUE(preview.hasErrors());
+    EXPECT_NE(preview.error.find("第 3 行"), std::string::npos) << preview.error;
+    EXPECT_TRUE(RecordsToAdd(preview, false).empty());
+
+    const ImportPreview open = Preview(kHeader + Row("2010-05-24", "\"never closed"));
+    EXPECT_FALSE(open.error.empty());
+}
+
+TEST(CsvImport, FilesThatAreNoWorkLog) {
+    ScratchFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    std::string binary(4096, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    const Case cases[] = {
+        {"empty.csv", "", "文件是空的"},
+        {"bom-only.csv", "\xEF\xBB\xBF", "文件是空的"},
+        {"binary.csv", binary, "不是 CSV 文本文件"},
+        {"huge.csv", std::string(50u << 20, 'a'), "超过导入的上限"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(folder.path(c.name), c.bytes);
+        const LoadedFile file = LoadImportFile(folder.path(c.name));
+        EXPECT_NE(file.error.find(c.says), std::string::npos) << c.name << ": " << file.error;
+    }
+    EXPECT_NE(LoadImportFile(folder.path("none.csv")).error.find("无法打开"), std::string::npos);
+    // Under the size limit but far more rows than any work log: refused
+    // before the rows fill the memory.
+    std::string lines;
+    for (std::size_t i = 0; i < kImportRowLimit + 5; ++i) lines += "x\n";
+    EXPECT_NE(Preview(lines).error.find("超出导入的上限"), std::string::npos);
+    EXPECT_EQ(Preview(kHeader).error, "文件中没有记录");
+}
+
+TEST(CsvImport, EncodingGuesses) {
+    const std::string chinese = "王小明,青松机械厂\r\n";
+    struct Case {
+        std::string bytes;
+        EncodingGuess guess;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" + chinese, EncodingGuess::Utf8},
+        {chinese, EncodingGuess::Utf8},
+        {Gbk(chinese), EncodingGuess::Gbk},
+        {"plain ascii,only\r\n", EncodingGuess::Utf8},
+        {"\xD6\xD0\xCE\xC4\xFF\xFF", EncodingGuess::Unclear}, // neither reads it whole
+        {"文中", EncodingGuess::Unclear},                     // its UTF-8 bytes are GBK pairs too
+    };
+    for (const Case& c : cases) EXPECT_EQ(GuessEncoding(c.bytes), c.guess) << c.bytes;
+}
+
+TEST(CsvImport, GbkFileWithTheWrongEncodingChosenShowsProblemsNotGarbage) {
+    const ImportPreview preview = PreviewImport(Gbk(kHeader + Row()), Encoding::Utf8, {});
+    EXPECT_TRUE(preview.hasErrors());
+    ASSERT_FALSE(preview.problems.empty());
+    EXPECT_NE(preview.problems[0].text.find("检查文件的编码"), std::string::npos) << preview.problems[0].text;
+}
+
+TEST(CsvImport, CutGbkNeverEndsInHalfACharacter) {
+    const std::string text = Gbk("a中文b");
+    EXPECT_EQ(CutGbk(text, 2), "a");
+    EXPECT_EQ(CutGbk(text, 3), Gbk("a中"));
+    EXPECT_EQ(CutGbk(text, 4), Gbk("a中"));
+    EXPECT_EQ(CutGbk(text, 99), text);
+}
+
+} // namespace
+} // namespace qs::exchange::testing

@@ -1,0 +1,137 @@
+// The exported files as other programs read them: the CSV with Python's csv
+// module, the workbook with openpyxl, the calendar with icalendar.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "exchange/core/tests/ExchangeTestSupport.h"
+#include "exchange/core/CsvExport.h"
+#include "exchange/core/CsvLayout.h"
+#include "exchange/core/IcsExport.h"
+#include "exchange/core/XlsxExport.h"
+
+namespace qs::exchange::testing {
+namespace {
+
+// A plain day, a day with awkward notes and overtime, the zero date with a
+// time that does not read, and a night shift.
+std::vector<WorkLogValues> SampleDays() {
+    Day plain;
+    Day awkward;
+    awkward.workDate = "2010-05-25";
+    awkward.notes = "检修,\"二号\"车床\n换皮带";
+    awkward.overtimeStart = "18:00";
+    awkward.overtimeEnd = "20:30";
+    awkward.stamp = "2010-05-25 21:00:00";
+    Day zero;
+    zero.joined = zero.workDate = "1899-12-30";
+    zero.company = "";
+    zero.clockIn = "早班";
+    Day night;
+    night.workDate = "2010-05-26";
+    night.clockIn = "晚上10点";
+    night.clockOut = "06:00";
+    return {Values(plain), Values(awkward), Values(zero), Values(night)};
+}
+
+// The number in a cell as the reader prints it: ["int", 27] or ["float", 2.5].
+double Number(const std::string& cell) {
+    const auto comma = cell.find(',');
+    EXPECT_TRUE(cell.rfind("[\"int\"", 0) == 0 || cell.rfind("[\"float\"", 0) == 0) << cell;
+    return comma == std::string::npos ? -1 : std::stod(cell.substr(comma + 1));
+}
+
+TEST(WrittenFiles, CsvReadsBackWithPythonsCsvModule) {
+    ScratchFolder folder;
+    const std::string path = folder.path("log.csv");
+    ASSERT_TRUE(WriteCsv(SampleDays(), path).ok());
+    Readout csv = ReadWith("csv", path);
+    EXPECT_EQ(csv["rows"], "5");
+    for (int column = 1; column <= 11; ++column)
+        EXPECT_EQ(csv["1/" + std::to_string(column)], Json(FieldTitles()[column - 1]));
+    EXPECT_EQ(csv["2/1"], Json("王小明"));
+    EXPECT_EQ(csv["2/5"], Json("2010-05-24"));
+    EXPECT_EQ(csv["2/11"], Json("2010-05-24 18:02:07"));
+    EXPECT_EQ(csv["3/10"], Json("检修,\"二号\"车床\n换皮带"));
+    EXPECT_EQ(csv["4/4"], Json("1899-12-30"));
+    EXPECT_EQ(csv["4/columns"], "11");
+}
+
+TEST(WrittenFiles, WorkbookHasDateCellsTextCellsAndWideColumns) {
+    ScratchFolder folder;
+    const std::string path = folder.path("log.xlsx");
+    ASSERT_TRUE(WriteWorkbook(SampleDays(), path).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kRecordsSheet;
+    EXPECT_NE(book["sheets"].find(Json(sheet)), std::string::npos) << book["sheets"];
+    EXPECT_EQ(book[sheet + "/rows"], "5");
+    EXPECT_EQ(book[sheet + "/1/1"], "[\"str\", " + Json("姓名") + "]");
+    EXPECT_EQ(book[sheet + "/2/1"], "[\"str\", " + Json("王小明") + "]");
+    EXPECT_EQ(book[sheet + "/2/4"], "[\"datetime\", \"2008-03-01T00:00:00\"]");
+    EXPECT_EQ(book[sheet + "/2/5"], "[\"datetime\", \"2010-05-24T00:00:00\"]");
+    EXPECT_EQ(book[sheet + "/2/6"], "[\"str\", \"08:00\"]") << "times stay text as typed";
+    EXPECT_EQ(book[sheet + "/2/11"], "[\"datetime\", \"2010-05-24T18:02:07\"]");
+    EXPECT_EQ(book[sheet + "/3/10"], "[\"str\", " + Json("检修,\"二号\"车床\n换皮带") + "]");
+    // A day a workbook cannot hold as a date cell stays readable as text.
+    EXPECT_EQ(book[sheet + "/4/5"], "[\"str\", \"1899-12-30\"]");
+    // The stamp column fits "2010-05-24 18:02:07"; the notes column its longest line.
+    EXPECT_GE(std::stod(book[sheet + "/width/K"]), 19.0);
+    EXPECT_GE(std::stod(book[sheet + "/width/J"]), 14.0);
+}
+
+TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
+    ScratchFolder folder;
+    const std::string path = folder.path("log.xlsx");
+    ASSERT_TRUE(WriteWorkbook(SampleDays(), path).ok());
+    Readout book = ReadWith("xlsx", path);
+    EXPECT_EQ(book["sheets"], "[" + Json(kRecordsSheet) + ", " + Json(kHoursSheet) + "]");
+    const std::string sheet = kHoursSheet;
+    int total = 0;
+    for (int row = 1; row < 20 && !total; ++row)
+        if (book[sheet + "/" + std::to_string(row) + "/1"] == "[\"str\", " + Json("合计") + "]") total = row;
+    ASSERT_GT(total, 0) << "no 合计 row";
+    const std::string at = sheet + "/" + std::to_string(total) + "/";
+    EXPECT_EQ(Number(book[at + "3"]), 3);    // days worked: the zero date does not read
+    EXPECT_EQ(Number(book[at + "4"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
+    EXPECT_EQ(Number(book[at + "5"]), 2.5);
+    EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
+}
+
+TEST(WrittenFiles, CalendarHasOneEventPerDayAndOvertimeApart) {
+    ScratchFolder folder;
+    const std::string path = folder.path("log.ics");
+    ASSERT_TRUE(WriteCalendar(SampleDays(), path).ok());
+    Readout ics = ReadWith("ics", path);
+    EXPECT_EQ(ics["events"], "5");
+    EXPECT_EQ(ics["event/1/SUMMARY"], Json("上班（青松机械厂）"));
+    EXPECT_EQ(ics["event/1/LOCATION"], Json("江苏省南京市"));
+    EXPECT_EQ(ics["event/2/SUMMARY"], ics["event/1/SUMMARY"]);
+    EXPECT_NE(ics["event/2/DESCRIPTION"].find("检修,\\\"二号\\\"车床\\n换皮带"), std::string::npos)
+        << ics["event/2/DESCRIPTION"];
+    EXPECT_EQ(ics["event/3/SUMMARY"], Json("加班"));
+    // From clock-in to clock-out where both read as times, past midnight too;
+    // otherwise the whole day.
+    EXPECT_EQ(ics["event/1/DTSTART"], "[\"datetime\", \"2010-05-24T08:00:00\"]");
+    EXPECT_EQ(ics["event/1/DTEND"], "[\"datetime\", \"2010-05-24T17:30:00\"]");
+    EXPECT_EQ(ics["event/3/DTSTART"], "[\"datetime\", \"2010-05-25T18:00:00\"]");
+    EXPECT_EQ(ics["event/3/DTEND"], "[\"datetime\", \"2010-05-25T20:30:00\"]");
+    EXPECT_EQ(ics["event/4/DTSTART"], "[\"date\", \"1899-12-30\"]");
+    EXPECT_EQ(ics["event/4/DTEND"], "[\"date\", \"1899-12-31\"]");
+    EXPECT_EQ(ics["event/5/DTSTART"], "[\"datetime\", \"2010-05-26T22:00:00\"]");
+    EXPECT_EQ(ics["event/5/DTEND"], "[\"datetime\", \"2010-05-27T06:00:00\"]");
+
+    // A second export gives the same UIDs, and every UID is its own.
+    const std::string again = folder.path("again.ics");
+    ASSERT_TRUE(WriteCalendar(SampleDays(), again).ok());
+    Readout second = ReadWith("ics", again);
+    std::set<std::string> uids;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string key = "event/" + std::to_string(n) + "/UID";
+        EXPECT_EQ(second[key], ics[key]);
+        uids.insert(ics[key]);
+    }
+    EXPECT_EQ(uids.size(), 5u);
+}
+
+} // namespace
+} // namespace qs::exchange::testing

@@ -1,0 +1,142 @@
+#include "reports/core/HoursRows.h"
+
+#include "reports/core/HoursText.h"
+
+namespace qs::reports {
+namespace {
+
+const std::string kUnreadable = "无法识别";
+
+std::string part(const std::string& text) { return text.empty() ? "—" : text; }
+
+// Texts of several records side by side; empty when all are empty.
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    bool any = false;
+    for (const std::string& part : parts) any = any || !part.empty();
+    if (!any) return {};
+    if (parts.size() == 1) return parts[0];
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? " / " : "") + part(parts[i]);
+    return text;
+}
+
+const std::string& typed(const TimeTexts& texts, TimeField field) {
+    switch (field) {
+        case TimeField::ClockIn:
+            return texts.clockIn;
+        case TimeField::ClockOut:
+            return texts.clockOut;
+        case TimeField::OvertimeStart:
+            return texts.overtimeStart;
+        case TimeField::OvertimeEnd:
+            return texts.overtimeEnd;
+    }
+    return texts.clockIn;
+}
+
+std::string clockOrEmpty(const std::optional<Span>& span, bool end) {
+    return span ? ClockText(end ? span->end : span->start) : std::string();
+}
+
+std::string clockOrDash(const std::optional<int>& seconds) { return seconds ? ClockText(*seconds) : "—"; }
+
+} // namespace
+
+const std::vector<std::string>& DayColumns() {
+    static const std::vector<std::string> columns{"上班日期", "条数",     "上班时间", "下班时间", "工作时数",
+                                                  "加班开始", "加班结束", "加班时数", "与标准差", "工作备注"};
+    return columns;
+}
+
+const std::vector<std::string>& PeriodColumns() {
+    static const std::vector<std::string> columns{"周",       "日期",     "出勤天数", "工作时数", "加班时数",
+                                                  "与标准差", "平均上班", "平均下班", "无法识别"};
+    return columns;
+}
+
+std::string ProblemText(const RecordHours& hours, const TimeTexts& texts) {
+    const std::string field = TimeFieldName(hours.field);
+    switch (hours.problem) {
+        case HoursProblem::None:
+            return {};
+        case HoursProblem::UnreadableTime:
+            return field + "无法识别：“" + typed(texts, hours.field) + "”";
+        case HoursProblem::HalfSpan:
+            return field + "只填了一半";
+        case HoursProblem::TooLong:
+            return "从上班到加班结束超过24小时";
+        case HoursProblem::Overlap:
+            return "加班时间与上班时间重叠";
+    }
+    return {};
+}
+
+std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records) {
+    std::vector<std::string> row(DayColumns().size());
+    row[kDayDate] = DateText(day.date);
+    row[kDayRecords] = std::to_string(day.records.size());
+    std::vector<std::string> in, out, otStart, otEnd, notes;
+    for (std::size_t i = 0; i < day.records.size(); ++i) {
+        const WorkRecord& record = records[day.records[i]];
+        const RecordHours& hours = day.hours[i];
+        if (day.readable) {
+            in.push_back(clockOrEmpty(hours.work, false));
+            out.push_back(clockOrEmpty(hours.work, true));
+            otStart.push_back(clockOrEmpty(hours.overtime, false));
+            otEnd.push_back(clockOrEmpty(hours.overtime, true));
+        } else {
+            in.push_back(record.times.clockIn);
+            out.push_back(record.times.clockOut);
+            otStart.push_back(record.times.overtimeStart);
+            otEnd.push_back(record.times.overtimeEnd);
+            if (!hours.Readable()) notes.push_back(ProblemText(hours, record.times));
+        }
+        if (!record.notes.empty()) notes.push_back(record.notes);
+    }
+    row[kDayClockIn] = joined(in);
+    row[kDayClockOut] = joined(out);
+    row[kDayOvertimeStart] = joined(otStart);
+    row[kDayOvertimeEnd] = joined(otEnd);
+    for (std::size_t i = 0; i < notes.size(); ++i) row[kDayNotes] += (i ? "；" : "") + notes[i];
+    if (!day.readable) {
+        row[kDayWork] = row[kDayOvertime] = kUnreadable;
+    } else {
+        row[kDayWork] = HoursText(day.workSeconds);
+        row[kDayOvertime] = HoursText(day.overtimeSeconds);
+        if (day.worked) row[kDayDifference] = SignedHoursText(day.differenceSeconds);
+    }
+    return row;
+}
+
+namespace {
+
+std::vector<std::string> periodRow(std::string caption, const PeriodTotal& total) {
+    return {std::move(caption),
+            DateText(total.first) + "至" + DateText(total.last),
+            std::to_string(total.daysWorked),
+            HoursText(total.workSeconds),
+            HoursText(total.overtimeSeconds),
+            SignedHoursText(total.differenceSeconds),
+            clockOrDash(total.averageClockIn),
+            clockOrDash(total.averageClockOut),
+            std::to_string(total.unreadableDays)};
+}
+
+} // namespace
+
+std::vector<std::string> WeekRow(const WeekTotal& week) {
+    return periodRow(std::to_string(week.isoYear) + "年第" + std::to_string(week.isoWeek) + "周", week.total);
+}
+
+std::vector<std::string> RangeRow(const PeriodTotal& total) { return periodRow("合计", total); }
+
+std::string SummaryText(const PeriodTotal& total) {
+    std::string text = "出勤" + std::to_string(total.daysWorked) + "天，工作" + HoursText(total.workSeconds) +
+                       "小时，加班" + HoursText(total.overtimeSeconds) + "小时，与标准差" +
+                       SignedHoursText(total.differenceSeconds) + "小时，平均上班" + clockOrDash(total.averageClockIn) +
+                       "，平均下班" + clockOrDash(total.averageClockOut);
+    if (total.unreadableDays > 0) text += "；" + std::to_string(total.unreadableDays) + "天无法识别，未计入";
+    return text;
+}
+
+} // namespace qs::reports

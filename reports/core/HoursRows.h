@@ -1,0 +1,46 @@
+#pragma once
+// The hours report as rows of texts (UTF-8): one table of days and one of
+// periods (the ISO weeks and the whole range). The window, the printed
+// report and any other writer show the same cells.
+#include <string>
+#include <vector>
+
+#include "reports/core/HoursTotals.h"
+
+namespace qs::reports {
+
+// 上班日期 条数 上班时间 下班时间 工作时数 加班开始 加班结束 加班时数 与标准差 工作备注
+const std::vector<std::string>& DayColumns();
+enum DayColumn {
+    kDayDate,
+    kDayRecords,
+    kDayClockIn,
+    kDayClockOut,
+    kDayWork,
+    kDayOvertimeStart,
+    kDayOvertimeEnd,
+    kDayOvertime,
+    kDayDifference,
+    kDayNotes
+};
+
+// A readable day shows its times as read ("08:30", "次日06:00"); a day that
+// cannot be read shows the texts as typed, "无法识别" for its hours, and why
+// before its notes. Several records of one date show their times side by
+// side, separated by " / " ("—" for one not given), and their number.
+std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records);
+
+// 周 日期 出勤天数 工作时数 加班时数 与标准差 平均上班 平均下班 无法识别
+const std::vector<std::string>& PeriodColumns();
+std::vector<std::string> WeekRow(const WeekTotal& week);     // "2026年第10周"
+std::vector<std::string> RangeRow(const PeriodTotal& total); // "合计"
+
+// Why a record's hours cannot be read, for instance
+// "上班时间无法识别：“8点多”"; empty for a readable record.
+std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);
+
+// The whole range in one sentence: "出勤5天，工作41.00小时，加班2.00小时，
+// 与标准差+3.00小时，平均上班08:36，平均下班18:12；1天无法识别".
+std::string SummaryText(const PeriodTotal& total);
+
+} // namespace qs::reports

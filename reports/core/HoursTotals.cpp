@@ -1,0 +1,140 @@
+#include "reports/core/HoursTotals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qs::reports {
+namespace {
+
+long dayNumber(DateTime date) { return static_cast<long>(std::floor(date)); }
+
+int toMinute(double seconds) { return static_cast<int>(std::llround(seconds / 60.0)) * 60; }
+
+// Sums of one period as they are gathered, before the means are taken.
+struct Gathering {
+    PeriodTotal total;
+    std::int64_t clockInSum = 0;
+    std::int64_t clockOutSum = 0;
+    int spans = 0;
+
+    void add(const DayTotal& day) {
+        total.recordCount += static_cast<int>(day.records.size());
+        if (!day.readable) {
+            ++total.unreadableDays;
+            return;
+        }
+        if (day.worked) ++total.daysWorked;
+        total.workSeconds += day.workSeconds;
+        total.overtimeSeconds += day.overtimeSeconds;
+        total.differenceSeconds += day.differenceSeconds;
+        for (const RecordHours& hours : day.hours) {
+            if (!hours.work) continue;
+            clockInSum += hours.work->start;
+            clockOutSum += hours.work->end;
+            ++spans;
+        }
+    }
+
+    PeriodTotal finish() {
+        if (spans > 0) {
+            total.averageClockIn = toMinute(static_cast<double>(clockInSum) / spans);
+            total.averageClockOut = toMinute(static_cast<double>(clockOutSum) / spans);
+        }
+        return total;
+    }
+};
+
+void settle(DayTotal& day, const HoursRule& rule) {
+    int work = 0;
+    for (const RecordHours& hours : day.hours) {
+        if (!hours.Readable()) {
+            day.readable = false;
+            day.worked = false;
+            day.workSeconds = day.breakSeconds = day.overtimeSeconds = day.differenceSeconds = 0;
+            return;
+        }
+        day.worked = day.worked || hours.AnyTime();
+        work += hours.WorkSeconds();
+        day.overtimeSeconds += hours.OvertimeSeconds();
+    }
+    day.breakSeconds = std::min(work, rule.breakMinutes * 60);
+    day.workSeconds = work - day.breakSeconds;
+    if (day.worked) day.differenceSeconds = day.workSeconds + day.overtimeSeconds - rule.standardMinutes * 60;
+}
+
+} // namespace
+
+bool IsSoundRule(const HoursRule& rule) {
+    return rule.breakMinutes >= 0 && rule.breakMinutes <= kMaxBreakMinutes &&
+           rule.standardMinutes >= kMinStandardMinutes && rule.standardMinutes <= kMaxStandardMinutes;
+}
+
+IsoWeekOfDate IsoWeekOf(DateTime date) {
+    const DateTime day = std::floor(date);
+    const int isoWeekday = (DayOfWeek(day) + 5) % 7 + 1; // Monday 1 … Sunday 7
+    const DateTime thursday = day - isoWeekday + 4;
+    const int year = YearOf(thursday);
+    const int week = static_cast<int>((dayNumber(thursday) - dayNumber(MakeDateTime(year, 1, 1))) / 7) + 1;
+    return {year, week};
+}
+
+DateTime FirstOfMonth(int year, int month) { return MakeDateTime(year, month, 1); }
+
+DateTime LastOfMonth(int year, int month) {
+    return month == 12 ? MakeDateTime(year + 1, 1, 1) - 1 : MakeDateTime(year, month + 1, 1) - 1;
+}
+
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule) {
+    const long from = dayNumber(first);
+    const long to = dayNumber(last);
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const long day = dayNumber(records[i].workDate);
+        if (day >= from && day <= to) chosen.push_back(i);
+    }
+    const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };
+    // A log is mostly kept day by day: often there is nothing to sort.
+    if (!std::is_sorted(chosen.begin(), chosen.end(), earlier)) std::stable_sort(chosen.begin(), chosen.end(), earlier);
+
+    HoursReport report;
+    report.days.reserve(chosen.size());
+    for (std::size_t index : chosen) {
+        const DateTime date = DateOnly(records[index].workDate);
+        if (report.days.empty() || report.days.back().date != date) {
+            report.days.emplace_back();
+            report.days.back().date = date;
+        }
+        report.days.back().records.push_back(index);
+        report.days.back().hours.push_back(ReadRecordHours(records[index].times));
+    }
+
+    Gathering whole;
+    whole.total.first = DateOnly(first);
+    whole.total.last = DateOnly(last);
+    std::optional<IsoWeekOfDate> currentWeek;
+    Gathering week;
+    const auto closeWeek = [&] {
+        if (currentWeek) report.weeks.push_back({currentWeek->year, currentWeek->week, week.finish()});
+    };
+    for (DayTotal& day : report.days) {
+        settle(day, rule);
+        const IsoWeekOfDate isoWeek = IsoWeekOf(day.date);
+        if (currentWeek != isoWeek) {
+            closeWeek();
+            currentWeek = isoWeek;
+            // Monday to Sunday, cut to the range.
+            const DateTime monday = day.date - ((DayOfWeek(day.date) + 5) % 7);
+            week = {};
+            week.total.first = std::max(monday, whole.total.first);
+            week.total.last = std::min(monday + 6, whole.total.last);
+        }
+        week.add(day);
+        whole.add(day);
+    }
+    closeWeek();
+    report.total = whole.finish();
+    return report;
+}
+
+} // namespace qs::reports

@@ -1,0 +1,87 @@
+#pragma once
+// Totals of work and overtime hours over a range of work dates: per day, per
+// ISO week (cut to the range) and for the whole range, with an unpaid break
+// taken off each day's work hours and each day measured against a standard
+// day. A day with any record whose hours cannot be read is shown apart: its
+// records are listed, its hours count nowhere.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "reports/core/RecordHours.h"
+#include "reports/core/WorkLog.h"
+#include "store/DateTime.h"
+
+namespace qs::reports {
+
+struct HoursRule {
+    int breakMinutes = 0;      // unpaid, taken once per day from its work hours
+    int standardMinutes = 480; // the standard day
+
+    bool operator==(const HoursRule&) const = default;
+};
+
+inline constexpr int kMaxBreakMinutes = 720;
+inline constexpr int kMinStandardMinutes = 1;
+inline constexpr int kMaxStandardMinutes = 1440;
+
+// Whether both figures lie within the limits above.
+bool IsSoundRule(const HoursRule& rule);
+
+struct DayTotal {
+    DateTime date = 0.0;
+    std::vector<std::size_t> records; // indexes into the records given, in record order
+    std::vector<RecordHours> hours;   // one per record, same order
+    bool readable = true;             // false when any record's hours cannot be read
+    bool worked = false;              // readable and some time given
+    int workSeconds = 0;              // after the break
+    int breakSeconds = 0;             // the break actually taken (never more than the work)
+    int overtimeSeconds = 0;
+    int differenceSeconds = 0; // work + overtime - standard day, on days worked
+};
+
+struct PeriodTotal {
+    DateTime first = 0.0; // the dates of the period (a week is cut to the range)
+    DateTime last = 0.0;
+    int recordCount = 0;
+    int daysWorked = 0;
+    int unreadableDays = 0;
+    int workSeconds = 0;
+    int overtimeSeconds = 0;
+    int differenceSeconds = 0;
+    // Means over the work spans of the readable days, to the nearest minute:
+    // seconds from midnight; a clock-out past midnight counts past
+    // kSecondsPerDay.
+    std::optional<int> averageClockIn;
+    std::optional<int> averageClockOut;
+};
+
+struct WeekTotal {
+    int isoYear = 0;
+    int isoWeek = 0;
+    PeriodTotal total;
+};
+
+struct HoursReport {
+    std::vector<DayTotal> days;   // dates with records, in date order
+    std::vector<WeekTotal> weeks; // weeks with records, in date order
+    PeriodTotal total;
+};
+
+// Totals of the records whose work date lies in [first, last] (dates).
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule);
+
+// The ISO 8601 week of a date: weeks start on Monday; week 1 holds the
+// year's first Thursday.
+struct IsoWeekOfDate {
+    int year = 0;
+    int week = 0;
+    bool operator==(const IsoWeekOfDate&) const = default;
+};
+IsoWeekOfDate IsoWeekOf(DateTime date);
+
+// The first and last date of a month.
+DateTime FirstOfMonth(int year, int month);
+DateTime LastOfMonth(int year, int month);
+
+} // namespace qs::reports

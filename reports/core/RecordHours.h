@@ -1,0 +1,64 @@
+#pragma once
+// The hours of one record: its work span (clock-in to clock-out) and its
+// overtime span, placed on one time line that starts at midnight of the
+// record's work date. An end earlier than its start falls on the next day (a
+// night shift); overtime goes where it keeps the whole day shortest, before
+// or after the work span. A day that would still last 24 hours or more from
+// its first to its last time, or whose overtime overlaps its work, is
+// refused rather than guessed.
+#include <optional>
+#include <string>
+
+#include "reports/core/TimeText.h"
+
+namespace qs::reports {
+
+// The four time texts of a record, as typed (UTF-8).
+struct TimeTexts {
+    std::string clockIn;
+    std::string clockOut;
+    std::string overtimeStart;
+    std::string overtimeEnd;
+};
+
+enum class TimeField { ClockIn, ClockOut, OvertimeStart, OvertimeEnd };
+
+// Seconds from midnight of the work date; `end` passes kSecondsPerDay when
+// the span ends on the next day, and `start` may too (overtime after a night
+// shift).
+struct Span {
+    int start = 0;
+    int end = 0;
+    int Seconds() const { return end - start; }
+    bool operator==(const Span&) const = default;
+};
+
+enum class HoursProblem {
+    None,
+    UnreadableTime, // `field` cannot be read
+    HalfSpan,       // `field` is given but the other end of its span is not
+    TooLong,        // from first to last time the day lasts 24 hours or more
+    Overlap,        // the overtime lies partly within the work span (counted twice?)
+};
+
+struct RecordHours {
+    HoursProblem problem = HoursProblem::None;
+    TimeField field = TimeField::ClockIn; // the field the problem is about
+    std::optional<Span> work;             // both clock-in and clock-out given
+    std::optional<Span> overtime;         // both overtime start and end given
+
+    bool Readable() const { return problem == HoursProblem::None; }
+    int WorkSeconds() const { return work ? work->Seconds() : 0; }
+    int OvertimeSeconds() const { return overtime ? overtime->Seconds() : 0; }
+    // Whether any time at all is given (a readable record with none is a day
+    // without hours, for instance a note only).
+    bool AnyTime() const { return work.has_value() || overtime.has_value(); }
+};
+
+RecordHours ReadRecordHours(const TimeTexts& texts);
+
+// The text of a field as it appears in the record, for messages:
+// "上班时间", "下班时间", "加班开始", "加班结束".
+const char* TimeFieldName(TimeField field);
+
+} // namespace qs::reports

@@ -1,0 +1,126 @@
+// Every form the time fields are read in, and every text refused, in one
+// table: a refusal is as much a result as a reading.
+#include <gtest/gtest.h>
+
+#include "reports/core/TimeText.h"
+
+namespace qs::reports {
+namespace {
+
+constexpr int hm(int h, int m, int s = 0) { return h * 3600 + m * 60 + s; }
+constexpr int kEmpty = -1;
+constexpr int kRefused = -2;
+
+TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
+    const struct {
+        const char* text;
+        int seconds; // kEmpty, kRefused or the time of day
+    } cases[] = {
+        // nothing given
+        {"", kEmpty},
+        {"   ", kEmpty},
+        {"\t　", kEmpty},
+        // clock forms
+        {"8:30", hm(8, 30)},
+        {"08:30", hm(8, 30)},
+        {"8：30", hm(8, 30)},
+        {"８：３０", hm(8, 30)},
+        {" 8:30 ", hm(8, 30)},
+        {"8:30:15", hm(8, 30, 15)},
+        {"23:59:59", hm(23, 59, 59)},
+        {"0:00", 0},
+        {"00:00", 0},
+        {"24:00", 0},
+        {"24:00:00", 0},
+        {"8.30", hm(8, 30)},
+        {"17.05", hm(17, 5)},
+        {"0830", hm(8, 30)},
+        {"1730", hm(17, 30)},
+        // Chinese forms
+        {"8点", hm(8, 0)},
+        {"8点30", hm(8, 30)},
+        {"8点30分", hm(8, 30)},
+        {"8点05分", hm(8, 5)},
+        {"8点5分", hm(8, 5)},
+        {"8点半", hm(8, 30)},
+        {"8点钟", hm(8, 0)},
+        {"8点整", hm(8, 0)},
+        {"8点30分15秒", hm(8, 30, 15)},
+        {"17时30分", hm(17, 30)},
+        {"17时", hm(17, 0)},
+        {"17时半", hm(17, 30)},
+        // parts of the day
+        {"上午8点", hm(8, 0)},
+        {"上午8:30", hm(8, 30)},
+        {"早上7点半", hm(7, 30)},
+        {"凌晨2点", hm(2, 0)},
+        {"凌晨12点", 0},
+        {"中午12点", hm(12, 0)},
+        {"中午1点", hm(13, 0)},
+        {"下午5:30", hm(17, 30)},
+        {"下午5", hm(17, 0)},
+        {"下午12点半", hm(12, 30)},
+        {"下午17:30", hm(17, 30)},
+        {"傍晚6点", hm(18, 0)},
+        {"晚上9点", hm(21, 0)},
+        {"晚上12点", 0},
+        {"5:30pm", hm(17, 30)},
+        {"5:30 PM", hm(17, 30)},
+        {"5pm", hm(17, 0)},
+        {"5 p.m.", hm(17, 0)},
+        {"12pm", hm(12, 0)},
+        {"12am", 0},
+        {"11:59am", hm(11, 59)},
+        {"ｐｍ５", kRefused},
+        // refused: could be more than one time, or is no time at all
+        {"8", kRefused},
+        {"17", kRefused},
+        {"830", kRefused},
+        {"08300", kRefused},
+        {"8.5", kRefused},
+        {"8:5", kRefused},
+        {"8点5", kRefused},
+        {"8.300", kRefused},
+        {"8:30:5", kRefused},
+        {"008:30", kRefused},
+        {"25:00", kRefused},
+        {"24:30", kRefused},
+        {"8:60", kRefused},
+        {"8:30:60", kRefused},
+        {"2460", kRefused},
+        {"上午12点", kRefused},
+        {"上午17点", kRefused},
+        {"晚上2点", kRefused},
+        {"下午0点", kRefused},
+        {"13pm", kRefused},
+        {"0am", kRefused},
+        {"下午5pm", kRefused},
+        {"上午24:00", kRefused},
+        {"八点", kRefused},
+        {"8点多", kRefused},
+        {"8点左右", kRefused},
+        {"约8:30", kRefused},
+        {"8:30-17:30", kRefused},
+        {"8::30", kRefused},
+        {":30", kRefused},
+        {"8:", kRefused},
+        {"点", kRefused},
+        {"8点30分钟", kRefused},
+        {"8点30秒", kRefused},
+        {"休息", kRefused},
+        {"\xff\xfe", kRefused},
+        {"-8:30", kRefused},
+        {"8:30:15:00", kRefused},
+    };
+    for (const auto& c : cases) {
+        const TimeReading read = ReadTimeText(c.text);
+        const TimeReading expected = c.seconds == kEmpty     ? TimeReading{TimeStatus::Empty, 0}
+                                     : c.seconds == kRefused ? TimeReading{TimeStatus::Unreadable, 0}
+                                                             : TimeReading{TimeStatus::Read, c.seconds};
+        EXPECT_EQ(read.status, expected.status) << "\"" << c.text << "\"";
+        EXPECT_EQ(read.seconds, expected.seconds) << "\"" << c.text << "\"";
+    }
+}
+
+} // namespace
+} // namespace qs::reports

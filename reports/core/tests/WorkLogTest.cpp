@@ -1,0 +1,97 @@
+// Reading a real work-log file: texts come back as UTF-8, a damaged record
+// is set apart with its code, and the store's current record stays put.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "reports/core/WorkLog.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+
+namespace qs::reports {
+namespace {
+
+class WorkLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qs-worklog-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        previous_ = ProgramDirectory();
+        SetProgramDirectory(folder_.string());
+        ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
+        ASSERT_TRUE(OpenWorkLogFile(store));
+    }
+    void TearDown() override {
+        store.Close();
+        SetProgramDirectory(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    void add(const char* clockIn, const char* notes, DateTime date) {
+        const auto t = [](const char* s) { return FieldValue::OfText(Gbk(s)); };
+        ASSERT_TRUE(
+            store.AddRecord({t("李四"), t("青松公司"), t("松林路1号"), FieldValue::OfDateTime(MakeDateTime(2020, 1, 1)),
+                             FieldValue::OfDateTime(date), t(clockIn), t("17:30"), t(""), t(""), t(notes),
+                             FieldValue::OfDateTime(MakeDateTime(2026, 3, 1, 9, 0))}));
+    }
+
+    RecordStore store;
+    std::filesystem::path folder_;
+    std::string previous_;
+};
+
+TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
+    add("8点半", "第一天", MakeDateTime(2026, 3, 2));
+    add("8:00", "第二天", MakeDateTime(2026, 3, 3));
+    add("上午9点", "第三天", MakeDateTime(2026, 3, 4));
+    store.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(WorkLogFilePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(OpenWorkLogFile(store));
+    ASSERT_TRUE(store.GoTo(3));
+
+    WorkLog log;
+    ASSERT_TRUE(ReadWorkLog(store, log));
+    ASSERT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.records[0].recordNumber, 1);
+    EXPECT_EQ(log.records[0].name, "李四");
+    EXPECT_EQ(log.records[0].times.clockIn, "8点半");
+    EXPECT_EQ(log.records[0].notes, "第一天");
+    EXPECT_EQ(log.records[0].workDate, MakeDateTime(2026, 3, 2));
+    EXPECT_EQ(log.records[1].recordNumber, 3);
+    EXPECT_EQ(log.records[1].times.clockIn, "上午9点");
+    ASSERT_EQ(log.unread.size(), 1u);
+    EXPECT_EQ(log.unread[0].recordNumber, 2);
+    EXPECT_EQ(log.unread[0].code, -62);
+    EXPECT_EQ(store.RecordNumber(), 3);
+    EXPECT_EQ(GbkToUtf8(store.ReadField(worklog::kNotes).text).text, "第三天");
+
+    WorkLog forTotals;
+    ASSERT_TRUE(ReadWorkLog(store, forTotals, WorkLogTexts::WithoutNotes));
+    ASSERT_EQ(forTotals.records.size(), 2u);
+    EXPECT_EQ(forTotals.records[1].times.clockIn, "上午9点");
+    EXPECT_EQ(forTotals.records[1].name, "李四");
+    EXPECT_EQ(forTotals.records[1].notes, "");
+    ConvertNotes(forTotals.records[1]);
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
+    EXPECT_EQ(forTotals.records[1].storedNotes, "");
+    ConvertNotes(forTotals.records[1]); // once is enough
+    EXPECT_EQ(forTotals.records[1].notes, "第三天");
+}
+
+TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
+    store.Close();
+    WorkLog log;
+    EXPECT_FALSE(ReadWorkLog(store, log));
+    EXPECT_EQ(LastErrorCode(), -67);
+}
+
+} // namespace
+} // namespace qs::reports
