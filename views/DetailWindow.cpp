@@ -18,7 +18,6 @@
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
 #include "ui/skin/SkinPictures.h"
-#include "views/ListWindow.h"
 #include "views/RecordNumberText.h"
 #include "ui_DetailWindow.h"
 
@@ -35,8 +34,8 @@ RecordStore& store() { return RecordStore::Shared(); }
 
 } // namespace
 
-void DetailWindow::Run(ListWindow* list) {
-    QPointer<DetailWindow> window = new DetailWindow(list);
+void DetailWindow::Run(int recordNumber, std::function<void()> closed) {
+    QPointer<DetailWindow> window = new DetailWindow(recordNumber, std::move(closed));
     if (!window->reveal()) return;
     window->ShowDetailRecord();
     if (window.isNull()) return;
@@ -47,7 +46,8 @@ void DetailWindow::Run(ListWindow* list) {
 
 DetailWindow* DetailWindow::Current() { return openWindow.data(); }
 
-DetailWindow::DetailWindow(ListWindow* list) : QWidget(nullptr), ui_(new Ui::DetailWindow), list_(list) {
+DetailWindow::DetailWindow(int recordNumber, std::function<void()> closed)
+    : QWidget(nullptr), ui_(new Ui::DetailWindow), closed_(std::move(closed)) {
     ui_->setupUi(this);
     ui::ApplyWindowTemplate(this, ui::windows::Detail());
     setWindowModality(Qt::ApplicationModal);
@@ -59,14 +59,14 @@ DetailWindow::DetailWindow(ListWindow* list) : QWidget(nullptr), ui_(new Ui::Det
     connectHandlers();
     openWindow = this;
 
-    if (list_) store().GoTo(list_->SelectedRecordNumber());
+    store().GoTo(recordNumber);
     giveCreationPictures();
 }
 
 DetailWindow::~DetailWindow() {
     openWindow = nullptr;
     store().FlushAllCaches();
-    if (list_ && !QCoreApplication::closingDown()) list_->FillRecordList();
+    if (closed_ && !QCoreApplication::closingDown()) closed_();
 }
 
 void DetailWindow::buildPopupMenu() {

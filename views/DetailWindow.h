@@ -3,12 +3,14 @@
 // one record at a time, like the main window: browsing with navigation,
 // modify and delete, and new-record entry with add and cancel. It is modal
 // to the program; when it is destroyed it writes every buffer to disk and
-// has the list rebuild its rows.
+// tells whoever opened it (the list, which rebuilds its rows). It knows
+// nothing of the list: the list opens it and hands it what it needs.
 //
 // The window keeps no mode of its own: the enabled state of the menu item
 // "加入新记录(&N)" says whether a new record is being entered.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "editing/RecordEditor.h"
@@ -22,15 +24,15 @@ namespace Ui {
 class DetailWindow;
 } // namespace Ui
 
-class ListWindow;
-
 class DetailWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Opens the detail window on the list's selected row and returns when it
-    // has been closed; the list takes no input meanwhile.
-    static void Run(ListWindow* list);
+    // Opens the detail window on record `recordNumber` of the shared cursor
+    // and returns when it has been closed; the window that opened it takes
+    // no input meanwhile. `closed` runs once the window is gone and every
+    // buffer is on disk, unless the program is closing down.
+    static void Run(int recordNumber, std::function<void()> closed);
 
     // The detail window that exists, or null. Handlers scheduled before Run
     // (tests) find the window here while Run waits.
@@ -51,7 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    explicit DetailWindow(ListWindow* list);
+    DetailWindow(int recordNumber, std::function<void()> closed);
 
     void buildPopupMenu();
     void connectHandlers();
@@ -68,7 +70,7 @@ private:
     std::unique_ptr<RecordEditor> editor_;
     QMenu* popupMenu_ = nullptr;
     QAction* newRecordItem_ = nullptr;
-    QPointer<ListWindow> list_;
+    std::function<void()> closed_;
     bool sliding_ = false;
 };
 

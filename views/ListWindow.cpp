@@ -235,7 +235,13 @@ void ListWindow::viewDetailOfSelectedRow() {
     if (!SelectedRowText(0).isEmpty()) viewDetail();
 }
 
-void ListWindow::viewDetail() { DetailWindow::Run(this); }
+// The list rebuilds its rows when the detail window is gone, if the list
+// itself is still there.
+void ListWindow::viewDetail() {
+    DetailWindow::Run(SelectedRecordNumber(), [list = QPointer<ListWindow>(this)] {
+        if (list) list->FillRecordList();
+    });
+}
 
 void ListWindow::deleteSelected() {
     const ui::Answer answer = ui::OwnedMessageBox(this, QStringLiteral("确认删除此条数据内容吗？"),
