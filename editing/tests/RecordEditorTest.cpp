@@ -110,14 +110,13 @@ TEST_F(RecordEditorTest, EachPositionAndModeSwitchesItsControls) {
         const char* states;
         int shownNumber; // 0: no record shown by the step
     } steps[] = {
-        {"first record", [](RecordEditor& e) { e.showRecord(); },
-         "off off on on prev-off next-on | - modify 删除", 1},
+        {"first record", [](RecordEditor& e) { e.showRecord(); }, "off off on on prev-off next-on | - modify 删除", 1},
         {"middle", [](RecordEditor& e) { e.goNext(); }, "on on on on prev-on next-on | - modify 删除", 2},
         {"last", [](RecordEditor& e) { e.goLast(); }, "on on off off prev-on next-off | - modify 删除", 3},
         {"new record", [](RecordEditor& e) { e.enterNewRecordMode(); },
          "off off off off prev-off next-off | add - 取消", 0},
-        {"back at the first", [](RecordEditor& e) { e.goFirst(); },
-         "off off on on prev-off next-on | - modify 删除", 1},
+        {"back at the first", [](RecordEditor& e) { e.goFirst(); }, "off off on on prev-off next-on | - modify 删除",
+         1},
     };
     for (const Step& step : steps) {
         shown.clear();
