@@ -28,7 +28,9 @@ void Arrangement::AddDayOff(Date date, std::string_view breakName) {
     Put(date, ArrangedAs::DayOff, entry != nullptr && entry->as == ArrangedAs::DayOff && entry->inLieu, breakName);
 }
 
-void Arrangement::AddWorkday(Date date, std::string_view breakName) { Put(date, ArrangedAs::Workday, false, breakName); }
+void Arrangement::AddWorkday(Date date, std::string_view breakName) {
+    Put(date, ArrangedAs::Workday, false, breakName);
+}
 
 void Arrangement::AddInLieu(Date date, std::string_view breakName) { Put(date, ArrangedAs::DayOff, true, breakName); }
 
@@ -85,7 +87,9 @@ void Arrangement::Replace(const Arrangement& newer) {
 
 namespace {
 
-ArrangementParse Refused(int line, std::string problem) { return ArrangementParse{std::nullopt, line, std::move(problem)}; }
+ArrangementParse Refused(int line, std::string problem) {
+    return ArrangementParse{std::nullopt, line, std::move(problem)};
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -127,7 +131,8 @@ std::optional<Date> MonthDay(int year, std::string_view text) {
 
 std::string MonthDayText(Date date) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02u%02u", static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%02u%02u", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return text;
 }
 
@@ -178,8 +183,10 @@ ArrangementParse ParseArrangementText(std::string_view text) {
                     arrangement.AddWorkday(date, words[1]);
                 } else {
                     if (listed && before.as == ArrangedAs::Workday) return Refused(lineNumber, "同一天既放假又上班");
-                    if (kind == Off) arrangement.AddDayOff(date, words[1]);
-                    else arrangement.AddInLieu(date, words[1]);
+                    if (kind == Off)
+                        arrangement.AddDayOff(date, words[1]);
+                    else
+                        arrangement.AddInLieu(date, words[1]);
                 }
             }
         }
@@ -250,8 +257,8 @@ ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view so
             if (!value.is_string()) return Refused(0, "缺少假期名称：" + key);
             const std::string& text = value.get_ref<const std::string&>();
             const std::size_t comma = text.find(',');
-            std::string_view name = comma == std::string::npos ? std::string_view(text)
-                                                               : std::string_view(text).substr(comma + 1);
+            std::string_view name =
+                comma == std::string::npos ? std::string_view(text) : std::string_view(text).substr(comma + 1);
             name = name.substr(0, name.find(','));
             if (!IsSoundName(name)) return Refused(0, "假期名称不对：" + key);
             const ArrangedDay before = arrangement.Find(*date);

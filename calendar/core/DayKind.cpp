@@ -4,11 +4,16 @@ namespace qs::calendar {
 
 std::string_view MachineName(DayKind kind) {
     switch (kind) {
-        case DayKind::Workday: return "workday";
-        case DayKind::Weekend: return "weekend";
-        case DayKind::Holiday: return "holiday";
-        case DayKind::HolidayBreak: return "holiday_break";
-        case DayKind::MakeupWorkday: return "makeup_workday";
+        case DayKind::Workday:
+            return "workday";
+        case DayKind::Weekend:
+            return "weekend";
+        case DayKind::Holiday:
+            return "holiday";
+        case DayKind::HolidayBreak:
+            return "holiday_break";
+        case DayKind::MakeupWorkday:
+            return "makeup_workday";
     }
     return "workday";
 }

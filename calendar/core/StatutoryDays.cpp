@@ -10,14 +10,22 @@ namespace qs::calendar {
 
 std::string_view FestivalName(Festival festival) {
     switch (festival) {
-        case Festival::NewYear: return "元旦";
-        case Festival::SpringFestival: return "春节";
-        case Festival::Qingming: return "清明";
-        case Festival::LabourDay: return "劳动节";
-        case Festival::DragonBoat: return "端午";
-        case Festival::MidAutumn: return "中秋";
-        case Festival::NationalDay: return "国庆节";
-        case Festival::VictoryDay: return "抗战胜利纪念日";
+        case Festival::NewYear:
+            return "元旦";
+        case Festival::SpringFestival:
+            return "春节";
+        case Festival::Qingming:
+            return "清明";
+        case Festival::LabourDay:
+            return "劳动节";
+        case Festival::DragonBoat:
+            return "端午";
+        case Festival::MidAutumn:
+            return "中秋";
+        case Festival::NationalDay:
+            return "国庆节";
+        case Festival::VictoryDay:
+            return "抗战胜利纪念日";
     }
     return "";
 }

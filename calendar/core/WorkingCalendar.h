@@ -62,7 +62,7 @@ private:
     std::vector<Festival> StatutoryFestivals(Date date) const;
 
     Arrangement arrangement_;
-    std::map<int, DayKind> marks_; // by day number
+    std::map<int, DayKind> marks_;                                         // by day number
     mutable std::unordered_map<int, std::vector<StatutoryDay>> statutory_; // by year
 };
 

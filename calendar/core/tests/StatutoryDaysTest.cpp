@@ -19,7 +19,8 @@ StatutoryDay D(int year, int month, int day, Festival festival) { return {MakeDa
 
 std::string Describe(const std::vector<StatutoryDay>& days) {
     std::string text;
-    for (const StatutoryDay& day : days) text += IsoText(day.date) + " " + std::string(FestivalName(day.festival)) + "\n";
+    for (const StatutoryDay& day : days)
+        text += IsoText(day.date) + " " + std::string(FestivalName(day.festival)) + "\n";
     return text;
 }
 

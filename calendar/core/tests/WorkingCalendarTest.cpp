@@ -36,7 +36,9 @@ TEST(WorkingCalendarTest, EveryStatutoryDayFrom2008IsADayOffInThePackagedData) {
             EXPECT_EQ(arranged.as, ArrangedAs::DayOff) << IsoText(day.date) << " " << FestivalName(day.festival);
             // Only 端午 2012 (Saturday 23 June) is left out of the data's list;
             // it lies inside its break.
-            if (day.date != MakeDate(2012, 6, 23)) EXPECT_TRUE(arranged.listed) << IsoText(day.date);
+            if (day.date != MakeDate(2012, 6, 23)) {
+                EXPECT_TRUE(arranged.listed) << IsoText(day.date);
+            }
         }
     }
 }
