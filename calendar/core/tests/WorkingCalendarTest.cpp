@@ -28,9 +28,10 @@ TEST(WorkingCalendarTest, MachineNamesOfTheKinds) {
     EXPECT_EQ(DayKindFromMachineName(""), std::nullopt);
 }
 
-TEST(WorkingCalendarTest, EveryStatutoryDayFrom2008IsADayOffInThePackagedData) {
+TEST(WorkingCalendarTest, EveryStatutoryDayOfThePackagedYearsIsADayOffInTheData) {
     const Arrangement& packaged = PackagedArrangement();
-    for (int year = 2008; year <= 2026; ++year) {
+    // 2004–2007 under the rules of 1999, 2008–2026 under those of 2008, 2014 and 2025.
+    for (int year = 2004; year <= 2026; ++year) {
         for (const StatutoryDay& day : StatutoryDays(year)) {
             const ArrangedDay arranged = packaged.Find(day.date);
             EXPECT_EQ(arranged.as, ArrangedAs::DayOff) << IsoText(day.date) << " " << FestivalName(day.festival);
