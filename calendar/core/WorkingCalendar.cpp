@@ -45,6 +45,14 @@ DayDescription WorkingCalendar::Describe(Date date) const {
     return description;
 }
 
+std::vector<int> WorkingCalendar::YearsWithoutArrangement(Date first, Date last) const {
+    std::vector<int> years;
+    for (int year = YearOf(first); year <= YearOf(last); ++year) {
+        if (!HasArrangement(year)) years.push_back(year);
+    }
+    return years;
+}
+
 void WorkingCalendar::AddArrangement(const Arrangement& newer) { arrangement_.Replace(newer); }
 
 void WorkingCalendar::SetMark(Date date, DayKind kind) { marks_[DayNumber(date)] = kind; }

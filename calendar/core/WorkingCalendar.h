@@ -48,6 +48,8 @@ public:
     // statutory days are still holidays and its other days go by the weekday.
     bool HasArrangement(int year) const { return arrangement_.Covers(year); }
     const Arrangement& arrangement() const { return arrangement_; }
+    // The years of [first, last] whose arrangement is not known, in order.
+    std::vector<int> YearsWithoutArrangement(Date first, Date last) const;
 
     // A newer arrangement (an import) replaces the years it covers.
     void AddArrangement(const Arrangement& newer);

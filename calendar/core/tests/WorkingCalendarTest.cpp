@@ -161,6 +161,8 @@ TEST(WorkingCalendarTest, DescribesTheDayWithItsHolidayAndBreak) {
 TEST(WorkingCalendarTest, AYearWithoutArrangementSaysSoUntilOneIsImported) {
     WorkingCalendar calendar;
     EXPECT_FALSE(calendar.HasArrangement(2027));
+    EXPECT_EQ(calendar.YearsWithoutArrangement(MakeDate(2002, 12, 1), MakeDate(2028, 1, 31)),
+              (std::vector<int>{2002, 2003, 2027, 2028}));
     EXPECT_EQ(MissingArrangementText(2027), "2027 年的节假日安排尚未载入");
     const ArrangementParse parse = ParseChineseDaysJson(R"({
         "holidays": {"2027-02-05": "Spring Festival,春节,4", "2027-02-06": "Spring Festival,春节,4",
@@ -173,6 +175,7 @@ TEST(WorkingCalendarTest, AYearWithoutArrangementSaysSoUntilOneIsImported) {
     calendar.AddArrangement(*parse.arrangement);
     EXPECT_TRUE(calendar.HasArrangement(2027));
     EXPECT_TRUE(calendar.HasArrangement(2026));
+    EXPECT_EQ(calendar.YearsWithoutArrangement(MakeDate(2026, 1, 1), MakeDate(2028, 1, 1)), std::vector<int>{2028});
     EXPECT_EQ(calendar.KindOf(MakeDate(2027, 2, 9)), DayKind::HolidayBreak);
     EXPECT_EQ(calendar.KindOf(MakeDate(2027, 2, 20)), DayKind::MakeupWorkday);
     EXPECT_EQ(calendar.KindOf(MakeDate(2027, 2, 6)), DayKind::Holiday);
