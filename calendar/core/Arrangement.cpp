@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace qs::calendar {
 
 std::uint32_t Arrangement::NameIndex(std::string_view name) {
-    for (std::uint32_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == name) return i;
-    }
-    names_.emplace_back(name);
-    return static_cast<std::uint32_t>(names_.size() - 1);
+    const auto [found, added] = nameIndex_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
+    if (added) names_.push_back(found->first);
+    return found->second;
 }
 
 void Arrangement::Put(Date date, ArrangedAs as, bool inLieu, std::string_view name) {
@@ -197,19 +197,17 @@ ArrangementParse ParseArrangementText(std::string_view text) {
 std::string ArrangementText(const Arrangement& arrangement) {
     struct Line {
         int year;
-        int firstDay;
         std::string name;
         std::vector<Date> off, work, lieu;
     };
+    // One line per year and break, in the order of their first dates.
     std::vector<Line> lines;
+    std::map<std::pair<int, std::string_view>, std::size_t> lineOf;
     for (const Date& date : arrangement.ListedDates()) {
         const ArrangedDay day = arrangement.Find(date);
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return l.year == YearOf(date) && l.name == day.breakName; });
-        if (line == lines.end()) {
-            lines.push_back({YearOf(date), DayNumber(date), std::string(day.breakName), {}, {}, {}});
-            line = lines.end() - 1;
-        }
+        const auto [at, added] = lineOf.try_emplace({YearOf(date), day.breakName}, lines.size());
+        if (added) lines.push_back({YearOf(date), std::string(day.breakName), {}, {}, {}});
+        Line* line = &lines[at->second];
         if (day.as == ArrangedAs::Workday) {
             line->work.push_back(date);
         } else {

@@ -64,6 +64,7 @@ private:
 
     std::unordered_map<int, Entry> days_; // by day number
     std::vector<std::string> names_;
+    std::unordered_map<std::string, std::uint32_t> nameIndex_;
     std::map<int, int> daysOff_; // by year, only years with some
 };
 
