@@ -97,6 +97,7 @@ long residentKb() {
 // What one reading of a file cost, measured in a child process.
 struct Reading {
     double ms = 0;
+    double cpuMs = 0;
     double longestStepMs = 0;
     long addedKb = 0; // peak resident memory above the program's before it
     bool ok = false;
@@ -124,8 +125,10 @@ Reading inChild(const Work& work) {
             return true;
         };
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = bench::ProcessCpuMs();
         reading.ok = work(step);
         step();
+        reading.cpuMs = bench::ProcessCpuMs() - cpu;
         reading.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         reading.longestStepMs = longest;
         reading.addedKb = bench::PeakResidentKb() - before;
@@ -185,7 +188,7 @@ void importReadings(const fs::path& folder) {
                           {"99,999 exported rows, with the commit", largest, true}};
 
     std::printf("reading a file for import (each in a process of its own)\n");
-    std::printf("%-40s %8s %9s %9s %10s %8s\n", "", "file MB", "ms", "step ms", "peak+ MB", "x file");
+    std::printf("%-40s %8s %9s %9s %9s %10s %8s\n", "", "file MB", "ms", "cpu ms", "step ms", "peak+ MB", "x file");
     for (const File& file : files) {
         const double mb = fs::file_size(file.path) / 1048576.0;
         const Reading loaded = inChild([&](const auto&) { return LoadImportFile(file.path).error.empty(); });
@@ -204,10 +207,10 @@ void importReadings(const fs::path& folder) {
             return adding > 0 && store.AddRecords(RecordsToAdd(preview, true));
         });
         check(loaded.ok && read.ok, file.what);
-        std::printf("%-40s %8.1f %9.1f %9s %10.1f %8.2f   (baseline: the file loaded alone)\n", "", mb, loaded.ms, "",
-                    loaded.addedKb / 1024.0, loaded.addedKb / 1024.0 / mb);
-        std::printf("%-40s %8.1f %9.1f %9.1f %10.1f %8.2f   (goal: under 5 x file)\n", file.what, mb, read.ms,
-                    read.longestStepMs, read.addedKb / 1024.0, read.addedKb / 1024.0 / mb);
+        std::printf("%-40s %8.1f %9.1f %9.1f %9s %10.1f %8.2f   (baseline: the file loaded alone)\n", "", mb,
+                    loaded.ms, loaded.cpuMs, "", loaded.addedKb / 1024.0, loaded.addedKb / 1024.0 / mb);
+        std::printf("%-40s %8.1f %9.1f %9.1f %9.1f %10.1f %8.2f   (goal: under 5 x file)\n", file.what, mb, read.ms,
+                    read.cpuMs, read.longestStepMs, read.addedKb / 1024.0, read.addedKb / 1024.0 / mb);
     }
     std::printf("\n");
 }
