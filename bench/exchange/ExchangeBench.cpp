@@ -207,8 +207,8 @@ void importReadings(const fs::path& folder) {
             return adding > 0 && store.AddRecords(RecordsToAdd(preview, true));
         });
         check(loaded.ok && read.ok, file.what);
-        std::printf("%-40s %8.1f %9.1f %9.1f %9s %10.1f %8.2f   (baseline: the file loaded alone)\n", "", mb,
-                    loaded.ms, loaded.cpuMs, "", loaded.addedKb / 1024.0, loaded.addedKb / 1024.0 / mb);
+        std::printf("%-40s %8.1f %9.1f %9.1f %9s %10.1f %8.2f   (baseline: the file loaded alone)\n", "", mb, loaded.ms,
+                    loaded.cpuMs, "", loaded.addedKb / 1024.0, loaded.addedKb / 1024.0 / mb);
         std::printf("%-40s %8.1f %9.1f %9.1f %9.1f %10.1f %8.2f   (goal: under 5 x file)\n", file.what, mb, read.ms,
                     read.cpuMs, read.longestStepMs, read.addedKb / 1024.0, read.addedKb / 1024.0 / mb);
     }
