@@ -12,7 +12,7 @@
 // and first, each in a process of its own, the memory and time of reading
 // files for import as the import window reads them (loaded, encoding
 // guessed, every row checked): 32 MB of commas, 32 MB of empty quoted
-// fields, and 99,999 exported rows (read alone, and with the commit), each
+// fields, one field of 32 MB, and 99,999 exported rows (read alone, and with the commit), each
 // beside the file loaded alone; the peak is what the reading adds to the
 // program's resident memory, and the longest step the longest stretch
 // between two progress reports (how long the window waits at most).
@@ -178,12 +178,15 @@ void importReadings(const fs::path& folder) {
     };
     const std::string commas = (folder / "commas.csv").string();
     const std::string quotes = (folder / "quotes.csv").string();
+    const std::string field = (folder / "field.csv").string();
     const std::string largest = (folder / "largest.csv").string();
     writeRepeated(commas, ",");
     writeRepeated(quotes, "\"\",");
+    std::ofstream(field, std::ios::binary) << '"' << std::string(kImportSizeLimit - 2, 'x') << '"';
     writeLargestFile(largest);
     const File files[] = {{"32 MB of commas", commas, false},
                           {"32 MB of \"\",", quotes, false},
+                          {"one field of 32 MB", field, false},
                           {"99,999 exported rows", largest, false},
                           {"99,999 exported rows, with the commit", largest, true}};
 

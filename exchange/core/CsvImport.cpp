@@ -301,6 +301,9 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
 
     csv_parser parser;
     csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+    // A long field grows the parser's buffer a block at a time: large
+    // blocks, few moves.
+    csv_set_blk_size(&parser, kPiece);
     RowReader reader(encoding, existing, preview);
     // Fed a line at a time (a long line in pieces), so that every row knows
     // the line it starts on.
