@@ -12,7 +12,8 @@
 // and first, each in a process of its own, the memory and time of reading
 // files for import as the import window reads them (loaded, encoding
 // guessed, every row checked): 32 MB of commas, 32 MB of empty quoted
-// fields, one field of 32 MB, and 99,999 exported rows (read alone, and with the commit), each
+// fields, one field of 32 MB, a row with a note of 32 MB, and 99,999
+// exported rows (read alone, and with the commit), each
 // beside the file loaded alone; the peak is what the reading adds to the
 // program's resident memory, and the longest step the longest stretch
 // between two progress reports (how long the window waits at most).
@@ -183,12 +184,19 @@ void importReadings(const fs::path& folder) {
     writeRepeated(commas, ",");
     writeRepeated(quotes, "\"\",");
     std::ofstream(field, std::ios::binary) << '"' << std::string(kImportSizeLimit - 2, 'x') << '"';
+    const std::string note = (folder / "note.csv").string();
+    {
+        const std::string front = "王小明,青松机械厂,南京,2008-03-01,2010-05-24,08:00,17:30,,,\"";
+        const std::string back = "\",2010-05-24 18:02:07\r\n";
+        std::string text;
+        while (front.size() + text.size() + back.size() + 3 <= kImportSizeLimit) text += "记";
+        std::ofstream(note, std::ios::binary) << front << text << back;
+    }
     writeLargestFile(largest);
-    const File files[] = {{"32 MB of commas", commas, false},
-                          {"32 MB of \"\",", quotes, false},
-                          {"one field of 32 MB", field, false},
-                          {"99,999 exported rows", largest, false},
-                          {"99,999 exported rows, with the commit", largest, true}};
+    const File files[] = {
+        {"32 MB of commas", commas, false},       {"32 MB of \"\",", quotes, false},
+        {"one field of 32 MB", field, false},     {"a row with a note of 32 MB", note, false},
+        {"99,999 exported rows", largest, false}, {"99,999 exported rows, with the commit", largest, true}};
 
     std::printf("reading a file for import (each in a process of its own)\n");
     std::printf("%-40s %8s %9s %9s %9s %10s %8s\n", "", "file MB", "ms", "cpu ms", "step ms", "peak+ MB", "x file");

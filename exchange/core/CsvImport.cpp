@@ -93,19 +93,70 @@ std::string unencodable(std::string_view utf8) {
     return "字符" + named + more + "无法用 GBK 保存";
 }
 
-// Where the eight text fields and the three date fields of a row are kept.
-constexpr int kTextSlot[column::Count] = {0, 1, 2, -1, -1, 3, 4, 5, 6, 7, -1};
-constexpr int kDateSlot[column::Count] = {-1, -1, -1, 0, 1, -1, -1, -1, -1, -1, 2};
-
 // Fed at most this much at a time, so that a long line cannot keep the
 // reader from telling its progress.
 constexpr std::size_t kPiece = 64u << 10;
 constexpr std::size_t kProgressStep = 1u << 20;
 
+// The end of the longest run of whole characters at the front of `text`
+// that is at most `most` bytes long (at least one character).
+std::size_t characterBoundary(std::string_view text, std::size_t most, Encoding encoding) {
+    if (text.size() <= most) return text.size();
+    std::size_t end = most;
+    if (encoding == Encoding::Utf8) {
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    } else {
+        end = CutGbk(text, most).size();
+    }
+    return end > 0 ? end : most;
+}
+
+// A text field in GBK: the first `keep` bytes, the length of the whole and
+// whether it converts without a fault. A long text is taken a piece at a
+// time, so that it never stands whole in memory once more, and `tick` is
+// called after every megabyte of it.
+struct GbkField {
+    std::string head;
+    std::size_t length = 0;
+    bool exact = true;
+};
+
+GbkField gbkField(std::string_view text, Encoding encoding, std::size_t keep, const std::function<void()>& tick) {
+    constexpr std::size_t kConverted = 64u << 10;
+    GbkField field;
+    std::size_t sinceTick = 0;
+    while (!text.empty()) {
+        if (sinceTick >= kProgressStep) {
+            sinceTick = 0;
+            tick();
+        }
+        const std::string_view piece = text.substr(0, characterBoundary(text, kConverted, encoding));
+        text.remove_prefix(piece.size());
+        sinceTick += piece.size();
+        std::string gbk;
+        if (encoding == Encoding::Utf8) {
+            GbkResult converted = Utf8ToGbk(piece);
+            field.exact = field.exact && converted.exact;
+            gbk = std::move(converted.text);
+        } else {
+            field.exact = field.exact && GbkToUtf8(piece).exact;
+            gbk = piece;
+        }
+        field.length += gbk.size();
+        if (field.head.size() < keep) field.head.append(gbk, 0, keep - field.head.size());
+    }
+    return field;
+}
+
+// Where the eight text fields and the three date fields of a row are kept.
+constexpr int kTextSlot[column::Count] = {0, 1, 2, -1, -1, 3, 4, 5, 6, 7, -1};
+constexpr int kDateSlot[column::Count] = {-1, -1, -1, 0, 1, -1, -1, -1, -1, -1, 2};
+
 class RowReader {
 public:
-    RowReader(Encoding encoding, const WorkDays& existing, ImportPreview& preview)
-        : encoding_(encoding), existing_(existing), preview_(preview) {}
+    // `tick` is called now and then while a long field is converted.
+    RowReader(Encoding encoding, const WorkDays& existing, ImportPreview& preview, std::function<void()> tick)
+        : encoding_(encoding), existing_(existing), preview_(preview), tick_(std::move(tick)) {}
 
     // Keeps the first eleven fields of a row; those beyond are only counted.
     void field(std::string_view text) {
@@ -155,31 +206,20 @@ private:
     // puts before a formula; false when it cannot be stored.
     bool text(int column, std::string_view raw, RowValues& values) {
         raw = WithoutFormulaGuard(raw);
-        std::string gbk;
-        if (encoding_ == Encoding::Utf8) {
-            GbkResult converted = Utf8ToGbk(raw);
-            if (!converted.exact) {
-                problem(column + 1, unencodable(raw));
-                return false;
-            }
-            gbk = std::move(converted.text);
-        } else {
-            if (!GbkToUtf8(raw).exact) {
-                problem(column + 1, "含有不是 GBK 的字节，请检查文件的编码");
-                return false;
-            }
-            gbk = raw;
-        }
         const std::size_t width = kWidths[column];
-        if (gbk.size() > width) {
-            const std::size_t length = gbk.size();
-            gbk = CutGbk(gbk, width);
+        const GbkField gbk = gbkField(raw, encoding_, width, tick_);
+        if (!gbk.exact) {
             problem(column + 1,
-                    "长 " + std::to_string(length) + " 字节，超过字段的 " + std::to_string(width) +
-                        " 字节，已按整字截断为" + quoted(GbkToUtf8(gbk).text),
-                    false);
+                    encoding_ == Encoding::Utf8 ? unencodable(raw) : "含有不是 GBK 的字节，请检查文件的编码");
+            return false;
         }
-        values.setText(column, gbk);
+        const std::string kept = CutGbk(gbk.head, width);
+        if (gbk.length > width)
+            problem(column + 1,
+                    "长 " + std::to_string(gbk.length) + " 字节，超过字段的 " + std::to_string(width) +
+                        " 字节，已按整字截断为" + quoted(GbkToUtf8(kept).text),
+                    false);
+        values.setText(column, kept);
         return true;
     }
 
@@ -234,6 +274,7 @@ private:
     Encoding encoding_;
     const WorkDays& existing_;
     ImportPreview& preview_;
+    std::function<void()> tick_;
     std::string fields_[column::Count]; // reused row after row
     std::size_t fieldCount_ = 0;        // fields of the row so far
     int rowLine_ = 1;
@@ -304,20 +345,21 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
     // A long field grows the parser's buffer a block at a time: large
     // blocks, few moves.
     csv_set_blk_size(&parser, kPiece);
-    RowReader reader(encoding, existing, preview);
-    // Fed a line at a time (a long line in pieces), so that every row knows
-    // the line it starts on.
     const std::size_t total = bytes.size();
     std::size_t fed = 0, told = 0;
+    const auto tell = [&] {
+        told = fed;
+        if (progress && !preview.cancelled && !progress(fed, total)) preview.cancelled = true;
+    };
+    RowReader reader(encoding, existing, preview, tell);
+    // Fed a line at a time (a long line in pieces), so that every row knows
+    // the line it starts on.
     int line = 1;
     bool parsed = true;
-    while (fed < total && parsed && !reader.tooManyRows()) {
-        if (progress && fed - told >= kProgressStep) {
-            told = fed;
-            if (!progress(fed, total)) {
-                preview.cancelled = true;
-                break;
-            }
+    while (fed < total && parsed && !reader.tooManyRows() && !preview.cancelled) {
+        if (fed - told >= kProgressStep) {
+            tell();
+            if (preview.cancelled) break;
         }
         const char* const piece = bytes.data() + fed;
         const std::size_t window = std::min(total - fed, kPiece);
