@@ -157,6 +157,44 @@ TEST(CsvImport, TheRowLimitCountsRowsOnly) {
     }
 }
 
+// Long texts are turned into GBK a piece at a time: the pieces never
+// split a character, and a fault far into the text is still found.
+TEST(CsvImport, LongTextsAreMeasuredCutAndCheckedWhole) {
+    std::string chinese;
+    for (int i = 0; i < 100000; ++i) chinese += "记";
+    std::string cut;
+    for (int i = 0; i < 256; ++i) cut += "记";
+    std::string late = chinese;
+    late.insert(late.size() - 3000, "😀");
+    struct Case {
+        const char* what;
+        std::string notes;
+        Encoding encoding;
+        const char* says;
+        std::string kept; // UTF-8; empty when the row is refused
+    };
+    const Case cases[] = {
+        {"UTF-8", chinese, Encoding::Utf8, "长 200000 字节", cut},
+        {"GBK", chinese, Encoding::Gbk, "长 200000 字节", cut},
+        {"GBK, a byte off the even pieces", "a" + chinese, Encoding::Gbk, "长 200001 字节",
+         "a" + cut.substr(0, cut.size() - 3)},
+        {"UTF-8, a character GBK cannot hold near the end", late, Encoding::Utf8, "字符“😀”无法用 GBK 保存", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = kHeader + Row("2010-05-24", c.notes);
+        const ImportPreview preview = PreviewImport(c.encoding == Encoding::Gbk ? Gbk(file) : file, c.encoding, {});
+        ASSERT_EQ(preview.problems.size(), 1u);
+        EXPECT_NE(preview.problems[0].text.find(c.says), std::string::npos) << preview.problems[0].text;
+        EXPECT_EQ(preview.problems[0].column, 10);
+        const auto records = RecordsToAdd(preview, true);
+        ASSERT_EQ(records.size(), c.kept.empty() ? 0u : 1u);
+        if (!c.kept.empty()) {
+            EXPECT_EQ((*records[0][column::Notes]).text, Gbk(c.kept));
+        }
+    }
+}
+
 TEST(CsvImport, CutTextIsStoredCutAndTheRowKept) {
     const ImportPreview preview = Preview(kHeader + Row("2010-05-24", std::string(600, 'z')));
     const auto records = RecordsToAdd(preview, true);
