@@ -320,7 +320,13 @@ LoadedFile LoadImportFile(const std::string& path) {
 EncodingGuess GuessEncoding(std::string_view bytes) {
     if (bytes.substr(0, kBom.size()) == kBom || isAscii(bytes)) return EncodingGuess::Utf8;
     const bool utf8 = isUtf8(bytes);
-    const bool gbk = GbkToUtf8(bytes).exact;
+    // Checked a piece at a time: the file is not held twice.
+    bool gbk = true;
+    for (std::string_view rest = bytes; gbk && !rest.empty();) {
+        const std::string_view piece = rest.substr(0, characterBoundary(rest, kPiece, Encoding::Gbk));
+        gbk = GbkToUtf8(piece).exact;
+        rest.remove_prefix(piece.size());
+    }
     if (utf8 == gbk) return EncodingGuess::Unclear;
     return utf8 ? EncodingGuess::Utf8 : EncodingGuess::Gbk;
 }
