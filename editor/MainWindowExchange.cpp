@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 
 #include "backup/AutomaticBackups.h"
-#include "editing/StoreFailure.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "ui/MessageBox.h"
@@ -61,19 +60,13 @@ void MainWindow::exportRecords() {
 void MainWindow::importRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导入记录"))) return;
     ImportDialog dialog(store(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const std::vector<FieldValues> records = dialog.recordsToAdd();
-    if (records.empty()) return;
-    // A mistaken import can be undone from the copy taken here.
-    backup::BeforeDestructiveChange();
-    if (!store().AddRecords(records)) {
-        ui::ShowMessageBox(FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")), {}, ui::Buttons::Ok,
-                           ui::Icon::Error);
-        return;
-    }
+    // A mistaken import can be undone from the copy taken here. A commit
+    // that fails is told by the dialog, which stays open.
+    dialog.setBeforeCommit([] { backup::BeforeDestructiveChange(); });
+    if (dialog.exec() != QDialog::Accepted || dialog.imported() == 0) return;
     store().FlushCache();
     ShowCurrentRecord();
-    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(records.size()), {}, ui::Buttons::Ok,
+    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(dialog.imported()), {}, ui::Buttons::Ok,
                        ui::Icon::Information);
 }
 

@@ -77,21 +77,47 @@ void ExportDialog::onFormatChanged(int format) {
     if (!name.isEmpty()) ui_->文件名编辑框->setText(name + QLatin1String(kSuffixes[format]));
 }
 
+// The file dialog does not ask about an existing file: 导出 asks, for a
+// chosen name and a typed one alike.
 void ExportDialog::browse() {
     const int format = ui_->格式框->currentIndex();
     const QString chosen = AskFileToSave(this, QStringLiteral("导出到文件"), ui_->文件名编辑框->text(),
                                          QString::fromUtf8(kFilters[format]));
     if (chosen.isEmpty()) return;
-    const bool hasSuffix = chosen.endsWith(QLatin1String(kSuffixes[format]), Qt::CaseInsensitive);
-    ui_->文件名编辑框->setText(hasSuffix ? chosen : chosen + QLatin1String(kSuffixes[format]));
+    ui_->文件名编辑框->setText(withFormatSuffix(chosen));
+}
+
+// The name with the chosen format's extension: another format's extension
+// is replaced, any other name gets it added ("all.csv" as a workbook is
+// "all.xlsx", "all.txt" is "all.txt.xlsx").
+QString ExportDialog::withFormatSuffix(const QString& path) const {
+    const QLatin1String suffix(kSuffixes[ui_->格式框->currentIndex()]);
+    if (path.endsWith(suffix, Qt::CaseInsensitive)) return path;
+    QString name = path;
+    for (const char* other : kSuffixes)
+        if (name.endsWith(QLatin1String(other), Qt::CaseInsensitive)) name.chop(int(strlen(other)));
+    return name + suffix;
 }
 
 void ExportDialog::exportRecords() {
-    const QString path = ui_->文件名编辑框->text().trimmed();
-    if (path.isEmpty()) {
+    const QString typed = ui_->文件名编辑框->text().trimmed();
+    if (typed.isEmpty()) {
         tell(QStringLiteral("请先选择要导出到的文件。"), ui::Icon::Exclamation);
         return;
     }
+    // The file's extension always names what it holds.
+    const QString path = withFormatSuffix(typed);
+    if (path != typed) {
+        ui_->文件名编辑框->setText(path);
+        const QString format = ui_->格式框->currentText();
+        if (ui::ShowMessageBox(QStringLiteral("文件名的扩展名与所选格式“%1”不符，已改为“%2”。\n要导出到这个文件吗？")
+                                   .arg(format, path),
+                               kTitle, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
+            return;
+    }
+    if (QFileInfo::exists(path) && ui::ShowMessageBox(QStringLiteral("“%1”已经存在。\n要替换它吗？").arg(path), kTitle,
+                                                      ui::Buttons::OkCancel, ui::Icon::Exclamation) != ui::Answer::Ok)
+        return;
     WorkDateRange range;
     if (!ui_->全部选择框->isChecked()) {
         range = {dayOf(ui_->起始日期框), dayOf(ui_->截止日期框)};

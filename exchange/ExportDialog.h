@@ -1,7 +1,8 @@
 #pragma once
 // The export dialog: a range of work dates (the month of the shown record,
 // or every record), a format and a file; the export runs with a progress
-// bar and reports how it went.
+// bar and reports how it went. The file's extension follows the format,
+// and a file that exists is replaced only when the user says so.
 #include <QDialog>
 
 #include "store/RecordStore.h"
@@ -26,6 +27,7 @@ private:
     void browse();
     void exportRecords();
     QString defaultFileName() const;
+    QString withFormatSuffix(const QString& path) const;
 
     Ui::ExportDialog* ui_;
     RecordStore& store_;

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace qs::exchange {
 
-// The chosen file, or an empty text when the user cancelled.
+// The chosen file, or an empty text when the user cancelled. Saving does
+// not ask about a file that exists: the caller asks once the name is final.
 QString AskFileToSave(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
 QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter);
 

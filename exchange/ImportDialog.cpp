@@ -1,10 +1,14 @@
 #include "exchange/ImportDialog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QProgressDialog>
 
+#include "editing/StoreFailure.h"
 #include "exchange/FileDialogs.h"
 #include "exchange/ImportPreviewModel.h"
+#include "ui/MessageBox.h"
 #include "ui_ImportDialog.h"
 
 namespace qs {
@@ -16,10 +20,13 @@ enum EncodingItem { Utf8Item, GbkItem };
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
+// Files up to this size are read in a blink and show no progress bar.
+constexpr std::size_t kQuietSize = 1u << 20;
+
 } // namespace
 
 ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::ImportDialog), model_(new ImportPreviewModel(this)),
+    : QDialog(parent), ui_(new Ui::ImportDialog), store_(store), model_(new ImportPreviewModel(this)),
       existing_(ExistingWorkDays(store)) {
     ui_->setupUi(this);
     ui_->预览表->setModel(model_);
@@ -33,7 +40,7 @@ ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
         model_->setPreview(&preview_, ui_->跳过选择框->isChecked());
         showSummary();
     });
-    connect(ui_->导入按钮, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->导入按钮, &QPushButton::clicked, this, &ImportDialog::importRecords);
     connect(ui_->取消按钮, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -47,6 +54,10 @@ void ImportDialog::chooseFile() {
 
 void ImportDialog::loadFile(const QString& path) {
     ui_->文件名编辑框->setText(path);
+    // The file shown before goes first: two files are never held at once.
+    model_->setPreview(nullptr, true);
+    preview_ = {};
+    bytes_ = {};
     LoadedFile file = LoadImportFile(QFile::encodeName(path).toStdString());
     bytes_ = std::move(file.bytes);
     loadError_ = std::move(file.error);
@@ -82,7 +93,16 @@ void ImportDialog::showPreview() {
     // Until the user chooses for a file of unclear encoding, it shows as UTF-8.
     const bool gbk = ui_->编码框->currentIndex() == GbkItem;
     if (loadError_.empty()) {
-        preview_ = PreviewImport(bytes_, gbk ? Encoding::Gbk : Encoding::Utf8, existing_);
+        model_->setPreview(nullptr, true);
+        preview_ = {};
+        preview_ = readPreview(gbk ? Encoding::Gbk : Encoding::Utf8);
+        if (preview_.cancelled) {
+            // A file given up is not kept: choosing it again reads it anew.
+            bytes_ = {};
+            loadError_ = preview_.error;
+            ui_->编码框->setEnabled(false);
+            ui_->编码提示标签->hide();
+        }
     } else {
         preview_ = {};
         preview_.error = loadError_;
@@ -101,6 +121,36 @@ void ImportDialog::showPreview() {
     showSummary();
 }
 
+ImportPreview ImportDialog::readPreview(Encoding encoding) {
+    if (bytes_.size() <= kQuietSize) return PreviewImport(bytes_, encoding, existing_);
+    QProgressDialog progress(QStringLiteral("正在读取文件……"), QStringLiteral("取消"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("读取进度框"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    return PreviewImport(bytes_, encoding, existing_, [&](std::size_t done, std::size_t total) {
+        progress.setValue(static_cast<int>(done * 1000 / total));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+void ImportDialog::importRecords() {
+    const std::vector<FieldValues> records = recordsToAdd();
+    if (records.empty()) return;
+    if (beforeCommit_) beforeCommit_();
+    if (!store_.AddRecords(records)) {
+        ui::OwnedMessageBox(this, FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")),
+                            QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Error);
+        return;
+    }
+    imported_ = records.size();
+    accept();
+}
+
 void ImportDialog::showSummary() {
     const bool chosen = ui_->编码框->currentIndex() >= 0;
     QString summary;
@@ -110,7 +160,7 @@ void ImportDialog::showSummary() {
         summary = QStringLiteral("请先选择文件的编码。");
     } else {
         const int rows = static_cast<int>(preview_.rows.size());
-        const int adding = static_cast<int>(recordsToAdd().size());
+        const int adding = static_cast<int>(CountToAdd(preview_, ui_->跳过选择框->isChecked()));
         summary = QStringLiteral("共 %1 行，将添加 %2 条记录").arg(rows).arg(adding);
         if (preview_.sameWorkDate > 0)
             summary += ui_->跳过选择框->isChecked()
@@ -122,7 +172,8 @@ void ImportDialog::showSummary() {
                 QStringLiteral("%1 行有错误，不能导入：请按下面列出的问题改正文件后重新选择。").arg(preview_.rejected);
     }
     ui_->摘要标签->setText(summary);
-    ui_->导入按钮->setEnabled(chosen && !preview_.hasErrors() && !recordsToAdd().empty());
+    ui_->导入按钮->setEnabled(chosen && !preview_.hasErrors() &&
+                              CountToAdd(preview_, ui_->跳过选择框->isChecked()) > 0);
 }
 
 std::vector<FieldValues> ImportDialog::recordsToAdd() const {

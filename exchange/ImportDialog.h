@@ -3,9 +3,12 @@
 // UTF-8 or GBK (the user chooses when the file does not tell), shown row by
 // row with every problem before anything is written. Rows whose work date
 // already has a record are skipped or added as the user chooses. A file
-// with rows in error cannot be imported until it is put right. The dialog
-// writes nothing: after OK, recordsToAdd() gives the rows to append.
+// with rows in error cannot be imported until it is put right. A large
+// file is read with a progress bar and can be given up with 取消. 导入
+// appends the rows in one commit; when the commit fails the dialog says
+// why and stays open with its preview.
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,14 +34,26 @@ public:
     // The records to append, in file order.
     std::vector<FieldValues> recordsToAdd() const;
 
+    // Runs once the user has chosen to import, before the commit (the main
+    // window takes a backup there).
+    void setBeforeCommit(std::function<void()> beforeCommit) { beforeCommit_ = std::move(beforeCommit); }
+
+    // The records the accepted dialog appended.
+    std::size_t imported() const { return imported_; }
+
 private:
     void chooseFile();
+    void importRecords();
+    exchange::ImportPreview readPreview(exchange::Encoding encoding);
     void onEncodingChosen(int index);
     void showPreview();
     void showSummary();
 
     Ui::ImportDialog* ui_;
+    RecordStore& store_;
     ImportPreviewModel* model_;
+    std::function<void()> beforeCommit_;
+    std::size_t imported_ = 0;
     exchange::WorkDays existing_;
     std::string bytes_;
     std::string loadError_; // the file could not be read as text

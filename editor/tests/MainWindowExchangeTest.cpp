@@ -127,8 +127,10 @@ TEST_F(MainWindowExchangeTest, ImportCancelledOrRefusedByTheStoreAppendsNothing)
     EXPECT_TRUE(withDialog<ImportDialog>("导入…", [&](ImportDialog& dialog) {
         dialog.loadFile(QString::fromStdString(csv));
         button(dialog, "导入按钮")->click();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another try";
     }));
     EXPECT_EQ(boxes.last().text, QStringLiteral("导入失败，没有添加任何记录：-63写记录失败"));
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
     ReadBack(1, &count);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(shownNumber(), 3);

@@ -13,13 +13,15 @@ namespace {
 // Writes one field at `out` as RFC 4180 has it: between quotes, a quote
 // inside doubled; then the separator after it. Returns where it ended. A
 // field's text is turned from GBK into UTF-8 on the way when `gbk` is set;
-// `out` has room for three bytes per byte of the text and four more.
+// `out` has room for three bytes per byte of the text and five more.
 // Quotes, commas and line ends are ASCII and never the second byte of a GBK
 // character, so a quote found in the GBK bytes is a quote of the text, and
 // a character cut off before a quote or at the field's end is dropped as
-// it would be were the row converted whole.
-char* putField(char* out, std::string_view text, bool gbk, bool last) {
+// it would be were the row converted whole. A text a spreadsheet would run
+// as a formula gets its apostrophe when `guard` is set.
+char* putField(char* out, std::string_view text, bool gbk, bool guard, bool last) {
     *out++ = '"';
+    if (guard && NeedsFormulaGuard(text)) *out++ = '\'';
     for (;;) {
         const std::size_t quote = text.find('"');
         const std::string_view part = text.substr(0, quote);
@@ -91,16 +93,17 @@ public:
     }
 
 private:
-    // The texts are GBK when `gbk` is set, except the dates.
+    // The texts are GBK when `gbk` is set, except the dates; the header's
+    // are not, and need no guard.
     void addRow(const std::string_view (&texts)[column::Count], bool gbk) {
         std::size_t most = 0;
-        for (std::string_view text : texts) most += text.size() * 3 + 4;
+        for (std::string_view text : texts) most += text.size() * 3 + 5;
         if (block_.size() < used_ + most) block_.resize(used_ + most); // grows, never shrinks
         char* const start = block_.data() + used_;
         char* out = start;
         for (int i = 0; i < column::Count; ++i) {
             const bool date = i == column::DateJoined || i == column::WorkDate || i == column::Modified;
-            out = putField(out, texts[i], gbk && !date, i + 1 == column::Count);
+            out = putField(out, texts[i], gbk && !date, gbk && !date, i + 1 == column::Count);
         }
         used_ += static_cast<std::size_t>(out - start);
     }

@@ -2,7 +2,9 @@
 // Writes work-log records as CSV: UTF-8 with a byte-order mark, a header
 // row of the Chinese field names, every field quoted as RFC 4180 has it
 // (commas, quotes and line breaks in notes survive), rows ended by CRLF,
-// dates as YYYY-MM-DD and the stamp as YYYY-MM-DD HH:MM:SS.
+// dates as YYYY-MM-DD and the stamp as YYYY-MM-DD HH:MM:SS. A text a
+// spreadsheet would run as a formula goes behind an apostrophe
+// (NeedsFormulaGuard in CsvLayout.h); the import takes it off again.
 #include <string>
 #include <vector>
 

@@ -41,6 +41,12 @@ std::optional<DateTime> datePart(std::string_view& text) {
     return value;
 }
 
+// What follows the leading apostrophes of a text starts a formula.
+bool startsFormula(std::string_view text) {
+    const std::size_t first = text.find_first_not_of('\'');
+    return first != std::string_view::npos && std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+
 } // namespace
 
 const std::array<std::string, 11>& FieldTitles() {
@@ -96,6 +102,13 @@ std::optional<DateTime> ReadStamp(std::string_view text) {
     if (separator(text, ":")) second = number(text, 2);
     if (!second || !text.empty() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
     return MakeDateTime(YearOf(*date), MonthOf(*date), DayOf(*date), *hour, *minute, *second);
+}
+
+bool NeedsFormulaGuard(std::string_view text) { return startsFormula(text); }
+
+std::string_view WithoutFormulaGuard(std::string_view text) {
+    if (!text.empty() && text.front() == '\'' && startsFormula(text)) text.remove_prefix(1);
+    return text;
 }
 
 } // namespace qs::exchange

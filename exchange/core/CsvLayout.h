@@ -32,4 +32,15 @@ std::optional<DateTime> ReadDate(std::string_view text);
 // Reads a stamp: a date, a space and HH:MM:SS (or HH:MM), or a date alone.
 std::optional<DateTime> ReadStamp(std::string_view text);
 
+// A text a spreadsheet would run as a formula (one that starts with '=',
+// '+', '-', '@', a tab or a carriage return) is written behind an
+// apostrophe, which makes it a text there. So that reading undoes exactly
+// what writing did, a text that already starts with apostrophes followed
+// by one of those characters gets one more. Both work on UTF-8 and GBK
+// alike: the characters are ASCII, and a GBK text starts with a whole
+// character.
+bool NeedsFormulaGuard(std::string_view text);
+// The text without the apostrophe that writing put before it, if any.
+std::string_view WithoutFormulaGuard(std::string_view text);
+
 } // namespace qs::exchange

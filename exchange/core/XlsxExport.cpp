@@ -140,8 +140,17 @@ public:
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
         std::vector<double> widths;
         lxw_row_t row = 0;
-        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format) {
-            for (std::size_t i = 0; i < cells.size(); ++i) writeCell(sheet, row, i, cells[i], format, widths);
+        // Only the columns of figures hold numbers: a time or a note typed
+        // as "-1" or "+1" stays the text it is.
+        const std::vector<std::size_t> periodFigures{2, 3, 4, 5, 8};
+        const std::vector<std::size_t> dayFigures{reports::kDayRecords, reports::kDayWork, reports::kDayOvertime,
+                                                  reports::kDayDifference};
+        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format,
+                              const std::vector<std::size_t>& figures = {}) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const bool figure = std::find(figures.begin(), figures.end(), i) != figures.end();
+                writeCell(sheet, row, i, cells[i], format, figure, widths);
+            }
             ++row;
         };
         if (!first || !last) {
@@ -154,24 +163,26 @@ public:
             ++row;
             ++row;
             line(reports::PeriodColumns(), title_);
-            for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr);
-            line(reports::RangeRow(report.total), title_);
+            for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr, periodFigures);
+            line(reports::RangeRow(report.total), title_, periodFigures);
             ++row;
             line(reports::DayColumns(), title_);
-            for (const reports::DayTotal& day : report.days) line(reports::DayRow(day, workRecords_), nullptr);
+            for (const reports::DayTotal& day : report.days)
+                line(reports::DayRow(day, workRecords_), nullptr, dayFigures);
         }
         for (std::size_t i = 0; i < widths.size(); ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
     }
 
 private:
-    // A figure as a number cell, so that a spreadsheet can sum it; any other
-    // text as text. The first row's long summary does not widen its column.
+    // A figure in a column of figures as a number cell, so that a spreadsheet
+    // can sum it; any other text as text. The first row's long summary does
+    // not widen its column.
     void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
-                   std::vector<double>& widths) {
+                   bool figure, std::vector<double>& widths) {
         char* end = nullptr;
-        const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
-        if (!text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
+        const double number = text.empty() || !figure ? 0 : std::strtod(text.c_str(), &end);
+        if (figure && !text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
             // Hours keep their two decimals and a difference its sign; counts stay whole.
             const int kind = text.find('.') == std::string::npos ? 0 : text.front() == '+' ? 2 : 1;
             worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);

@@ -10,11 +10,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "exchange/core/CsvImport.h"
+#include "exchange/core/CsvLayout.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "store/Gbk.h"
@@ -135,9 +141,68 @@ TEST_F(DialogsTest, ExportThatCannotBeWrittenSaysWhyAndStaysOpen) {
     EXPECT_TRUE(Find<QPushButton>(dialog, "导出按钮")->isEnabled());
 
     ExportDialog empty(store, MakeDateTime(2011, 1, 1));
-    exportWith(empty, QString::fromStdString(folder.path("none.csv")));
+    exportWith(empty, QString::fromStdString(folder.path("none.xlsx")));
     EXPECT_EQ(boxes.last().text, QStringLiteral("所选日期范围内没有记录，没有导出。"));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.path("none.csv"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.path("none.xlsx"))));
+}
+
+// A typed name is treated as the file dialog treats a chosen one: a file
+// that exists is replaced only when the user says so, and the name's
+// extension always names the format written.
+TEST_F(DialogsTest, ExportAsksBeforeReplacingAndGivesTheNameTheFormatsExtension) {
+    const QString csv = QString::fromStdString(folder.path("all.csv"));
+    const QString xlsx = QString::fromStdString(folder.path("all.xlsx"));
+    WriteFile(csv.toStdString(), "旧文件");
+    ExportDialog dialog(store, MakeDateTime(2010, 5, 24));
+    dialog.show();
+    Find<QCheckBox>(dialog, "全部选择框")->click();
+    QComboBox* format = Find<QComboBox>(dialog, "格式框");
+    QLineEdit* name = Find<QLineEdit>(dialog, "文件名编辑框");
+    QPushButton* exportButton = Find<QPushButton>(dialog, "导出按钮");
+    const QString replace = QStringLiteral("“%1”已经存在。\n要替换它吗？");
+    const QString renamed =
+        QStringLiteral("文件名的扩展名与所选格式“Excel 工作簿（*.xlsx）”不符，已改为“%1”。\n要导出到这个文件吗？");
+
+    // CSV onto an existing file: asked, and kept when the user says no.
+    format->setCurrentIndex(1);
+    name->setText(csv);
+    boxes.answerNext(Answer::Cancel);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(boxes.last().text, replace.arg(csv));
+    EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(FileText(csv.toStdString()), "旧文件");
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A workbook typed as all.csv becomes all.xlsx, and the user is told
+    // before anything is written; no says no, yes writes the workbook.
+    format->setCurrentIndex(0);
+    name->setText(csv);
+    boxes.answerNext(Answer::Cancel);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(boxes.last().text, renamed.arg(xlsx));
+    EXPECT_EQ(name->text(), xlsx);
+    EXPECT_FALSE(QFile::exists(xlsx));
+    name->setText(csv);
+    boxes.answerNext(Answer::Ok);
+    boxes.answerNext(Answer::Ok);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("已导出 3 条记录到“%1”。").arg(xlsx));
+    EXPECT_EQ(FileText(csv.toStdString()), "旧文件");
+    EXPECT_EQ(ReadWith("xlsx", xlsx.toStdString())[std::string(kRecordsSheet) + "/rows"], "4");
+
+    // Both at once: the new name is asked about, then the file it names.
+    ExportDialog again(store, MakeDateTime(2010, 5, 24));
+    Find<QCheckBox>(again, "全部选择框")->click();
+    Find<QLineEdit>(again, "文件名编辑框")->setText(csv);
+    const int before = boxes.count();
+    boxes.answerNext(Answer::Ok);
+    boxes.answerNext(Answer::Ok);
+    boxes.answerNext(Answer::Ok);
+    QTest::mouseClick(Find<QPushButton>(again, "导出按钮"), Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), before + 3);
+    EXPECT_EQ(boxes.boxes()[before].text, renamed.arg(xlsx));
+    EXPECT_EQ(boxes.boxes()[before + 1].text, replace.arg(xlsx));
+    EXPECT_EQ(again.result(), QDialog::Accepted);
 }
 
 const std::string kHeader =
@@ -207,6 +272,86 @@ TEST_F(DialogsTest, ImportOfAFileOfUnclearEncodingWaitsForTheUsersChoice) {
     EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->index(0, 2).data().toString(), QStringLiteral("文中"));
     ASSERT_EQ(dialog.recordsToAdd().size(), 1u);
     EXPECT_EQ((*dialog.recordsToAdd()[0][0]).text, Gbk("文中"));
+}
+
+// A large file is read with a progress bar whose 取消 gives it up; the
+// dialog then holds nothing of it, and choosing it again reads it whole.
+TEST_F(DialogsTest, ImportOfALargeFileShowsProgressAndCanBeGivenUp) {
+    const std::string csv = folder.path("large.csv");
+    std::string text = kHeader;
+    int rows = 0;
+    for (; text.size() < (3u << 20); ++rows) text += Row("甲", "2010-07-01");
+    WriteFile(csv, text);
+    ImportDialog dialog(store);
+    dialog.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* progress = dialog.findChild<QProgressDialog*>(QStringLiteral("读取进度框"));
+        ASSERT_NE(progress, nullptr);
+        seen = progress->isVisible();
+        EXPECT_EQ(progress->labelText(), QStringLiteral("正在读取文件……"));
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    dialog.loadFile(QString::fromStdString(csv));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(summary(dialog), QStringLiteral("已取消读取文件"));
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 0);
+    EXPECT_FALSE(canImport(dialog));
+    EXPECT_FALSE(Find<QComboBox>(dialog, "编码框")->isEnabled());
+    EXPECT_EQ(dialog.findChild<QProgressDialog*>(), nullptr);
+
+    dialog.loadFile(QString::fromStdString(csv));
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), rows);
+    EXPECT_TRUE(canImport(dialog));
+}
+
+// Puts a small, empty disk over `folder` for this test program alone (in a
+// mount namespace of its own); false where the system does not allow it.
+bool MountSmallDisk(const std::string& folder, std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// A commit that fails (here the disk is full) is told as an error with its
+// cause, and the dialog stays open with its preview for another try.
+TEST_F(DialogsTest, ImportThatCannotBeWrittenSaysWhyAndKeepsThePreview) {
+    const std::string disk = folder.path("disk");
+    std::filesystem::create_directory(disk);
+    if (!MountSmallDisk(disk, 256 * 1024)) GTEST_SKIP() << "no mount namespace of its own to mount a small disk in";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    RecordStore full;
+    OpenNewWorkLog(full, folder, "disk/MRK.edb");
+    const std::string csv = folder.path("many.csv");
+    std::string text = kHeader;
+    for (int day = 0; day < 1000; ++day) text += Row("甲", DateText(MakeDateTime(2012, 1, 1) + day));
+    WriteFile(csv, text);
+
+    ImportDialog dialog(full);
+    dialog.show();
+    int before = 0;
+    dialog.setBeforeCommit([&] { ++before; });
+    dialog.loadFile(QString::fromStdString(csv));
+    ASSERT_TRUE(canImport(dialog));
+    boxes.answerNext(Answer::Ok);
+    QTest::mouseClick(Find<QPushButton>(dialog, "导入按钮"), Qt::LeftButton);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("导入失败，没有添加任何记录：-14磁盘空间不够"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("错误"));
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.imported(), 0u);
+    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 1000);
+    EXPECT_TRUE(canImport(dialog));
+    EXPECT_EQ(full.RecordCount(), 0);
+    full.Close();
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Renders the export and import dialogs to PNG files and writes a sample
 // workbook, for a person to look at:
 //
-//   exchange_render <folder>    → export.png, import.png, import-unclear.png, sample.xlsx
+//   exchange_render <folder>    → export.png, import.png, import-unclear.png,
+//                                  import-progress.png, sample.xlsx
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 
@@ -82,7 +85,9 @@ int main(int argc, char** argv) {
            "王小明,青松机械厂,南京,2008-03-01,2011-07-08,08:00,17:30,,,当天已有记录,2011-07-08 18:02:07\r\n"
            "王小明,青松机械厂,南京,2008-03-01,2011-07-32,08:00,17:30,,,日期不对,2011-07-21 18:02:07\r\n"
            "王小明王小明王小明王小明,青松机械厂,南京,2008-03-01,2011-07-22,08:00,17:30,,,名字太长,2011-07-22 "
-           "18:02:07\r\n";
+           "18:02:07\r\n"
+           "王小明,青松机械厂,南京,2008-03-01,2011-07-23,08:00,17:30,,,好😀再🎉见,2011-07-23 18:02:07\r\n"
+           "王小明,青松机械厂,南京,2008-03-01,2011-07-24,08:00,17:30,,,多一列,2011-07-24 18:02:07,,,,\r\n";
     ImportDialog importing(store);
     importing.loadFile(QString::fromStdString(csv));
     save(importing, folder, "import.png");
@@ -92,5 +97,18 @@ int main(int argc, char** argv) {
     ImportDialog unclear(store);
     unclear.loadFile(QString::fromStdString(csv));
     save(unclear, folder, "import-unclear.png");
+
+    // A large file, caught while it is read.
+    {
+        std::ofstream large(csv, std::ios::binary);
+        for (int n = 0; n < 40000; ++n)
+            large << "王小明,青松机械厂,南京,2008-03-01,2011-07-20,08:00,17:30,,,检修二号车床,2011-07-20 18:02:07\r\n";
+    }
+    ImportDialog reading(store);
+    reading.show();
+    QTimer::singleShot(0, [&] {
+        if (auto* progress = reading.findChild<QProgressDialog*>()) save(*progress, folder, "import-progress.png");
+    });
+    reading.loadFile(QString::fromStdString(csv));
     return 0;
 }

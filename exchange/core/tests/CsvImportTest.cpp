@@ -2,6 +2,8 @@
 // and column, the encodings, and files that are no work log at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "exchange/core/CsvImport.h"
 #include "exchange/core/CsvLayout.h"
@@ -35,8 +37,10 @@ TEST(CsvImport, ProblemsByLineAndColumn) {
         {"a stamp that is not a stamp", "王,公司,地址,2008-03-01,2010-05-24,08:00,17:30,,,备注,昨天\r\n", 2, 11, true,
          "“昨天”不是日期时间"},
         {"too few columns", Row() + "王小明,青松机械厂\r\n", 3, 0, true, "有 2 列，应为 11 列"},
-        {"too many columns", Row() + Row() + "a,b,c,d,e,f,g,h,i,j,k,l\r\n", 4, 0, true, "有 12 列"},
-        {"a character GBK cannot hold", Row("2010-05-24", "好😀"), 2, 10, true, "字符“😀”无法用 GBK 保存"},
+        {"too many columns: refused at the first field beyond", Row() + Row() + "a,b,c,d,e,f,g,h,i,j,k,l,m\r\n", 4, 12,
+         true, "第 4 行，第 12 列：多于 11 列，应为 11 列"},
+        {"characters GBK cannot hold, each named once", Row("2010-05-24", "好😀再🎉见😀"), 2, 10, true,
+         "字符“😀”“🎉”无法用 GBK 保存"},
         {"a name longer than its field is cut between characters", Row("2010-05-24", "", "欧阳青松欧阳青松欧阳青"), 2,
          1, false, "已按整字截断为“欧阳青松欧阳青松欧阳”"},
         {"a cut that would split a character", Row("2010-05-24", "", "a欧阳青松欧阳青松欧阳"), 2, 1, false,
@@ -56,6 +60,138 @@ TEST(CsvImport, ProblemsByLineAndColumn) {
         EXPECT_NE(problem.text.find(c.says), std::string::npos) << problem.text;
         EXPECT_EQ(problem.text.rfind("第 " + std::to_string(c.line) + " 行", 0), 0u) << problem.text;
         EXPECT_EQ(preview.hasErrors(), c.rejects);
+    }
+}
+
+// Shapes of files that would once fill the memory with fields: each row is
+// refused at its twelfth field, and what comes after the row is read on.
+TEST(CsvImport, RowsOfCountlessFieldsAreRefusedAtTheFirstFieldBeyond) {
+    struct Case {
+        const char* what;
+        std::string body; // after the header, which is line 1
+        int line;         // of the first refused row
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"four megabytes of commas", std::string(4u << 20, ','), 2, 1},
+        {"empty quoted fields",
+         [] {
+             std::string body;
+             for (int i = 0; i < 500000; ++i) body += "\"\",";
+             return body;
+         }(),
+         2, 1},
+        {"long rows of commas line after line",
+         Row() + std::string(100000, ',') + "\n" + std::string(70000, ',') + "\r\n" + Row("2010-05-25"), 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPreview preview = Preview(kHeader + c.body);
+        ASSERT_TRUE(preview.error.empty()) << preview.error;
+        EXPECT_EQ(preview.rows.size(), c.rows);
+        EXPECT_EQ(preview.rejected, c.rows == 1 ? 1 : 2);
+        ASSERT_FALSE(preview.problems.empty());
+        EXPECT_EQ(preview.problems[0].line, c.line);
+        EXPECT_EQ(preview.problems[0].column, 12);
+        EXPECT_EQ(preview.problemCount, static_cast<std::size_t>(preview.rejected));
+    }
+}
+
+// A line longer than the reader takes at once keeps the line numbers of
+// the rows after it, and the reader tells its progress within it.
+TEST(CsvImport, LongLinesAreReadInPiecesWithProgress) {
+    const std::string note = "\"" + std::string(300000, 'x') + "\n" + std::string(2u << 20, 'y') + "\"";
+    const std::string bytes = kHeader + Row("2010-05-24", note) + Row("2010-05-32");
+    std::vector<std::size_t> told;
+    const ImportPreview preview = PreviewImport(bytes, Encoding::Utf8, {}, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, bytes.size());
+        told.push_back(done);
+        return true;
+    });
+    ASSERT_EQ(preview.problems.size(), 2u);
+    EXPECT_EQ(preview.problems[0].line, 2) << "the cut note";
+    EXPECT_EQ(preview.problems[1].line, 4) << "the date after the note of two lines";
+    EXPECT_EQ(preview.problems[1].column, 5);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LT(told.back(), bytes.size());
+
+    // Asked to stop, the reader stops and keeps nothing.
+    int calls = 0;
+    const ImportPreview stopped =
+        PreviewImport(bytes, Encoding::Utf8, {}, [&](std::size_t, std::size_t) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(stopped.hasErrors());
+    EXPECT_TRUE(stopped.rows.empty());
+    EXPECT_TRUE(RecordsToAdd(stopped, false).empty());
+}
+
+// The limit counts rows: a header, empty lines and the line end after the
+// last row do not count.
+TEST(CsvImport, TheRowLimitCountsRowsOnly) {
+    std::string rows;
+    rows.reserve(kImportRowLimit * 100);
+    for (std::size_t i = 0; i < kImportRowLimit; ++i) rows += Row();
+    std::string withoutLastLineEnd = rows;
+    withoutLastLineEnd.resize(rows.size() - 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"header, the most rows and an empty last line", kHeader + rows + "\r\n", true},
+        {"the most rows without a line end after the last", withoutLastLineEnd, true},
+        {"one row more", rows + Row(), false},
+        {"one row more without a line end", rows + "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPreview preview = Preview(c.bytes);
+        EXPECT_EQ(preview.error.empty(), c.accepted) << preview.error;
+        EXPECT_EQ(preview.rows.size(), c.accepted ? kImportRowLimit : 0u);
+        if (!c.accepted) {
+            EXPECT_NE(preview.error.find("超过 100000 行"), std::string::npos) << preview.error;
+        }
+    }
+}
+
+// Long texts are turned into GBK a piece at a time: the pieces never
+// split a character, and a fault far into the text is still found.
+TEST(CsvImport, LongTextsAreMeasuredCutAndCheckedWhole) {
+    std::string chinese;
+    for (int i = 0; i < 100000; ++i) chinese += "记";
+    std::string cut;
+    for (int i = 0; i < 256; ++i) cut += "记";
+    std::string late = chinese;
+    late.insert(late.size() - 3000, "😀");
+    struct Case {
+        const char* what;
+        std::string notes;
+        Encoding encoding;
+        const char* says;
+        std::string kept; // UTF-8; empty when the row is refused
+    };
+    const Case cases[] = {
+        {"UTF-8", chinese, Encoding::Utf8, "长 200000 字节", cut},
+        {"GBK", chinese, Encoding::Gbk, "长 200000 字节", cut},
+        {"GBK, a byte off the even pieces", "a" + chinese, Encoding::Gbk, "长 200001 字节",
+         "a" + cut.substr(0, cut.size() - 3)},
+        {"UTF-8, a character GBK cannot hold near the end", late, Encoding::Utf8, "字符“😀”无法用 GBK 保存", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = kHeader + Row("2010-05-24", c.notes);
+        const ImportPreview preview = PreviewImport(c.encoding == Encoding::Gbk ? Gbk(file) : file, c.encoding, {});
+        ASSERT_EQ(preview.problems.size(), 1u);
+        EXPECT_NE(preview.problems[0].text.find(c.says), std::string::npos) << preview.problems[0].text;
+        EXPECT_EQ(preview.problems[0].column, 10);
+        const auto records = RecordsToAdd(preview, true);
+        ASSERT_EQ(records.size(), c.kept.empty() ? 0u : 1u);
+        if (!c.kept.empty()) {
+            EXPECT_EQ((*records[0][column::Notes]).text, Gbk(c.kept));
+        }
     }
 }
 

@@ -31,6 +31,27 @@ std::vector<WorkLogValues> AwkwardRecords() {
     days[8].notes = " 前后有空格 ";
     days[8].overtimeStart = "\"18:00";
     days[8].overtimeEnd = "21:00,";
+    // Texts a spreadsheet would take for formulas, and texts that already
+    // start as the export's guard does.
+    Day formulas;
+    formulas.name = "=1+2";
+    formulas.company = "+86 25 1234";
+    formulas.address = "-南京";
+    formulas.clockIn = "@SUM(A1)";
+    formulas.clockOut = "\t08:00";
+    formulas.overtimeStart = "\r18:00";
+    formulas.overtimeEnd = "'=";
+    formulas.notes = "''+cmd|' /C calc'!A0";
+    days.push_back(formulas);
+    Day apostrophes;
+    apostrophes.name = "'";
+    apostrophes.company = "''";
+    apostrophes.address = "'南京";
+    apostrophes.clockIn = "a=b";
+    apostrophes.clockOut = "-";
+    apostrophes.overtimeStart = "'\t";
+    apostrophes.notes = "'''@";
+    days.push_back(apostrophes);
     std::vector<WorkLogValues> records;
     for (const Day& day : days) records.push_back(Values(day));
     return records;

@@ -57,6 +57,45 @@ TEST(WrittenFiles, CsvReadsBackWithPythonsCsvModule) {
     EXPECT_EQ(csv["4/columns"], "11");
 }
 
+// A text that a spreadsheet would run as a formula reaches it behind an
+// apostrophe, which makes it text there; no other text changes.
+TEST(WrittenFiles, CsvGuardsFormulasWithAnApostrophe) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"'=x", "''=x"}, // so that reading can tell the two apart
+        {"''-x", "'''-x"},
+        {"'", "'"},
+        {"'x", "'x"},
+        {"a=b", "a=b"},
+        {"备注=1", "备注=1"},
+        {"", ""},
+    };
+    std::vector<WorkLogValues> records;
+    for (const auto& [text, written] : cases) {
+        Day day;
+        day.notes = text;
+        records.push_back(Values(day));
+    }
+    ScratchFolder folder;
+    const std::string path = folder.path("formulas.csv");
+    ASSERT_TRUE(WriteCsv(records, path).ok());
+    Readout csv = ReadWith("csv", path);
+    int row = 2;
+    for (const auto& [text, written] : cases) {
+        SCOPED_TRACE(text);
+        const std::string at = std::to_string(row++) + "/";
+        EXPECT_EQ(csv[at + "10"], Json(written));
+        EXPECT_EQ(csv[at + "5"], Json("2010-05-24")) << "dates are never guarded";
+    }
+    EXPECT_EQ(csv["1/1"], Json("姓名"));
+}
+
 TEST(WrittenFiles, WorkbookHasDateCellsTextCellsAndWideColumns) {
     ScratchFolder folder;
     const std::string path = folder.path("log.xlsx");
@@ -95,6 +134,35 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
     EXPECT_EQ(Number(book[at + "4"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
     EXPECT_EQ(Number(book[at + "5"]), 2.5);
     EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
+}
+
+// The workbook holds such texts as text cells, never as formulas, in the
+// records sheet and in the totals sheet (a day whose times do not read
+// shows them there as typed).
+TEST(WrittenFiles, WorkbookKeepsFormulasAndSignedTimesAsText) {
+    Day day;
+    day.name = "=1+2";
+    day.notes = "@SUM(A1)";
+    day.clockIn = "-1";
+    day.clockOut = "+1";
+    day.overtimeStart = "=A1";
+    ScratchFolder folder;
+    const std::string path = folder.path("formulas.xlsx");
+    ASSERT_TRUE(WriteWorkbook({Values(day)}, path).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string records = kRecordsSheet;
+    EXPECT_EQ(book[records + "/formulas"], "0");
+    EXPECT_EQ(book[records + "/2/1"], "[\"str\", \"=1+2\"]");
+    EXPECT_EQ(book[records + "/2/6"], "[\"str\", \"-1\"]");
+    EXPECT_EQ(book[records + "/2/7"], "[\"str\", \"+1\"]");
+    EXPECT_EQ(book[records + "/2/10"], "[\"str\", \"@SUM(A1)\"]");
+    const std::string hours = kHoursSheet;
+    EXPECT_EQ(book[hours + "/formulas"], "0");
+    std::set<std::string> texts;
+    for (const auto& [key, value] : book)
+        if (key.rfind(hours + "/", 0) == 0) texts.insert(value);
+    for (const char* typed : {"-1", "+1", "=A1"})
+        EXPECT_TRUE(texts.count("[\"str\", \"" + std::string(typed) + "\"]")) << typed << " as text in the totals";
 }
 
 TEST(WrittenFiles, CalendarHasOneEventPerDayAndOvertimeApart) {

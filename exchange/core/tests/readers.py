@@ -3,7 +3,8 @@
 what it found, one value a line: KEY<TAB>VALUE as JSON.
 
   readers.py csv FILE    row/column (1-based)
-  readers.py xlsx FILE   sheets; SHEET/row/column as [type, value]; SHEET/width/column
+  readers.py xlsx FILE   sheets; SHEET/row/column as [type, value]; SHEET/width/column;
+                         SHEET/formulas (how many cells hold formulas)
   readers.py ics FILE    events; event/N/PROPERTY (DTSTART and DTEND as [type, iso])
 """
 import csv
@@ -40,10 +41,14 @@ def read_xlsx(path):
         out(sheet.title + "/rows", sheet.max_row)
         for key, dim in sheet.column_dimensions.items():
             out("%s/width/%s" % (sheet.title, key), dim.width)
+        formulas = 0
         for row in sheet.iter_rows():
             for cell in row:
                 if cell.value is not None:
                     out("%s/%d/%d" % (sheet.title, cell.row, cell.column), typed(cell.value))
+                if cell.data_type == "f":
+                    formulas += 1
+        out(sheet.title + "/formulas", formulas)
 
 
 def read_ics(path):
