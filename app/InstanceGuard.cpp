@@ -18,60 +18,98 @@ std::map<std::string, int>& heldLocks() {
     return locks;
 }
 
-// The folder of the lock file. Without a runtime directory, a private folder
-// of this user in /tmp, which anyone could have made first: it is used only
-// when it is a real folder (no link), owned by this user and closed to others.
-bool lockFolder(const std::string& name, std::string& folder) {
-    // The runtime directory the session made is the user's own and closed
-    // to others' writes; the folder made here is closed to others entirely.
-    mode_t notForOthers = 022;
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
-        folder = dir;
-    } else {
-        folder = "/tmp/" + name + "-" + std::to_string(getuid());
-        mkdir(folder.c_str(), 0700);
-        notForOthers = 077;
-    }
+// A real folder (no link) of this user that no one else may enter.
+bool privateFolder(const char* folder) {
     struct stat info;
-    if (lstat(folder.c_str(), &info) != 0) return errno == ENOENT; // nothing to lock in: no guard, but no threat
-    return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & notForOthers) == 0;
+    return lstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The runtime directory when it may hold the guard, else empty.
+std::string runtimeFolder() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || *dir != '/' || !privateFolder(dir)) return {};
+    return dir;
+}
+
+// Closes a program folder of this user to everyone else. True when the
+// folder is this user's own, so that what lies in it is this user's to
+// replace.
+bool closeToOthers(const std::string& folder) {
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+    if ((info.st_mode & 077) != 0) chmod(folder.c_str(), info.st_mode & 07700);
+    return true;
+}
+
+// Whether a lock file is one that no other user can open, and so lock: a
+// plain file of this user, closed to others, under no other name.
+bool onlyOurs(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0 && info.st_nlink == 1;
 }
 
 enum class Lock { Taken, HeldElsewhere, Impossible };
 
-Lock lockExclusively(const std::string& path, int flags) {
+// Takes the lock file `path`. Something unfit under its name (another
+// user's file, a link, a folder, a file others could open) is never
+// locked; it is removed when `mayReplace` and a file of this user made in
+// its place.
+Lock lockFile(const std::string& path, bool mayReplace) {
     if (heldLocks().contains(path)) return Lock::Taken;
-    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
-    if (fd < 0) return Lock::Impossible;
-    int result;
-    do {
-        result = flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        const bool heldElsewhere = errno == EWOULDBLOCK;
-        close(fd);
-        return heldElsewhere ? Lock::HeldElsewhere : Lock::Impossible;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Read access is all flock() needs, and all a read-only disk gives.
+        constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = open(path.c_str(), kFlags | O_CREAT, 0600);
+        if (fd < 0 && errno == EROFS) fd = open(path.c_str(), kFlags);
+        struct stat info;
+        if (fd >= 0 && fstat(fd, &info) == 0 && onlyOurs(info)) {
+            int result;
+            do {
+                result = flock(fd, LOCK_EX | LOCK_NB);
+            } while (result != 0 && errno == EINTR);
+            if (result != 0) {
+                const bool heldElsewhere = errno == EWOULDBLOCK;
+                close(fd);
+                return heldElsewhere ? Lock::HeldElsewhere : Lock::Impossible;
+            }
+            // A start beside this one may have replaced an unfit file just
+            // now: a lock on a file that lost its name guards nothing.
+            struct stat named;
+            if (lstat(path.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+                heldLocks().emplace(path, fd);
+                return Lock::Taken;
+            }
+            close(fd);
+            continue;
+        }
+        if (fd >= 0) {
+            close(fd);
+        } else {
+            // Nothing there that could be made (a read-only or full folder),
+            // or a fit file that could not be opened just now: left alone.
+            struct stat found;
+            if (lstat(path.c_str(), &found) != 0 || onlyOurs(found)) return Lock::Impossible;
+        }
+        if (!mayReplace || (unlink(path.c_str()) != 0 && rmdir(path.c_str()) != 0)) return Lock::Impossible;
     }
-    heldLocks().emplace(path, fd);
-    return Lock::Taken;
+    return Lock::Impossible;
 }
 
 } // namespace
 
 std::string InstanceLockPath(const std::string& name) {
-    std::string folder;
-    lockFolder(name, folder);
-    return folder + "/" + name + ".lock";
+    const std::string folder = runtimeFolder();
+    return folder.empty() ? std::string() : folder + "/" + name + ".lock";
 }
 
-GuardResult TakeInstanceGuard(const std::string& name, const std::string& recordFolder) {
-    std::string folder;
-    if (!lockFolder(name, folder)) return GuardResult::Unsafe;
-    const std::string lockFile = folder + "/" + name + ".lock";
-    if (lockExclusively(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW) == Lock::HeldElsewhere)
-        return GuardResult::AnotherRuns;
-    // The record folder itself is locked: no file of its own is left behind.
-    if (lockExclusively(recordFolder, O_RDONLY | O_DIRECTORY) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+std::string FolderLockPath(const std::string& name, const std::string& folder) {
+    return folder + "/." + name + ".lock";
+}
+
+GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder) {
+    const bool folderIsOurs = closeToOthers(folder);
+    if (const std::string lock = InstanceLockPath(name); !lock.empty())
+        if (lockFile(lock, true) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    if (lockFile(FolderLockPath(name, folder), folderIsOurs) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
     return GuardResult::Alone;
 }
 

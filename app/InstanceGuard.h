@@ -3,30 +3,42 @@
 // one process at a time on the record files of a program folder.
 //
 // The first instance takes two exclusive flock() locks and holds them for
-// the life of the process:
-// - a lock file named after the program in the user's runtime directory
-//   ($XDG_RUNTIME_DIR, or /tmp/<name>-<uid> when that is not set);
-// - the folder that holds the record files, so that the same records are
+// the life of the process, each on a lock file in a folder that only this
+// user can write:
+// - "<name>.lock" in the user's runtime directory ($XDG_RUNTIME_DIR), used
+//   only when it is a real folder of this user that is closed to everyone
+//   else; otherwise there is no such lock (never a shared place like /tmp,
+//   where another user could take the name first);
+// - ".<name>.lock" in the program folder, so that the same records are
 //   never open in two processes, whatever runtime directory each was given.
-// The kernel drops both when the process ends in any way, even by SIGKILL,
-// so a crashed instance never blocks the next start.
+//   A program folder of this user that others may enter is closed to them
+//   first (mode 0700).
+// A lock file counts only when it is a plain file of this user that no one
+// else can open: one found otherwise (another user's, a link, a file that
+// others could open and so lock) is replaced when the folder is this
+// user's, and never trusted. So no other user can hold a lock that stops a
+// start. The kernel drops the locks when the process ends in any way, even
+// by SIGKILL, so a crashed instance never blocks the next start.
 #include <string>
 
 namespace qs {
 
 enum class GuardResult {
     Alone,       // this process holds the guard (or already held it)
-    AnotherRuns, // another process holds it
-    Unsafe,      // the runtime directory belongs to someone else or is open to others
+    AnotherRuns, // another process of this user holds it
 };
 
-// The lock file that stands for `name` for the current user.
+// The lock file that stands for `name` in the user's runtime directory;
+// empty when there is no runtime directory fit to hold it.
 std::string InstanceLockPath(const std::string& name);
 
-// Takes the guard `name` and the lock of `recordFolder`. A lock file that
-// cannot be made at all, in a folder that is safe, does not stop the
-// program: better a second copy than a program that never starts; the
-// folder lock still keeps two copies off the same records.
-GuardResult TakeInstanceGuard(const std::string& name, const std::string& recordFolder);
+// The lock file that stands for `name` in the program folder `folder`.
+std::string FolderLockPath(const std::string& name, const std::string& folder);
+
+// Takes the guard `name` and the lock of the program folder `folder`. A lock
+// that cannot be taken at all (a read-only folder, a folder of another
+// user) does not stop the program: better a second copy than a program that
+// never starts; the other lock still keeps two copies apart where it can.
+GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder);
 
 } // namespace qs

@@ -1,7 +1,5 @@
 #include "app/SplashWindow.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +7,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "app/InstanceGuard.h"
 #include "app/Installation.h"
+#include "backup/core/BackupFolder.h"
 #include "ui_SplashWindow.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
@@ -47,22 +46,16 @@ SplashWindow::~SplashWindow() = default;
 
 void SplashWindow::start() {
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
-    const GuardResult guard = TakeInstanceGuard(kInstanceName, ProgramDirectory());
-    if (guard != GuardResult::Alone) {
-        if (guard == GuardResult::AnotherRuns) {
-            ui::OwnedMessageBox(this, QStringLiteral("程序已经运行！"), QStringLiteral("程序已运行"));
-        } else {
-            const QString folder = QFileInfo(QFile::decodeName(InstanceLockPath(kInstanceName).c_str())).path();
-            ui::OwnedMessageBox(this,
-                                QStringLiteral("程序无法启动：文件夹“%1”不属于当前用户，或者其他用户也能访问它，"
-                                               "无法确认程序是否已经运行。请删除这个文件夹后重新启动程序。")
-                                    .arg(folder),
-                                QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Error);
-        }
+    if (TakeInstanceGuard(kInstanceName, ProgramDirectory()) != GuardResult::Alone) {
+        ui::OwnedMessageBox(this, QStringLiteral("程序已经运行！"), QStringLiteral("程序已运行"));
         deleteLater();
         ui::EndProgram(0);
         return;
     }
+    // Only the process that holds the guard may touch the record files: a
+    // restore cut short by a crash is finished here, before they are
+    // checked, and never while another process may be restoring.
+    backup::FinishInterruptedRestore(ProgramDirectory());
     show();
     // Every stored password digest depends on these very characters.
     SetSaltMaterial(ui::ToGbk(ui_->透明标签2->text()));

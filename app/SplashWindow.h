@@ -1,6 +1,6 @@
 #pragma once
 // The splash window and the start-up it runs: the single-instance guard,
-// the salt of the password digest, the check of the two record files with
+// the finish of a restore cut short, the salt of the password digest, the check of the two record files with
 // the installation of a missing one, and the hand-over to the login window.
 #include <QWidget>
 #include <functional>

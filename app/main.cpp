@@ -6,7 +6,6 @@
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
 #include "app/SplashWindow.h"
-#include "backup/core/BackupFolder.h"
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -21,8 +20,6 @@ int main(int argc, char* argv[]) {
     qs::ui::UseDefaultGuiFont();
     qs::ui::UseChineseLocale();
     QDir::setCurrent(QFile::decodeName(qs::ProgramDirectory().c_str()));
-    // A restore cut short by a crash is finished before the files are checked.
-    qs::backup::FinishInterruptedRestore(qs::ProgramDirectory());
     qs::ui::AddExitCleanUp([] {
         qs::RecordStore::Shared().FlushAllCaches();
         qs::ReleaseSaltMaterial();

@@ -66,6 +66,8 @@ QString ProblemText(const Outcome& outcome) {
             return QStringLiteral("写入文件时出错。");
         case Problem::Damaged:
             return QStringLiteral("备份没有通过检查，已经损坏。");
+        case Problem::BackupGone:
+            return QStringLiteral("这个备份已经不存在了。");
     }
     return {};
 }

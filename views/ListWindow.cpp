@@ -12,6 +12,7 @@
 
 #include "backup/AutomaticBackups.h"
 #include "editing/RecordEditor.h"
+#include "editing/StoreFailure.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -251,9 +252,11 @@ void ListWindow::deleteSelected() {
     RecordStore& store = RecordStore::Shared();
     // The selected row's own record, whatever moved the cursor meanwhile.
     if (const int number = SelectedRecordNumber(); number > 0) store.GoTo(number);
-    // A failed delete says nothing here: the rebuilt list shows what is left.
-    DeleteCurrentRecord(store);
+    // A refused delete is told as the main window tells it, once the list
+    // shows what is left (the text first: the refill sets the last error).
+    const QString failure = DeleteCurrentRecord(store) ? QString() : FailureWithMessage(QStringLiteral("删除失败！"));
     FillRecordList();
+    if (!failure.isEmpty()) ui::ShowMessageBox(failure, {}, ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 // A close request is never refused: the window slides up and out of the

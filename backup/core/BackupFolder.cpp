@@ -92,8 +92,9 @@ TakeResult BackupFolder::take(Moment now) { return write(now, false); }
 
 // Writes a backup of the current files. With `keepDamaged`, files SQLite
 // cannot read are still kept, byte for byte (they then show as damaged).
-// The work-log file must be there; a missing user file is left out.
-TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
+// The work-log file must be there; a missing user file is left out. The
+// pruning afterwards keeps the backup `spared`.
+TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& spared) {
     TakeResult result;
     std::error_code ec;
     fs::create_directories(location_, ec);
@@ -173,18 +174,18 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged) {
     }
     SyncPath(location_);
     result.name = folder.filename().string();
-    prune(now);
+    prune(now, spared);
     return result;
 }
 
-void BackupFolder::prune(Moment now) {
+void BackupFolder::prune(Moment now, const std::string& spared) {
     const std::vector<BackupEntry> entries = list();
     std::vector<Moment> takenAt;
     for (const BackupEntry& entry : entries) takenAt.push_back(entry.takenAt);
     const std::vector<bool> kept = KeptBackups(takenAt, now);
     std::error_code ec;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (kept[i]) continue;
+        if (kept[i] || entries[i].name == spared) continue;
         // Out of the list in one step, then removed: a removal cut short
         // leaves a partial folder, which the next opening clears, and never
         // half a backup among the others.
@@ -195,27 +196,33 @@ void BackupFolder::prune(Moment now) {
 }
 
 Outcome BackupFolder::restore(const std::string& name, Moment now) {
-    Summary ignored;
+    Summary verified;
     const fs::path chosen = location_ / name;
-    if (Outcome verified = VerifyBackup(chosen, ignored); !verified.ok()) return verified;
+    std::error_code ec;
+    // Pruned (or removed) since it was listed: gone, not damaged.
+    if (!fs::is_directory(chosen, ec)) return {Problem::BackupGone, name};
+    if (Outcome outcome = VerifyBackup(chosen, verified); !outcome.ok()) return outcome;
 
     // What is replaced is kept first, even when it is damaged; a failure to
     // keep it stops the restore with the current files untouched.
     bool anyCurrent = false;
-    std::error_code ec;
     for (const std::string& file : BackedUpFileNames())
         anyCurrent = anyCurrent || fs::exists(programDirectory_ / file, ec);
     if (anyCurrent) {
-        const TakeResult kept = write(now, true);
+        // The backup being restored may be the oldest the rules keep: the
+        // one written here must not push it out before it is copied.
+        const TakeResult kept = write(now, true, name);
         if (!kept.outcome.ok()) return kept.outcome;
     }
 
+    // The files the check found, and no fewer: one gone since is a failure,
+    // never a restore that replaces nothing.
     for (const std::string& file : BackedUpFileNames()) {
-        if (!fs::exists(chosen / file, ec)) continue;
+        if (!verified.fileDigests.contains(file)) continue;
         const fs::path staged = programDirectory_ / (file + kStagedSuffix);
         if (Outcome copied = copyBytes(chosen / file, staged); !copied.ok()) {
             FinishInterruptedRestore(programDirectory_);
-            return copied;
+            return fs::is_directory(chosen, ec) ? copied : Outcome{Problem::BackupGone, name};
         }
     }
     // From here on the restore is decided: the mark makes a start after an

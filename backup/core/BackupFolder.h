@@ -47,13 +47,15 @@ public:
     // once the new backup is verified.
     TakeResult take(Moment now);
 
-    // Restores the backup `name`: verify it, back up the current files,
-    // then put the copies in place. The work-log file must not be open.
+    // Restores the backup `name`: verify it, back up the current files
+    // (whose pruning spares `name`), then put the copies in place. The
+    // work-log file must not be open. A backup no longer there is
+    // Problem::BackupGone.
     Outcome restore(const std::string& name, Moment now);
 
 private:
-    TakeResult write(Moment now, bool keepDamaged);
-    void prune(Moment now);
+    TakeResult write(Moment now, bool keepDamaged, const std::string& spared = {});
+    void prune(Moment now, const std::string& spared);
     std::filesystem::path uniqueFolder(Moment now) const;
 
     std::filesystem::path programDirectory_;

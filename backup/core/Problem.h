@@ -12,6 +12,7 @@ enum class Problem {
     NotWritable, // the backup folder or the program folder refuses writes
     WriteFailed, // any other failed write
     Damaged,     // a backup failed its verification
+    BackupGone,  // the backup to restore is no longer there (pruned or removed)
 };
 
 struct Outcome {

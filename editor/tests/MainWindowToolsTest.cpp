@@ -228,6 +228,31 @@ TEST_F(MainWindowTools, ADamagedBackupShowsAsSuchAndCannotBeRestored) {
     EXPECT_EQ(connectionItem()->text(), QStringLiteral("打开数据库"));
 }
 
+// A backup removed since the window listed it (pruned, or deleted by
+// hand) is said to be gone, not damaged; nothing is replaced and the list
+// no longer shows it.
+TEST_F(MainWindowTools, ABackupGoneSinceItWasListedIsSaidToBeGone) {
+    browse(2, 1);
+    connectionItem()->trigger();
+    const backup::BackupEntry entry = backups().at(0);
+    boxes.answerNext(Answer::Ok); // the question
+    boxes.answerNext(Answer::Ok); // the failure
+    whenShown<backup::RestoreWindow>([&](backup::RestoreWindow& restore) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
+        auto* list = restore.findChild<QTableWidget*>("备份列表");
+        list->selectRow(0);
+        fs::remove_all(entry.folder);
+        restore.findChild<QPushButton*>("恢复按钮")->click();
+        EXPECT_EQ(list->rowCount(), 0);
+    });
+    trigger("从备份恢复…");
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.boxes()[1].text,
+              QStringLiteral("恢复没有完成：这个备份已经不存在了。\r\n当前的记录文件没有改动。"));
+    EXPECT_EQ(recordsInFile(), 2);
+    EXPECT_TRUE(backups().empty());
+}
+
 // Connecting to a damaged work-log file: the failure message as ever, then
 // the offer to restore, which runs before any connection.
 TEST_F(MainWindowTools, AFailedConnectToADamagedFileOffersTheRestore) {

@@ -174,6 +174,25 @@ TEST_F(ListWindowTest, DeleteSelectedAsksAndDeletesOnlyOnOk) {
     }
 }
 
+// A delete the store refuses is told as the main window tells it; the
+// record keeps its row.
+TEST_F(ListWindowTest, ADeleteTheStoreRefusesIsToldAndTheRowStays) {
+    openListOn(3);
+    AlterWorkLog("CREATE TRIGGER keep BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    clickRow(1);
+    boxes.answerNext(Answer::Ok); // the question
+    boxes.answerNext(Answer::Ok); // the failure
+    listWindow().menuItem(QStringLiteral("删除所选"))->trigger();
+
+    ASSERT_EQ(boxes.count(), 2);
+    const ui::MessageBoxRequest& told = boxes.boxes()[1];
+    EXPECT_EQ(told.text, QStringLiteral("删除失败！") + ui::FromGbk(StoreError(-63)));
+    EXPECT_EQ(told.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(told.buttons, ui::Buttons::Ok);
+    EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003"}));
+    EXPECT_EQ(store().RecordCount(), 3);
+}
+
 TEST_F(ListWindowTest, RightClickOnARowPopsUpTheMenuWithDelShownButNotWorking) {
     openListOn(3);
     rightClickAt(rowPoint(2));

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "backup/core/BackupSession.h"
+#include "backup/core/Retention.h"
 #include "backup/core/tests/BackupTestFiles.h"
 #include "store/RecordFiles.h"
 
@@ -213,6 +214,41 @@ TEST(Restore, AMissingOrDamagedWorkLogIsReplacedAndWhatWasThereIsKept) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptCopy), {}), "not a record file");
     Summary read;
     EXPECT_EQ(VerifyBackup(newest.folder, read).problem, Problem::Damaged);
+}
+
+// A backup pruned or removed since the window listed it is reported as
+// gone, not as damaged, and nothing is replaced.
+TEST(Restore, ABackupNoLongerThereIsGoneAndNothingIsReplaced) {
+    ProgramFolder program(2);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+    program.addRecords(3, 4);
+    fs::remove_all(folder.location() / name);
+
+    const Outcome outcome = folder.restore(name, At(2026, 1, 2));
+    EXPECT_EQ(outcome.problem, Problem::BackupGone);
+    EXPECT_EQ(program.recordCount(), 4);
+    EXPECT_TRUE(folder.list().empty()) << "no backup of the current files for a restore that cannot happen";
+}
+
+// The oldest backup the rules keep: the backup of the current files that
+// the restore writes first must not prune it away before it is copied.
+TEST(Restore, TheOldestBackupKeptCanBeRestored) {
+    ProgramFolder program(1);
+    BackupFolder folder(program.path());
+    for (int n = 1; n <= kKeepNewest + 1; ++n) {
+        program.addRecords(n + 1, n + 1);
+        ASSERT_TRUE(folder.take(At(2026, 1, 1, 12, 0, n)).outcome.ok());
+    }
+    const std::vector<BackupEntry> entries = folder.list();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeepNewest));
+    const BackupEntry oldest = entries.back();            // the second taken: records 1 to 3
+    program.addRecords(kKeepNewest + 3, kKeepNewest + 3); // so that the restore backs up the current files
+
+    const Outcome outcome = folder.restore(oldest.name, At(2026, 1, 1, 13));
+    ASSERT_TRUE(outcome.ok()) << outcome.detail;
+    EXPECT_EQ(program.recordCount(), 3);
+    EXPECT_TRUE(program.filesReadWhole());
 }
 
 // The two points a restore can be cut at: before its copies are all ready
