@@ -66,6 +66,8 @@ QString ProblemText(const Outcome& outcome) {
             return QStringLiteral("写入文件时出错。");
         case Problem::Damaged:
             return QStringLiteral("备份没有通过检查，已经损坏。");
+        case Problem::NotOwn:
+            return QStringLiteral("备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们。");
     }
     return {};
 }

@@ -12,6 +12,7 @@ enum class Problem {
     NotWritable, // the backup folder or the program folder refuses writes
     WriteFailed, // any other failed write
     Damaged,     // a backup failed its verification
+    NotOwn,      // under backups/, a link or what is not this user's own folder or file: never used
 };
 
 struct Outcome {

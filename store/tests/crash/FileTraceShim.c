@@ -75,9 +75,15 @@ static void writeAll(const void* data, size_t size) {
     }
 }
 
+static void logEvent(uint32_t kind, const char* path, const char* other, int64_t offset, const void* data, uint64_t size);
+
 // Counts the call, kills the process when its turn has come, else logs it.
 static void record(uint32_t kind, const char* path, const char* other, int64_t offset, const void* data, uint64_t size) {
     if (++eventCount == killAt) raise(SIGKILL);
+    logEvent(kind, path, other, offset, data, size);
+}
+
+static void logEvent(uint32_t kind, const char* path, const char* other, int64_t offset, const void* data, uint64_t size) {
     const char* base = strrchr(path, '/');
     const char* name = strcmp(path, traceDir) == 0 ? "" : base + 1;
     const char* otherBase = other ? strrchr(other, '/') + 1 : "";
@@ -115,7 +121,9 @@ static int openTraced(const char* symbol, int dirFd, const char* path, int flags
         int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
         fd = real(path, flags, mode);
     }
-    if (fd >= 0 && traced) remember(fd, traced);
+    // An untraced file may take the number of a traced one closed behind
+    // our back (by stdio): it is forgotten then.
+    if (fd >= 0) remember(fd, traced);
     else free(traced);
     return fd;
 }
@@ -167,11 +175,59 @@ int ftruncate64(int fd, off_t size) {
 
 int ftruncate(int fd, off_t size) { return ftruncate64(fd, size); }
 
+// Writes that bypass the traced calls (stdio's, a library's own) are known
+// once the file is synced: its whole content is logged then, as written
+// just before the sync, without a kill point of its own.
+static void logContent(int fd, const char* path) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    char* bytes = malloc(info.st_size > 0 ? (size_t)info.st_size : 1);
+    if (!bytes) return;
+    const ssize_t got = pread(fd, bytes, (size_t)info.st_size, 0);
+    if (got == info.st_size) {
+        logEvent(kTraceTruncate, path, NULL, info.st_size, NULL, 0);
+        logEvent(kTraceWrite, path, NULL, 0, bytes, (uint64_t)got);
+    }
+    free(bytes);
+}
+
 static int syncTraced(const char* symbol, int fd) {
     int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, symbol);
     const char* path = pathOf(fd);
-    if (path) record(strcmp(path, traceDir) == 0 ? kTraceSyncFolder : kTraceSync, path, NULL, 0, NULL, 0);
+    if (path) {
+        const int folder = strcmp(path, traceDir) == 0;
+        if (++eventCount == killAt) raise(SIGKILL);
+        if (!folder) logContent(fd, path);
+        logEvent(folder ? kTraceSyncFolder : kTraceSync, path, NULL, 0, NULL, 0);
+    }
     return real(fd);
+}
+
+// Files made by mkstemp and its kin (opened inside the C library, out of
+// the reach of the open() above).
+static int madeTemporary(const char* symbol, char* pattern, int flags) {
+    int (*real)(char*, int) = (int (*)(char*, int))dlsym(RTLD_NEXT, symbol);
+    const int fd = real(pattern, flags);
+    if (fd < 0) return fd;
+    char* traced = tracedPath(AT_FDCWD, pattern);
+    if (traced) record(kTraceCreate, traced, NULL, 0, NULL, 0);
+    remember(fd, traced);
+    return fd;
+}
+
+int mkostemp(char* pattern, int flags) { return madeTemporary("mkostemp", pattern, flags); }
+int mkostemp64(char* pattern, int flags) { return madeTemporary("mkostemp64", pattern, flags); }
+
+// stdio closes its descriptor inside the C library.
+int fclose(FILE* stream) {
+    static int (*real)(FILE*);
+    if (!real) real = (int (*)(FILE*))dlsym(RTLD_NEXT, "fclose");
+    const int fd = stream ? fileno(stream) : -1;
+    if (fd >= 0 && fd < kMaxFds && fdPaths[fd]) {
+        free(fdPaths[fd]);
+        fdPaths[fd] = NULL;
+    }
+    return real(stream);
 }
 
 int fsync(int fd) { return syncTraced("fsync", fd); }
