@@ -42,7 +42,7 @@ std::string newestBackup(const fs::path& program) {
     return entries.empty() ? std::string("(none)") : "backups/" + entries.front().name;
 }
 
-std::vector<WorkLogValues> someRecords() { return {exchange::testing::Values({})}; }
+std::vector<exchange::WorkLogValues> someRecords() { return {exchange::testing::Values({})}; }
 
 TEST(FileModes, EveryWriterMakesItsFilesAndFoldersItsOwnersAloneWhateverTheUmask) {
     const backup::Moment moment = backup::MomentOf(MakeDateTime(2026, 3, 1, 9, 0));
@@ -63,17 +63,28 @@ TEST(FileModes, EveryWriterMakesItsFilesAndFoldersItsOwnersAloneWhateverTheUmask
          },
          {"backups", "$backup"},
          {"MRK.edb", "DLK.edb", "$backup/MRK.edb", "$backup/DLK.edb", "$backup/summary"}},
-        {"hours settings", [](const fs::path&) { return reports::SaveHoursRule({30, 450}); }, {}, {"hours.ini"}},
+        {"hours settings",
+         [](const fs::path&) {
+             return reports::SaveHoursRule({30, 450});
+         },
+         {},
+         {"hours.ini"}},
         {"month PDF",
          [](const fs::path& program) {
              ui::testing::ScriptedMessageBoxes boxes;
              boxes.answerNext(ui::Answer::Ok);
+             EXPECT_TRUE(OpenWorkLogFile(RecordStore::Shared()));
              reports::HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
-             return window.ExportPdf(QString::fromStdString((program / "month.pdf").string()));
+             const bool written = window.ExportPdf(QString::fromStdString((program / "month.pdf").string()));
+             RecordStore::Shared().Close();
+             return written;
          },
          {},
          {"month.pdf"}},
-        {"CSV", [](const fs::path& p) { return exchange::WriteCsv(someRecords(), p / "out.csv").ok(); }, {}, {"out.csv"}},
+        {"CSV",
+         [](const fs::path& p) { return exchange::WriteCsv(someRecords(), p / "out.csv").ok(); },
+         {},
+         {"out.csv"}},
         {"workbook",
          [](const fs::path& p) { return exchange::WriteWorkbook(someRecords(), p / "out.xlsx").ok(); },
          {},
@@ -102,7 +113,8 @@ TEST(FileModes, EveryWriterMakesItsFilesAndFoldersItsOwnersAloneWhateverTheUmask
                 return program / path;
             };
             for (const std::string& folder : writer.folders)
-                EXPECT_EQ(modeOf(resolve(folder)), 0700u) << writer.name << ": " << resolve(folder) << " umask " << mask;
+                EXPECT_EQ(modeOf(resolve(folder)), 0700u)
+                    << writer.name << ": " << resolve(folder) << " umask " << mask;
             for (const std::string& file : writer.files)
                 EXPECT_EQ(modeOf(resolve(file)), 0600u) << writer.name << ": " << resolve(file) << " umask " << mask;
         }

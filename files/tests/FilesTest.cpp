@@ -167,8 +167,7 @@ TEST(Folders, APrivateFolderIsTheOwnersAloneAndNeverALink) {
         bool made;
         int error;
     };
-    const Case cases[] = {
-        {"new", true, 0}, {"loose", true, 0}, {"link", false, ELOOP}, {"file", false, ENOTDIR}};
+    const Case cases[] = {{"new", true, 0}, {"loose", true, 0}, {"link", false, ELOOP}, {"file", false, ENOTDIR}};
     for (const Case& c : cases) {
         errno = 0;
         EXPECT_EQ(MakePrivateFolder(folder.path(c.name)), c.made) << c.name;

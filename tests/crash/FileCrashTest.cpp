@@ -40,8 +40,8 @@ std::string readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<WorkLogValues> exported() {
-    std::vector<WorkLogValues> records;
+std::vector<exchange::WorkLogValues> exported() {
+    std::vector<exchange::WorkLogValues> records;
     for (int n = 1; n <= 40; ++n) {
         exchange::testing::Day day;
         day.notes = "第" + std::to_string(n) + "天 " + std::string(200, 'x');
@@ -57,7 +57,8 @@ std::string recordNames(const fs::path& folder) {
     SetProgramDirectory(folder.string());
     std::string names;
     RecordStore store;
-    if (!OpenWorkLogFile(store)) names = "(unopenable)";
+    if (!OpenWorkLogFile(store))
+        names = "(unopenable)";
     else
         store.ReadAll([&](const RecordStore::RecordRead& read) {
             names += read.code == 0 ? read.values[0].text + "," : std::string("(damaged)");
@@ -74,7 +75,7 @@ std::string recordNames(const fs::path& folder) {
 FieldValues day(const std::string& name) {
     const auto text = [](std::string value) { return FieldValue::OfText(std::move(value)); };
     const auto date = [](DateTime value) { return FieldValue::OfDateTime(value); };
-    return {text(name),    text("company"), text("address"), date(40000), date(40100), text("08:00"),
+    return {text(name),    text("company"), text("address"), date(40000), date(40100),  text("08:00"),
             text("17:00"), text(""),        text(""),        text(""),    date(40100.5)};
 }
 
@@ -120,26 +121,22 @@ std::string expectedCsv() {
 
 const std::vector<Writer>& writers() {
     static const std::vector<Writer> all = {
-        {"file",
-         [](const fs::path& folder) { std::ofstream(folder / "target.txt") << kOlder; },
+        {"file", [](const fs::path& folder) { std::ofstream(folder / "target.txt") << kOlder; },
          [](const fs::path& folder) {
              files::SafeFile file((folder / "target.txt").string());
              return file.write(std::string(100000, 'n')) && file.commit();
          },
          [](const fs::path& folder) { return wholeFile(folder / "target.txt", kOlder, std::string(100000, 'n')); }},
-        {"export",
-         [](const fs::path& folder) { std::ofstream(folder / "out.csv") << kOlder; },
+        {"export", [](const fs::path& folder) { std::ofstream(folder / "out.csv") << kOlder; },
          [](const fs::path& folder) { return exchange::WriteCsv(exported(), folder / "out.csv").ok(); },
          [](const fs::path& folder) { return wholeFile(folder / "out.csv", kOlder, expectedCsv()); }},
-        {"settings",
-         [](const fs::path& folder) { std::ofstream(folder / "hours.ini") << kSettingsBefore; },
+        {"settings", [](const fs::path& folder) { std::ofstream(folder / "hours.ini") << kSettingsBefore; },
          [](const fs::path& folder) {
              SetProgramDirectory(folder.string());
              return reports::SaveHoursRule({30, 450});
          },
          [](const fs::path& folder) {
-             return wholeFile(folder / "hours.ini", kSettingsBefore,
-                              "[hours]\nbreakMinutes=30\nstandardMinutes=450\n");
+             return wholeFile(folder / "hours.ini", kSettingsBefore, "[hours]\nbreakMinutes=30\nstandardMinutes=450\n");
          }},
         {"restore",
          [](const fs::path& folder) {
@@ -161,7 +158,7 @@ const std::vector<Writer>& writers() {
              const std::string names = recordNames(folder);
              return names == "kept 1,kept 2,kept 3,"                   ? Found::After
                     : names == "kept 1,kept 2,kept 3,later 4,later 5," ? Found::Before
-                                                                        : Found::Wrong;
+                                                                       : Found::Wrong;
          }},
     };
     return all;
@@ -275,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, FileCrashStates, ::testing::Values("file", "ex
 
 int main(int argc, char** argv) {
     qs::gProgram = argv[0];
-    if (argc == 4 && std::string(argv[1]) == "--write")
-        return qs::writerNamed(argv[2]).write(argv[3]) ? 0 : 3;
+    if (argc == 4 && std::string(argv[1]) == "--write") return qs::writerNamed(argv[2]).write(argv[3]) ? 0 : 3;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -46,8 +46,7 @@ public:
     // Writes the disk into `folder`: the unsynced bytes of the files in
     // `keptBytes` kept, the others' dropped, and the unsynced folder entries
     // kept or dropped. The result names the state.
-    std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes,
-                            bool keepEntries) const;
+    std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes, bool keepEntries) const;
 
 private:
     struct File {
