@@ -1,11 +1,12 @@
 // Crashes at chosen points of the writers that go through the one way of
-// writing files: a file written whole, a CSV export, the hours settings and
-// a restore from a backup. As in the store's crash tests, the writer runs
+// writing files: a file written whole, a CSV export, the hours settings, a
+// backup (the first, which makes backups/) and a restore from a backup. As in the store's crash tests, the writer runs
 // in a child process under the file trace: killed before each of its file
 // calls, and replayed as every disk a power cut may leave (unsynced bytes
 // and folder entries kept or dropped after each call). Each state must hold
 // the file from before the write or from after it, never a half one, and
-// once the write was acknowledged, the one from after.
+// once the write was acknowledged, the one from after. A backup is whole or
+// not there: a backup folder that is listed must pass its full check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +120,16 @@ std::string expectedCsv() {
     return bytes;
 }
 
+// The work-log and user files of a program folder with these records.
+void makeRecordFiles(const fs::path& folder, const std::vector<std::string>& names) {
+    SetProgramDirectory(folder.string());
+    RecordStore store;
+    ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
+    ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias));
+    store.Close();
+    addRecords(folder, names);
+}
+
 const std::vector<Writer>& writers() {
     static const std::vector<Writer> all = {
         {"file", [](const fs::path& folder) { std::ofstream(folder / "target.txt") << kOlder; },
@@ -138,14 +149,23 @@ const std::vector<Writer>& writers() {
          [](const fs::path& folder) {
              return wholeFile(folder / "hours.ini", kSettingsBefore, "[hours]\nbreakMinutes=30\nstandardMinutes=450\n");
          }},
+        {"backup",
+         [](const fs::path& folder) {
+             makeRecordFiles(folder, {"kept 1", "kept 2"});
+         },
+         [](const fs::path& folder) { return backup::BackupFolder(folder).take(kNow).outcome.ok(); },
+         [](const fs::path& folder) {
+             if (recordNames(folder) != "kept 1,kept 2,") return Found::Wrong;
+             const std::vector<backup::BackupEntry> entries = backup::BackupFolder(folder).list();
+             if (entries.empty()) return Found::Before;
+             backup::Summary read;
+             return entries.size() == 1 && backup::VerifyBackup(entries[0].folder, read).ok() && read.recordCount == 2
+                        ? Found::After
+                        : Found::Wrong;
+         }},
         {"restore",
          [](const fs::path& folder) {
-             SetProgramDirectory(folder.string());
-             RecordStore store;
-             ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
-             ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias));
-             store.Close();
-             addRecords(folder, {"kept 1", "kept 2", "kept 3"});
+             makeRecordFiles(folder, {"kept 1", "kept 2", "kept 3"});
              ASSERT_TRUE(backup::BackupFolder(folder).take(kNow).outcome.ok());
              addRecords(folder, {"later 4", "later 5"});
          },
@@ -264,7 +284,7 @@ TEST_P(FileCrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
     report("power cut", tally);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FileCrashStates, ::testing::Values("file", "export", "settings", "restore"),
+INSTANTIATE_TEST_SUITE_P(Writers, FileCrashStates, ::testing::Values("file", "export", "settings", "backup", "restore"),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -58,69 +58,111 @@ std::vector<Event> ReadTrace(const std::string& log) {
     return events;
 }
 
-Disk::Disk(const std::string& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        files_.push_back({bytes, bytes});
-        durableNames_[entry.path().filename()] = cachedNames_[entry.path().filename()] = files_.size() - 1;
+Disk::Disk(const std::string& folder) { load(folder, true); }
+
+std::size_t Disk::load(const std::string& path, bool folder) {
+    const std::size_t number = nodes_.size();
+    nodes_.push_back({});
+    nodes_[number].folder = folder;
+    if (!folder) {
+        std::ifstream in(path, std::ios::binary);
+        nodes_[number].cached = nodes_[number].durable =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return number;
     }
+    for (const auto& entry : fs::directory_iterator(path)) {
+        if (!entry.is_regular_file() && !entry.is_directory()) continue;
+        const std::size_t child = load(entry.path().string(), entry.is_directory());
+        nodes_[number].durableNames[entry.path().filename()] = nodes_[number].cachedNames[entry.path().filename()] =
+            child;
+    }
+    return number;
+}
+
+Disk::Node* Disk::parentOf(const std::string& path, std::string& name) {
+    const auto slash = path.rfind('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? &nodes_[0] : find(path.substr(0, slash));
+}
+
+Disk::Node* Disk::find(const std::string& path) {
+    if (path.empty()) return &nodes_[0];
+    std::string name;
+    Node* parent = parentOf(path, name);
+    if (!parent || !parent->folder) return nullptr;
+    const auto entry = parent->cachedNames.find(name);
+    return entry == parent->cachedNames.end() ? nullptr : &nodes_[entry->second];
 }
 
 void Disk::apply(const Event& event) {
-    auto file = cachedNames_.find(event.name);
+    std::string name;
     switch (event.kind) {
         case kTraceCreate:
-            files_.push_back({});
-            cachedNames_[event.name] = files_.size() - 1;
+        case kTraceMkdir: {
+            const std::size_t number = nodes_.size();
+            nodes_.push_back({});
+            nodes_[number].folder = event.kind == kTraceMkdir;
+            if (Node* parent = parentOf(event.name, name)) parent->cachedNames[name] = number;
             break;
+        }
         case kTraceWrite:
-            if (file == cachedNames_.end()) break;
-            if (std::string& bytes = files_[file->second].cached; true) {
+            if (Node* file = find(event.name); file && !file->folder) {
                 const auto end = static_cast<std::size_t>(event.offset) + event.data.size();
-                if (bytes.size() < end) bytes.resize(end, '\0');
-                bytes.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
+                if (file->cached.size() < end) file->cached.resize(end, '\0');
+                file->cached.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
             }
             break;
         case kTraceTruncate:
-            if (file != cachedNames_.end())
-                files_[file->second].cached.resize(static_cast<std::size_t>(event.offset), '\0');
+            if (Node* file = find(event.name); file && !file->folder)
+                file->cached.resize(static_cast<std::size_t>(event.offset), '\0');
             break;
         case kTraceSync:
-            if (file != cachedNames_.end()) files_[file->second].durable = files_[file->second].cached;
+            if (Node* file = find(event.name); file && !file->folder) file->durable = file->cached;
             break;
         case kTraceSyncFolder:
-            durableNames_ = cachedNames_;
+            if (Node* folder = find(event.name); folder && folder->folder) folder->durableNames = folder->cachedNames;
             break;
         case kTraceUnlink:
-            cachedNames_.erase(event.name);
+            if (Node* parent = parentOf(event.name, name)) parent->cachedNames.erase(name);
             break;
-        case kTraceRename:
-            if (file == cachedNames_.end()) break;
-            cachedNames_[event.other] = file->second;
-            cachedNames_.erase(event.name);
+        case kTraceRename: {
+            Node* from = parentOf(event.name, name);
+            if (!from || !from->cachedNames.contains(name)) break;
+            const std::size_t number = from->cachedNames[name];
+            from->cachedNames.erase(name);
+            if (Node* to = parentOf(event.other, name)) to->cachedNames[name] = number;
             break;
+        }
     }
 }
 
 std::vector<std::size_t> Disk::unsyncedFiles() const {
     std::vector<std::size_t> numbers;
-    for (std::size_t number = 0; number < files_.size(); ++number)
-        if (files_[number].cached != files_[number].durable) numbers.push_back(number);
+    for (std::size_t number = 0; number < nodes_.size(); ++number)
+        if (!nodes_[number].folder && nodes_[number].cached != nodes_[number].durable) numbers.push_back(number);
     return numbers;
+}
+
+void Disk::write(std::size_t number, const std::string& path, const std::set<std::size_t>& keptBytes, bool keepEntries,
+                 std::string& state) const {
+    const Node& node = nodes_[number];
+    if (!node.folder) {
+        const std::string& bytes = keptBytes.contains(number) ? node.cached : node.durable;
+        std::ofstream(path, std::ios::binary) << bytes;
+        state += path + '\0' + std::to_string(std::hash<std::string>{}(bytes)) + '\0';
+        return;
+    }
+    fs::create_directories(path);
+    state += path + "/\0";
+    for (const auto& [name, child] : keepEntries ? node.cachedNames : node.durableNames)
+        write(child, path + "/" + name, keptBytes, keepEntries, state);
 }
 
 std::string Disk::materialize(const std::string& folder, const std::set<std::size_t>& keptBytes,
                               bool keepEntries) const {
     fs::remove_all(folder);
-    fs::create_directories(folder);
     std::string state;
-    for (const auto& [name, number] : keepEntries ? cachedNames_ : durableNames_) {
-        const std::string& bytes = keptBytes.contains(number) ? files_[number].cached : files_[number].durable;
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-        state += name + '\0' + std::to_string(std::hash<std::string>{}(bytes)) + '\0';
-    }
+    write(0, folder, keptBytes, keepEntries, state);
     return state;
 }
 

@@ -30,9 +30,10 @@ struct Event {
 
 std::vector<Event> ReadTrace(const std::string& log);
 
-// The disk as a power cut may leave it: files by number, with what reached
-// the disk and what the system cache holds; folder entries likewise. Only
-// the files directly in the folder take part (the trace holds nothing else).
+// The disk as a power cut may leave it: files and folders by number, each
+// file with what reached the disk and what the system cache holds, each
+// folder with its entries likewise (names to numbers). Names in events are
+// paths under the traced folder, whose own number is 0.
 class Disk {
 public:
     explicit Disk(const std::string& folder);
@@ -44,16 +45,24 @@ public:
     std::vector<std::size_t> unsyncedFiles() const;
 
     // Writes the disk into `folder`: the unsynced bytes of the files in
-    // `keptBytes` kept, the others' dropped, and the unsynced folder entries
-    // kept or dropped. The result names the state.
+    // `keptBytes` kept, the others' dropped, and the unsynced entries of
+    // every folder kept or dropped. The result names the state.
     std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes, bool keepEntries) const;
 
 private:
-    struct File {
-        std::string durable, cached;
+    struct Node {
+        bool folder = false;
+        std::string durable, cached;                                  // a file's bytes
+        std::map<std::string, std::size_t> durableNames, cachedNames; // a folder's entries
     };
-    std::vector<File> files_;
-    std::map<std::string, std::size_t> durableNames_, cachedNames_;
+    std::size_t load(const std::string& path, bool folder);
+    // The folder holding `path` (as the cache sees it) and the last name.
+    Node* parentOf(const std::string& path, std::string& name);
+    Node* find(const std::string& path);
+    void write(std::size_t number, const std::string& path, const std::set<std::size_t>& keptBytes, bool keepEntries,
+               std::string& state) const;
+
+    std::vector<Node> nodes_;
 };
 
 } // namespace qs::crash
