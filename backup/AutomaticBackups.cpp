@@ -68,6 +68,8 @@ QString ProblemText(const Outcome& outcome) {
             return QStringLiteral("备份没有通过检查，已经损坏。");
         case Problem::BackupGone:
             return QStringLiteral("这个备份已经不存在了。");
+        case Problem::NotOwn:
+            return QStringLiteral("备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们。");
     }
     return {};
 }

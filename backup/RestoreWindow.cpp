@@ -85,6 +85,8 @@ void RestoreWindow::fill() {
         showState(row);
     }
     ui_->进度标签->setText(entries_.empty() ? QStringLiteral("还没有备份。") : QString());
+    if (const Outcome usable = folder_.check(); !usable.ok())
+        ui_->进度标签->setText(QStringLiteral("备份文件夹是一个链接或不属于当前用户，程序不会使用它。"));
     if (!entries_.empty()) {
         list->selectRow(0);
         QTimer::singleShot(0, this, &RestoreWindow::checkNext);

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
-#include <cstdio>
 
+#include "files/SafeFile.h"
 #include "reports/HoursChart.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
@@ -153,24 +153,21 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
 }
 
 bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
-    const QString fresh = path + QStringLiteral(".part");
-    QFile::remove(fresh);
+    // Written whole through the program's one way of writing files: the
+    // PDF goes into its new file, which takes the name only when complete.
+    files::SafeFile file(QFile::encodeName(path).toStdString());
+    if (!file.ok()) return false;
     {
-        QPdfWriter writer(fresh);
+        QFile device;
+        if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return false;
+        QPdfWriter writer(&device);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("工时统计"));
         writer.setCreator(QStringLiteral("青松记事簿"));
-        if (!PrintHours(hours, writer)) {
-            QFile::remove(fresh);
-            return false;
-        }
+        if (!PrintHours(hours, writer)) return false;
+        if (!device.flush() || device.size() == 0) return false;
     }
-    if (QFile(fresh).size() == 0 ||
-        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+    return file.commit();
 }
 
 } // namespace qs::reports

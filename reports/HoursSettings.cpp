@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QSettings>
-#include <cstdio>
+#include <string>
 
+#include "files/SafeFile.h"
 #include "store/RecordFiles.h"
 
 namespace qs::reports {
@@ -35,24 +36,13 @@ HoursRule LoadHoursRule() {
 
 bool SaveHoursRule(const HoursRule& rule) {
     if (!IsSoundRule(rule)) return false;
-    const QString path = HoursSettingsPath();
-    const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    {
-        QSettings settings(fresh, QSettings::IniFormat);
-        settings.setValue(kBreakKey, rule.breakMinutes);
-        settings.setValue(kStandardKey, rule.standardMinutes);
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            QFile::remove(fresh);
-            return false;
-        }
-    }
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+    // The INI text as QSettings reads it back, written whole through the
+    // program's one way of writing files.
+    const std::string text = "[hours]\nbreakMinutes=" + std::to_string(rule.breakMinutes) +
+                             "\nstandardMinutes=" + std::to_string(rule.standardMinutes) + "\n";
+    files::SafeFile file(QFile::encodeName(HoursSettingsPath()).toStdString());
+    file.write(text);
+    return file.commit();
 }
 
 } // namespace qs::reports

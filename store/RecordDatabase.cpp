@@ -14,7 +14,7 @@
 
 #include "store/FieldList.h"
 #include "store/StoreErrors.h"
-#include "store/SyncPath.h"
+#include "files/SyncPath.h"
 
 namespace qs {
 namespace {
@@ -431,7 +431,7 @@ void removeSpentJournal(sqlite3* db, const std::string& path) {
     struct stat info;
     if (::stat(journal.c_str(), &info) != 0) return;
     if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return;
-    if (::unlink(journal.c_str()) == 0) SyncPath(folderOf(path));
+    if (::unlink(journal.c_str()) == 0) files::SyncPath(folderOf(path));
     exec(db, "COMMIT");
 }
 
@@ -482,7 +482,7 @@ int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefin
         removeDatabaseFiles(temporary);
         return code;
     }
-    SyncPath(directory);
+    files::SyncPath(directory);
     return err::kNone;
 }
 

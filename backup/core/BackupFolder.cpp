@@ -1,5 +1,8 @@
 #include "backup/core/BackupFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +10,9 @@
 #include "backup/core/Retention.h"
 #include "backup/core/Snapshot.h"
 #include "crypto/Sha256.h"
+#include "files/Folders.h"
+#include "files/SafeFile.h"
+#include "files/SyncPath.h"
 
 namespace qs::backup {
 namespace fs = std::filesystem;
@@ -19,45 +25,65 @@ constexpr char kRestoreReady[] = ".restore-ready";
 
 Outcome fileFailure(const fs::path& path, int error) { return {ProblemOfErrno(error), path.string()}; }
 
+Outcome notOwn(const fs::path& path) { return {Problem::NotOwn, path.string()}; }
+
+Outcome safeFileFailure(const files::SafeFile& file) {
+    return fileFailure(file.target(), file.error() ? file.error() : EIO);
+}
+
+// The backup folder as a real folder of this user's alone, made when it is
+// missing; a link or anything else in its place is refused, never followed.
+Outcome ownFolder(const fs::path& folder) {
+    if (files::MakePrivateFolder(folder)) return {};
+    const int error = errno;
+    if (error == ELOOP || error == ENOTDIR || error == EPERM) return notOwn(folder);
+    return fileFailure(folder, error);
+}
+
 std::uintmax_t folderSize(const fs::path& folder) {
     std::uintmax_t size = 0;
     std::error_code ec;
     for (const std::string& name : BackedUpFileNames()) {
+        if (files::KindOf(folder / name) != files::Kind::OwnFile) continue;
         const std::uintmax_t file = fs::file_size(folder / name, ec);
         if (!ec) size += file;
     }
     return size;
 }
 
-// Copies the bytes of a file (closed, or damaged past SQLite's reading) and
-// syncs the copy.
+// Copies the bytes of a file (closed, or damaged past SQLite's reading)
+// into a new file `to`, whole and synced. A link at `from` is not followed.
 Outcome copyBytes(const fs::path& from, const fs::path& to) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return fileFailure(from, errno);
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        const int error = errno;
-        std::fclose(in);
-        return fileFailure(to, error);
-    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return errno == ELOOP ? notOwn(from) : fileFailure(from, errno);
+    files::SafeFile out(to.string());
     std::vector<char> buffer(1 << 20);
-    std::size_t got;
-    bool written = true;
-    while (written && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        written = std::fwrite(buffer.data(), 1, got, out) == got;
-    written = written && !std::ferror(in) && std::fflush(out) == 0;
-    const int error = errno;
-    std::fclose(in);
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) return fileFailure(to, error ? error : EIO);
-    if (!SyncPath(to)) return fileFailure(to, errno);
+    ssize_t got;
+    while (out.ok() && (got = ::read(in, buffer.data(), buffer.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(in);
+            return fileFailure(from, error);
+        }
+        out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    ::close(in);
+    if (!out.commit()) return safeFileFailure(out);
     return {};
 }
 
+// Backups cut short: partial folders, never through a link (a link of that
+// name is removed itself, its target left alone).
 void removeLeftovers(const fs::path& location) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(location, ec))
-        if (entry.path().filename().string().starts_with(kPartialPrefix)) fs::remove_all(entry.path(), ec);
+        if (entry.path().filename().string().starts_with(kPartialPrefix)) {
+            if (files::KindOf(entry.path()) == files::Kind::OwnFolder)
+                fs::remove_all(entry.path(), ec);
+            else
+                fs::remove(entry.path(), ec);
+        }
 }
 
 } // namespace
@@ -65,13 +91,25 @@ void removeLeftovers(const fs::path& location) {
 BackupFolder::BackupFolder(fs::path programDirectory)
     : programDirectory_(std::move(programDirectory)), location_(programDirectory_ / "backups") {}
 
+Outcome BackupFolder::check() const {
+    switch (files::KindOf(location_)) {
+        case files::Kind::Missing:
+        case files::Kind::OwnFolder:
+            return {};
+        default:
+            return notOwn(location_);
+    }
+}
+
 std::vector<BackupEntry> BackupFolder::list() const {
     std::vector<BackupEntry> entries;
+    if (files::KindOf(location_) != files::Kind::OwnFolder) return entries;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(location_, ec)) {
         const std::string name = entry.path().filename().string();
         const std::optional<Moment> takenAt = MomentOfFolderName(name);
-        if (!takenAt || !entry.is_directory(ec)) continue;
+        // A link, or another user's folder, is no backup of ours.
+        if (!takenAt || files::KindOf(entry.path()) != files::Kind::OwnFolder) continue;
         entries.push_back({name, entry.path(), *takenAt, folderSize(entry.path()), ReadSummary(entry.path())});
     }
     std::sort(entries.begin(), entries.end(), [](const BackupEntry& a, const BackupEntry& b) {
@@ -97,11 +135,7 @@ TakeResult BackupFolder::take(Moment now) { return write(now, false); }
 TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& spared) {
     TakeResult result;
     std::error_code ec;
-    fs::create_directories(location_, ec);
-    if (ec) {
-        result.outcome = fileFailure(location_, ec.value());
-        return result;
-    }
+    if (result.outcome = ownFolder(location_); !result.outcome.ok()) return result;
     removeLeftovers(location_);
 
     std::vector<std::string> names;
@@ -132,8 +166,7 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
 
     const fs::path folder = uniqueFolder(now);
     const fs::path partial = location_ / (kPartialPrefix + folder.filename().string());
-    fs::create_directory(partial, ec);
-    Outcome outcome = ec ? fileFailure(partial, ec.value()) : Outcome{};
+    Outcome outcome = files::MakePrivateFolder(partial) ? Outcome{} : fileFailure(partial, errno);
     for (std::size_t i = 0; outcome.ok() && i < names.size(); ++i) {
         if (!read.ok()) {
             if (fs::exists(programDirectory_ / names[i], ec))
@@ -165,14 +198,13 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
-    if (outcome.ok() && !SyncPath(partial)) outcome = fileFailure(partial, errno);
-    if (outcome.ok() && std::rename(partial.c_str(), folder.c_str()) != 0) outcome = fileFailure(folder, errno);
+    if (outcome.ok() && !files::SyncPath(partial)) outcome = fileFailure(partial, errno);
+    if (outcome.ok() && !files::RenameDurably(partial, folder)) outcome = fileFailure(folder, errno);
     if (!outcome.ok()) {
         fs::remove_all(partial, ec);
         result.outcome = outcome;
         return result;
     }
-    SyncPath(location_);
     result.name = folder.filename().string();
     prune(now, spared);
     return result;
@@ -192,15 +224,18 @@ void BackupFolder::prune(Moment now, const std::string& spared) {
         const fs::path leaving = location_ / (kPartialPrefix + entries[i].name);
         if (std::rename(entries[i].folder.c_str(), leaving.c_str()) == 0) fs::remove_all(leaving, ec);
     }
-    SyncPath(location_);
+    files::SyncPath(location_);
 }
 
 Outcome BackupFolder::restore(const std::string& name, Moment now) {
     Summary verified;
-    const fs::path chosen = location_ / name;
     std::error_code ec;
+    const fs::path chosen = location_ / name;
+    if (Outcome own = check(); !own.ok()) return own;
+    const files::Kind kind = files::KindOf(chosen);
     // Pruned (or removed) since it was listed: gone, not damaged.
-    if (!fs::is_directory(chosen, ec)) return {Problem::BackupGone, name};
+    if (kind == files::Kind::Missing) return {Problem::BackupGone, name};
+    if (kind != files::Kind::OwnFolder) return notOwn(chosen);
     if (Outcome outcome = VerifyBackup(chosen, verified); !outcome.ok()) return outcome;
 
     // What is replaced is kept first, even when it is damaged; a failure to
@@ -227,11 +262,9 @@ Outcome BackupFolder::restore(const std::string& name, Moment now) {
     }
     // From here on the restore is decided: the mark makes a start after an
     // interruption finish it.
-    const fs::path ready = programDirectory_ / kRestoreReady;
-    std::FILE* mark = std::fopen(ready.c_str(), "wb");
-    if (!mark || std::fclose(mark) != 0 || !SyncPath(ready) || !SyncPath(programDirectory_)) {
-        const Outcome failed = fileFailure(ready, errno);
-        fs::remove(ready, ec);
+    files::SafeFile mark((programDirectory_ / kRestoreReady).string());
+    if (!mark.commit()) {
+        const Outcome failed = safeFileFailure(mark);
         FinishInterruptedRestore(programDirectory_);
         return failed;
     }
@@ -242,9 +275,11 @@ Outcome BackupFolder::restore(const std::string& name, Moment now) {
 void FinishInterruptedRestore(const fs::path& programDirectory) {
     std::error_code ec;
     const fs::path ready = programDirectory / kRestoreReady;
+    files::RemoveUnfinished(ready.string());
     const bool decided = fs::exists(ready, ec);
     for (const std::string& file : BackedUpFileNames()) {
         const fs::path staged = programDirectory / (file + kStagedSuffix);
+        files::RemoveUnfinished(staged.string());
         if (!fs::exists(staged, ec)) continue;
         if (!decided) {
             fs::remove(staged, ec);
@@ -255,10 +290,10 @@ void FinishInterruptedRestore(const fs::path& programDirectory) {
         fs::remove(programDirectory / (file + "-journal"), ec);
         std::rename(staged.c_str(), (programDirectory / file).c_str());
     }
-    SyncPath(programDirectory);
+    files::SyncPath(programDirectory);
     if (decided) {
         fs::remove(ready, ec);
-        SyncPath(programDirectory);
+        files::SyncPath(programDirectory);
     }
 }
 

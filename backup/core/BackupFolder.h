@@ -39,7 +39,12 @@ public:
 
     std::filesystem::path location() const { return location_; }
 
-    // Every backup, newest first.
+    // Whether the backup folder can be used: missing, or a real folder of
+    // this user. A link or anything else in its place is refused (NotOwn)
+    // and never followed; so are links among the backups and their files.
+    Outcome check() const;
+
+    // Every backup, newest first (none when check() refuses the folder).
     std::vector<BackupEntry> list() const;
 
     // Backs up both record files as they are committed now, unless the

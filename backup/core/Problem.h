@@ -13,6 +13,7 @@ enum class Problem {
     WriteFailed, // any other failed write
     Damaged,     // a backup failed its verification
     BackupGone,  // the backup to restore is no longer there (pruned or removed)
+    NotOwn,      // under backups/, a link or what is not this user's own folder or file: never used
 };
 
 struct Outcome {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crypto/Sha256.h"
+#include "files/SafeFile.h"
 
 namespace qs::backup {
 namespace {
@@ -118,8 +119,12 @@ bool Snapshot::sameAs(const std::filesystem::path& copy) const {
 }
 
 Outcome Snapshot::copyTo(const std::filesystem::path& target) {
+    // SQLite writes into the new file the facility made (empty, 0600): an
+    // empty file is an empty database to it.
+    files::SafeFile file(target.string());
+    if (!file.ok()) return {ProblemOfErrno(file.error()), target.string()};
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.temporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     // The copy is a scratch file until it is complete and synced below.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
@@ -136,12 +141,13 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
     Outcome outcome;
     if (rc != SQLITE_OK) outcome = sqliteFailure(copy, ProblemOfSqliteWrite(rc), target.string());
     sqlite3_close_v2(copy);
-    if (outcome.ok() && !SyncPath(target)) outcome = {ProblemOfErrno(errno), target.string()};
-    return outcome;
+    if (!outcome.ok()) return outcome;
+    if (!file.commit()) return {ProblemOfErrno(file.error() ? file.error() : EIO), target.string()};
+    return {};
 }
 
 std::string FileDigest(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
     Sha256 digest;
     std::vector<std::uint8_t> buffer(1 << 20);

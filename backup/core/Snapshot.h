@@ -9,7 +9,6 @@
 #include <string>
 
 #include "backup/core/Problem.h"
-#include "store/SyncPath.h"
 
 namespace qs::backup {
 
@@ -32,8 +31,8 @@ public:
     // backup changes aside), read back from the disk.
     bool sameAs(const std::filesystem::path& copy) const;
 
-    // Writes the whole file to `target` (a new file) with SQLite's online
-    // backup and syncs it to disk.
+    // Writes the whole file to `target` with SQLite's online backup, whole
+    // and synced, its owner's alone (files/SafeFile.h).
     Outcome copyTo(const std::filesystem::path& target);
 
 private:
@@ -48,7 +47,8 @@ private:
 // SHA-256 of its pages without the header fields that a copy made by
 // SQLite's online backup changes (change counter, schema cookie, version
 // numbers), so that a file and its backup share the first part; then those
-// fields themselves. Any byte changed changes it. Empty when unreadable.
+// fields themselves. Any byte changed changes it. Empty when unreadable or
+// a link (never followed).
 std::string FileDigest(const std::filesystem::path& path);
 
 // The first part of a FileDigest.

@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "backup/core/Snapshot.h"
+#include "files/Folders.h"
+#include "files/SafeFile.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 
@@ -19,11 +22,25 @@ constexpr char kSummaryName[] = "summary";
 
 Outcome damaged(std::string detail) { return {Problem::Damaged, std::move(detail)}; }
 
+// What a backup folder holds must be this user's real files, or absent: a
+// link is never opened, so nothing is read or changed through it.
+Outcome ownFiles(const fs::path& folder) {
+    std::vector<std::string> names = BackedUpFileNames();
+    names.push_back(kSummaryName);
+    if (files::KindOf(folder) != files::Kind::OwnFolder) return {Problem::NotOwn, folder.string()};
+    for (const std::string& name : names) {
+        const files::Kind kind = files::KindOf(folder / name);
+        if (kind != files::Kind::OwnFile && kind != files::Kind::Missing)
+            return {Problem::NotOwn, (folder / name).string()};
+    }
+    return {};
+}
+
 } // namespace
 
 bool PassesIntegrityCheck(const fs::path& file) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
     sqlite3_stmt* check = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_step(check) == SQLITE_ROW &&
@@ -70,26 +87,25 @@ const std::vector<std::string>& BackedUpFileNames() {
 }
 
 bool WriteSummary(const fs::path& folder, const Summary& summary) {
-    const fs::path path = folder / kSummaryName;
-    {
-        std::ofstream out(path, std::ios::trunc);
-        char number[40];
-        out << "fingerprint " << summary.fingerprint << "\n";
-        if (summary.recordCount) out << "records " << *summary.recordCount << "\n";
-        for (const auto& [key, date] : {std::pair{"first", summary.firstWorkDate}, {"last", summary.lastWorkDate}})
-            if (date) {
-                std::snprintf(number, sizeof number, "%.17g", *date);
-                out << key << " " << number << "\n";
-            }
-        for (const auto& [name, digest] : summary.fileDigests) out << "file " << digest << " " << name << "\n";
-        for (const auto& [name, identity] : summary.sources) out << "source " << identity << " " << name << "\n";
-        out.flush();
-        if (!out) return false;
-    }
-    return SyncPath(path);
+    std::string text = "fingerprint " + summary.fingerprint + "\n";
+    if (summary.recordCount) text += "records " + std::to_string(*summary.recordCount) + "\n";
+    char number[40];
+    for (const auto& [key, date] : {std::pair{"first", summary.firstWorkDate}, {"last", summary.lastWorkDate}})
+        if (date) {
+            std::snprintf(number, sizeof number, "%.17g", *date);
+            text += std::string(key) + " " + number + "\n";
+        }
+    for (const auto& [name, digest] : summary.fileDigests) text += "file " + digest + " " + name + "\n";
+    for (const auto& [name, identity] : summary.sources) text += "source " + identity + " " + name + "\n";
+    files::SafeFile file((folder / kSummaryName).string());
+    file.write(text);
+    if (file.commit()) return true;
+    errno = file.error() ? file.error() : EIO;
+    return false;
 }
 
 std::optional<Summary> ReadSummary(const fs::path& folder) {
+    if (files::KindOf(folder / kSummaryName) != files::Kind::OwnFile) return std::nullopt;
     std::ifstream in(folder / kSummaryName);
     if (!in) return std::nullopt;
     Summary summary;
@@ -138,6 +154,7 @@ Outcome describe(const fs::path& folder, Summary& summary, bool strict) {
 Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
     const auto& names = BackedUpFileNames();
     std::error_code ec;
+    if (Outcome own = ownFiles(folder); !own.ok()) return own;
     for (const std::string& name : names)
         if ((name == names[0] || fs::exists(folder / name, ec)) && !PassesIntegrityCheck(folder / name))
             return damaged(name + ": integrity");
@@ -147,9 +164,12 @@ Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
                            [](const RecordStore::RecordRead& read) { return read.code == 0; });
 }
 
-void DescribeRecords(const fs::path& folder, Summary& summary) { describe(folder, summary, false); }
+void DescribeRecords(const fs::path& folder, Summary& summary) {
+    if (ownFiles(folder).ok()) describe(folder, summary, false);
+}
 
 Outcome VerifyBackup(const fs::path& folder, Summary& read) {
+    if (Outcome own = ownFiles(folder); !own.ok()) return own;
     const std::optional<Summary> written = ReadSummary(folder);
     if (!written || !written->fileDigests.contains(BackedUpFileNames()[0])) return damaged("summary");
     std::error_code ec;

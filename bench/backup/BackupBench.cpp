@@ -13,6 +13,7 @@
 #include "backup/core/BackupSession.h"
 #include "backup/core/Snapshot.h"
 #include "bench/Measure.h"
+#include "files/SyncPath.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 
@@ -54,7 +55,7 @@ void sqliteBackup(const fs::path& from, const fs::path& to) {
     sqlite3_backup_finish(backup);
     sqlite3_close(copy);
     sqlite3_close(source);
-    SyncPath(to);
+    files::SyncPath(to);
 }
 
 void plainCheck(const fs::path& file) {

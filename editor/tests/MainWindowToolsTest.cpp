@@ -170,6 +170,31 @@ TEST_F(MainWindowTools, ABackupThatCannotBeWrittenIsReportedOnceAndTheDeleteGoes
     EXPECT_EQ(recordsInFile(), 1);
 }
 
+// A backups/ that is a link to another folder: the backup is refused with
+// its notice and nothing is written there; the restore window says why it
+// lists nothing.
+TEST_F(MainWindowTools, ABackupFolderThatIsALinkIsRefusedWithANoticeAndNeverFollowed) {
+    browse(3, 1);
+    const fs::path elsewhere = fs::path(directory.path()) / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, fs::path(directory.path()) / "backups");
+    expectBox("你确定删除这条记录吗？");
+    boxes.answerNext(Answer::Ok);
+    click("删除按钮");
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        QStringLiteral("自动备份没有完成：备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们。")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(recordsInFile(), 2);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    whenShown<backup::RestoreWindow>([](backup::RestoreWindow& restore) {
+        EXPECT_EQ(restore.findChild<QTableWidget*>("备份列表")->rowCount(), 0);
+        EXPECT_EQ(restore.findChild<QLabel*>("进度标签")->text(),
+                  QStringLiteral("备份文件夹是一个链接或不属于当前用户，程序不会使用它。"));
+    });
+    trigger("从备份恢复…");
+}
+
 // The mistake and its mending: a record deleted by mistake comes back from
 // the backup taken before the delete; the main window shows record 1.
 TEST_F(MainWindowTools, RestoringTheBackupBeforeAMistakenDeleteBringsTheRecordBack) {

@@ -120,7 +120,7 @@ private:
 Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* scan) {
     SafeFile file(path);
     std::FILE* out = file.stream();
-    if (!out) return file.commit();
+    if (!out) return Commit(file);
 
     Rows rows;
     bool written = std::fwrite("\xEF\xBB\xBF", 1, 3, out) == 3;
@@ -130,7 +130,7 @@ Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* sca
     });
     if (written) rows.writeTo(file);
     if (scan) *scan = scanned;
-    return file.finish(scanned);
+    return Finish(file, scanned);
 }
 
 } // namespace qs::exchange

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exchange/core/ExportRecords.h"
-#include "exchange/core/SafeFile.h"
+#include "exchange/core/ExportFile.h"
 
 namespace qs::exchange {
 

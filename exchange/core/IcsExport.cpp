@@ -147,13 +147,13 @@ private:
 Outcome WriteCalendar(const RecordSource& records, const std::string& path, Scan* scan) {
     SafeFile file(path);
     std::FILE* out = file.stream();
-    if (!out) return file.commit();
+    if (!out) return Commit(file);
     Calendar calendar;
     const Scan scanned = records.forEach([&](const WorkLogValues& record) { calendar.add(record); });
     const std::string text = calendar.text();
     std::fwrite(text.data(), 1, text.size(), out);
     if (scan) *scan = scanned;
-    return file.finish(scanned);
+    return Finish(file, scanned);
 }
 
 } // namespace qs::exchange

@@ -208,7 +208,7 @@ private:
 
 Outcome WriteWorkbook(const RecordSource& records, const std::string& path, const HoursSheet& hours, Scan* scan) {
     SafeFile file(path);
-    if (!file.ok()) return file.commit();
+    if (!file.ok()) return Commit(file);
     Workbook book(file.temporaryPath());
     Scan scanned;
     if (book.ok()) {
@@ -217,7 +217,7 @@ Outcome WriteWorkbook(const RecordSource& records, const std::string& path, cons
     }
     if (std::string error = book.close(); !error.empty()) file.fail(error + "（“" + path + "”）");
     if (scan) *scan = scanned;
-    return file.finish(scanned);
+    return Finish(file, scanned);
 }
 
 } // namespace qs::exchange

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exchange/core/ExportRecords.h"
-#include "exchange/core/SafeFile.h"
+#include "exchange/core/ExportFile.h"
 #include "reports/core/HoursTotals.h"
 
 namespace qs::exchange {

@@ -34,12 +34,13 @@
 
 #include "store/RecordFiles.h"
 #include "store/tests/StoreTestSupport.h"
-#include "store/tests/crash/TraceEvent.h"
+#include "store/tests/crash/CrashReplay.h"
 
 namespace qs {
 namespace {
 
 using namespace qs::testing;
+using namespace qs::crash;
 namespace fs = std::filesystem;
 
 const char* const kNewPassword = "a new password";
@@ -194,139 +195,6 @@ Inspection inspect(const Write& write, const std::string& folder) {
     return finish(isAfter ? Found::After : Found::Before, {});
 }
 
-struct Child {
-    bool killed = false;
-    int exitCode = -1;
-};
-
-Child runChild(const std::string& write, const std::string& folder, const std::string& log, long killAt) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LD_PRELOAD", QS_TRACE_SHIM, 1);
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-        ::setenv("QS_TRACE_DIR", folder.c_str(), 1);
-        ::setenv("QS_TRACE_LOG", log.c_str(), 1);
-        ::setenv("QS_KILL_AT", std::to_string(killAt).c_str(), 1);
-        ::execl(gProgram, gProgram, "--write", write.c_str(), folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Child child;
-    child.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return child;
-}
-
-struct Event {
-    std::uint32_t kind;
-    std::string name, other;
-    std::int64_t offset;
-    std::string data;
-};
-
-std::vector<Event> readTrace(const std::string& log) {
-    std::ifstream in(log, std::ios::binary);
-    std::vector<Event> events;
-    TraceEvent header;
-    while (in.read(reinterpret_cast<char*>(&header), sizeof header)) {
-        Event event{header.kind,
-                    std::string(header.nameLength, '\0'),
-                    std::string(header.otherLength, '\0'),
-                    header.offset,
-                    {}};
-        in.read(event.name.data(), header.nameLength);
-        in.read(event.other.data(), header.otherLength);
-        if (header.kind == kTraceWrite) {
-            event.data.resize(header.size);
-            in.read(event.data.data(), static_cast<std::streamsize>(header.size));
-        }
-        events.push_back(std::move(event));
-    }
-    return events;
-}
-
-// The disk as a power cut may leave it: files by number, with what reached
-// the disk and what the system cache holds; folder entries likewise.
-class Disk {
-public:
-    explicit Disk(const std::string& folder) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            files_.push_back({bytes, bytes});
-            durableNames_[entry.path().filename()] = cachedNames_[entry.path().filename()] = files_.size() - 1;
-        }
-    }
-
-    void apply(const Event& event) {
-        auto file = cachedNames_.find(event.name);
-        switch (event.kind) {
-            case kTraceCreate:
-                files_.push_back({});
-                cachedNames_[event.name] = files_.size() - 1;
-                break;
-            case kTraceWrite:
-                if (file == cachedNames_.end()) break;
-                if (std::string& bytes = files_[file->second].cached; true) {
-                    const auto end = static_cast<std::size_t>(event.offset) + event.data.size();
-                    if (bytes.size() < end) bytes.resize(end, '\0');
-                    bytes.replace(static_cast<std::size_t>(event.offset), event.data.size(), event.data);
-                }
-                break;
-            case kTraceTruncate:
-                if (file != cachedNames_.end())
-                    files_[file->second].cached.resize(static_cast<std::size_t>(event.offset), '\0');
-                break;
-            case kTraceSync:
-                if (file != cachedNames_.end()) files_[file->second].durable = files_[file->second].cached;
-                break;
-            case kTraceSyncFolder:
-                durableNames_ = cachedNames_;
-                break;
-            case kTraceUnlink:
-                cachedNames_.erase(event.name);
-                break;
-            case kTraceRename:
-                if (file == cachedNames_.end()) break;
-                cachedNames_[event.other] = file->second;
-                cachedNames_.erase(event.name);
-                break;
-        }
-    }
-
-    // The files whose unsynced bytes a power cut may keep or drop, each on
-    // its own.
-    std::vector<std::size_t> unsyncedFiles() const {
-        std::vector<std::size_t> numbers;
-        for (std::size_t number = 0; number < files_.size(); ++number)
-            if (files_[number].cached != files_[number].durable) numbers.push_back(number);
-        return numbers;
-    }
-
-    // Writes the disk into `folder`: the unsynced bytes of the files in
-    // `keptBytes` kept, the others' dropped, and the unsynced folder entries
-    // kept or dropped. The result names the state.
-    std::string materialize(const std::string& folder, const std::set<std::size_t>& keptBytes, bool keepEntries) const {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        std::string state;
-        for (const auto& [name, number] : keepEntries ? cachedNames_ : durableNames_) {
-            const std::string& bytes = keptBytes.contains(number) ? files_[number].cached : files_[number].durable;
-            std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-            state += name + '\0' + std::to_string(std::hash<std::string>{}(bytes)) + '\0';
-        }
-        return state;
-    }
-
-private:
-    struct File {
-        std::string durable, cached;
-    };
-    std::vector<File> files_;
-    std::map<std::string, std::size_t> durableNames_, cachedNames_;
-};
-
 struct Tally {
     int runs = 0, states = 0, lost = 0, unopenable = 0, wrong = 0;
     std::vector<std::string> failures;
@@ -371,7 +239,7 @@ TEST_P(CrashStates, AKillAtAnyFileCallLeavesTheRecordsFromBeforeOrAfter) {
     Tally tally;
     for (long killAt = 1;; ++killAt) {
         freshWorkFolder();
-        const Child child = runChild(write.name, work, log, killAt);
+        const Child child = RunTraced(gProgram, {"--write", write.name, work}, work, log, killAt);
         ++tally.runs;
         if (!child.killed) {
             ASSERT_EQ(child.exitCode, 0) << "the write failed without a kill";
@@ -398,10 +266,10 @@ TEST_P(CrashStates, AKillAtAnyFileCallLeavesTheRecordsFromBeforeOrAfter) {
 TEST_P(CrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
     const Write& write = writeNamed(GetParam());
     freshWorkFolder();
-    const Child child = runChild(write.name, work, log, 0);
+    const Child child = RunTraced(gProgram, {"--write", write.name, work}, work, log, 0);
     ASSERT_FALSE(child.killed);
     ASSERT_EQ(child.exitCode, 0);
-    const std::vector<Event> events = readTrace(log);
+    const std::vector<Event> events = ReadTrace(log);
     ASSERT_FALSE(events.empty());
 
     Disk disk(starting);

@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the file trace written by FileTraceShim: this header, then
-// the file's name in the traced folder (empty for the folder itself), the
-// other name (the target of a rename), then `size` bytes written.
+// the file's path under the traced folder (empty for the folder itself), the
+// other path (the target of a rename), then `size` bytes written.
 #include <stdint.h>
 
 enum {
@@ -10,8 +10,9 @@ enum {
     kTraceTruncate = 3,   // cut (or grown) to offset bytes
     kTraceSync = 4,       // the file's data reached the disk
     kTraceSyncFolder = 5, // the folder's entries reached the disk
-    kTraceUnlink = 6,
-    kTraceRename = 7, // name -> other
+    kTraceUnlink = 6,     // a file, or an empty folder, removed
+    kTraceRename = 7,     // name -> other
+    kTraceMkdir = 8,      // a folder came into being (empty)
 };
 
 struct TraceEvent {

@@ -1,0 +1,75 @@
+#include "exchange/core/ExportFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "exchange/core/ExportRecords.h"
+#include "store/Gbk.h"
+
+namespace qs::exchange {
+
+std::string SystemReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "没有写入权限";
+        case ENOSPC:
+            return "磁盘空间不够";
+        case EDQUOT:
+            return "磁盘配额已用完";
+        case EROFS:
+            return "文件系统只读";
+        case ENOENT:
+        case ENOTDIR:
+            return "文件夹不存在";
+        case EISDIR:
+            return "目标是一个文件夹";
+        case ENAMETOOLONG:
+            return "文件名太长";
+        case EIO:
+            return "磁盘读写错误";
+        case EMFILE:
+        case ENFILE:
+            return "打开的文件过多";
+        default:
+            return std::string("系统错误 ") + std::to_string(error) + "（" + std::strerror(error) + "）";
+    }
+}
+
+namespace {
+
+Outcome outcomeOf(const SafeFile& file) {
+    if (!file.message().empty()) return {file.message()};
+    if (file.target().empty() || file.target().back() == '/') return {"没有给出文件名"};
+    const char* step = "无法写入";
+    switch (file.failedStep()) {
+        case files::Step::None:
+            return {};
+        case files::Step::Create:
+            step = "无法在目标文件夹中写入";
+            break;
+        case files::Step::Write:
+            break;
+        case files::Step::Rename:
+            step = "无法替换";
+            break;
+    }
+    return {std::string(step) + "“" + file.target() + "”：" + SystemReason(file.error())};
+}
+
+} // namespace
+
+Outcome Commit(SafeFile& file) {
+    file.commit();
+    return outcomeOf(file);
+}
+
+Outcome Finish(SafeFile& file, const Scan& scan) {
+    if (scan.code != 0)
+        file.fail("无法读取记录：" + std::to_string(scan.code) + GbkToUtf8(StoreError(scan.code)).text);
+    else if (scan.records == 0)
+        file.fail(kNothingToExport);
+    return Commit(file);
+}
+
+} // namespace qs::exchange

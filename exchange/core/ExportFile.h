@@ -1,0 +1,29 @@
+#pragma once
+// An export's file, written through the program's one way of writing files
+// (files/SafeFile.h), and its failures said in the program's words.
+#include <string>
+
+#include "files/SafeFile.h"
+
+namespace qs::exchange {
+
+struct Scan;
+using files::SafeFile;
+
+// A failure said in the program's words (UTF-8), empty for none.
+struct Outcome {
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// The reason behind an errno value, in Chinese.
+std::string SystemReason(int error);
+
+// Commits the file: the outcome says why it failed.
+Outcome Commit(SafeFile& file);
+
+// The end of an export: a store that could not be read, or no record to
+// write (kNothingToExport), leaves the target alone; else Commit().
+Outcome Finish(SafeFile& file, const Scan& scan);
+
+} // namespace qs::exchange
