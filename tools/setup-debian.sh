@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
   # run

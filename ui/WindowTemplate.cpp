@@ -4,11 +4,14 @@
 
 #include <QDialog>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -64,9 +67,26 @@ WindowTemplate Detail() {
 
 namespace {
 
+// What the window manager's border and title bar add to the client area of a
+// framed window: the design's frame until a framed window has been shown,
+// then the frame that window was given.
+QSize& knownFrameExtra() {
+    static QSize extra(6, 29);
+    return extra;
+}
+
+bool hasFrame(const QWidget* window) {
+    return window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The frame becomes known only once the window manager has framed the shown
+// window: it is asked for every few milliseconds, for two seconds at most.
+constexpr int kFrameCheckInterval = 20;
+constexpr int kFrameChecks = 100;
+
 // Carries out the settings that need events: background, outline, keys and
-// dragging. It lives as a child of its window and filters the window's
-// events (and its picture boxes' mouse events when dragging is on).
+// dragging. A framed window is centred again once its real frame is known. It lives as a child of its window and
+// filters the window's events (and its picture boxes' mouse events when dragging is on).
 class WindowDecorator : public QObject {
 public:
     WindowDecorator(QWidget* window, const WindowTemplate& settings)
@@ -90,6 +110,11 @@ public:
             case QEvent::Resize:
                 if (watched == window_ && settings_.roundedOutline) window_->setMask(RoundedOutline(window_->size()));
                 return false;
+            case QEvent::Show:
+                if (watched != window_) return false;
+                if (settings_.frame != Frame::None && framePolls_ == 0) awaitFrame();
+                if (!WindowsPlaceThemselves()) stayOverOwner();
+                return false;
             case QEvent::KeyPress:
                 return watched == window_ && handleKey(static_cast<QKeyEvent*>(event));
             case QEvent::MouseButtonPress:
@@ -102,6 +127,36 @@ public:
     }
 
 private:
+    // Centres the window again by its outer size once the window manager has
+    // framed it, unless it was moved meanwhile. Later windows are centred by
+    // that frame from the start.
+    void awaitFrame() {
+        if (!WindowsPlaceThemselves()) return;
+        placedAt_ = window_->pos();
+        auto* poll = new QTimer(this);
+        poll->setInterval(kFrameCheckInterval);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            const QSize extra = window_->frameGeometry().size() - window_->size();
+            if (extra.isEmpty() && ++framePolls_ < kFrameChecks) return;
+            poll->deleteLater();
+            framePolls_ = kFrameChecks;
+            if (extra.isEmpty()) return;
+            knownFrameExtra() = extra;
+            if (window_->isVisible() && window_->pos() == placedAt_) CentreOnScreen(window_);
+        });
+        framePolls_ = 1;
+        poll->start();
+    }
+
+    // A modal window without a parent (the detail window) belongs to the
+    // window it was opened from, so that a compositor centres it there.
+    void stayOverOwner() {
+        QWindow* handle = window_->windowHandle();
+        QWindow* owner = QGuiApplication::focusWindow();
+        if (handle == nullptr || owner == nullptr || owner == handle || handle->transientParent() != nullptr) return;
+        if (window_->isModal()) handle->setTransientParent(owner);
+    }
+
     void paintBackground() {
         if (settings_.background.isNull()) return;
         QPainter painter(window_);
@@ -131,6 +186,11 @@ private:
         switch (mouse->type()) {
             case QEvent::MouseButtonPress:
                 if (mouse->button() != Qt::LeftButton) return false;
+                if (!WindowsPlaceThemselves()) {
+                    // The compositor moves the window; it only has to be asked.
+                    if (QWindow* handle = window_->windowHandle()) handle->startSystemMove();
+                    return true;
+                }
                 dragOffset_ = global - window_->frameGeometry().topLeft();
                 dragging_ = true;
                 return true;
@@ -149,6 +209,8 @@ private:
     WindowTemplate settings_;
     QPoint dragOffset_;
     bool dragging_ = false;
+    QPoint placedAt_;    // where the window was when it was first shown
+    int framePolls_ = 0; // kFrameChecks once the frame is known or given up on
 };
 
 Qt::WindowFlags frameFlags(const WindowTemplate& settings, bool isDialog) {
@@ -199,6 +261,41 @@ void SetWindowBackground(QWidget* window, const QPixmap& picture) {
         decorator = new WindowDecorator(window, plain);
     }
     decorator->setBackground(picture);
+    window->setPalette(SkinPalette());
+}
+
+QPalette SkinPalette() {
+    const QColor face(239, 239, 239);
+    const QColor light = face.lighter(150);
+    const QColor dark = face.darker(150);
+    const QColor mid = face.darker(130);
+    const QColor shadow = dark.darker(135);
+    const QColor disabledText(190, 190, 190);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+
+    QPalette palette(Qt::black, face, light, dark, mid, Qt::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Midlight, mid.lighter(110));
+    palette.setColor(QPalette::Shadow, shadow);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    palette.setColor(QPalette::Link, QColor(0, 0, 255));
+    palette.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+    palette.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    palette.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    palette.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    // Every role counts as set, so no change of the desktop's palette
+    // reaches the window or its controls.
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    return palette;
 }
 
 int RoundedCornerSize(QSize size) { return std::min(size.width() / 5, size.height() / 5); }
@@ -220,10 +317,17 @@ QRegion RoundedOutline(QSize size) {
     return outline;
 }
 
+bool WindowsPlaceThemselves() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() != nullptr ? window->screen() : QApplication::primaryScreen();
     if (screen == nullptr) return;
     QRect frame = window->frameGeometry();
+    // Before the window manager has framed the window, its frame is the one
+    // the last framed window got.
+    if (hasFrame(window) && frame.size() == window->size()) frame.setSize(frame.size() + knownFrameExtra());
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }

@@ -2,8 +2,10 @@
 // stretched background and the start position.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,12 +105,55 @@ TEST(WindowTemplateTest, OnlyTheSplashWindowStaysOffTheTaskbar) {
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST(WindowTemplateTest, StartsCentredOnTheScreen) {
-    QWidget window;
-    ApplyWindowTemplate(&window, windows::List());
-    const QPoint centre = window.screen()->availableGeometry().center();
-    EXPECT_NEAR(window.frameGeometry().center().x(), centre.x(), 1);
-    EXPECT_NEAR(window.frameGeometry().center().y(), centre.y(), 1);
+// A framed window is centred by its outer size, frame included, even before
+// the window manager has framed it (until then its frame is the design's).
+TEST(WindowTemplateTest, StartsCentredOnTheScreenFrameIncluded) {
+    const struct {
+        const char* name;
+        WindowTemplate settings;
+    } cases[] = {{"list", windows::List()}, {"main", windows::Main()}, {"account", windows::Account()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        ApplyWindowTemplate(&window, c.settings);
+        QRect outer(window.pos(), c.settings.size);
+        const QPoint centre = window.screen()->availableGeometry().center();
+        EXPECT_NEAR(outer.center().x(), centre.x(), 1);
+        EXPECT_NEAR(outer.center().y(), centre.y(), 1);
+    }
+}
+
+// A dark desktop palette, as a dark theme gives.
+QPalette darkPalette() {
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
+// Windows on the skin keep the light palette, before and after the desktop's
+// palette turns dark; a dialog opened over them follows the desktop.
+TEST(WindowTemplateTest, SkinnedWindowsKeepTheirLightPaletteAndDialogsFollowTheDesktop) {
+    const QPalette before = QApplication::palette();
+    QWidget early;
+    auto* earlyLabel = new TransparentLabel(QStringLiteral("姓名"), &early);
+    SetWindowBackground(&early, QPixmap(10, 10));
+    QApplication::setPalette(darkPalette());
+    QWidget late;
+    auto* lateBox = new QLineEdit(&late);
+    SetWindowBackground(&late, QPixmap(10, 10));
+    QDialog dialog(&late);
+    auto* dialogLabel = new QLabel(QStringLiteral("文件名"), &dialog);
+
+    EXPECT_EQ(earlyLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(lateBox->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(lateBox->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(late.palette(), SkinPalette());
+    EXPECT_EQ(dialogLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QApplication::setPalette(before);
 }
 
 TEST(WindowTemplateTest, EscFromAnyControlIsACloseRequestTheWindowMayRefuse) {
