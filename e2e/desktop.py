@@ -92,11 +92,12 @@ class Desktop:
         subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None):
+    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None):
         """Starts the installed program; `wrapper` runs it (for instance in
         a mount namespace of its own), `file_size_limit` caps the size of
         every file it writes, like a disk that is full; `runtime` gives it
-        a runtime folder of its own."""
+        a runtime folder of its own; `environment` changes its environment
+        (a value of None removes the variable)."""
         def limit():
             if file_size_limit is not None:
                 import resource
@@ -104,6 +105,13 @@ class Desktop:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         log = open(os.path.join(self.artefacts, label + '.log'), 'ab')
         env = self.env if runtime is None else dict(self.env, XDG_RUNTIME_DIR=runtime)
+        if environment:
+            env = dict(env)
+            for name, value in environment.items():
+                if value is None:
+                    env.pop(name, None)
+                else:
+                    env[name] = value
         process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=env,
                                    cwd=self.tmp, stdout=log, stderr=log, preexec_fn=limit)
         self.processes.append(process)
@@ -195,6 +203,20 @@ class Desktop:
 
     def absent(self, name, exact=True):
         return not self.find(name, exact)
+
+    def property(self, window, name):
+        """The window's X property as xprop prints it ("NAME(TYPE) = value")."""
+        return subprocess.run(['xprop', '-id', str(window), name], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
+
+    def outer_geometry(self, window):
+        """The window with the frame the window manager gave it."""
+        x, y, width, height = self.geometry(window)
+        extents = self.property(window, '_NET_FRAME_EXTENTS')
+        if '=' not in extents:
+            return x, y, width, height
+        left, right, top, bottom = (int(v) for v in extents.split('=', 1)[1].split(','))
+        return x - left, y - top, width + left + right, height + top + bottom
 
     # --- input -------------------------------------------------------------
 

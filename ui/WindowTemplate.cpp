@@ -262,6 +262,13 @@ void SetWindowBackground(QWidget* window, const QPixmap& picture) {
     }
     decorator->setBackground(picture);
     window->setPalette(SkinPalette());
+    // A control with a style sheet of its own does not inherit its window's
+    // palette: it is given the skin's directly, keeping the colours it set.
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->window() != window || !control->testAttribute(Qt::WA_StyleSheet)) continue;
+        control->setPalette(control->testAttribute(Qt::WA_SetPalette) ? control->palette().resolve(SkinPalette())
+                                                                      : SkinPalette());
+    }
 }
 
 QPalette SkinPalette() {

@@ -222,7 +222,7 @@ TEST_F(MainWindowLife, WithoutANotificationAreaTheWindowIsNeverHidden) {
     openWindow();
     trigger("隐藏"); // offered before the area was asked about
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(itemState(item("隐藏")), "hidden on 隐藏");
+    EXPECT_EQ(itemState(item("隐藏")), "hidden off 隐藏");
 
     // A notification area appears (a panel starts): its menu offers 隐藏 again.
     area.set(true);

@@ -1,6 +1,7 @@
 // The windows drawn on the skin stay readable under a dark desktop palette:
 // each label's text against the skin behind it, and each box's text against
 // the box, measured from grabs of the real windows.
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,23 +48,30 @@ QRgb mostDistinct(const QImage& with, const QImage& without, const QRect& area) 
     return found;
 }
 
-// The text of the label against the worst spot of what lies behind it: the
-// window grabbed with the label and without it.
-double labelContrast(QWidget* window, QLabel* label) {
+struct LabelLook {
+    QRgb text;       // the colour its glyphs are drawn in
+    double contrast; // against the worst spot of the skin behind them
+};
+
+// The window grabbed with the label and without it: the label's text colour
+// and its contrast to the skin right under its glyphs.
+LabelLook labelLook(QWidget* window, QLabel* label) {
     const QImage with = window->grab().toImage();
     label->hide();
     const QImage without = window->grab().toImage();
     label->show();
     const QRect area = QRect(label->mapTo(window, QPoint(0, 0)), label->size()) & with.rect();
     const QRgb text = mostDistinct(with, without, area);
+    // The skin right under the text: where the label changes the window.
     double worst = std::numeric_limits<double>::max();
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) worst = std::min(worst, contrast(text, without.pixel(x, y)));
-    return worst;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) worst = std::min(worst, contrast(text, without.pixel(x, y)));
+    return {text, worst};
 }
 
 // A box's text against the box: its most common colour is its face.
-double boxContrast(QLineEdit* box) {
+double boxContrast(QWidget* box) {
     const QImage image = box->grab().toImage();
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
@@ -79,18 +87,34 @@ double boxContrast(QLineEdit* box) {
 }
 
 // Every shown label with text, and every shown box with text, of the window.
+// A label whose colour the window's design gives (a title on the title
+// strip) keeps exactly that colour; the others, drawn in the palette's
+// text colour, stand out from the skin by more than 4.5:1.
 void expectReadable(QWidget* window, const char* name) {
     SCOPED_TRACE(name);
     int measured = 0;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty() || label->window() != window) continue;
-        EXPECT_GT(labelContrast(window, label), 4.5) << label->objectName().toStdString() << " "
-                                                     << label->text().toStdString();
+        const LabelLook look = labelLook(window, label);
+        const std::string what = label->objectName().toStdString() + " " + label->text().toStdString();
+        if (label->testAttribute(Qt::WA_SetPalette)) {
+            const QColor designed = label->palette().color(QPalette::WindowText);
+            EXPECT_LE(std::abs(qRed(look.text) - designed.red()) + std::abs(qGreen(look.text) - designed.green()) +
+                          std::abs(qBlue(look.text) - designed.blue()),
+                      24)
+                << what << " " << QColor(look.text).name().toStdString();
+        } else {
+            EXPECT_GT(look.contrast, 4.5) << what;
+        }
         ++measured;
     }
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (!box->isVisibleTo(window) || box->text().isEmpty() || box->window() != window) continue;
-        EXPECT_GT(boxContrast(box), 4.5) << box->objectName().toStdString();
+        QWidget* whole = box;
+        if (auto* spinBox = qobject_cast<QAbstractSpinBox*>(box->parentWidget())) whole = spinBox; // a date box
+        // A disabled box is greyed out on purpose.
+        if (!whole->isVisibleTo(window) || !whole->isEnabled() || box->text().isEmpty() || box->window() != window)
+            continue;
+        EXPECT_GT(boxContrast(whole), 4.5) << whole->objectName().toStdString();
         ++measured;
     }
     EXPECT_GT(measured, 5);
