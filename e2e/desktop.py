@@ -210,8 +210,13 @@ class Desktop:
                               capture_output=True, text=True).stdout.strip()
 
     def outer_geometry(self, window):
-        """The window with the frame the window manager gave it."""
-        x, y, width, height = self.geometry(window)
+        """The window with the frame the window manager gave it. (xdotool
+        adds the client's offset inside its frame to the position it gives.)"""
+        info = subprocess.run(['xwininfo', '-id', str(window)], env=self.env, capture_output=True,
+                              text=True).stdout
+        values = dict(line.strip().split(':', 1) for line in info.splitlines() if ':' in line)
+        x, y = int(values['Absolute upper-left X']), int(values['Absolute upper-left Y'])
+        width, height = int(values['Width']), int(values['Height'])
         extents = self.property(window, '_NET_FRAME_EXTENTS')
         if '=' not in extents:
             return x, y, width, height

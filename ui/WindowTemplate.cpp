@@ -137,10 +137,11 @@ private:
         poll->setInterval(kFrameCheckInterval);
         connect(poll, &QTimer::timeout, this, [this, poll] {
             const QSize extra = window_->frameGeometry().size() - window_->size();
-            if (extra.isEmpty() && ++framePolls_ < kFrameChecks) return;
+            const bool known = extra.width() > 0 || extra.height() > 0;
+            if (!known && ++framePolls_ < kFrameChecks) return;
             poll->deleteLater();
             framePolls_ = kFrameChecks;
-            if (extra.isEmpty()) return;
+            if (!known) return;
             knownFrameExtra() = extra;
             if (window_->isVisible() && window_->pos() == placedAt_) CentreOnScreen(window_);
         });
