@@ -28,8 +28,9 @@ def ere_escape(text):
 
 
 class Desktop:
-    def __init__(self, name, build_dir, artefacts_root, tools_dir):
+    def __init__(self, name, build_dir, artefacts_root, tools_dir, screen=None):
         self.name = name
+        self.screen = screen or SCREEN
         self.build_dir = build_dir
         self.tools_dir = tools_dir
         self.artefacts = os.path.join(artefacts_root, name)
@@ -54,7 +55,7 @@ class Desktop:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % self.screen,
              '-nolisten', 'tcp', '-noreset'],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
