@@ -2,7 +2,10 @@
 
 #include "ui/PictureBox.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qs::ui {
 
@@ -83,6 +87,78 @@ bool hasFrame(const QWidget* window) {
 // window: it is asked for every few milliseconds, for two seconds at most.
 constexpr int kFrameCheckInterval = 20;
 constexpr int kFrameChecks = 100;
+
+// Draws the frame of a box with a scrolling area (工作备注) once more, over
+// the box's viewport. At a fractional scale (1.25, 1.5, 1.75) the viewport's
+// rounded device rectangle covers the frame's left and bottom lines.
+class FrameOverlay : public QWidget {
+public:
+    explicit FrameOverlay(QFrame* box) : QWidget(box), box_(box) {
+        setObjectName(QStringLiteral("qsFrameOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(box->rect());
+        box->installEventFilter(this);
+        raise();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::Resize) setGeometry(box_->rect());
+        if (watched == box_ && event->type() == QEvent::ChildAdded) raise();
+        return false;
+    }
+
+protected:
+    // The box's own frame, redrawn on whole device pixels: at whole scales
+    // it is the same picture.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QTransform toDevice = painter.deviceTransform();
+        if (!toDevice.isInvertible()) return;
+        const QRectF device = toDevice.mapRect(QRectF(rect()));
+        const QRect pixels(
+            QPoint(int(std::ceil(device.left() - 0.01)), int(std::ceil(device.top() - 0.01))),
+            QPoint(int(std::floor(device.right() + 0.01)) - 1, int(std::floor(device.bottom() + 0.01)) - 1));
+        const int line = std::max(1, int(std::lround(toDevice.m11())));
+        const QTransform toLogical = toDevice.inverted();
+        const auto fill = [&](const QRect& area, const QColor& colour) {
+            painter.fillRect(toLogical.mapRect(QRectF(area)), colour);
+        };
+        const QImage edges = styleFrame();
+        fill(QRect(pixels.left(), pixels.top(), pixels.width(), line), edges.pixelColor(4, 0));
+        fill(QRect(pixels.left(), pixels.bottom() - line + 1, pixels.width(), line), edges.pixelColor(4, 7));
+        fill(QRect(pixels.left(), pixels.top(), line, pixels.height()), edges.pixelColor(0, 4));
+        fill(QRect(pixels.right() - line + 1, pixels.top(), line, pixels.height()), edges.pixelColor(7, 4));
+    }
+
+    // The style's frame of the box, drawn on 8 x 8 pixels: the colour of each
+    // edge is read from it.
+    QImage styleFrame() const {
+        QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::white);
+        QPainter painter(&probe);
+        QStyleOptionFrame option;
+        option.initFrom(box_);
+        option.rect = probe.rect();
+        option.lineWidth = box_->lineWidth();
+        option.midLineWidth = box_->midLineWidth();
+        option.frameShape = box_->frameShape();
+        option.state |= QStyle::State_Sunken;
+        box_->style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, box_);
+        return probe;
+    }
+
+private:
+    QFrame* box_;
+};
+
+void keepFramesWhole(QWidget* window) {
+    for (QAbstractScrollArea* box : window->findChildren<QAbstractScrollArea*>()) {
+        if (box->window() != window || box->frameShape() != QFrame::StyledPanel) continue;
+        if (box->findChild<FrameOverlay*>(QStringLiteral("qsFrameOverlay"), Qt::FindDirectChildrenOnly)) continue;
+        new FrameOverlay(box);
+    }
+}
 
 // Carries out the settings that need events: background, outline, keys and
 // dragging. A framed window is centred again once its real frame is known. It lives as a child of its window and
@@ -263,6 +339,7 @@ void SetWindowBackground(QWidget* window, const QPixmap& picture) {
     }
     decorator->setBackground(picture);
     window->setPalette(SkinPalette());
+    keepFramesWhole(window);
     // A control with a style sheet of its own does not inherit its window's
     // palette: it is given the skin's directly, keeping the colours it set.
     for (QWidget* control : window->findChildren<QWidget*>()) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -154,6 +155,41 @@ TEST(WindowTemplateTest, SkinnedWindowsKeepTheirLightPaletteAndDialogsFollowTheD
     EXPECT_EQ(late.palette(), SkinPalette());
     EXPECT_EQ(dialogLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
     QApplication::setPalette(before);
+}
+
+// The notes box of the main window, drawn at each scale: its left and
+// bottom frame lines show (at 1.5 the box's own area used to cover them).
+TEST(WindowTemplateTest, BoxFramesStayWholeAtEveryScale) {
+    QWidget window;
+    window.resize(612, 488);
+    auto* notes = new QPlainTextEdit(&window);
+    const QRect box(79, 143, 308, 250);
+    notes->setGeometry(box);
+    notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPixmap skin(8, 8);
+    skin.fill(QColor(236, 242, 250));
+    SetWindowBackground(&window, skin);
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(scale);
+        QPixmap picture((QSizeF(window.size()) * scale).toSize());
+        picture.setDevicePixelRatio(scale);
+        window.render(&picture);
+        const QImage image = picture.toImage();
+        // A line is there when some device row (column) across the edge is
+        // drawn darker than the white box and the light skin.
+        const auto lineAcross = [&](int from, int to, auto pixelAt) {
+            for (int k = from; k <= to; ++k)
+                if (qGray(pixelAt(k)) < 215) return true;
+            return false;
+        };
+        const int middleX = int((box.left() + 100) * scale), middleY = int((box.top() + 100) * scale);
+        EXPECT_TRUE(lineAcross(int((box.bottom() - 1) * scale), int((box.bottom() + 2) * scale), [&](int y) {
+            return image.pixel(middleX, y);
+        })) << "bottom";
+        EXPECT_TRUE(lineAcross(int((box.left() - 1) * scale), int((box.left() + 1) * scale), [&](int x) {
+            return image.pixel(x, middleY);
+        })) << "left";
+    }
 }
 
 TEST(WindowTemplateTest, EscFromAnyControlIsACloseRequestTheWindowMayRefuse) {
