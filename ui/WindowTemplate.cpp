@@ -161,8 +161,9 @@ void keepFramesWhole(QWidget* window) {
 }
 
 // Carries out the settings that need events: background, outline, keys and
-// dragging. A framed window is centred again once its real frame is known. It lives as a child of its window and
-// filters the window's events (and its picture boxes' mouse events when dragging is on).
+// dragging, and centres a framed window again once its real frame is known.
+// It lives as a child of its window and filters the window's events (and its
+// picture boxes' mouse events when dragging is on).
 class WindowDecorator : public QObject {
 public:
     WindowDecorator(QWidget* window, const WindowTemplate& settings)
