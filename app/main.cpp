@@ -12,9 +12,15 @@
 #include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramEnd.h"
+#include "ui/WindowNames.h"
 #include "views/ListWindow.h"
 
 int main(int argc, char* argv[]) {
+    // X11 first, also on a Wayland desktop (through its XWayland), where the
+    // windows can place themselves; native Wayland only without an X server.
+    // QT_QPA_PLATFORM (or -platform) chooses otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    qs::ui::WriteWindowNamesInUtf8();
     QApplication app(argc, argv);
     qs::ui::InstallFontSubstitutions();
     qs::ui::UseDefaultGuiFont();

@@ -28,8 +28,9 @@ def ere_escape(text):
 
 
 class Desktop:
-    def __init__(self, name, build_dir, artefacts_root, tools_dir):
+    def __init__(self, name, build_dir, artefacts_root, tools_dir, screen=None):
         self.name = name
+        self.screen = screen or SCREEN
         self.build_dir = build_dir
         self.tools_dir = tools_dir
         self.artefacts = os.path.join(artefacts_root, name)
@@ -54,7 +55,7 @@ class Desktop:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % self.screen,
              '-nolisten', 'tcp', '-noreset'],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -92,11 +93,12 @@ class Desktop:
         subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None):
+    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None):
         """Starts the installed program; `wrapper` runs it (for instance in
         a mount namespace of its own), `file_size_limit` caps the size of
         every file it writes, like a disk that is full; `runtime` gives it
-        a runtime folder of its own."""
+        a runtime folder of its own; `environment` changes its environment
+        (a value of None removes the variable)."""
         def limit():
             if file_size_limit is not None:
                 import resource
@@ -104,6 +106,13 @@ class Desktop:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         log = open(os.path.join(self.artefacts, label + '.log'), 'ab')
         env = self.env if runtime is None else dict(self.env, XDG_RUNTIME_DIR=runtime)
+        if environment:
+            env = dict(env)
+            for name, value in environment.items():
+                if value is None:
+                    env.pop(name, None)
+                else:
+                    env[name] = value
         process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=env,
                                    cwd=self.tmp, stdout=log, stderr=log, preexec_fn=limit)
         self.processes.append(process)
@@ -195,6 +204,25 @@ class Desktop:
 
     def absent(self, name, exact=True):
         return not self.find(name, exact)
+
+    def property(self, window, name):
+        """The window's X property as xprop prints it ("NAME(TYPE) = value")."""
+        return subprocess.run(['xprop', '-id', str(window), name], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
+
+    def outer_geometry(self, window):
+        """The window with the frame the window manager gave it. (xdotool
+        adds the client's offset inside its frame to the position it gives.)"""
+        info = subprocess.run(['xwininfo', '-id', str(window)], env=self.env, capture_output=True,
+                              text=True).stdout
+        values = dict(line.strip().split(':', 1) for line in info.splitlines() if ':' in line)
+        x, y = int(values['Absolute upper-left X']), int(values['Absolute upper-left Y'])
+        width, height = int(values['Width']), int(values['Height'])
+        extents = self.property(window, '_NET_FRAME_EXTENTS')
+        if '=' not in extents:
+            return x, y, width, height
+        left, right, top, bottom = (int(v) for v in extents.split('=', 1)[1].split(','))
+        return x - left, y - top, width + left + right, height + top + bottom
 
     # --- input -------------------------------------------------------------
 

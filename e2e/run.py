@@ -30,7 +30,8 @@ def main():
     options = parser.parse_args()
 
     scenario = importlib.import_module('scenario_' + options.scenario)
-    desktop = Desktop(options.scenario, options.build_dir, options.artefacts, options.tools_dir)
+    desktop = Desktop(options.scenario, options.build_dir, options.artefacts, options.tools_dir,
+                      screen=getattr(scenario, 'SCREEN', None))
     started = time.monotonic()
     passed = False
     try:

@@ -16,6 +16,7 @@
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
+#include "ui/SystemTray.h"
 #include "ui/TrayActivation.h"
 #include "ui/WindowTemplate.h"
 #include "ui/effects/WindowEffects.h"
@@ -92,21 +93,38 @@ void MainWindow::createTrayIcon() {
     // On StatusNotifierItem hosts a left click is the one activation there
     // is: it shows the window as a double click does elsewhere.
     const ui::TrayKind kind = ui::CurrentTrayKind();
-    connect(tray_, &QSystemTrayIcon::activated, this, [this, kind](QSystemTrayIcon::ActivationReason reason) {
-        switch (ui::TrayRequestOf(reason, kind)) {
-            case ui::TrayRequest::Show:
-                trayDoubleClicked();
-                break;
-            case ui::TrayRequest::Menu:
-                trayRightClicked(QCursor::pos());
-                break;
-            case ui::TrayRequest::Nothing:
-                break;
-        }
-    });
+    // Where windows cannot place themselves (Wayland) the pointer's position
+    // is not known either: the notification area shows the menu itself.
+    const bool menuByHand = ui::WindowsPlaceThemselves();
+    if (!menuByHand) tray_->setContextMenu(ui_->trayMenu);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this, kind, menuByHand](QSystemTrayIcon::ActivationReason reason) {
+                switch (ui::TrayRequestOf(reason, kind)) {
+                    case ui::TrayRequest::Show:
+                        trayDoubleClicked();
+                        break;
+                    case ui::TrayRequest::Menu:
+                        if (menuByHand) trayRightClicked(QCursor::pos());
+                        break;
+                    case ui::TrayRequest::Nothing:
+                        break;
+                }
+            });
+    // 隐藏 is offered only while a notification area exists to bring the
+    // window back from.
+    connect(ui_->trayMenu, &QMenu::aboutToShow, this, &MainWindow::offerHidingIfTrayExists);
     // Shown even while no notification area exists: the icon then appears as
     // soon as one does (a panel that starts after the program or restarts).
     tray_->show();
+}
+
+void MainWindow::offerHidingIfTrayExists() { ui::SetItemVisible(ui_->hideAction, ui::SystemTrayAvailable()); }
+
+// A window hidden to a notification area that went away (a panel that quit)
+// comes back: nothing else could show it again.
+void MainWindow::comeBackWithoutTray() {
+    const bool hiddenToTray = ui_->showAction->isVisible() && ui_->showAction->isEnabled() && !isVisible();
+    if (hiddenToTray && !listWindowIsOpen() && !ui::SystemTrayAvailable()) showWindow();
 }
 
 // The caption and the date part of the status bar keep the day the window
@@ -162,6 +180,7 @@ QMenu* MainWindow::trayMenu() const { return ui_->trayMenu; }
 
 void MainWindow::onClockTick() {
     clock_->setInterval(1000);
+    comeBackWithoutTray();
     ui_->状态条1->setPartText(2, ClockText(CurrentDateTime()));
 }
 
@@ -191,6 +210,7 @@ void MainWindow::trayRightClicked(const QPoint& pointer) {
     raise();
     activateWindow();
     QMenu* menu = ui_->trayMenu;
+    offerHidingIfTrayExists(); // before the menu's size is taken
     menu->exec(QPoint(pointer.x() - 5 - menu->sizeHint().width(), pointer.y() - 5));
 }
 
@@ -201,6 +221,8 @@ void MainWindow::showWindow() {
 }
 
 void MainWindow::hideWindow() {
+    offerHidingIfTrayExists();
+    if (!ui::SystemTrayAvailable()) return;
     hide();
     ui::SetItemEnabled(ui_->showAction, true);
     ui::SetItemVisible(ui_->showAction, true);

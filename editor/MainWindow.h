@@ -95,6 +95,8 @@ private:
     void importRecords();
     void showWindow();
     void hideWindow();
+    void offerHidingIfTrayExists();
+    void comeBackWithoutTray();
 
     bool askToClose();
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
   libicu-dev nlohmann-json3-dev
@@ -16,6 +16,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
+  weston qt6-wayland
   python3 python3-pil
   python3-openpyxl python3-icalendar poppler-utils strace
 )

@@ -1,10 +1,13 @@
 #include "ui/MessageBox.h"
 
+#include "ui/WindowTemplate.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 #include <utility>
 
 namespace qs::ui {
@@ -38,7 +41,15 @@ Answer showRealBox(const MessageBoxRequest& request) {
     QMessageBox box(toolkitIcon(request.icon), request.title, displayText(request.text), QMessageBox::NoButton,
                     request.owner);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(request.owned ? Qt::WindowModal : Qt::ApplicationModal);
+    // Window-modal boxes lose their title bar on Wayland compositors; there
+    // every box is modal to the program, and one without an owner is still
+    // given the active window as its transient parent, to be centred on it.
+    const bool placesItself = WindowsPlaceThemselves();
+    box.setWindowModality(request.owned && placesItself ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!placesItself && request.owner.isNull() && QGuiApplication::focusWindow() != nullptr) {
+        box.winId();
+        box.windowHandle()->setTransientParent(QGuiApplication::focusWindow());
+    }
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     // Ctrl+C copies the title and the text, so that a message can be pasted

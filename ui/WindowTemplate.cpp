@@ -2,15 +2,22 @@
 
 #include "ui/PictureBox.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qs::ui {
 
@@ -64,9 +71,99 @@ WindowTemplate Detail() {
 
 namespace {
 
+// What the window manager's border and title bar add to the client area of a
+// framed window: the design's frame until a framed window has been shown,
+// then the frame that window was given.
+QSize& knownFrameExtra() {
+    static QSize extra(6, 29);
+    return extra;
+}
+
+bool hasFrame(const QWidget* window) {
+    return window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The frame becomes known only once the window manager has framed the shown
+// window: it is asked for every few milliseconds, for two seconds at most.
+constexpr int kFrameCheckInterval = 20;
+constexpr int kFrameChecks = 100;
+
+// Draws the frame of a box with a scrolling area (工作备注) once more, over
+// the box's viewport. At a fractional scale (1.25, 1.5, 1.75) the viewport's
+// rounded device rectangle covers the frame's left and bottom lines.
+class FrameOverlay : public QWidget {
+public:
+    explicit FrameOverlay(QFrame* box) : QWidget(box), box_(box) {
+        setObjectName(QStringLiteral("qsFrameOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(box->rect());
+        box->installEventFilter(this);
+        raise();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::Resize) setGeometry(box_->rect());
+        if (watched == box_ && event->type() == QEvent::ChildAdded) raise();
+        return false;
+    }
+
+protected:
+    // The box's own frame, redrawn on whole device pixels: at whole scales
+    // it is the same picture.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QTransform toDevice = painter.deviceTransform();
+        if (!toDevice.isInvertible()) return;
+        const QRectF device = toDevice.mapRect(QRectF(rect()));
+        const QRect pixels(
+            QPoint(int(std::ceil(device.left() - 0.01)), int(std::ceil(device.top() - 0.01))),
+            QPoint(int(std::floor(device.right() + 0.01)) - 1, int(std::floor(device.bottom() + 0.01)) - 1));
+        const int line = std::max(1, int(std::lround(toDevice.m11())));
+        const QTransform toLogical = toDevice.inverted();
+        const auto fill = [&](const QRect& area, const QColor& colour) {
+            painter.fillRect(toLogical.mapRect(QRectF(area)), colour);
+        };
+        const QImage edges = styleFrame();
+        fill(QRect(pixels.left(), pixels.top(), pixels.width(), line), edges.pixelColor(4, 0));
+        fill(QRect(pixels.left(), pixels.bottom() - line + 1, pixels.width(), line), edges.pixelColor(4, 7));
+        fill(QRect(pixels.left(), pixels.top(), line, pixels.height()), edges.pixelColor(0, 4));
+        fill(QRect(pixels.right() - line + 1, pixels.top(), line, pixels.height()), edges.pixelColor(7, 4));
+    }
+
+    // The style's frame of the box, drawn on 8 x 8 pixels: the colour of each
+    // edge is read from it.
+    QImage styleFrame() const {
+        QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::white);
+        QPainter painter(&probe);
+        QStyleOptionFrame option;
+        option.initFrom(box_);
+        option.rect = probe.rect();
+        option.lineWidth = box_->lineWidth();
+        option.midLineWidth = box_->midLineWidth();
+        option.frameShape = box_->frameShape();
+        option.state |= QStyle::State_Sunken;
+        box_->style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, box_);
+        return probe;
+    }
+
+private:
+    QFrame* box_;
+};
+
+void keepFramesWhole(QWidget* window) {
+    for (QAbstractScrollArea* box : window->findChildren<QAbstractScrollArea*>()) {
+        if (box->window() != window || box->frameShape() != QFrame::StyledPanel) continue;
+        if (box->findChild<FrameOverlay*>(QStringLiteral("qsFrameOverlay"), Qt::FindDirectChildrenOnly)) continue;
+        new FrameOverlay(box);
+    }
+}
+
 // Carries out the settings that need events: background, outline, keys and
-// dragging. It lives as a child of its window and filters the window's
-// events (and its picture boxes' mouse events when dragging is on).
+// dragging, and centres a framed window again once its real frame is known.
+// It lives as a child of its window and filters the window's events (and its
+// picture boxes' mouse events when dragging is on).
 class WindowDecorator : public QObject {
 public:
     WindowDecorator(QWidget* window, const WindowTemplate& settings)
@@ -90,6 +187,11 @@ public:
             case QEvent::Resize:
                 if (watched == window_ && settings_.roundedOutline) window_->setMask(RoundedOutline(window_->size()));
                 return false;
+            case QEvent::Show:
+                if (watched != window_) return false;
+                if (settings_.frame != Frame::None && framePolls_ == 0) awaitFrame();
+                if (!WindowsPlaceThemselves()) stayOverOwner();
+                return false;
             case QEvent::KeyPress:
                 return watched == window_ && handleKey(static_cast<QKeyEvent*>(event));
             case QEvent::MouseButtonPress:
@@ -102,6 +204,37 @@ public:
     }
 
 private:
+    // Centres the window again by its outer size once the window manager has
+    // framed it, unless it was moved meanwhile. Later windows are centred by
+    // that frame from the start.
+    void awaitFrame() {
+        if (!WindowsPlaceThemselves()) return;
+        placedAt_ = window_->pos();
+        auto* poll = new QTimer(this);
+        poll->setInterval(kFrameCheckInterval);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            const QSize extra = window_->frameGeometry().size() - window_->size();
+            const bool known = extra.width() > 0 || extra.height() > 0;
+            if (!known && ++framePolls_ < kFrameChecks) return;
+            poll->deleteLater();
+            framePolls_ = kFrameChecks;
+            if (!known) return;
+            knownFrameExtra() = extra;
+            if (window_->isVisible() && window_->pos() == placedAt_) CentreOnScreen(window_);
+        });
+        framePolls_ = 1;
+        poll->start();
+    }
+
+    // A modal window without a parent (the detail window) belongs to the
+    // window it was opened from, so that a compositor centres it there.
+    void stayOverOwner() {
+        QWindow* handle = window_->windowHandle();
+        QWindow* owner = QGuiApplication::focusWindow();
+        if (handle == nullptr || owner == nullptr || owner == handle || handle->transientParent() != nullptr) return;
+        if (window_->isModal()) handle->setTransientParent(owner);
+    }
+
     void paintBackground() {
         if (settings_.background.isNull()) return;
         QPainter painter(window_);
@@ -131,6 +264,11 @@ private:
         switch (mouse->type()) {
             case QEvent::MouseButtonPress:
                 if (mouse->button() != Qt::LeftButton) return false;
+                if (!WindowsPlaceThemselves()) {
+                    // The compositor moves the window; it only has to be asked.
+                    if (QWindow* handle = window_->windowHandle()) handle->startSystemMove();
+                    return true;
+                }
                 dragOffset_ = global - window_->frameGeometry().topLeft();
                 dragging_ = true;
                 return true;
@@ -149,6 +287,8 @@ private:
     WindowTemplate settings_;
     QPoint dragOffset_;
     bool dragging_ = false;
+    QPoint placedAt_;    // where the window was when it was first shown
+    int framePolls_ = 0; // kFrameChecks once the frame is known or given up on
 };
 
 Qt::WindowFlags frameFlags(const WindowTemplate& settings, bool isDialog) {
@@ -199,6 +339,49 @@ void SetWindowBackground(QWidget* window, const QPixmap& picture) {
         decorator = new WindowDecorator(window, plain);
     }
     decorator->setBackground(picture);
+    window->setPalette(SkinPalette());
+    keepFramesWhole(window);
+    // A control with a style sheet of its own does not inherit its window's
+    // palette: it is given the skin's directly, keeping the colours it set.
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->window() != window || !control->testAttribute(Qt::WA_StyleSheet)) continue;
+        control->setPalette(control->testAttribute(Qt::WA_SetPalette) ? control->palette().resolve(SkinPalette())
+                                                                      : SkinPalette());
+    }
+}
+
+QPalette SkinPalette() {
+    const QColor face(239, 239, 239);
+    const QColor light = face.lighter(150);
+    const QColor dark = face.darker(150);
+    const QColor mid = face.darker(130);
+    const QColor shadow = dark.darker(135);
+    const QColor disabledText(190, 190, 190);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+
+    QPalette palette(Qt::black, face, light, dark, mid, Qt::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Midlight, mid.lighter(110));
+    palette.setColor(QPalette::Shadow, shadow);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    palette.setColor(QPalette::Link, QColor(0, 0, 255));
+    palette.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+    palette.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    palette.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    palette.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    // Every role counts as set, so no change of the desktop's palette
+    // reaches the window or its controls.
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    return palette;
 }
 
 int RoundedCornerSize(QSize size) { return std::min(size.width() / 5, size.height() / 5); }
@@ -220,10 +403,17 @@ QRegion RoundedOutline(QSize size) {
     return outline;
 }
 
+bool WindowsPlaceThemselves() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() != nullptr ? window->screen() : QApplication::primaryScreen();
     if (screen == nullptr) return;
     QRect frame = window->frameGeometry();
+    // Before the window manager has framed the window, its frame is the one
+    // the last framed window got.
+    if (hasFrame(window) && frame.size() == window->size()) frame.setSize(frame.size() + knownFrameExtra());
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }

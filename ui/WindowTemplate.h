@@ -6,6 +6,7 @@
 //   ApplyWindowTemplate(this, windows::Login());
 //   SetWindowBackground(this, LoginBackgroundPicture());
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QRegion>
 #include <QSize>
@@ -56,8 +57,16 @@ QSize ClientSize(const WindowTemplate& settings);
 // the window may refuse.
 void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings);
 
-// The window background, stretched over the whole client area.
+// The window background, stretched over the whole client area. The window
+// also takes SkinPalette(): its labels and boxes lie on the light skin.
 void SetWindowBackground(QWidget* window, const QPixmap& picture);
+
+// The fixed light palette of the windows drawn on the skin pictures: black
+// text, white boxes, light grey faces, whatever the desktop's palette is (a
+// dark desktop palette would put white labels on the light skin). Windows
+// opened over a skinned window (dialogs, pop-ups, message boxes) do not
+// inherit it and follow the desktop's palette.
+QPalette SkinPalette();
 
 // e = min(width / 5, height / 5), integer division.
 int RoundedCornerSize(QSize size);
@@ -68,5 +77,10 @@ int RoundedCornerSize(QSize size);
 QRegion RoundedOutline(QSize size);
 
 void CentreOnScreen(QWidget* window);
+
+// False where the window system places the windows itself and ignores the
+// positions they ask for (Wayland): there windows are not centred, dragged
+// by hand, grown, slid or faded, and dialogs rely on their transient parent.
+bool WindowsPlaceThemselves();
 
 } // namespace qs::ui

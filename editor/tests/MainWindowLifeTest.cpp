@@ -17,6 +17,7 @@
 #include "editor/tests/MainWindowDriver.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
+#include "ui/testing/TrayPresence.h"
 #include "views/ListWindow.h"
 
 namespace qs::testing {
@@ -172,6 +173,7 @@ TEST_F(MainWindowLife, F5TwiceFromBrowsingDisconnectsAndConnectsAgainOnRecordOne
 }
 
 TEST_F(MainWindowLife, TheTrayIconHidesAndShowsTheWindow) {
+    ui::testing::TrayPresence area(true);
     openWindow();
     QSystemTrayIcon* tray = window->trayIcon();
     EXPECT_EQ(tray->objectName(), "托盘图标1");
@@ -196,6 +198,7 @@ TEST_F(MainWindowLife, TheTrayIconHidesAndShowsTheWindow) {
 }
 
 TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
+    ui::testing::TrayPresence area(true);
     openWindow();
     QRect shownAt;
     whenModal([&] {
@@ -209,6 +212,39 @@ TEST_F(MainWindowLife, TheTrayMenuPopsUpLeftOfAndAboveThePointer) {
     EXPECT_EQ(shownAt.right() + 1, 495);
     EXPECT_EQ(shownAt.top(), 395);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Without a notification area nothing could bring a hidden window back:
+// 隐藏 is not offered, and a window hidden to an area that went away comes
+// back by itself.
+TEST_F(MainWindowLife, WithoutANotificationAreaTheWindowIsNeverHidden) {
+    ui::testing::TrayPresence area(false);
+    openWindow();
+    trigger("隐藏"); // offered before the area was asked about
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(itemState(item("隐藏")), "hidden off 隐藏");
+
+    // A notification area appears (a panel starts): its menu offers 隐藏 again.
+    area.set(true);
+    bool offered = false;
+    whenModal([&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        QAction* hide = popup->actions().at(1);
+        offered = hide->isVisible() && hide->text() == "隐藏";
+        hide->trigger();
+        popup->close();
+    });
+    window->trayRightClicked(QPoint(500, 400));
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(window->isVisible());
+
+    tick(); // the area is still there
+    EXPECT_FALSE(window->isVisible());
+    area.set(false);
+    tick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(itemState(item("显示")), "shown off 显示");
 }
 
 TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {

@@ -2,7 +2,13 @@
 // passes them on.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include "ui/SystemTray.h"
 #include "ui/TrayActivation.h"
+#include "ui/skin/SkinPictures.h"
+#include "ui/testing/ScriptedMessageBoxes.h"
+#include "ui/testing/TrayPresence.h"
 
 namespace qs::ui {
 namespace {
@@ -30,6 +36,32 @@ TEST(TrayActivationTest, WithoutASessionBusTheAreaIsTheEmbeddingKind) {
     const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!saved.isEmpty()) GTEST_SKIP() << "a session bus is there";
     EXPECT_EQ(CurrentTrayKind(), TrayKind::Embedding);
+}
+
+// A message that asks for nothing goes to the tray where there is one, and
+// otherwise to a box over the window, so that it is never lost.
+TEST(TrayActivationTest, AMessageWithoutANotificationAreaBecomesABox) {
+    testing::ScriptedMessageBoxes boxes;
+    testing::TrayPresence area(false);
+    QWidget owner;
+    QSystemTrayIcon tray(ProgramIcon());
+    tray.show();
+    const struct {
+        bool area;
+        bool iconShown;
+        int boxes;
+    } cases[] = {{false, true, 1}, {true, false, 2}, {true, true, 2}};
+    for (const auto& c : cases) {
+        area.set(c.area);
+        tray.setVisible(c.iconShown);
+        if (c.boxes > boxes.count()) boxes.answerNext(Answer::Ok);
+        TellThroughTray(&tray, &owner, QStringLiteral("下班提醒"), QStringLiteral("今天还没有下班打卡。"));
+        EXPECT_EQ(boxes.count(), c.boxes) << c.area << c.iconShown;
+    }
+    EXPECT_EQ(boxes.last().owner, &owner);
+    EXPECT_EQ(boxes.last().title, "下班提醒");
+    EXPECT_EQ(boxes.last().text, "今天还没有下班打卡。");
+    EXPECT_EQ(boxes.last().icon, Icon::Information);
 }
 
 } // namespace

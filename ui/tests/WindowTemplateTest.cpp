@@ -2,11 +2,14 @@
 // stretched background and the start position.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -103,12 +106,90 @@ TEST(WindowTemplateTest, OnlyTheSplashWindowStaysOffTheTaskbar) {
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST(WindowTemplateTest, StartsCentredOnTheScreen) {
+// A framed window is centred by its outer size, frame included, even before
+// the window manager has framed it (until then its frame is the design's).
+TEST(WindowTemplateTest, StartsCentredOnTheScreenFrameIncluded) {
+    const struct {
+        const char* name;
+        WindowTemplate settings;
+    } cases[] = {{"list", windows::List()}, {"main", windows::Main()}, {"account", windows::Account()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        ApplyWindowTemplate(&window, c.settings);
+        QRect outer(window.pos(), c.settings.size);
+        const QPoint centre = window.screen()->availableGeometry().center();
+        EXPECT_NEAR(outer.center().x(), centre.x(), 1);
+        EXPECT_NEAR(outer.center().y(), centre.y(), 1);
+    }
+}
+
+// A dark desktop palette, as a dark theme gives.
+QPalette darkPalette() {
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
+// Windows on the skin keep the light palette, before and after the desktop's
+// palette turns dark; a dialog opened over them follows the desktop.
+TEST(WindowTemplateTest, SkinnedWindowsKeepTheirLightPaletteAndDialogsFollowTheDesktop) {
+    const QPalette before = QApplication::palette();
+    QWidget early;
+    auto* earlyLabel = new TransparentLabel(QStringLiteral("姓名"), &early);
+    SetWindowBackground(&early, QPixmap(10, 10));
+    QApplication::setPalette(darkPalette());
+    QWidget late;
+    auto* lateBox = new QLineEdit(&late);
+    SetWindowBackground(&late, QPixmap(10, 10));
+    QDialog dialog(&late);
+    auto* dialogLabel = new QLabel(QStringLiteral("文件名"), &dialog);
+
+    EXPECT_EQ(earlyLabel->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(lateBox->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(lateBox->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(late.palette(), SkinPalette());
+    EXPECT_EQ(dialogLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QApplication::setPalette(before);
+}
+
+// The notes box of the main window, drawn at each scale: its left and
+// bottom frame lines show (at 1.5 the box's own area used to cover them).
+TEST(WindowTemplateTest, BoxFramesStayWholeAtEveryScale) {
     QWidget window;
-    ApplyWindowTemplate(&window, windows::List());
-    const QPoint centre = window.screen()->availableGeometry().center();
-    EXPECT_NEAR(window.frameGeometry().center().x(), centre.x(), 1);
-    EXPECT_NEAR(window.frameGeometry().center().y(), centre.y(), 1);
+    window.resize(612, 488);
+    auto* notes = new QPlainTextEdit(&window);
+    const QRect box(79, 143, 308, 250);
+    notes->setGeometry(box);
+    notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPixmap skin(8, 8);
+    skin.fill(QColor(236, 242, 250));
+    SetWindowBackground(&window, skin);
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(scale);
+        QPixmap picture((QSizeF(window.size()) * scale).toSize());
+        picture.setDevicePixelRatio(scale);
+        window.render(&picture);
+        const QImage image = picture.toImage();
+        // A line is there when some device row (column) across the edge is
+        // drawn darker than the white box and the light skin.
+        const auto lineAcross = [&](int from, int to, auto pixelAt) {
+            for (int k = from; k <= to; ++k)
+                if (qGray(pixelAt(k)) < 215) return true;
+            return false;
+        };
+        const int middleX = int((box.left() + 100) * scale), middleY = int((box.top() + 100) * scale);
+        EXPECT_TRUE(lineAcross(int((box.bottom() - 1) * scale), int((box.bottom() + 2) * scale), [&](int y) {
+            return image.pixel(middleX, y);
+        })) << "bottom";
+        EXPECT_TRUE(lineAcross(int((box.left() - 1) * scale), int((box.left() + 1) * scale), [&](int x) {
+            return image.pixel(x, middleY);
+        })) << "left";
+    }
 }
 
 TEST(WindowTemplateTest, EscFromAnyControlIsACloseRequestTheWindowMayRefuse) {
