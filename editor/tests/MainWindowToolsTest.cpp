@@ -286,13 +286,14 @@ TEST_F(MainWindowTools, ADamagedBackupShowsAsSuchAndCannotBeRestored) {
 // its check found, and how many records of which days still read.
 TEST_F(MainWindowTools, TheRestoreWindowShowsWholeTimesAndWhatTheCheckFound) {
     browse(2, 1);
+    clock.set(MakeDateTime(2026, 12, 28, 23, 59, 59)); // the widest time of day
     connectionItem()->trigger();
     ASSERT_EQ(backups().size(), 1u);
     fs::remove(backups().at(0).folder / "summary");
     whenShown<backup::RestoreWindow>([](backup::RestoreWindow& restore) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
         auto* list = restore.findChild<QTableWidget*>("备份列表");
-        EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("2011年7月10日 09:05:03"));
+        EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("2026年12月28日 23:59:59"));
         const QAbstractItemView* view = list; // the width its texts need, as its own sizing finds it
         EXPECT_LE(view->sizeHintForColumn(0), list->columnWidth(0)) << "the time is cut off";
         list->selectRow(0);
