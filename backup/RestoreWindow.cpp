@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "backup/AutomaticBackups.h"
+#include "backup/Verification.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
@@ -30,6 +31,40 @@ QString dayText(const std::optional<DateTime>& day) {
 QString sizeText(std::uintmax_t bytes) {
     if (bytes < 1024 * 1024) return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
     return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+// A record file of a backup as the user knows it.
+QString fileText(const std::string& name) {
+    const auto& names = BackedUpFileNames();
+    const QString file = QString::fromStdString(name);
+    if (name == names[0]) return QStringLiteral("工作记录文件 ") + file;
+    if (names.size() > 1 && name == names[1]) return QStringLiteral("用户文件 ") + file;
+    return file;
+}
+
+// What the check found, in a few words for the list and in full.
+struct DamageTexts {
+    QString brief, full;
+};
+
+DamageTexts damageTexts(const Finding& finding) {
+    const QString file = fileText(finding.file);
+    switch (finding.kind) {
+        case Finding::Kind::NoSummary:
+            return {QStringLiteral("缺少摘要"), QStringLiteral("备份的摘要文件缺失或不完整，无法核对备份的文件。")};
+        case Finding::Kind::FileChanged:
+            return {QStringLiteral("文件被改动"), file + QStringLiteral(" 与备份时不同：文件缺失，或有字节被改动。")};
+        case Finding::Kind::FailsIntegrity:
+            return {QStringLiteral("文件结构损坏"), file + QStringLiteral(" 没有通过完整性检查。")};
+        case Finding::Kind::DoesNotOpen:
+            return {QStringLiteral("打不开"), file + QStringLiteral(" 打不开（错误 %1）。").arg(finding.number)};
+        case Finding::Kind::RecordUnreadable:
+            return {QStringLiteral("第 %1 条读不出").arg(finding.number),
+                    file + QStringLiteral(" 的第 %1 条记录读不出。").arg(finding.number)};
+        case Finding::Kind::None:
+            break;
+    }
+    return {QString(), QStringLiteral("备份没有通过检查。")};
 }
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft) {
@@ -68,6 +103,7 @@ bool RestoreWindow::Run(QWidget* owner, std::function<void()> releaseFiles) {
 void RestoreWindow::fill() {
     entries_ = folder_.list();
     states_.assign(entries_.size(), State::Unchecked);
+    damage_.assign(entries_.size(), {});
     nextToCheck_ = 0;
     QTableWidget* list = ui_->备份列表;
     list->setRowCount(static_cast<int>(entries_.size()));
@@ -84,6 +120,8 @@ void RestoreWindow::fill() {
         }
         showState(row);
     }
+    // The whole date and time of every backup.
+    list->resizeColumnToContents(kTime);
     ui_->进度标签->setText(entries_.empty() ? QStringLiteral("还没有备份。") : QString());
     if (const Outcome usable = folder_.check(); !usable.ok())
         ui_->进度标签->setText(QStringLiteral("备份文件夹是一个链接或不属于当前用户，程序不会使用它。"));
@@ -98,8 +136,10 @@ void RestoreWindow::checkNext() {
     const std::size_t row = nextToCheck_++;
     ui_->进度标签->setText(QStringLiteral("正在检查第 %1 个备份，共 %2 个…").arg(row + 1).arg(entries_.size()));
     Summary read;
-    const bool good = VerifyBackup(entries_[row].folder, read).ok();
+    const Outcome outcome = VerifyBackup(entries_[row].folder, read);
+    const bool good = outcome.ok();
     states_[row] = good ? State::Good : State::Damaged;
+    if (!good) tellDamage(row, outcome);
     if (good) {
         // What the files really hold, should the summary say otherwise.
         entries_[row].summary = read;
@@ -115,19 +155,60 @@ void RestoreWindow::checkNext() {
         QTimer::singleShot(0, this, &RestoreWindow::checkNext);
 }
 
+// What the check of a damaged backup found, in full: the reason, and how
+// many records of which days still read, beside what the backup held.
+void RestoreWindow::tellDamage(std::size_t row, const Outcome& outcome) {
+    const DamageTexts texts = damageTexts(FindingOf(outcome));
+    Summary readable;
+    DescribeRecords(entries_[row].folder, readable);
+    QString full = texts.full;
+    const int reads = readable.recordCount.value_or(0);
+    if (reads > 0) {
+        full += QStringLiteral("能读出的记录有 %1 条").arg(reads);
+        if (readable.firstWorkDate)
+            full += QStringLiteral("，上班日期从 %1 到 %2")
+                        .arg(dayText(readable.firstWorkDate), dayText(readable.lastWorkDate));
+        if (const auto& held = entries_[row].summary; held && held->recordCount && *held->recordCount != reads)
+            full += QStringLiteral("（备份时有 %1 条）").arg(*held->recordCount);
+        full += QStringLiteral("。");
+    } else {
+        full += QStringLiteral("一条记录也读不出。");
+    }
+    damage_[row] = {texts.brief, full};
+    // Without a summary to say what the backup held, what still reads.
+    const auto& held = entries_[row].summary;
+    if ((!held || !held->recordCount) && reads > 0) {
+        const int r = static_cast<int>(row);
+        ui_->备份列表->item(r, kCount)->setText(QString::number(reads));
+        ui_->备份列表->item(r, kFirst)->setText(dayText(readable.firstWorkDate));
+        ui_->备份列表->item(r, kLast)->setText(dayText(readable.lastWorkDate));
+    }
+}
+
 void RestoreWindow::showState(std::size_t row) {
     static const QString texts[] = {QStringLiteral("检查中…"), QStringLiteral("完好"), QStringLiteral("已损坏")};
     const int r = static_cast<int>(row);
-    ui_->备份列表->item(r, kState)->setText(texts[static_cast<int>(states_[row])]);
+    QString text = texts[static_cast<int>(states_[row])];
+    if (states_[row] == State::Damaged && !damage_[row].first.isEmpty())
+        text += QStringLiteral("：") + damage_[row].first;
+    ui_->备份列表->item(r, kState)->setText(text);
     if (states_[row] != State::Damaged) return;
-    for (int column = 0; column < ui_->备份列表->columnCount(); ++column)
+    for (int column = 0; column < ui_->备份列表->columnCount(); ++column) {
         ui_->备份列表->item(r, column)->setForeground(Qt::gray);
+        ui_->备份列表->item(r, column)->setToolTip(damage_[row].second);
+    }
 }
 
+// Only a backup found whole can be restored; of a damaged one the window
+// tells what its check found.
 void RestoreWindow::updateRestoreButton() {
     const int row = ui_->备份列表->currentRow();
-    ui_->恢复按钮->setEnabled(row >= 0 && static_cast<std::size_t>(row) < states_.size() &&
-                              states_[static_cast<std::size_t>(row)] == State::Good);
+    const bool listed = row >= 0 && static_cast<std::size_t>(row) < states_.size();
+    const State state = listed ? states_[static_cast<std::size_t>(row)] : State::Unchecked;
+    ui_->恢复按钮->setEnabled(state == State::Good);
+    ui_->检查说明标签->setText(state == State::Damaged ? QStringLiteral("这个备份已损坏，不能用来恢复：") +
+                                                             damage_[static_cast<std::size_t>(row)].second
+                                                       : QString());
 }
 
 void RestoreWindow::restoreSelected() {

@@ -1,9 +1,12 @@
 #pragma once
 // The restore window: every backup with its time, record count, first and
 // last work date and size, each checked in turn; a backup that fails its
-// check shows as damaged and cannot be restored.
+// check shows as damaged, with what the check found, and cannot be
+// restored.
 #include <QDialog>
+#include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "backup/core/BackupFolder.h"
@@ -36,6 +39,7 @@ private:
     void checkNext();
     void showState(std::size_t row);
     void updateRestoreButton();
+    void tellDamage(std::size_t row, const Outcome& outcome);
     void restoreSelected();
 
     Ui::RestoreWindow* ui_;
@@ -43,6 +47,8 @@ private:
     std::function<void()> releaseFiles_;
     std::vector<BackupEntry> entries_;
     std::vector<State> states_;
+    // What the check of a damaged backup found: in a few words, in full.
+    std::vector<std::pair<QString, QString>> damage_;
     std::size_t nextToCheck_ = 0;
 };
 

@@ -48,11 +48,11 @@ def run(desktop):
     time.sleep(0.3)
     expect(record_count(desktop), 'records 11', 'after the delete')
 
-    # 工具 → 从备份恢复… (the last item, four steps down past the separator)
+    # 工具 → 从备份恢复… (the last item, five steps down past the separator)
     desktop.activate(main)
     desktop.key('alt+t')
     time.sleep(0.3)
-    desktop.key('Down', 'Down', 'Down', 'Down', 'Return')
+    desktop.key('Down', 'Down', 'Down', 'Down', 'Down', 'Return')
     restore = desktop.wait_window(RESTORE)
     time.sleep(1.0)  # every backup checked
     desktop.shot('restore-window')
@@ -77,9 +77,13 @@ def run(desktop):
     desktop.key('ctrl+v', 'Return')
     time.sleep(0.3)
     desktop.shot('list-found')
-    # The row found has the focus, as after a click: Esc closes the list.
+    # The keyboard stays in the find field: Esc closes the bar and gives the
+    # keyboard to the list, a second Esc closes the list.
+    desktop.key('Escape')
+    time.sleep(0.2)
     main = close_list(desktop, window)
-    # The record found is the current one: the next is record 6.
+    # The record found is the current one and shown: the next is record 6.
+    expect(box_text_of(desktop, main, '公司地址编辑框'), '广州市天河区青松路 4 号', 'the record found')
     desktop.click(main, *MAIN['下一条按钮'])
     time.sleep(0.2)
     expect(box_text_of(desktop, main, '公司地址编辑框'), '广州市天河区青松路 5 号', 'the record after the one found')

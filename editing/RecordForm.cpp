@@ -24,7 +24,11 @@ bool readChecked(RecordStore& store, const std::string& field, ValueKind kind, F
     return false;
 }
 
-void setShownText(QLineEdit* box, const QString& text) { box->setText(text); }
+// A box shows a record's text from its beginning, whatever its length.
+void setShownText(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+}
 void setShownText(QPlainTextEdit* box, const QString& text) { box->setPlainText(text); }
 
 template <typename Box>

@@ -2,43 +2,27 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
+#include "editing/DayQuery.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/GbkText.h"
 #include "ui_GoToDialog.h"
 
 namespace qs {
-namespace {
 
-// "2026-1-5", "2026/01/05", "2026.1.5", "2026年1月5日".
-std::optional<DateTime> dayOf(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    const int year = match.captured(1).toInt(), month = match.captured(2).toInt(), day = match.captured(3).toInt();
-    const DateTime value = MakeDateTime(year, month, day);
-    if (YearOf(value) != year || MonthOf(value) != month || DayOf(value) != day) return std::nullopt;
-    return value;
-}
-
-// The first record of the current file whose work date is `day`; 0 for none.
-int recordOnDay(DateTime day) {
+std::vector<int> RecordsOnDay(DateTime day) {
     std::size_t workDate = 0;
     const auto fields = WorkLogFields();
     while (workDate < fields.size() && fields[workDate].name != worklog::kWorkDate) ++workDate;
-    int found = 0;
+    std::vector<int> found;
     RecordStore::Shared().ReadAll([&](const RecordStore::RecordRead& read) {
         if (read.code == 0 && workDate < read.values.size() && DateOnly(read.values[workDate].dateTime) == day)
-            found = read.recordNumber;
-        return found == 0;
+            found.push_back(read.recordNumber);
+        return true;
     });
     return found;
 }
-
-} // namespace
 
 GoToDialog::GoToDialog(QWidget* owner) : QDialog(owner), ui_(new Ui::GoToDialog) {
     ui_->setupUi(this);
@@ -50,13 +34,10 @@ GoToDialog::GoToDialog(QWidget* owner) : QDialog(owner), ui_(new Ui::GoToDialog)
 
 GoToDialog::~GoToDialog() { delete ui_; }
 
-int GoToDialog::Ask(QWidget* owner) {
-    GoToDialog dialog(owner);
-    return dialog.exec() == QDialog::Accepted ? dialog.recordNumber() : 0;
-}
-
 void GoToDialog::tryToGo() {
     const QString text = ui_->转到编辑框->text().trimmed();
+    recordNumber_ = 0;
+    recordsOnDay_ = 0;
     const int count = RecordStore::Shared().RecordCount();
     bool isNumber = false;
     const int number = text.toInt(&isNumber);
@@ -66,10 +47,18 @@ void GoToDialog::tryToGo() {
             recordNumber_ = number;
         else
             hint = QStringLiteral("没有第 %1 条记录，共有 %2 条。").arg(text).arg(count);
-    } else if (const auto day = dayOf(text)) {
-        recordNumber_ = recordOnDay(*day);
-        if (recordNumber_ == 0)
-            hint = QStringLiteral("没有上班日期为 %1 的记录。").arg(ui::FromGbk(DateTimeToText(*day)));
+    } else if (const auto query = ReadDayQuery(text)) {
+        const int thisYear = YearOf(CurrentDateTime());
+        if (const auto day = query->in(thisYear)) {
+            const std::vector<int> records = RecordsOnDay(*day);
+            recordsOnDay_ = static_cast<int>(records.size());
+            recordNumber_ = records.empty() ? 0 : records.front();
+            day_ = *day;
+            if (records.empty())
+                hint = QStringLiteral("没有上班日期为 %1 的记录。").arg(ui::FromGbk(DateTimeToText(*day)));
+        } else {
+            hint = QStringLiteral("%1年没有%2月%3日。").arg(thisYear).arg(query->month).arg(query->day);
+        }
     } else {
         hint = QStringLiteral("请输入记录号（如 15）或上班日期（如 2026-1-5）。");
     }

@@ -6,6 +6,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include "accounts/AccountWindow.h"
 #include "backup/AutomaticBackups.h"
 #include "editing/AboutBox.h"
@@ -186,8 +189,53 @@ void MainWindow::onClockTick() {
 
 void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }
 
+namespace {
+
+const QString kListLeaving = QStringLiteral("列表离开");
+
+// Runs `leaving` once, when the watched list window hides as it goes.
+class ListLeaving : public QObject {
+public:
+    ListLeaving(QWidget* list, std::function<void()> leaving) : QObject(list), leaving_(std::move(leaving)) {
+        setObjectName(kListLeaving);
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && leaving_) {
+            watched->removeEventFilter(this);
+            std::exchange(leaving_, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> leaving_;
+};
+
+} // namespace
+
 void MainWindow::openList() {
-    if (listWindow().open) listWindow().open(this);
+    if (!listWindow().open) return;
+    const int shownBefore = RecordStore::Shared().RecordNumber();
+    QWidget* list = listWindow().open(this);
+    if (list == nullptr || list->findChild<QObject*>(kListLeaving, Qt::FindDirectChildrenOnly)) return;
+    new ListLeaving(list, [this, shownBefore] { showCursorRecordAfterList(shownBefore); });
+}
+
+// The list moves the shared cursor to the row last chosen there, and the
+// window comes back on that record, so that 下一条 goes on from what it
+// shows. With no row chosen since the list was last filled the cursor lies
+// past the last record: the record shown before comes back (or the last
+// one, when fewer are left).
+void MainWindow::showCursorRecordAfterList(int shownBefore) {
+    if (!isConnected()) return;
+    RecordStore& store = RecordStore::Shared();
+    const int count = store.RecordCount();
+    const int at = store.RecordNumber();
+    if (count > 0 && (at < 1 || at > count)) store.GoTo(std::clamp(shownBefore, 1, count));
+    ShowCurrentRecord();
 }
 
 // The hours window reads every record without moving the shared cursor; it

@@ -39,9 +39,10 @@ public:
     static MainWindow* Open();
 
     // The list window lives in a room beside this one: the program hands in
-    // how to open it (over this window) and whether it is open.
+    // how to open it (over this window; it gives the list window, or null)
+    // and whether it is open.
     struct ListWindowHooks {
-        std::function<void(QWidget* mainWindow)> open;
+        std::function<QWidget*(QWidget* mainWindow)> open;
         std::function<bool()> isOpen;
     };
     static void SetListWindowHooks(ListWindowHooks hooks);
@@ -86,6 +87,7 @@ private:
     void showFirstAgain();
 
     void openList();
+    void showCursorRecordAfterList(int shownBefore);
     void openHours();
     void openAccountSettings();
 
@@ -100,10 +102,12 @@ private:
 
     bool askToClose();
 
-    // The tools menu: going to a record, restoring from a backup.
+    // The tools menu: going to a record, to the next record of the same
+    // work date, restoring from a backup.
     void setUpTools();
     bool isBrowsing() const;
     void goToRecord();
+    void goToNextOfSameDay();
     void restoreFromBackup();
     void offerRestore(int storeCode);
 

@@ -1,11 +1,11 @@
 #include "ui/GbkText.h"
 
 #include "store/Gbk.h"
+#include "ui/Notice.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,12 +42,8 @@ QStringList characters(const QString& text) {
     return list;
 }
 
-// Tells the user, beside the box, what a paste left out.
-void showNotice(QWidget* box, const QString& notice) {
-    if (notice.isEmpty()) return;
-    // Above the box, clear of the buttons below the notes.
-    QToolTip::showText(box->mapToGlobal(QPoint(0, -40)), notice, box);
-}
+// Tells the user, near the box, what a paste left out.
+void showNotice(QWidget* box, const QString& notice) { ShowNotice(box, notice); }
 
 } // namespace
 

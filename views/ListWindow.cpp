@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
@@ -83,16 +85,33 @@ void buildRow(const RecordStore::RecordInPlace& read, const ListFields& fields, 
     for (const auto& field : fields.texts) appendGbk(row, field ? read.text(field->index) : "");
 }
 
+// A name wider than its label shows on one line, cut short with "…"; the
+// label's tooltip then holds the whole name.
+void showName(QLabel* label, const QString& name) {
+    label->ensurePolished();
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
+}
+
+// A box shows a record's text from its beginning, whatever its length.
+void showFromStart(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 } // namespace
 
-void ListWindow::Open(QWidget* mainWindow) {
+ListWindow* ListWindow::Open(QWidget* mainWindow) {
     if (ListWindow* existing = Current()) {
         existing->raise();
         existing->activateWindow();
-        return;
+        return existing;
     }
     auto* window = new ListWindow(mainWindow);
-    if (window->reveal()) window->FillRecordList();
+    if (!window->reveal()) return nullptr;
+    window->FillRecordList();
+    return window;
 }
 
 bool ListWindow::IsOpen() { return !openWindow.isNull(); }
@@ -215,15 +234,15 @@ void ListWindow::showFocusedRecord(int row) {
     const auto dateJoined = ReadCheckedDateText(store, kDateJoined);
     if (!dateJoined) return;
     if (LastErrorCode() == err::kRecordReadFailed) {
-        ui_->姓名->setText(QStringLiteral("已损坏"));
+        showName(ui_->姓名, QStringLiteral("已损坏"));
         ui_->公司名称编辑框->clear();
         ui_->公司地址编辑框->clear();
         ui_->入厂时间->clear();
         return;
     }
-    ui_->姓名->setText(*name);
-    ui_->公司名称编辑框->setText(*companyName);
-    ui_->公司地址编辑框->setText(*companyAddress);
+    showName(ui_->姓名, *name);
+    showFromStart(ui_->公司名称编辑框, *companyName);
+    showFromStart(ui_->公司地址编辑框, *companyAddress);
     ui_->入厂时间->setText(*dateJoined);
 }
 

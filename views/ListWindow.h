@@ -23,7 +23,9 @@ class ListWindow : public QWidget {
 public:
     // Creates the list window as a top-level window, hides the main window,
     // reveals the list and fills it; returns without waiting for it to close.
-    static void Open(QWidget* mainWindow);
+    // The window (or the one already open), or null when it was closed
+    // while it grew.
+    static ListWindow* Open(QWidget* mainWindow);
 
     // True while a list window exists.
     static bool IsOpen();

@@ -15,6 +15,7 @@
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
 #include "ui/testing/TabChain.h"
+#include "ui/testing/NoticeCheck.h"
 
 namespace qs::testing {
 namespace {
@@ -58,6 +59,22 @@ TEST_F(AccountWindowTest, IsAFramedWindowOf301By155WithEveryControlInside) {
     EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
     for (QWidget* child : window_.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(window_.rect().contains(child->geometry())) << child->objectName().toStdString();
+}
+
+// Both boxes sit in a sunken edge, as the login window's do: darker along
+// the top and left than along the bottom and right, white inside.
+TEST_F(AccountWindowTest, TheBoxesHaveASunkenEdge) {
+    enter(QStringLiteral("worker"), QStringLiteral("s3cret"));
+    ui::testing::SaveShot(&window_, "account");
+    enter({}, {});
+    for (QLineEdit* box : {nameBox(), passwordBox()}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QImage image = box->grab().toImage();
+        const int w = image.width(), h = image.height();
+        EXPECT_LT(image.pixelColor(w / 2, 0).lightness(), image.pixelColor(w / 2, h - 1).lightness());
+        EXPECT_LT(image.pixelColor(0, h / 2).lightness(), image.pixelColor(w - 1, h / 2).lightness());
+        EXPECT_EQ(image.pixelColor(w - 5, h / 2), QColor(Qt::white));
+    }
 }
 
 TEST_F(AccountWindowTest, TabFollowsTheLayout) {

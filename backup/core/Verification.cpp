@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +22,16 @@ namespace {
 
 constexpr char kSummaryName[] = "summary";
 
+// The detail of a damaged backup: "summary", or the file's name and what
+// its check found ("MRK.edb: digest", "…: integrity", "…: -78",
+// "…: record 5"). FindingOf reads it back.
+constexpr char kSummaryDetail[] = "summary";
+constexpr char kDigest[] = "digest";
+constexpr char kIntegrity[] = "integrity";
+constexpr char kRecord[] = "record ";
+
 Outcome damaged(std::string detail) { return {Problem::Damaged, std::move(detail)}; }
+Outcome damaged(const std::string& file, const std::string& what) { return damaged(file + ": " + what); }
 
 // What a backup folder holds must be this user's real files, or absent: a
 // link is never opened, so nothing is read or changed through it.
@@ -59,14 +70,14 @@ Outcome readEveryRecord(const fs::path& file, const char* alias,
                         const std::function<bool(const RecordStore::RecordRead&)>& visit) {
     RecordStore store;
     if (!store.Open(file.string(), alias, AccessPassword()))
-        return damaged(file.filename().string() + ": " + std::to_string(LastErrorCode()));
+        return damaged(file.filename().string(), std::to_string(LastErrorCode()));
     int failed = 0;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
         if (read.code != 0 && failed == 0) failed = read.recordNumber;
         return visit(read);
     });
     store.Close();
-    if (failed) return damaged(file.filename().string() + ": record " + std::to_string(failed));
+    if (failed) return damaged(file.filename().string(), kRecord + std::to_string(failed));
     return {};
 }
 
@@ -157,7 +168,7 @@ Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
     if (Outcome own = ownFiles(folder); !own.ok()) return own;
     for (const std::string& name : names)
         if ((name == names[0] || fs::exists(folder / name, ec)) && !PassesIntegrityCheck(folder / name))
-            return damaged(name + ": integrity");
+            return damaged(name, kIntegrity);
     if (Outcome outcome = describe(folder, summary, true); !outcome.ok()) return outcome;
     if (!fs::exists(folder / names[1], ec)) return {};
     return readEveryRecord(folder / names[1], kUserAlias,
@@ -171,16 +182,42 @@ void DescribeRecords(const fs::path& folder, Summary& summary) {
 Outcome VerifyBackup(const fs::path& folder, Summary& read) {
     if (Outcome own = ownFiles(folder); !own.ok()) return own;
     const std::optional<Summary> written = ReadSummary(folder);
-    if (!written || !written->fileDigests.contains(BackedUpFileNames()[0])) return damaged("summary");
+    if (!written || !written->fileDigests.contains(BackedUpFileNames()[0])) return damaged(kSummaryDetail);
     std::error_code ec;
     for (const std::string& name : BackedUpFileNames()) {
         const auto expected = written->fileDigests.find(name);
         const bool listed = expected != written->fileDigests.end();
         if (listed != fs::exists(folder / name, ec) || (listed && FileDigest(folder / name) != expected->second))
-            return damaged(name + ": digest");
+            return damaged(name, kDigest);
     }
     read = *written;
     return CheckRecordFiles(folder, read);
+}
+
+Finding FindingOf(const Outcome& outcome) {
+    Finding finding;
+    if (outcome.problem != Problem::Damaged) return finding;
+    const std::string& detail = outcome.detail;
+    if (detail == kSummaryDetail) {
+        finding.kind = Finding::Kind::NoSummary;
+        return finding;
+    }
+    const std::size_t colon = detail.find(": ");
+    if (colon == std::string::npos) return finding;
+    finding.file = detail.substr(0, colon);
+    const std::string what = detail.substr(colon + 2);
+    if (what == kDigest) {
+        finding.kind = Finding::Kind::FileChanged;
+    } else if (what == kIntegrity) {
+        finding.kind = Finding::Kind::FailsIntegrity;
+    } else if (what.starts_with(kRecord)) {
+        finding.kind = Finding::Kind::RecordUnreadable;
+        finding.number = std::atoi(what.c_str() + std::strlen(kRecord));
+    } else {
+        finding.kind = Finding::Kind::DoesNotOpen;
+        finding.number = std::atoi(what.c_str());
+    }
+    return finding;
 }
 
 } // namespace qs::backup

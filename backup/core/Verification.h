@@ -40,6 +40,24 @@ Outcome CheckRecordFiles(const std::filesystem::path& folder, Summary& summary);
 // date left out); nothing when it does not open.
 void DescribeRecords(const std::filesystem::path& folder, Summary& summary);
 
+// What a failed check found, told apart for the restore window.
+struct Finding {
+    enum class Kind {
+        None,
+        NoSummary,        // the summary is missing or names no work-log file
+        FileChanged,      // a file is missing, extra, or its bytes differ
+        FailsIntegrity,   // SQLite's integrity check fails
+        DoesNotOpen,      // the store refuses the file; `number` is its code
+        RecordUnreadable, // `number` is the first record that does not read
+    };
+    Kind kind = Kind::None;
+    std::string file; // the record file's name
+    int number = 0;
+};
+
+// The finding of a failed check's outcome; Kind::None for any other.
+Finding FindingOf(const Outcome& outcome);
+
 // The full check of a finished backup: its summary is there, every file's
 // bytes are those it was written with (one altered byte fails), and
 // CheckRecordFiles passes. `read` receives what the files really hold.

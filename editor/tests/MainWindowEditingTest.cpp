@@ -1,8 +1,11 @@
 // Adding, modifying and deleting records, and cancelling an entry.
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
+#include "ui/testing/NoticeCheck.h"
 
 namespace qs::testing {
 namespace {
@@ -33,6 +36,42 @@ protected:
         EXPECT_EQ(boxes.last().icon, icon);
     }
 };
+
+// Long texts show from their beginning; a paste cut short says so where
+// the notice covers neither the menu bar nor any box or button (not
+// 加班开始 beside 下班时间), and a click on it goes through.
+TEST_F(MainWindowEditing, LongTextsShowTheirBeginningAndAPasteNoticeCoversNoControl) {
+    MakeWorkLogFile(2, [](int k) {
+        DayRecord day = SampleDay(k);
+        day.name = "Alexander Kowalski";
+        day.company = "青松记事簿华南第三分公司暨珠江新城办事处";
+        day.address = "广东省广州市天河区珠江新城华夏路青松大厦二十八层二八零八室东侧第三个门进去左手边再往前走";
+        day.notes = "早上开会，下午在车间里调试新到的设备，晚上整理报告";
+        return ValuesOf(day, kNow);
+    });
+    openWindow();
+    connect();
+    for (const char* name : {"姓名编辑框", "公司名称编辑框", "公司地址编辑框"}) {
+        auto* box = control<QLineEdit>(name);
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << name;
+        EXPECT_EQ(box->cursorPosition(), 0) << name;
+    }
+    const QString tooLong = QStringLiteral("17:30 之后还在车间里加班到很晚才走，第二天早上八点又来了");
+    for (const char* name : {"姓名编辑框", "下班时间编辑框", "加班结束编辑框"}) {
+        SCOPED_TRACE(name);
+        auto* box = control<QLineEdit>(name);
+        box->setFocus();
+        box->selectAll();
+        box->insert(tooLong);
+        ui::testing::ExpectNoticeCoversNoControl(window.get());
+        ui::testing::SaveShot(window.get(), QStringLiteral("main-paste-") + name);
+    }
+    auto* notes = control<QPlainTextEdit>("工作备注编辑框");
+    notes->setFocus();
+    notes->selectAll();
+    notes->insertPlainText(tooLong.repeated(12));
+    ui::testing::ExpectNoticeCoversNoControl(window.get());
+}
 
 TEST_F(MainWindowEditing, AddStoresTheEntryAndBrowsesTheNewLastRecord) {
     browse(2, 2);

@@ -18,6 +18,7 @@
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/testing/TrayPresence.h"
+#include "ui/ReportList.h"
 #include "views/ListWindow.h"
 
 namespace qs::testing {
@@ -270,6 +271,41 @@ TEST_F(MainWindowLife, TheTrayDoesNothingWhileTheListWindowIsOpen) {
     EXPECT_FALSE(window->isVisible());
 
     delete ListWindow::Current();
+    MainWindow::SetListWindowHooks({});
+}
+
+// Back from the list, the window shows the record the list chose last (the
+// shared cursor), and 下一条 goes on from there; without a choice it shows
+// the record it showed before.
+TEST_F(MainWindowLife, BackFromTheListTheWindowShowsTheRecordChosenThere) {
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
+    browse(5, 2);
+    const auto throughList = [&](int row) {
+        click("列表");
+        ListWindow* list = ListWindow::Current();
+        ASSERT_NE(list, nullptr);
+        auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
+        if (row >= 0) {
+            const QRect cell = rows->visualRect(rows->model()->index(row, 0));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+            ASSERT_EQ(RecordStore::Shared().RecordNumber(), row + 1);
+        }
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return ListWindow::Current() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window->isVisible());
+    };
+    throughList(3);
+    EXPECT_EQ(shownNumber(), 4);
+    EXPECT_EQ(text("姓名编辑框"), QStringLiteral("张三4"));
+    click("下一条按钮");
+    EXPECT_EQ(shownNumber(), 5);
+
+    throughList(-1);
+    EXPECT_EQ(shownNumber(), 5);
+    EXPECT_EQ(text("姓名编辑框"), QStringLiteral("张三5"));
+    click("上一条按钮");
+    EXPECT_EQ(shownNumber(), 4);
     MainWindow::SetListWindowHooks({});
 }
 

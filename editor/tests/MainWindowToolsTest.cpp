@@ -18,6 +18,7 @@
 #include "editor/GoToDialog.h"
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
+#include "ui/testing/NoticeCheck.h"
 
 namespace qs::testing {
 namespace {
@@ -105,6 +106,56 @@ TEST_F(MainWindowTools, CtrlGGoesToARecordNumberOrAWorkDateAndShowsItInBrowsing)
     goTo(" 1 ");
     EXPECT_EQ(shownNumber(), 1);
     EXPECT_EQ(state("上一条按钮"), "shown off 上一条");
+}
+
+// A work date without its year is a day of this year (2011 on the pinned
+// clock); a day of two records goes to the first, says so, and F3 goes on
+// to the other and round again.
+TEST_F(MainWindowTools, GoToADayOfSeveralRecordsSaysSoAndF3GoesOn) {
+    CreateWorkLog(6);
+    {
+        RecordStore store; // record 5 on record 2's day, 3 March 2011
+        ASSERT_TRUE(OpenWorkLogFile(store));
+        ASSERT_TRUE(store.GoTo(5));
+        ASSERT_TRUE(store.WriteField(worklog::kWorkDate, FieldValue::OfDateTime(MakeDateTime(2011, 3, 3))));
+        store.Close();
+    }
+    openWindow();
+    connect();
+    goTo("7-7"); // record 6
+    EXPECT_EQ(shownNumber(), 6);
+    goTo(QStringLiteral("2月2日")); // record 1
+    EXPECT_EQ(shownNumber(), 1);
+    goTo("7-8", QStringLiteral("没有上班日期为 2011年7月8日 的记录。"));
+    goTo("2-29", QStringLiteral("2011年没有2月29日。"));
+    EXPECT_EQ(shownNumber(), 1);
+
+    const auto notice = [&] {
+        QLabel* shown = ui::testing::ShownNoticeOf(window.get());
+        return shown ? shown->text() : QString();
+    };
+    goTo("3-3");
+    EXPECT_EQ(shownNumber(), 2);
+    EXPECT_EQ(notice(), QStringLiteral("2011年3月3日 有 2 条记录，这是第 1 条；按 F3 转到下一条。"));
+    ui::testing::ExpectNoticeCoversNoControl(window.get());
+    ui::testing::SaveShot(window.get(), "main-goto-two-records");
+    const struct {
+        int number;
+        QString notice;
+    } steps[] = {
+        {5, QStringLiteral("2011年3月3日 的第 2 条记录，共 2 条。")},
+        {2, QStringLiteral("2011年3月3日 的第 1 条记录，共 2 条。")},
+    };
+    activate();
+    for (const auto& step : steps) {
+        QTest::keyClick(window.get(), Qt::Key_F3);
+        EXPECT_EQ(shownNumber(), step.number);
+        EXPECT_EQ(notice(), step.notice);
+    }
+    click("下一条按钮"); // record 3, the only one of its day
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    EXPECT_EQ(shownNumber(), 3);
+    EXPECT_EQ(notice(), QStringLiteral("2011年4月4日 没有别的记录。"));
 }
 
 TEST_F(MainWindowTools, GoToSaysWhatItCannotFindAndLeavesTheRecordShown) {
@@ -246,7 +297,10 @@ TEST_F(MainWindowTools, ADamagedBackupShowsAsSuchAndCannotBeRestored) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
         auto* list = restore.findChild<QTableWidget*>("备份列表");
         list->selectRow(0);
-        EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("已损坏"));
+        EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("已损坏：文件被改动"));
+        EXPECT_TRUE(restore.findChild<QLabel*>("检查说明标签")
+                        ->text()
+                        .startsWith(QStringLiteral("这个备份已损坏，不能用来恢复：工作记录文件 MRK.edb 与备份时不同")));
         EXPECT_FALSE(restore.findChild<QPushButton*>("恢复按钮")->isEnabled());
     });
     trigger("从备份恢复…");
@@ -276,6 +330,34 @@ TEST_F(MainWindowTools, ABackupGoneSinceItWasListedIsSaidToBeGone) {
               QStringLiteral("恢复没有完成：这个备份已经不存在了。\r\n当前的记录文件没有改动。"));
     EXPECT_EQ(recordsInFile(), 2);
     EXPECT_TRUE(backups().empty());
+}
+
+// Each backup's time shows whole; of a damaged backup the window says what
+// its check found, and how many records of which days still read.
+TEST_F(MainWindowTools, TheRestoreWindowShowsWholeTimesAndWhatTheCheckFound) {
+    browse(2, 1);
+    clock.set(MakeDateTime(2026, 12, 28, 23, 59, 59)); // the widest time of day
+    connectionItem()->trigger();
+    ASSERT_EQ(backups().size(), 1u);
+    fs::remove(backups().at(0).folder / "summary");
+    whenShown<backup::RestoreWindow>([](backup::RestoreWindow& restore) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
+        auto* list = restore.findChild<QTableWidget*>("备份列表");
+        EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("2026年12月28日 23:59:59"));
+        const QAbstractItemView* view = list; // the width its texts need, as its own sizing finds it
+        EXPECT_LE(view->sizeHintForColumn(0), list->columnWidth(0)) << "the time is cut off";
+        list->selectRow(0);
+        EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("已损坏：缺少摘要"));
+        EXPECT_EQ(list->item(0, 1)->text(), "2");
+        EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("2011年2月2日"));
+        EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("2011年3月3日"));
+        const QString told = restore.findChild<QLabel*>("检查说明标签")->text();
+        EXPECT_EQ(told, QStringLiteral("这个备份已损坏，不能用来恢复：备份的摘要文件缺失或不完整，无法核对备份的文件。"
+                                       "能读出的记录有 2 条，上班日期从 2011年2月2日 到 2011年3月3日。"));
+        EXPECT_TRUE(told.endsWith(list->item(0, 0)->toolTip()));
+        ui::testing::SaveShot(&restore, "restore-damaged");
+    });
+    trigger("从备份恢复…");
 }
 
 // Connecting to a damaged work-log file: the failure message as ever, then

@@ -5,9 +5,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
-#include <QToolTip>
+#include <QLabel>
 
 #include "ui/GbkText.h"
+#include "ui/Notice.h"
 
 namespace qs::ui {
 namespace {
@@ -148,8 +149,8 @@ TEST(LimitGbkInputTest, PastesIntoEveryKindOfBoxAreFittedWithANotice) {
     EXPECT_EQ(line.text(), "ab青松");
     EXPECT_EQ(line.cursorPosition(), 4);
     QTest::qWait(0);
-    EXPECT_EQ(QToolTip::text(), "粘贴的内容超出了此栏的长度，末尾 2 个字符没有粘贴进来。");
-    QToolTip::hideText();
+    ASSERT_NE(ShownNotice(&line), nullptr);
+    EXPECT_EQ(ShownNotice(&line)->text(), "粘贴的内容超出了此栏的长度，末尾 2 个字符没有粘贴进来。");
 
     QPlainTextEdit notes;
     LimitGbkInput(&notes, 8);
@@ -157,7 +158,9 @@ TEST(LimitGbkInputTest, PastesIntoEveryKindOfBoxAreFittedWithANotice) {
     notes.insertPlainText("x😀yz12345");
     EXPECT_EQ(notes.toPlainText(), "工作xyz1");
     EXPECT_EQ(notes.textCursor().position(), 6);
-    EXPECT_EQ(QToolTip::text(), "粘贴的内容超出了此栏的长度，末尾 4 个字符没有粘贴进来。有 1 个字符无法保存，已去掉。");
+    ASSERT_NE(ShownNotice(&notes), nullptr);
+    EXPECT_EQ(ShownNotice(&notes)->text(),
+              "粘贴的内容超出了此栏的长度，末尾 4 个字符没有粘贴进来。有 1 个字符无法保存，已去掉。");
     // Typing goes on being refused beyond the width.
     notes.insertPlainText("z");
     EXPECT_EQ(notes.toPlainText(), "工作xyz1");

@@ -10,6 +10,7 @@
 #include "store/RecordFiles.h"
 #include "store/testing/SampleWorkLog.h"
 #include "ui/GbkText.h"
+#include "ui/testing/NoticeCheck.h"
 #include "ui/testing/TabChain.h"
 #include "views/tests/ViewsFixture.h"
 #include "views/tests/WorkLogFiles.h"
@@ -109,6 +110,34 @@ TEST_F(DetailWindowTest, ThePersonalDetailBoxesHaveAThinSunkenEdge) {
         }
         const auto [top, bottom] = edge("上班时间编辑框");
         EXPECT_NE(bottom, QColor(Qt::white));
+    }));
+}
+
+// Long texts show from their beginning; a paste cut short says so where the
+// notice covers no box or button (not 加班开始 beside 下班时间), and a
+// click on it goes through.
+TEST_F(DetailWindowTest, LongTextsShowTheirBeginningAndAPasteNoticeCoversNoControl) {
+    OpenSampleWorkLog(2);
+    const QString company = QStringLiteral("青松记事簿华南第三分公司暨珠江新城办事处");
+    ASSERT_TRUE(store().GoTo(1));
+    ASSERT_TRUE(store().WriteField(worklog::kName, FieldValue::OfText("Alexander Kowalski")));
+    ASSERT_TRUE(store().WriteField(worklog::kCompanyName, FieldValue::OfText(ui::ToGbk(company))));
+    openList();
+    EXPECT_TRUE(withDetailWindowOnRow(0, [&](DetailWindow& window) {
+        for (const char* name : {"姓名编辑框", "公司名称编辑框"}) {
+            auto* box = control<QLineEdit>(&window, name);
+            ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << name;
+            EXPECT_EQ(box->cursorPosition(), 0) << name;
+        }
+        for (const char* name : {"下班时间编辑框", "姓名编辑框"}) {
+            SCOPED_TRACE(name);
+            auto* box = control<QLineEdit>(&window, name);
+            box->setFocus();
+            box->selectAll();
+            box->insert(QStringLiteral("17:30 之后还在车间里加班到很晚才走"));
+            ui::testing::ExpectNoticeCoversNoControl(&window);
+            ui::testing::SaveShot(&window, QStringLiteral("detail-paste-") + name);
+        }
     }));
 }
 

@@ -10,6 +10,7 @@
 #include "store/RecordFiles.h"
 #include "store/testing/SampleWorkLog.h"
 #include "ui/GbkText.h"
+#include "ui/testing/NoticeCheck.h"
 #include "views/tests/ViewsFixture.h"
 #include "views/tests/WorkLogFiles.h"
 
@@ -33,8 +34,66 @@ int inkWidth(const QImage& image) {
 class ListWindowTest : public ViewsTest {
 protected:
     QString header(const char* name) { return shownText(&listWindow(), name); }
+    // The name in the header, whole: a long one is cut short in the label
+    // and whole in its tooltip.
+    QString headerName() {
+        auto* label = control<QLabel>(&listWindow(), "姓名");
+        return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    }
     QString currentName() { return ui::FromGbk(store().ReadField(worklog::kName).text); }
+    void write(int record, const std::string& field, const QString& text) {
+        ASSERT_TRUE(store().GoTo(record));
+        ASSERT_TRUE(store().WriteField(field, FieldValue::OfText(ui::ToGbk(text))));
+    }
 };
+
+// Long texts in the header: a name wider than its label keeps the label's
+// place and size on one line, cut short with "…", whole in the tooltip; the
+// company's name and address show from their beginning.
+TEST_F(ListWindowTest, LongHeaderTextsShowTheirBeginningOnOneLine) {
+    OpenSampleWorkLog(3);
+    const QString company = QStringLiteral("青松记事簿华南第三分公司暨珠江新城办事处");
+    const QString address =
+        QStringLiteral("广东省广州市天河区珠江新城华夏路青松大厦二十八层二八零八室东侧第三个门进去左手边");
+    write(1, worklog::kName, QStringLiteral("欧阳青松明"));
+    write(2, worklog::kName, QStringLiteral("Alexander K"));
+    write(1, worklog::kCompanyName, company);
+    write(1, worklog::kCompanyAddress, address);
+    openList();
+    const struct {
+        int row;
+        QString name;
+        bool cut;
+    } cases[] = {
+        {0, QStringLiteral("欧阳青松明"), true},
+        {1, QStringLiteral("Alexander K"), true},
+        {2, SampleName(3), false},
+    };
+    auto* label = control<QLabel>(&listWindow(), "姓名");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        clickRow(c.row);
+        EXPECT_EQ(label->geometry(), QRect(52, 37, 80, 24));
+        EXPECT_FALSE(label->wordWrap());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        if (c.cut) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+            EXPECT_TRUE(c.name.startsWith(label->text().chopped(1)));
+            EXPECT_EQ(label->toolTip(), c.name);
+        } else {
+            EXPECT_EQ(label->text(), c.name);
+            EXPECT_TRUE(label->toolTip().isEmpty());
+        }
+    }
+    clickRow(0);
+    ui::testing::SaveShot(&listWindow(), "list-long-texts");
+    for (const auto& [name, text] : {std::pair{"公司名称编辑框", company}, std::pair{"公司地址编辑框", address}}) {
+        auto* box = control<QLineEdit>(&listWindow(), name);
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(text), box->width()) << name;
+        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(box->cursorPosition(), 0) << name;
+    }
+}
 
 TEST_F(ListWindowTest, ListsEveryRecordInOrderAndHidesTheMainWindow) {
     openListOn(3);
@@ -354,7 +413,7 @@ TEST_F(ListWindowTest, RowsBeyondRecord9999LeadToTheirOwnRecords) {
 
     clickRow(10000);
     EXPECT_EQ(store().RecordNumber(), 10001);
-    EXPECT_EQ(header("姓名"), QStringLiteral("工作者10001"));
+    EXPECT_EQ(headerName(), QStringLiteral("工作者10001"));
 
     clickRow(9999);
     EXPECT_EQ(currentName(), QStringLiteral("工作者10000"));

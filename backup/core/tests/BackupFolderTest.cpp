@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "backup/core/BackupSession.h"
 #include "backup/core/Retention.h"
@@ -169,6 +170,51 @@ TEST(Restore, ABackupWithOneAlteredByteIsRefusedAndNothingIsReplaced) {
     EXPECT_EQ(folder.restore(name, At(2026, 1, 2)).problem, Problem::Damaged);
     EXPECT_EQ(program.recordCount(), 6);
     EXPECT_EQ(folder.list().size(), 1u);
+}
+
+// A failed check says what it found, for the restore window to tell.
+TEST(Restore, TheCheckOfADamagedBackupSaysWhatItFound) {
+    using Kind = Finding::Kind;
+    const struct {
+        const char* damage;
+        std::function<void(const fs::path&)> make;
+        Kind kind;
+        std::string file;
+    } cases[] = {
+        {"no summary", [](const fs::path& backup) { fs::remove(backup / "summary"); }, Kind::NoSummary, ""},
+        {"an altered byte", [](const fs::path& backup) { alterOneByte(backup / "MRK.edb", 3000); }, Kind::FileChanged,
+         "MRK.edb"},
+        {"a missing user file", [](const fs::path& backup) { fs::remove(backup / "DLK.edb"); }, Kind::FileChanged,
+         "DLK.edb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ProgramFolder program(3);
+        BackupFolder folder(program.path());
+        const fs::path backup = folder.location() / folder.take(At(2026, 1, 1)).name;
+        c.make(backup);
+        Summary read;
+        const Finding finding = FindingOf(VerifyBackup(backup, read));
+        EXPECT_EQ(finding.kind, c.kind);
+        EXPECT_EQ(finding.file, c.file);
+    }
+    // What the deeper checks report, read back as they word it.
+    const struct {
+        const char* detail;
+        Kind kind;
+        int number;
+    } details[] = {
+        {"MRK.edb: integrity", Kind::FailsIntegrity, 0},
+        {"MRK.edb: -78", Kind::DoesNotOpen, -78},
+        {"MRK.edb: record 12", Kind::RecordUnreadable, 12},
+    };
+    for (const auto& d : details) {
+        const Finding finding = FindingOf({Problem::Damaged, d.detail});
+        EXPECT_EQ(finding.kind, d.kind) << d.detail;
+        EXPECT_EQ(finding.file, "MRK.edb") << d.detail;
+        EXPECT_EQ(finding.number, d.number) << d.detail;
+    }
+    EXPECT_EQ(FindingOf({Problem::DiskFull, "MRK.edb: record 12"}).kind, Kind::None);
 }
 
 TEST(Restore, AGoodBackupReplacesTheFilesAndTheReplacedOnesAreKept) {
