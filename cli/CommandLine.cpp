@@ -1,0 +1,350 @@
+#include "cli/CommandLine.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include "accounts/core/PasswordDigest.h"
+#include "backup/core/BackupFolder.h"
+#include "backup/core/BackupSession.h"
+#include "punch/core/Punch.h"
+#include "store/Gbk.h"
+#include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace qs::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kHelp = R"(用法：qingsong [命令] [选项]
+
+不带命令时启动窗口。带命令时，在程序文件夹（或 --home 指定的文件夹）中的
+记录文件上工作，结果写到标准输出，提示写到标准错误。
+
+命令：
+  punch in               上班打卡
+  punch out              下班打卡
+  punch overtime-start   加班开始打卡
+  punch overtime-end     加班结束打卡
+      --date YYYY-MM-DD  打在这一天的记录上（默认今天）
+      --at HH:MM         打这个时间（默认现在）
+      --replace          替换已有的时间
+  status [--date YYYY-MM-DD]
+                         今天（或这一天）的记录
+  backup                 立即备份两个记录文件（需要密码）
+  backups                列出每个备份并逐个检查（需要密码）
+
+选项：
+  --home 文件夹          使用这个文件夹中的记录文件
+  --password-stdin       从标准输入读取密码（不在终端询问）
+  -h, --help             显示本帮助
+  -v, --version          显示版本
+
+退出码：0 成功，1 失败，2 用法错误。
+)";
+
+// A command and the options it takes besides the common ones.
+const std::map<std::string, std::set<std::string>> kCommands = {
+    {"punch", {"date", "at", "replace"}},
+    {"status", {"date"}},
+    {"backup", {"password-stdin"}},
+    {"backups", {"password-stdin"}},
+};
+
+const std::map<std::string, punch::Kind> kPunchKinds = {
+    {"in", punch::Kind::ClockIn},
+    {"out", punch::Kind::ClockOut},
+    {"overtime-start", punch::Kind::OvertimeStart},
+    {"overtime-end", punch::Kind::OvertimeEnd},
+};
+
+void out(const std::string& text) { std::fputs((text + "\n").c_str(), stdout); }
+void say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
+
+int wrongUsage(const std::string& text) {
+    say(text);
+    say("用法见 qingsong --help");
+    return kWrongUsage;
+}
+
+int failure(const std::string& text) {
+    say(text);
+    return kFailed;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The store's failure after a prefix: the code in decimal, then its message.
+std::string storeFailure(const std::string& prefix) {
+    return prefix + std::to_string(LastErrorCode()) + GbkToUtf8(LastErrorMessage()).text;
+}
+
+const char* fieldName(punch::Kind kind) {
+    switch (kind) {
+    case punch::Kind::ClockIn: return "上班时间";
+    case punch::Kind::ClockOut: return "下班时间";
+    case punch::Kind::OvertimeStart: return "加班开始时间";
+    case punch::Kind::OvertimeEnd: return "加班结束时间";
+    }
+    return "";
+}
+
+// One line typed at the terminal without echo, or read from standard input.
+std::optional<std::string> readPassword(bool fromStdin) {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (!fromStdin && !terminal) return std::nullopt;
+    termios saved{};
+    const bool hide = !fromStdin && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (!fromStdin) std::fputs("密码：", stderr);
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (hide) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!read && line.empty()) return std::string();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The password checked as the login window checks it: its digest against
+// the one in the user file. Returns the exit code of a refusal, or 0.
+int checkPassword(bool fromStdin) {
+    const auto password = readPassword(fromStdin);
+    if (!password) return wrongUsage("这个命令需要密码：请在终端运行，或加 --password-stdin 从标准输入读取");
+    if (!fs::exists(UserFilePath())) return failure("找不到用户文件：" + UserFilePath());
+    RecordStore store;
+    if (!OpenUserFile(store)) return failure(storeFailure("用户数据库无法打开："));
+    const FieldValue stored = store.ReadField(user::kPassword);
+    if (LastErrorCode() != 0 || stored.kind != ValueKind::Text)
+        return failure(storeFailure("用户数据库无法读取："));
+    SetSaltMaterial(Gbk(kCreditText));
+    const bool matches = PasswordDigest(Utf8ToGbk(*password).text) == stored.text;
+    ReleaseSaltMaterial();
+    store.Close();
+    if (!matches) return failure("密码错误");
+    return kSucceeded;
+}
+
+// The work-log file opened for a command, or the exit code of its failure.
+int openWorkLog(RecordStore& store) {
+    if (!fs::exists(WorkLogFilePath())) return failure("找不到记事簿文件：" + WorkLogFilePath());
+    if (!OpenWorkLogFile(store)) return failure(storeFailure("无法打开记事簿："));
+    return kSucceeded;
+}
+
+std::optional<DateTime> dateOption(const QCommandLineParser& parser, int& code) {
+    if (!parser.isSet("date")) return std::nullopt;
+    const auto date = punch::ReadIsoDate(utf8(parser.value("date")));
+    if (!date) code = wrongUsage("日期应写成 YYYY-MM-DD，例如 2026-03-04：" + utf8(parser.value("date")));
+    return date;
+}
+
+int punchCommand(const QCommandLineParser& parser, const QStringList& words, const fs::path& home) {
+    if (words.size() != 2 || !kPunchKinds.count(utf8(words[1])))
+        return wrongUsage("punch 后面要写 in、out、overtime-start 或 overtime-end");
+    punch::Request request;
+    request.kind = kPunchKinds.at(utf8(words[1]));
+    int code = kSucceeded;
+    request.day = dateOption(parser, code);
+    if (code != kSucceeded) return code;
+    if (parser.isSet("at")) {
+        request.minuteOfDay = punch::ReadMinuteText(utf8(parser.value("at")));
+        if (!request.minuteOfDay) return wrongUsage("时间应写成 HH:MM，例如 08:30：" + utf8(parser.value("at")));
+    }
+    request.replace = parser.isSet("replace");
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    backup::BackupSession backups(home);
+    backups.connected();
+    const punch::Outcome outcome = punch::Punch(store, request);
+    const std::string day = punch::IsoDateText(outcome.day);
+    const std::string what = std::string(punch::KindText(request.kind)) + " " + day + " " + outcome.time;
+    const std::string number = std::to_string(outcome.recordNumber);
+    switch (outcome.result) {
+    case punch::Result::Added: out(what + "（新记录，第 " + number + " 条）"); break;
+    case punch::Result::Filled: out(what + "（第 " + number + " 条记录）"); break;
+    case punch::Result::Replaced:
+        out(what + "，替换了原来的 " + outcome.existing + "（第 " + number + " 条记录）");
+        break;
+    case punch::Result::NeedsConfirmation:
+        return failure(day + " 已有" + fieldName(request.kind) + " " + outcome.existing + "，没有改动；要换成 " +
+                       outcome.time + " 请加 --replace");
+    case punch::Result::AskDay:
+        return failure(punch::IsoDateText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
+                       " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
+                       punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
+    case punch::Result::Failed:
+        return failure("打卡失败：" + std::to_string(outcome.code) + outcome.message);
+    }
+    std::fflush(stdout);
+    // The file changed: backed up at its close, as the windows do.
+    store.Close();
+    const backup::TakeResult backedUp = backups.closed(backup::MomentOf(CurrentDateTime()));
+    if (!backedUp.outcome.ok()) say("自动备份失败：" + backedUp.outcome.detail);
+    return kSucceeded;
+}
+
+int statusCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("status 不带别的参数");
+    int code = kSucceeded;
+    const DateTime day = dateOption(parser, code).value_or(DateOnly(CurrentDateTime()));
+    if (code != kSucceeded) return code;
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    bool failed = false;
+    const auto times = punch::FindDay(store, day, &failed);
+    if (failed) return failure(storeFailure("无法读取记事簿："));
+    const std::string date = punch::IsoDateText(day);
+    if (!times) {
+        out(date + " 没有记录");
+        return kSucceeded;
+    }
+    out(date + "（第 " + std::to_string(times->recordNumber) + " 条记录）");
+    out(std::string("上班时间 ") + times->clockIn);
+    out(std::string("下班时间 ") + times->clockOut);
+    out(std::string("加班开始 ") + times->overtimeStart);
+    out(std::string("加班结束 ") + times->overtimeEnd);
+    return kSucceeded;
+}
+
+std::string problemText(const backup::Outcome& outcome) {
+    switch (outcome.problem) {
+    case backup::Problem::None: return "";
+    case backup::Problem::SourceMissing: return "记录文件不在：" + outcome.detail;
+    case backup::Problem::SourceUnreadable: return "记录文件无法读取：" + outcome.detail;
+    case backup::Problem::DiskFull: return "磁盘已满：" + outcome.detail;
+    case backup::Problem::NotWritable: return "文件夹不能写入：" + outcome.detail;
+    case backup::Problem::WriteFailed: return "写入失败：" + outcome.detail;
+    case backup::Problem::Damaged: return "已损坏：" + outcome.detail;
+    }
+    return outcome.detail;
+}
+
+int backupCommand(const fs::path& home) {
+    backup::BackupFolder folder(home);
+    const backup::TakeResult taken = folder.take(backup::MomentOf(CurrentDateTime()));
+    if (!taken.outcome.ok()) return failure("备份失败：" + problemText(taken.outcome));
+    if (taken.unchanged)
+        out("记录没有变化，最新的备份已是这些内容");
+    else
+        out("已备份：" + (folder.location() / taken.name).string());
+    return kSucceeded;
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+    return text;
+}
+
+int backupsCommand(const fs::path& home) {
+    const backup::BackupFolder folder(home);
+    const auto entries = folder.list();
+    if (entries.empty()) {
+        out("还没有备份");
+        return kSucceeded;
+    }
+    for (const backup::BackupEntry& entry : entries) {
+        backup::Summary read;
+        const backup::Outcome check = backup::VerifyBackup(entry.folder, read);
+        std::string line = entry.name + "  ";
+        if (read.recordCount) line += "记录 " + std::to_string(*read.recordCount) + " 条  ";
+        if (read.firstWorkDate && read.lastWorkDate)
+            line += punch::IsoDateText(*read.firstWorkDate) + " 至 " + punch::IsoDateText(*read.lastWorkDate) + "  ";
+        line += sizeText(entry.size) + "  ";
+        line += check.ok() ? "完好" : "已损坏（" + problemText(check) + "）";
+        out(line);
+    }
+    return kSucceeded;
+}
+
+} // namespace
+
+bool WantsCommandLine(int argc, char* argv[]) {
+    if (argc < 2) return false;
+    const std::string first = argv[1];
+    if (first.empty() || first[0] != '-') return true;
+    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin"})
+        if (first == own || first.rfind(std::string(own) + "=", 0) == 0) return true;
+    return false;
+}
+
+int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {{"h", "help"}, ""},
+        {{"v", "version"}, ""},
+        {"home", "", "folder"},
+        {"password-stdin", ""},
+        {"date", "", "date"},
+        {"at", "", "time"},
+        {"replace", ""},
+    });
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        return wrongUsage(unknown.isEmpty() ? "选项缺少值" : "未知选项：" + utf8(unknown.join(' ')));
+    }
+    if (parser.isSet("help")) {
+        std::fputs(kHelp, stdout);
+        return kSucceeded;
+    }
+    if (parser.isSet("version")) {
+        out(std::string(kProgramName) + " " + kProgramVersion);
+        return kSucceeded;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) return wrongUsage("没有给出命令");
+    const std::string command = utf8(words[0]);
+    const auto found = kCommands.find(command);
+    if (found == kCommands.end()) return wrongUsage("未知命令：" + command);
+    for (const QString& option : parser.optionNames()) {
+        const std::string name = utf8(option);
+        if (name != "home" && !found->second.count(name)) return wrongUsage(command + " 不接受选项 --" + name);
+    }
+
+    fs::path home = parser.isSet("home") ? fs::path(utf8(parser.value("home"))) : fs::path(ProgramDirectory());
+    std::error_code error;
+    if (!fs::is_directory(home, error)) return failure("文件夹不存在：" + home.string());
+    home = fs::absolute(home, error);
+    SetProgramDirectory(home.string());
+
+    switch (takeGuard(home.string())) {
+    case Guard::Held: break;
+    case Guard::AnotherRuns:
+        return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
+    case Guard::Unsafe: return failure("运行文件夹不安全（属于别人或别人可以写入），命令没有执行");
+    }
+    // A restore cut short is finished before the files are used.
+    backup::FinishInterruptedRestore(home);
+
+    if (command == "punch") return punchCommand(parser, words, home);
+    if (command == "status") return statusCommand(parser, words);
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+    if (command == "backup") return backupCommand(home);
+    return backupsCommand(home);
+}
+
+} // namespace qs::cli
