@@ -93,10 +93,14 @@ std::string storeFailure(const std::string& prefix) {
 
 const char* fieldName(punch::Kind kind) {
     switch (kind) {
-    case punch::Kind::ClockIn: return "上班时间";
-    case punch::Kind::ClockOut: return "下班时间";
-    case punch::Kind::OvertimeStart: return "加班开始时间";
-    case punch::Kind::OvertimeEnd: return "加班结束时间";
+        case punch::Kind::ClockIn:
+            return "上班时间";
+        case punch::Kind::ClockOut:
+            return "下班时间";
+        case punch::Kind::OvertimeStart:
+            return "加班开始时间";
+        case punch::Kind::OvertimeEnd:
+            return "加班结束时间";
     }
     return "";
 }
@@ -133,8 +137,7 @@ int checkPassword(bool fromStdin) {
     RecordStore store;
     if (!OpenUserFile(store)) return failure(storeFailure("用户数据库无法打开："));
     const FieldValue stored = store.ReadField(user::kPassword);
-    if (LastErrorCode() != 0 || stored.kind != ValueKind::Text)
-        return failure(storeFailure("用户数据库无法读取："));
+    if (LastErrorCode() != 0 || stored.kind != ValueKind::Text) return failure(storeFailure("用户数据库无法读取："));
     SetSaltMaterial(Gbk(kCreditText));
     const bool matches = PasswordDigest(Utf8ToGbk(*password).text) == stored.text;
     ReleaseSaltMaterial();
@@ -180,20 +183,24 @@ int punchCommand(const QCommandLineParser& parser, const QStringList& words, con
     const std::string what = std::string(punch::KindText(request.kind)) + " " + day + " " + outcome.time;
     const std::string number = std::to_string(outcome.recordNumber);
     switch (outcome.result) {
-    case punch::Result::Added: out(what + "（新记录，第 " + number + " 条）"); break;
-    case punch::Result::Filled: out(what + "（第 " + number + " 条记录）"); break;
-    case punch::Result::Replaced:
-        out(what + "，替换了原来的 " + outcome.existing + "（第 " + number + " 条记录）");
-        break;
-    case punch::Result::NeedsConfirmation:
-        return failure(day + " 已有" + fieldName(request.kind) + " " + outcome.existing + "，没有改动；要换成 " +
-                       outcome.time + " 请加 --replace");
-    case punch::Result::AskDay:
-        return failure(punch::IsoDateText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
-                       " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
-                       punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
-    case punch::Result::Failed:
-        return failure("打卡失败：" + std::to_string(outcome.code) + outcome.message);
+        case punch::Result::Added:
+            out(what + "（新记录，第 " + number + " 条）");
+            break;
+        case punch::Result::Filled:
+            out(what + "（第 " + number + " 条记录）");
+            break;
+        case punch::Result::Replaced:
+            out(what + "，替换了原来的 " + outcome.existing + "（第 " + number + " 条记录）");
+            break;
+        case punch::Result::NeedsConfirmation:
+            return failure(day + " 已有" + fieldName(request.kind) + " " + outcome.existing + "，没有改动；要换成 " +
+                           outcome.time + " 请加 --replace");
+        case punch::Result::AskDay:
+            return failure(punch::IsoDateText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
+                           " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
+                           punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
+        case punch::Result::Failed:
+            return failure("打卡失败：" + std::to_string(outcome.code) + outcome.message);
     }
     std::fflush(stdout);
     // The file changed: backed up at its close, as the windows do.
@@ -228,13 +235,20 @@ int statusCommand(const QCommandLineParser& parser, const QStringList& words) {
 
 std::string problemText(const backup::Outcome& outcome) {
     switch (outcome.problem) {
-    case backup::Problem::None: return "";
-    case backup::Problem::SourceMissing: return "记录文件不在：" + outcome.detail;
-    case backup::Problem::SourceUnreadable: return "记录文件无法读取：" + outcome.detail;
-    case backup::Problem::DiskFull: return "磁盘已满：" + outcome.detail;
-    case backup::Problem::NotWritable: return "文件夹不能写入：" + outcome.detail;
-    case backup::Problem::WriteFailed: return "写入失败：" + outcome.detail;
-    case backup::Problem::Damaged: return "已损坏：" + outcome.detail;
+        case backup::Problem::None:
+            return "";
+        case backup::Problem::SourceMissing:
+            return "记录文件不在：" + outcome.detail;
+        case backup::Problem::SourceUnreadable:
+            return "记录文件无法读取：" + outcome.detail;
+        case backup::Problem::DiskFull:
+            return "磁盘已满：" + outcome.detail;
+        case backup::Problem::NotWritable:
+            return "文件夹不能写入：" + outcome.detail;
+        case backup::Problem::WriteFailed:
+            return "写入失败：" + outcome.detail;
+        case backup::Problem::Damaged:
+            return "已损坏：" + outcome.detail;
     }
     return outcome.detail;
 }
@@ -332,10 +346,12 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
     SetProgramDirectory(home.string());
 
     switch (takeGuard(home.string())) {
-    case Guard::Held: break;
-    case Guard::AnotherRuns:
-        return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
-    case Guard::Unsafe: return failure("运行文件夹不安全（属于别人或别人可以写入），命令没有执行");
+        case Guard::Held:
+            break;
+        case Guard::AnotherRuns:
+            return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
+        case Guard::Unsafe:
+            return failure("运行文件夹不安全（属于别人或别人可以写入），命令没有执行");
     }
     // A restore cut short is finished before the files are used.
     backup::FinishInterruptedRestore(home);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -31,8 +32,7 @@ struct Ran {
     std::string out, err;
 };
 
-Ran run(const std::string& home, const QStringList& arguments, const std::string& input = {},
-        bool withHome = true) {
+Ran run(const std::string& home, const QStringList& arguments, const std::string& input = {}, bool withHome = true) {
     QProcess process;
     QStringList all = arguments;
     if (withHome) all << "--home" << QString::fromStdString(home);
@@ -73,9 +73,10 @@ protected:
         });
         SetSaltMaterial(Gbk(kCreditText));
         RecordStore store;
-        ASSERT_TRUE(CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias,
-                                     {{FieldValue::OfText(Gbk("小李")), FieldValue::OfText(PasswordDigest(Gbk("松树 pine"))),
-                                       FieldValue::OfInteger(0)}}));
+        ASSERT_TRUE(
+            CreateRecordFile(store, UserFilePath(), UserFields(), kUserAlias,
+                             {{FieldValue::OfText(Gbk("小李")), FieldValue::OfText(PasswordDigest(Gbk("松树 pine"))),
+                               FieldValue::OfInteger(0)}}));
         ReleaseSaltMaterial();
     }
 
@@ -179,8 +180,12 @@ TEST_F(CommandLineTest, PunchesStatusAndBackupsOnRealFiles) {
          ""},
         {"a wrong password", {"backup", "--password-stdin"}, "松树\n", 1, "", "密码错误"},
         {"no password at all, off a terminal", {"backup"}, "", 2, "", "--password-stdin"},
-        {"the punches were backed up as the file closed", {"backup", "--password-stdin"}, "松树 pine\n", 0,
-         "记录没有变化", ""},
+        {"the punches were backed up as the file closed",
+         {"backup", "--password-stdin"},
+         "松树 pine\n",
+         0,
+         "记录没有变化",
+         ""},
         {"each backup checked", {"backups", "--password-stdin"}, "松树 pine\n", 0, "记录 4 条  2026-03-02 至", ""},
     };
     for (const Case& c : cases) check(folder_.folder(), c);
@@ -208,6 +213,45 @@ TEST_F(CommandLineTest, ARunningProgramOnTheFolderKeepsTheCommandOff) {
     int count = 0;
     qs::testing::ReadBack(1, &count);
     EXPECT_EQ(count, 3);
+}
+
+// The desktop entry's actions, as a launcher runs them: the program named in
+// the entry (copied into the record folder, where it finds its files) with
+// the arguments of the action.
+TEST_F(CommandLineTest, TheDesktopEntrysActionsPunch) {
+    makeFiles();
+    QFile entry(QStringLiteral(QS_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+    const QString program = QStringLiteral(QS_PROGRAM_EXECUTABLE);
+    const QString copy = QString::fromStdString(folder_.path("qingsong"));
+    ASSERT_TRUE(QFile::copy(program, copy));
+    EXPECT_TRUE(lines.contains("Actions=punch-in;punch-out;"));
+
+    const std::pair<const char*, const char*> actions[] = {{"punch-in", "上班打卡"}, {"punch-out", "下班打卡"}};
+    for (const auto& [action, name] : actions) {
+        SCOPED_TRACE(action);
+        const qsizetype at = lines.indexOf(QStringLiteral("[Desktop Action %1]").arg(action));
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 2, lines.size());
+        EXPECT_EQ(lines[at + 1], QStringLiteral("Name=") + QString::fromUtf8(name));
+        QString exec = lines[at + 2];
+        ASSERT_TRUE(exec.startsWith(QStringLiteral("Exec=\"") + program + "\" "));
+        QStringList arguments = exec.mid(QStringLiteral("Exec=\"").size() + program.size() + 2).split(' ');
+        // Yesterday is open, but today's clock-in comes first, so the
+        // clock-out is today's without a question.
+        QProcess process;
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_NE(process.readAllStandardOutput().toStdString().find(name), std::string::npos);
+    }
+    int count = 0;
+    const DayRecord today = qs::testing::ReadBack(4, &count);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(today.workDate, dateOf(QDate::currentDate()));
+    EXPECT_FALSE(today.clockIn.empty());
+    EXPECT_FALSE(today.clockOut.empty());
 }
 
 } // namespace

@@ -21,10 +21,14 @@ struct Positions {
 
     std::size_t of(Kind kind) const {
         switch (kind) {
-        case Kind::ClockIn: return clockIn;
-        case Kind::ClockOut: return clockOut;
-        case Kind::OvertimeStart: return overtimeStart;
-        case Kind::OvertimeEnd: return overtimeEnd;
+            case Kind::ClockIn:
+                return clockIn;
+            case Kind::ClockOut:
+                return clockOut;
+            case Kind::OvertimeStart:
+                return overtimeStart;
+            case Kind::OvertimeEnd:
+                return overtimeEnd;
         }
         return clockIn;
     }
@@ -33,11 +37,17 @@ struct Positions {
 std::optional<Positions> positionsOf(const RecordStore& store) {
     using namespace worklog;
     Positions p{};
-    const std::pair<std::size_t*, const std::string*> fields[] = {
-        {&p.name, &kName},           {&p.company, &kCompanyName},     {&p.address, &kCompanyAddress},
-        {&p.joined, &kDateJoined},   {&p.workDate, &kWorkDate},       {&p.clockIn, &kClockIn},
-        {&p.clockOut, &kClockOut},   {&p.overtimeStart, &kOvertimeStart}, {&p.overtimeEnd, &kOvertimeEnd},
-        {&p.notes, &kNotes},         {&p.modified, &kModified}};
+    const std::pair<std::size_t*, const std::string*> fields[] = {{&p.name, &kName},
+                                                                  {&p.company, &kCompanyName},
+                                                                  {&p.address, &kCompanyAddress},
+                                                                  {&p.joined, &kDateJoined},
+                                                                  {&p.workDate, &kWorkDate},
+                                                                  {&p.clockIn, &kClockIn},
+                                                                  {&p.clockOut, &kClockOut},
+                                                                  {&p.overtimeStart, &kOvertimeStart},
+                                                                  {&p.overtimeEnd, &kOvertimeEnd},
+                                                                  {&p.notes, &kNotes},
+                                                                  {&p.modified, &kModified}};
     p.count = 0;
     for (const auto& [position, name] : fields) {
         const auto found = store.FindField(*name);
@@ -116,10 +126,14 @@ std::optional<Positions> workLogPositions(RecordStore& store, Outcome& failure) 
 
 const char* KindText(Kind kind) {
     switch (kind) {
-    case Kind::ClockIn: return "上班打卡";
-    case Kind::ClockOut: return "下班打卡";
-    case Kind::OvertimeStart: return "加班开始打卡";
-    case Kind::OvertimeEnd: return "加班结束打卡";
+        case Kind::ClockIn:
+            return "上班打卡";
+        case Kind::ClockOut:
+            return "下班打卡";
+        case Kind::OvertimeStart:
+            return "加班开始打卡";
+        case Kind::OvertimeEnd:
+            return "加班结束打卡";
     }
     return "";
 }
@@ -174,8 +188,8 @@ Outcome Punch(RecordStore& store, const Request& request) {
     }
 
     FieldValues values(p.count);
-    for (std::size_t text : {p.name, p.company, p.address, p.clockIn, p.clockOut, p.overtimeStart, p.overtimeEnd,
-                             p.notes})
+    for (std::size_t text :
+         {p.name, p.company, p.address, p.clockIn, p.clockOut, p.overtimeStart, p.overtimeEnd, p.notes})
         values[text] = FieldValue::OfText({});
     values[p.joined] = FieldValue::OfDateTime(day);
     if (found.latest != 0) {

@@ -40,14 +40,14 @@ enum class Result {
 
 struct Outcome {
     Result result = Result::Failed;
-    DateTime day = 0;         // the work date punched or asked about
-    std::string time;         // the time written, "HH:MM"
-    std::string existing;     // NeedsConfirmation and Replaced: the time that was there (UTF-8)
-    int recordNumber = 0;     // the record written (Added, Filled, Replaced) or asked about
-    DateTime openDay = 0;     // AskDay: the day before, with a clock-in and no clock-out
-    std::string openClockIn;  // AskDay: that day's clock-in (UTF-8)
-    int code = 0;             // Failed: the store's code …
-    std::string message;      // … and its message (UTF-8)
+    DateTime day = 0;        // the work date punched or asked about
+    std::string time;        // the time written, "HH:MM"
+    std::string existing;    // NeedsConfirmation and Replaced: the time that was there (UTF-8)
+    int recordNumber = 0;    // the record written (Added, Filled, Replaced) or asked about
+    DateTime openDay = 0;    // AskDay: the day before, with a clock-in and no clock-out
+    std::string openClockIn; // AskDay: that day's clock-in (UTF-8)
+    int code = 0;            // Failed: the store's code …
+    std::string message;     // … and its message (UTF-8)
 
     bool written() const { return result == Result::Added || result == Result::Filled || result == Result::Replaced; }
 };

@@ -71,8 +71,8 @@ struct Case {
     std::vector<DayRecord> records;
     Request request;
     Result result;
-    int recordNumber;          // written or asked about
-    std::string existing;      // the time that was there
+    int recordNumber;               // written or asked about
+    std::string existing;           // the time that was there
     std::optional<DayRecord> after; // the record `recordNumber` afterwards, for a write
 };
 
@@ -166,11 +166,12 @@ TEST_F(PunchTest, WritesTheDaysRecordOrAsksFirst) {
          Result::Added,
          1,
          "",
-         with(DayRecord{}, [](DayRecord& r) {
-             r.joined = kToday;
-             r.workDate = kToday;
-             r.clockIn = "07:59";
-         })},
+         with(DayRecord{},
+              [](DayRecord& r) {
+                  r.joined = kToday;
+                  r.workDate = kToday;
+                  r.clockIn = "07:59";
+              })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,13 +228,17 @@ TEST(PunchTexts, ReadsAndWritesTimesAndDates) {
     EXPECT_EQ(MinuteText(0), "00:00");
     EXPECT_EQ(MinuteText(23 * 60 + 59), "23:59");
     const std::pair<const char*, std::optional<int>> times[] = {
-        {"8:05", 485}, {"08:05", 485}, {"23:59", 1439}, {"24:00", std::nullopt}, {"8:5", std::nullopt},
-        {"8", std::nullopt}, {"-1:30", std::nullopt}, {"08:60", std::nullopt}, {"", std::nullopt}, {"8:05x", std::nullopt}};
+        {"8:05", 485},         {"08:05", 485},         {"23:59", 1439},         {"24:00", std::nullopt},
+        {"8:5", std::nullopt}, {"8", std::nullopt},    {"-1:30", std::nullopt}, {"08:60", std::nullopt},
+        {"", std::nullopt},    {"8:05x", std::nullopt}};
     for (const auto& [text, minutes] : times) EXPECT_EQ(ReadMinuteText(text), minutes) << text;
-    const std::pair<const char*, std::optional<DateTime>> dates[] = {
-        {"2026-03-04", kToday},      {"2024-02-29", MakeDateTime(2024, 2, 29)},
-        {"2026-02-29", std::nullopt}, {"2026-13-01", std::nullopt},
-        {"2026-3-4", std::nullopt},   {"2026/03/04", std::nullopt}, {"", std::nullopt}};
+    const std::pair<const char*, std::optional<DateTime>> dates[] = {{"2026-03-04", kToday},
+                                                                     {"2024-02-29", MakeDateTime(2024, 2, 29)},
+                                                                     {"2026-02-29", std::nullopt},
+                                                                     {"2026-13-01", std::nullopt},
+                                                                     {"2026-3-4", std::nullopt},
+                                                                     {"2026/03/04", std::nullopt},
+                                                                     {"", std::nullopt}};
     for (const auto& [text, date] : dates) EXPECT_EQ(ReadIsoDate(text), date) << text;
     EXPECT_EQ(IsoDateText(kToday), "2026-03-04");
 }
