@@ -56,8 +56,8 @@ Times runProcess(const std::vector<std::string>& arguments) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    times.cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    times.cpu =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     times.end = ms(start, Clock::now());
     close(pipeFds[0]);
     posix_spawn_file_actions_destroy(&actions);
@@ -75,9 +75,8 @@ int main() {
     constexpr int kRounds = 15;
     qs::testing::ScratchFolder program, floor;
     qs::SetProgramDirectory(program.folder());
-    qs::testing::MakeWorkLogFile(kRecords, [](int n) {
-        return qs::testing::ValuesOf(qs::testing::SampleDay(n), qs::MakeDateTime(2011, 1, 1));
-    });
+    qs::testing::MakeWorkLogFile(
+        kRecords, [](int n) { return qs::testing::ValuesOf(qs::testing::SampleDay(n), qs::MakeDateTime(2011, 1, 1)); });
     std::filesystem::copy_file(qs::WorkLogFilePath(), floor.path("MRK.edb"));
 
     std::vector<double> punchLine, punchEnd, punchCpu, floorLine, floorCpu, startLine, startCpu;
@@ -90,8 +89,8 @@ int main() {
         const Times start = runProcess({QS_PROGRAM_EXECUTABLE, "--version"});
         startLine.push_back(start.line);
         startCpu.push_back(start.cpu);
-        const Times punch =
-            runProcess({QS_PROGRAM_EXECUTABLE, "punch", "in", "--date", date, "--at", "08:00", "--home", program.folder()});
+        const Times punch = runProcess(
+            {QS_PROGRAM_EXECUTABLE, "punch", "in", "--date", date, "--at", "08:00", "--home", program.folder()});
         punchLine.push_back(punch.line);
         punchEnd.push_back(punch.end);
         punchCpu.push_back(punch.cpu);
