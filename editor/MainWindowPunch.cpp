@@ -32,10 +32,14 @@ const PunchItem kPunchItems[] = {
 
 QString fieldName(punch::Kind kind) {
     switch (kind) {
-    case punch::Kind::ClockIn: return QStringLiteral("上班时间");
-    case punch::Kind::ClockOut: return QStringLiteral("下班时间");
-    case punch::Kind::OvertimeStart: return QStringLiteral("加班开始时间");
-    case punch::Kind::OvertimeEnd: return QStringLiteral("加班结束时间");
+        case punch::Kind::ClockIn:
+            return QStringLiteral("上班时间");
+        case punch::Kind::ClockOut:
+            return QStringLiteral("下班时间");
+        case punch::Kind::OvertimeStart:
+            return QStringLiteral("加班开始时间");
+        case punch::Kind::OvertimeEnd:
+            return QStringLiteral("加班结束时间");
     }
     return {};
 }
@@ -46,10 +50,10 @@ QString dayText(DateTime day) {
 
 } // namespace
 
-// The menu 打卡 comes after the designed menus; the tray menu gets the same
+// The menu D.打卡 comes after the designed menus; the tray menu gets the same
 // four items after its own, without hotkeys (it is only ever popped up).
 void MainWindow::setUpPunches() {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("打卡"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&D.打卡"));
     menu->setObjectName(QStringLiteral("punchMenu"));
     ui_->trayMenu->addSeparator();
     for (const PunchItem& item : kPunchItems) {
@@ -104,9 +108,9 @@ void MainWindow::punchNow(punch::Kind kind) {
         outcome = punch::Punch(store, request);
     }
     if (outcome.result == punch::Result::Failed) {
-        ui::ShowMessageBox(what + QStringLiteral("失败：") + QString::number(outcome.code) +
-                               QString::fromStdString(outcome.message),
-                           {}, ui::Buttons::Ok, ui::Icon::Error);
+        ui::ShowMessageBox(
+            what + QStringLiteral("失败：") + QString::number(outcome.code) + QString::fromStdString(outcome.message),
+            {}, ui::Buttons::Ok, ui::Icon::Error);
         return;
     }
     if (!outcome.written()) return;

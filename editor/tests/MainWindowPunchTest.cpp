@@ -62,7 +62,7 @@ TEST_F(MainWindowPunch, TheMenuComesAfterTheDesignedOnesAndTheTrayHasTheItems) {
     openWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_FALSE(menus.isEmpty());
-    EXPECT_EQ(menus.back()->text(), QStringLiteral("打卡"));
+    EXPECT_EQ(menus.back()->text(), QStringLiteral("&D.打卡"));
     const std::pair<const char*, QKeySequence> items[] = {
         {"上班打卡", QKeySequence(Qt::Key_F7)},
         {"下班打卡", QKeySequence(Qt::Key_F8)},
@@ -109,15 +109,17 @@ TEST_F(MainWindowPunch, AClockOutFromTheTrayAfterAnOpenDayAsksWhichDay) {
         int record;
         DateTime day;
     };
-    for (const Case& c : {Case{Answer::Ok, 1, MakeDateTime(2011, 7, 9)}, Case{Answer::Cancel, 2, MakeDateTime(2011, 7, 10)}}) {
+    for (const Case& c :
+         {Case{Answer::Ok, 1, MakeDateTime(2011, 7, 9)}, Case{Answer::Cancel, 2, MakeDateTime(2011, 7, 10)}}) {
         closeWindowNow();
         std::filesystem::remove(WorkLogFilePath());
         MakeWorkLogFile(1, [&](int) { return ValuesOf(open, MakeDateTime(2011, 7, 9)); });
         openWindow();
         connect();
-        expectBox("2011年7月9日上班 20:00 还没有下班时间。\r\n这次下班打卡记在2011年7月9日吗？\r\n选“确定”记在2011年7月9日，"
-                  "选“取消”记在今天。",
-                  c.answer);
+        expectBox(
+            "2011年7月9日上班 20:00 还没有下班时间。\r\n这次下班打卡记在2011年7月9日吗？\r\n选“确定”记在2011年7月9日，"
+            "选“取消”记在今天。",
+            c.answer);
         ui::FindMenuItem(window->trayMenu(), QStringLiteral("下班打卡"))->trigger();
         EXPECT_EQ(shownNumber(), c.record);
         EXPECT_EQ(text("下班时间编辑框"), QStringLiteral("09:05"));
