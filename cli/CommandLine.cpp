@@ -12,11 +12,17 @@
 #include <string>
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QSettings>
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
 #include "backup/core/BackupFolder.h"
 #include "backup/core/BackupSession.h"
+#include "exchange/core/CsvExport.h"
+#include "exchange/core/CsvImport.h"
+#include "exchange/core/IcsExport.h"
+#include "exchange/core/XlsxExport.h"
 #include "punch/core/Punch.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
@@ -45,6 +51,11 @@ const char* const kHelp = R"(用法：qingsong [命令] [选项]
                          今天（或这一天）的记录
   backup                 立即备份两个记录文件（需要密码）
   backups                列出每个备份并逐个检查（需要密码）
+  export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+                         导出这段日期（默认全部）的记录（需要密码）
+  import 文件 [--dry-run] [--encoding utf8|gbk]
+                         导入导出格式的 CSV 文件，已有日期的行跳过；
+                         --dry-run 只检查不写入（需要密码）
 
 选项：
   --home 文件夹          使用这个文件夹中的记录文件
@@ -61,6 +72,8 @@ const std::map<std::string, std::set<std::string>> kCommands = {
     {"status", {"date"}},
     {"backup", {"password-stdin"}},
     {"backups", {"password-stdin"}},
+    {"export", {"password-stdin", "format", "output", "from", "to"}},
+    {"import", {"password-stdin", "dry-run", "encoding"}},
 };
 
 const std::map<std::string, punch::Kind> kPunchKinds = {
@@ -291,6 +304,117 @@ int backupsCommand(const fs::path& home) {
     return kSucceeded;
 }
 
+std::optional<DateTime> dateOf(const QCommandLineParser& parser, const char* option, int& code) {
+    if (!parser.isSet(option)) return std::nullopt;
+    const auto date = punch::ReadIsoDate(utf8(parser.value(option)));
+    if (!date) code = wrongUsage("日期应写成 YYYY-MM-DD，例如 2026-03-04：" + utf8(parser.value(option)));
+    return date;
+}
+
+// The break and standard day of 工时统计, as the window keeps them in
+// hours.ini beside the record files; the defaults without it.
+reports::HoursRule hoursRule() {
+    reports::HoursRule rule;
+    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
+    if (!QFile::exists(path)) return rule;
+    const QSettings settings(path, QSettings::IniFormat);
+    auto whole = [&](const char* key, int low, int high, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    rule.breakMinutes = whole("hours/breakMinutes", 0, reports::kMaxBreakMinutes, rule.breakMinutes);
+    rule.standardMinutes = whole("hours/standardMinutes", reports::kMinStandardMinutes, reports::kMaxStandardMinutes,
+                                 rule.standardMinutes);
+    return rule;
+}
+
+int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("export 的文件用 --output 给出");
+    const std::string format = utf8(parser.value("format"));
+    if (format != "csv" && format != "xlsx" && format != "ics") return wrongUsage("--format 应是 csv、xlsx 或 ics");
+    if (parser.value("output").isEmpty()) return wrongUsage("export 需要 --output 文件");
+    int code = kSucceeded;
+    exchange::WorkDateRange range;
+    range.first = dateOf(parser, "from", code);
+    if (code == kSucceeded) range.last = dateOf(parser, "to", code);
+    if (code != kSucceeded) return code;
+    if (range.first && range.last && *range.first > *range.last) return wrongUsage("--from 的日期晚于 --to 的日期");
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    const std::string output = fs::absolute(utf8(parser.value("output"))).string();
+    const exchange::StoreRecords records(store, range);
+    exchange::Scan scan;
+    const exchange::Outcome written = format == "csv" ? exchange::WriteCsv(records, output, &scan)
+                                      : format == "ics"
+                                          ? exchange::WriteCalendar(records, output, &scan)
+                                          : exchange::WriteWorkbook(records, output, {range, hoursRule()}, &scan);
+    if (!written.ok()) return failure("导出失败：" + written.error);
+    out("已导出 " + std::to_string(scan.records) + " 条记录到 " + output);
+    if (!scan.unreadable.empty()) say("有 " + std::to_string(scan.unreadable.size()) + " 条记录无法读取，没有导出");
+    return kSucceeded;
+}
+
+int importCommand(const QCommandLineParser& parser, const QStringList& words, const fs::path& home) {
+    if (words.size() != 2) return wrongUsage("import 后面要写一个文件");
+    const std::string encodingName = utf8(parser.value("encoding"));
+    if (parser.isSet("encoding") && encodingName != "utf8" && encodingName != "gbk")
+        return wrongUsage("--encoding 应是 utf8 或 gbk");
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    const exchange::LoadedFile file = exchange::LoadImportFile(utf8(words[1]));
+    if (!file.error.empty()) return failure("无法导入：" + file.error);
+    exchange::Encoding encoding = exchange::Encoding::Utf8;
+    if (parser.isSet("encoding")) {
+        encoding = encodingName == "gbk" ? exchange::Encoding::Gbk : exchange::Encoding::Utf8;
+    } else {
+        switch (exchange::GuessEncoding(file.bytes)) {
+            case exchange::EncodingGuess::Utf8:
+                encoding = exchange::Encoding::Utf8;
+                break;
+            case exchange::EncodingGuess::Gbk:
+                encoding = exchange::Encoding::Gbk;
+                break;
+            case exchange::EncodingGuess::Unclear:
+                return wrongUsage("看不出文件是 UTF-8 还是 GBK：请加 --encoding utf8 或 --encoding gbk");
+        }
+    }
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    const exchange::ImportPreview preview =
+        exchange::PreviewImport(file.bytes, encoding, exchange::ExistingWorkDays(store));
+    for (const exchange::ImportProblem& problem : preview.problems) say(problem.text);
+    if (preview.hasErrors()) {
+        if (!preview.error.empty()) say(preview.error);
+        return failure("文件有错误，没有导入任何记录：请改正后再导入");
+    }
+    const std::vector<FieldValues> records = exchange::RecordsToAdd(preview, true);
+    const std::string skipped = std::to_string(preview.sameWorkDate);
+    if (parser.isSet("dry-run")) {
+        out("可以导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped +
+            " 条已有日期的记录（试运行，没有写入）");
+        return kSucceeded;
+    }
+    if (records.empty()) {
+        out("没有要导入的记录（跳过 " + skipped + " 条已有日期的记录）");
+        return kSucceeded;
+    }
+    // A mistaken import can be undone from the copy taken first.
+    backup::BackupSession backups(home);
+    backups.connected();
+    const backup::TakeResult before = backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime()));
+    if (!before.outcome.ok()) say("自动备份失败：" + problemText(before.outcome));
+    if (!store.AddRecords(records)) return failure(storeFailure("导入失败，没有添加任何记录："));
+    out("已导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
+    std::fflush(stdout);
+    store.Close();
+    const backup::TakeResult after = backups.closed(backup::MomentOf(CurrentDateTime()));
+    if (!after.outcome.ok()) say("自动备份失败：" + problemText(after.outcome));
+    return kSucceeded;
+}
+
 } // namespace
 
 bool WantsCommandLine(int argc, char* argv[]) {
@@ -316,6 +440,12 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
         {"date", "", "date"},
         {"at", "", "time"},
         {"replace", ""},
+        {"format", "", "format"},
+        {"output", "", "file"},
+        {"from", "", "date"},
+        {"to", "", "date"},
+        {"dry-run", ""},
+        {"encoding", "", "encoding"},
     });
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -358,6 +488,8 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
 
     if (command == "punch") return punchCommand(parser, words, home);
     if (command == "status") return statusCommand(parser, words);
+    if (command == "export") return exportCommand(parser, words);
+    if (command == "import") return importCommand(parser, words, home);
     if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
     if (command == "backup") return backupCommand(home);
     return backupsCommand(home);

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,13 @@ class CommandLineTest : public ::testing::Test {
 protected:
     CommandLineTest() { SetProgramDirectory(folder_.folder()); }
 
-    // The two record files: three days of work and the account 小李 / "松树 pine".
-    void makeFiles() {
+    // The two record files: three days of work (or none) and the account
+    // 小李 / "松树 pine".
+    void makeFiles(bool withDays = true) {
         const std::vector<DayRecord> days = {day(MakeDateTime(2026, 3, 2), "08:00", "17:00"),
                                              day(MakeDateTime(2026, 3, 3), "08:10", "17:10"),
                                              day(dateOf(QDate::currentDate().addDays(-1)), "08:20")};
-        qs::testing::MakeWorkLogFile(3, [&](int n) {
+        qs::testing::MakeWorkLogFile(withDays ? 3 : 0, [&](int n) {
             return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2026, 3, 3));
         });
         SetSaltMaterial(Gbk(kCreditText));
@@ -213,6 +215,85 @@ TEST_F(CommandLineTest, ARunningProgramOnTheFolderKeepsTheCommandOff) {
     int count = 0;
     qs::testing::ReadBack(1, &count);
     EXPECT_EQ(count, 3);
+}
+
+TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
+    makeFiles();
+    const std::string csv = folder_.path("两天.csv");
+    const QString csvArgument = QString::fromStdString(csv);
+    const std::string password = "松树 pine\n";
+    const Case exports[] = {
+        {"csv of a range",
+         {"export", "--format", "csv", "--output", csvArgument, "--from", "2026-03-02", "--to", "2026-03-03",
+          "--password-stdin"},
+         password,
+         0,
+         "已导出 2 条记录到 " + csv,
+         ""},
+        {"xlsx of everything",
+         {"export", "--format", "xlsx", "--output", QString::fromStdString(folder_.path("all.xlsx")),
+          "--password-stdin"},
+         password,
+         0,
+         "已导出 3 条记录",
+         ""},
+        {"ics",
+         {"export", "--format", "ics", "--output", QString::fromStdString(folder_.path("all.ics")), "--password-stdin"},
+         password,
+         0,
+         "已导出 3 条记录",
+         ""},
+        {"no output", {"export", "--format", "csv", "--password-stdin"}, password, 2, "", "export 需要 --output 文件"},
+        {"no such format", {"export", "--format", "pdf", "--output", "x.pdf"}, password, 2, "", "--format 应是"},
+        {"a range backwards",
+         {"export", "--format", "csv", "--output", "x.csv", "--from", "2026-03-03", "--to", "2026-03-02"},
+         password,
+         2,
+         "",
+         "--from 的日期晚于 --to 的日期"},
+        {"export with a wrong password",
+         {"export", "--format", "csv", "--output", "x.csv", "--password-stdin"},
+         "pine\n",
+         1,
+         "",
+         "密码错误"},
+        {"a dry run of days already there",
+         {"import", csvArgument, "--dry-run", "--password-stdin"},
+         password,
+         0,
+         "可以导入 0 条记录，跳过 2 条已有日期的记录（试运行，没有写入）",
+         ""},
+        {"a file that is not there", {"import", "nothing.csv", "--password-stdin"}, password, 1, "", "无法导入："},
+    };
+    for (const Case& c : exports) check(folder_.folder(), c);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path("all.xlsx")));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path("all.ics")));
+
+    // Into a folder of its own, with an empty work log.
+    qs::testing::ScratchFolder other;
+    SetProgramDirectory(other.folder());
+    makeFiles(false);
+    const Case imports[] = {
+        {"import",
+         {"import", csvArgument, "--password-stdin"},
+         password,
+         0,
+         "已导入 2 条记录，跳过 0 条已有日期的记录",
+         ""},
+        {"the same again",
+         {"import", csvArgument, "--password-stdin"},
+         password,
+         0,
+         "没有要导入的记录（跳过 2 条已有日期的记录）",
+         ""},
+    };
+    for (const Case& c : imports) check(other.folder(), c);
+    int count = 0;
+    const DayRecord second = qs::testing::ReadBack(2, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(second.workDate, MakeDateTime(2026, 3, 3));
+    EXPECT_EQ(second.clockIn, "08:10");
+    EXPECT_EQ(second.name, "小李");
 }
 
 // The desktop entry's actions, as a launcher runs them: the program named in
