@@ -24,6 +24,10 @@
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "punch/core/Punch.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
@@ -53,6 +57,10 @@ const char* const kHelp = R"(用法：qingsong [命令] [选项]
   backups                列出每个备份并逐个检查（需要密码）
   export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
                          导出这段日期（默认全部）的记录（需要密码）
+  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
+         [--break 分钟] [--standard 分钟] [--format text|json|csv]
+                         工时统计（默认本月；休息和标准工时默认取工时统计的
+                         设置）（需要密码）
   import 文件 [--dry-run] [--encoding utf8|gbk]
                          导入导出格式的 CSV 文件，已有日期的行跳过；
                          --dry-run 只检查不写入（需要密码）
@@ -74,6 +82,7 @@ const std::map<std::string, std::set<std::string>> kCommands = {
     {"backups", {"password-stdin"}},
     {"export", {"password-stdin", "format", "output", "from", "to"}},
     {"import", {"password-stdin", "dry-run", "encoding"}},
+    {"report", {"password-stdin", "month", "from", "to", "break", "standard", "format"}},
 };
 
 const std::map<std::string, punch::Kind> kPunchKinds = {
@@ -415,6 +424,142 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
     return kSucceeded;
 }
 
+std::string jsonText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string csvText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// Minutes given as an option: a whole number in [low, high].
+std::optional<int> minutesOption(const QCommandLineParser& parser, const char* option, int low, int high, int& code) {
+    if (!parser.isSet(option)) return std::nullopt;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high)
+        code = wrongUsage(std::string("--") + option + " 应是 " + std::to_string(low) + " 到 " + std::to_string(high) +
+                          " 之间的分钟数");
+    return value;
+}
+
+// Monday 1 … Sunday 7.
+int isoWeekday(DateTime day) { return (DayOfWeek(day) + 5) % 7 + 1; }
+
+std::string overtimeJson(int minutes) { return "{\"150\": " + std::to_string(minutes) + ", \"200\": 0, \"300\": 0}"; }
+
+int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("report 不带别的参数");
+    const std::string format = parser.isSet("format") ? utf8(parser.value("format")) : "text";
+    if (format != "text" && format != "json" && format != "csv") return wrongUsage("--format 应是 text、json 或 csv");
+    int code = kSucceeded;
+    DateTime first = 0, last = 0;
+    if (parser.isSet("month")) {
+        if (parser.isSet("from") || parser.isSet("to")) return wrongUsage("--month 和 --from/--to 只能用一种");
+        const auto day = punch::ReadIsoDate(utf8(parser.value("month")) + "-01");
+        if (!day) return wrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + utf8(parser.value("month")));
+        first = *day;
+        last = MakeDateTime(YearOf(first), MonthOf(first) + 1, 1) - 1;
+    } else if (parser.isSet("from") || parser.isSet("to")) {
+        const auto from = dateOf(parser, "from", code);
+        if (code != kSucceeded) return code;
+        const auto to = dateOf(parser, "to", code);
+        if (code != kSucceeded) return code;
+        if (!from || !to) return wrongUsage("--from 和 --to 要一起给出");
+        if (*from > *to) return wrongUsage("--from 的日期晚于 --to 的日期");
+        first = *from;
+        last = *to;
+    } else {
+        const DateTime today = DateOnly(CurrentDateTime());
+        first = MakeDateTime(YearOf(today), MonthOf(today), 1);
+        last = MakeDateTime(YearOf(today), MonthOf(today) + 1, 1) - 1;
+    }
+    reports::HoursRule rule = hoursRule();
+    if (const auto minutes = minutesOption(parser, "break", 0, reports::kMaxBreakMinutes, code))
+        rule.breakMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const auto minutes =
+            minutesOption(parser, "standard", reports::kMinStandardMinutes, reports::kMaxStandardMinutes, code))
+        rule.standardMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    reports::WorkLog log;
+    if (!reports::ReadWorkLog(store, log)) return failure(storeFailure("无法读取记事簿："));
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule);
+
+    if (format == "text") {
+        out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" + reports::SummaryText(report.total));
+        std::string heading;
+        for (const std::string& column : reports::DayColumns()) heading += (heading.empty() ? "" : "\t") + column;
+        out(heading);
+        for (const reports::DayTotal& day : report.days) {
+            std::string line;
+            for (const std::string& cell : reports::DayRow(day, log.records)) line += (line.empty() ? "" : "\t") + cell;
+            out(line);
+        }
+        return kSucceeded;
+    }
+    if (format == "csv") {
+        std::string heading;
+        for (const std::string& column : reports::DayColumns())
+            heading += (heading.empty() ? "" : ",") + csvText(column);
+        out(heading);
+        for (const reports::DayTotal& day : report.days) {
+            std::string line;
+            for (const std::string& cell : reports::DayRow(day, log.records))
+                line += (line.empty() ? "" : ",") + csvText(cell);
+            out(line);
+        }
+        return kSucceeded;
+    }
+    std::string json = "{\"from\": " + jsonText(punch::IsoDateText(first)) +
+                       ", \"to\": " + jsonText(punch::IsoDateText(last)) +
+                       ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
+                       ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
+    bool firstDay = true;
+    for (const reports::DayTotal& day : report.days) {
+        std::string flags;
+        for (std::size_t i = 0; i < day.records.size(); ++i) {
+            const std::string problem = reports::ProblemText(day.hours[i], log.records[day.records[i]].times);
+            if (!problem.empty()) flags += (flags.empty() ? "" : ", ") + jsonText(problem);
+        }
+        const int weekday = isoWeekday(day.date);
+        json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(punch::IsoDateText(day.date)) +
+                ", \"weekday\": " + std::to_string(weekday) +
+                ", \"kind\": " + jsonText(weekday >= 6 ? "weekend" : "workday") +
+                ", \"records\": " + std::to_string(day.records.size()) +
+                ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
+                ", \"overtime_minutes\": " + overtimeJson(day.overtimeSeconds / 60) + ", \"leave\": 0, \"flags\": [" +
+                flags + "]}";
+        firstDay = false;
+    }
+    json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +
+            ", \"worked_minutes\": " + std::to_string(report.total.workSeconds / 60) +
+            ", \"overtime_minutes\": " + overtimeJson(report.total.overtimeSeconds / 60) +
+            ", \"unreadable_days\": " + std::to_string(report.total.unreadableDays) +
+            "}, \"in_lieu_balance_minutes\": 0}";
+    out(json);
+    return kSucceeded;
+}
+
 } // namespace
 
 bool WantsCommandLine(int argc, char* argv[]) {
@@ -446,6 +591,9 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
         {"to", "", "date"},
         {"dry-run", ""},
         {"encoding", "", "encoding"},
+        {"month", "", "month"},
+        {"break", "", "minutes"},
+        {"standard", "", "minutes"},
     });
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -490,6 +638,7 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
     if (command == "status") return statusCommand(parser, words);
     if (command == "export") return exportCommand(parser, words);
     if (command == "import") return importCommand(parser, words, home);
+    if (command == "report") return reportCommand(parser, words);
     if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
     if (command == "backup") return backupCommand(home);
     return backupsCommand(home);

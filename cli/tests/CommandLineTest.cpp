@@ -264,6 +264,34 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          "可以导入 0 条记录，跳过 2 条已有日期的记录（试运行，没有写入）",
          ""},
         {"a file that is not there", {"import", "nothing.csv", "--password-stdin"}, password, 1, "", "无法导入："},
+        {"the report's JSON, a break given",
+         {"report", "--from", "2026-03-02", "--to", "2026-03-03", "--break", "60", "--format", "json",
+          "--password-stdin"},
+         password,
+         0,
+         R"({"from": "2026-03-02", "to": "2026-03-03", "break_minutes": 60, "standard_minutes": 480, "days": [)"
+         R"({"date": "2026-03-02", "weekday": 1, "kind": "workday", "records": 1, "worked_minutes": 480, )"
+         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": 0, "flags": []}, )"
+         R"({"date": "2026-03-03", "weekday": 2, "kind": "workday", "records": 1, "worked_minutes": 480, )"
+         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": 0, "flags": []}], )"
+         R"("totals": {"days_worked": 2, "worked_minutes": 960, "overtime_minutes": {"150": 0, "200": 0, "300": 0}, )"
+         R"("unreadable_days": 0}, "in_lieu_balance_minutes": 0})"
+         "\n",
+         ""},
+        {"the report as text",
+         {"report", "--month", "2026-03", "--password-stdin"},
+         password,
+         0,
+         "2026-03-01 至 2026-03-31：出勤2天",
+         ""},
+        {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
+        {"a break too long", {"report", "--break", "721"}, password, 2, "", "--break 应是 0 到 720 之间的分钟数"},
+        {"a month and a range",
+         {"report", "--month", "2026-03", "--from", "2026-03-01"},
+         password,
+         2,
+         "",
+         "只能用一种"},
     };
     for (const Case& c : exports) check(folder_.folder(), c);
     EXPECT_TRUE(std::filesystem::exists(folder_.path("all.xlsx")));
