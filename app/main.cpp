@@ -6,6 +6,8 @@
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
 #include "app/SplashWindow.h"
+#include "app/InstanceGuard.h"
+#include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -15,7 +17,26 @@
 #include "ui/WindowNames.h"
 #include "views/ListWindow.h"
 
+namespace {
+
+// A command holds the lock of the folder it works on for its short run; its
+// own lock name keeps it from counting as a running copy of the windows.
+qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
+    switch (qs::TakeInstanceGuard(std::string(qs::SplashWindow::kInstanceName) + "-命令", programFolder)) {
+        case qs::GuardResult::Alone:
+            return qs::cli::Guard::Held;
+        case qs::GuardResult::AnotherRuns:
+            return qs::cli::Guard::AnotherRuns;
+        case qs::GuardResult::Unsafe:
+            return qs::cli::Guard::Unsafe;
+    }
+    return qs::cli::Guard::Unsafe;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (qs::cli::WantsCommandLine(argc, argv)) return qs::cli::Run(argc, argv, takeCommandGuard);
     // X11 first, also on a Wayland desktop (through its XWayland), where the
     // windows can place themselves; native Wayland only without an X server.
     // QT_QPA_PLATFORM (or -platform) chooses otherwise.

@@ -46,6 +46,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     setUpMenus();
     connectHandlers();
     setUpTools();
+    setUpPunches();
 
     // The date boxes show today until a record is shown.
     SetDateBox(editor_->form().dateJoined, DateOnly(CurrentDateTime()));

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "editing/RecordEditor.h"
+#include "punch/core/Punch.h"
 
 class QAction;
 class QMenu;
@@ -110,6 +111,10 @@ private:
     void goToNextOfSameDay();
     void restoreFromBackup();
     void offerRestore(int storeCode);
+
+    // 打卡: the menu, the tray items and the punch itself.
+    void setUpPunches();
+    void punchNow(punch::Kind kind);
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;

@@ -1,0 +1,647 @@
+#include "cli/CommandLine.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+
+#include "accounts/core/PasswordDigest.h"
+#include "backup/core/BackupFolder.h"
+#include "backup/core/BackupSession.h"
+#include "exchange/core/CsvExport.h"
+#include "exchange/core/CsvImport.h"
+#include "exchange/core/IcsExport.h"
+#include "exchange/core/XlsxExport.h"
+#include "punch/core/Punch.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
+#include "store/Gbk.h"
+#include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+
+namespace qs::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kHelp = R"(用法：qingsong [命令] [选项]
+
+不带命令时启动窗口。带命令时，在程序文件夹（或 --home 指定的文件夹）中的
+记录文件上工作，结果写到标准输出，提示写到标准错误。
+
+命令：
+  punch in               上班打卡
+  punch out              下班打卡
+  punch overtime-start   加班开始打卡
+  punch overtime-end     加班结束打卡
+      --date YYYY-MM-DD  打在这一天的记录上（默认今天）
+      --at HH:MM         打这个时间（默认现在）
+      --replace          替换已有的时间
+  status [--date YYYY-MM-DD]
+                         今天（或这一天）的记录
+  backup                 立即备份两个记录文件（需要密码）
+  backups                列出每个备份并逐个检查（需要密码）
+  export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+                         导出这段日期（默认全部）的记录（需要密码）
+  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
+         [--break 分钟] [--standard 分钟] [--format text|json|csv]
+                         工时统计（默认本月；休息和标准工时默认取工时统计的
+                         设置）（需要密码）
+  import 文件 [--dry-run] [--encoding utf8|gbk]
+                         导入导出格式的 CSV 文件，已有日期的行跳过；
+                         --dry-run 只检查不写入（需要密码）
+
+选项：
+  --home 文件夹          使用这个文件夹中的记录文件
+  --password-stdin       从标准输入读取密码（不在终端询问）
+  -h, --help             显示本帮助
+  -v, --version          显示版本
+
+退出码：0 成功，1 失败，2 用法错误。
+)";
+
+// A command and the options it takes besides the common ones.
+const std::map<std::string, std::set<std::string>> kCommands = {
+    {"punch", {"date", "at", "replace"}},
+    {"status", {"date"}},
+    {"backup", {"password-stdin"}},
+    {"backups", {"password-stdin"}},
+    {"export", {"password-stdin", "format", "output", "from", "to"}},
+    {"import", {"password-stdin", "dry-run", "encoding"}},
+    {"report", {"password-stdin", "month", "from", "to", "break", "standard", "format"}},
+};
+
+const std::map<std::string, punch::Kind> kPunchKinds = {
+    {"in", punch::Kind::ClockIn},
+    {"out", punch::Kind::ClockOut},
+    {"overtime-start", punch::Kind::OvertimeStart},
+    {"overtime-end", punch::Kind::OvertimeEnd},
+};
+
+void out(const std::string& text) { std::fputs((text + "\n").c_str(), stdout); }
+void say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
+
+int wrongUsage(const std::string& text) {
+    say(text);
+    say("用法见 qingsong --help");
+    return kWrongUsage;
+}
+
+int failure(const std::string& text) {
+    say(text);
+    return kFailed;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The store's failure after a prefix: the code in decimal, then its message.
+std::string storeFailure(const std::string& prefix) {
+    return prefix + std::to_string(LastErrorCode()) + GbkToUtf8(LastErrorMessage()).text;
+}
+
+const char* fieldName(punch::Kind kind) {
+    switch (kind) {
+        case punch::Kind::ClockIn:
+            return "上班时间";
+        case punch::Kind::ClockOut:
+            return "下班时间";
+        case punch::Kind::OvertimeStart:
+            return "加班开始时间";
+        case punch::Kind::OvertimeEnd:
+            return "加班结束时间";
+    }
+    return "";
+}
+
+// One line typed at the terminal without echo, or read from standard input.
+std::optional<std::string> readPassword(bool fromStdin) {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (!fromStdin && !terminal) return std::nullopt;
+    termios saved{};
+    const bool hide = !fromStdin && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (!fromStdin) std::fputs("密码：", stderr);
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (hide) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!read && line.empty()) return std::string();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The password checked as the login window checks it: its digest against
+// the one in the user file. Returns the exit code of a refusal, or 0.
+int checkPassword(bool fromStdin) {
+    const auto password = readPassword(fromStdin);
+    if (!password) return wrongUsage("这个命令需要密码：请在终端运行，或加 --password-stdin 从标准输入读取");
+    if (!fs::exists(UserFilePath())) return failure("找不到用户文件：" + UserFilePath());
+    RecordStore store;
+    if (!OpenUserFile(store)) return failure(storeFailure("用户数据库无法打开："));
+    const FieldValue stored = store.ReadField(user::kPassword);
+    if (LastErrorCode() != 0 || stored.kind != ValueKind::Text) return failure(storeFailure("用户数据库无法读取："));
+    SetSaltMaterial(Gbk(kCreditText));
+    const bool matches = PasswordDigest(Utf8ToGbk(*password).text) == stored.text;
+    ReleaseSaltMaterial();
+    store.Close();
+    if (!matches) return failure("密码错误");
+    return kSucceeded;
+}
+
+// The work-log file opened for a command, or the exit code of its failure.
+int openWorkLog(RecordStore& store) {
+    if (!fs::exists(WorkLogFilePath())) return failure("找不到记事簿文件：" + WorkLogFilePath());
+    if (!OpenWorkLogFile(store)) return failure(storeFailure("无法打开记事簿："));
+    return kSucceeded;
+}
+
+std::optional<DateTime> dateOption(const QCommandLineParser& parser, int& code) {
+    if (!parser.isSet("date")) return std::nullopt;
+    const auto date = punch::ReadIsoDate(utf8(parser.value("date")));
+    if (!date) code = wrongUsage("日期应写成 YYYY-MM-DD，例如 2026-03-04：" + utf8(parser.value("date")));
+    return date;
+}
+
+int punchCommand(const QCommandLineParser& parser, const QStringList& words, const fs::path& home) {
+    if (words.size() != 2 || !kPunchKinds.count(utf8(words[1])))
+        return wrongUsage("punch 后面要写 in、out、overtime-start 或 overtime-end");
+    punch::Request request;
+    request.kind = kPunchKinds.at(utf8(words[1]));
+    int code = kSucceeded;
+    request.day = dateOption(parser, code);
+    if (code != kSucceeded) return code;
+    if (parser.isSet("at")) {
+        request.minuteOfDay = punch::ReadMinuteText(utf8(parser.value("at")));
+        if (!request.minuteOfDay) return wrongUsage("时间应写成 HH:MM，例如 08:30：" + utf8(parser.value("at")));
+    }
+    request.replace = parser.isSet("replace");
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    backup::BackupSession backups(home);
+    backups.connected();
+    const punch::Outcome outcome = punch::Punch(store, request);
+    const std::string day = punch::IsoDateText(outcome.day);
+    const std::string what = std::string(punch::KindText(request.kind)) + " " + day + " " + outcome.time;
+    const std::string number = std::to_string(outcome.recordNumber);
+    switch (outcome.result) {
+        case punch::Result::Added:
+            out(what + "（新记录，第 " + number + " 条）");
+            break;
+        case punch::Result::Filled:
+            out(what + "（第 " + number + " 条记录）");
+            break;
+        case punch::Result::Replaced:
+            out(what + "，替换了原来的 " + outcome.existing + "（第 " + number + " 条记录）");
+            break;
+        case punch::Result::NeedsConfirmation:
+            return failure(day + " 已有" + fieldName(request.kind) + " " + outcome.existing + "，没有改动；要换成 " +
+                           outcome.time + " 请加 --replace");
+        case punch::Result::AskDay:
+            return failure(punch::IsoDateText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
+                           " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
+                           punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
+        case punch::Result::Failed:
+            return failure("打卡失败：" + std::to_string(outcome.code) + outcome.message);
+    }
+    std::fflush(stdout);
+    // The file changed: backed up at its close, as the windows do.
+    store.Close();
+    const backup::TakeResult backedUp = backups.closed(backup::MomentOf(CurrentDateTime()));
+    if (!backedUp.outcome.ok()) say("自动备份失败：" + backedUp.outcome.detail);
+    return kSucceeded;
+}
+
+int statusCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("status 不带别的参数");
+    int code = kSucceeded;
+    const DateTime day = dateOption(parser, code).value_or(DateOnly(CurrentDateTime()));
+    if (code != kSucceeded) return code;
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    bool failed = false;
+    const auto times = punch::FindDay(store, day, &failed);
+    if (failed) return failure(storeFailure("无法读取记事簿："));
+    const std::string date = punch::IsoDateText(day);
+    if (!times) {
+        out(date + " 没有记录");
+        return kSucceeded;
+    }
+    out(date + "（第 " + std::to_string(times->recordNumber) + " 条记录）");
+    out(std::string("上班时间 ") + times->clockIn);
+    out(std::string("下班时间 ") + times->clockOut);
+    out(std::string("加班开始 ") + times->overtimeStart);
+    out(std::string("加班结束 ") + times->overtimeEnd);
+    return kSucceeded;
+}
+
+std::string problemText(const backup::Outcome& outcome) {
+    switch (outcome.problem) {
+        case backup::Problem::None:
+            return "";
+        case backup::Problem::SourceMissing:
+            return "记录文件不在：" + outcome.detail;
+        case backup::Problem::SourceUnreadable:
+            return "记录文件无法读取：" + outcome.detail;
+        case backup::Problem::DiskFull:
+            return "磁盘已满：" + outcome.detail;
+        case backup::Problem::NotWritable:
+            return "文件夹不能写入：" + outcome.detail;
+        case backup::Problem::WriteFailed:
+            return "写入失败：" + outcome.detail;
+        case backup::Problem::Damaged:
+            return "已损坏：" + outcome.detail;
+    }
+    return outcome.detail;
+}
+
+int backupCommand(const fs::path& home) {
+    backup::BackupFolder folder(home);
+    const backup::TakeResult taken = folder.take(backup::MomentOf(CurrentDateTime()));
+    if (!taken.outcome.ok()) return failure("备份失败：" + problemText(taken.outcome));
+    if (taken.unchanged)
+        out("记录没有变化，最新的备份已是这些内容");
+    else
+        out("已备份：" + (folder.location() / taken.name).string());
+    return kSucceeded;
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+    return text;
+}
+
+int backupsCommand(const fs::path& home) {
+    const backup::BackupFolder folder(home);
+    const auto entries = folder.list();
+    if (entries.empty()) {
+        out("还没有备份");
+        return kSucceeded;
+    }
+    for (const backup::BackupEntry& entry : entries) {
+        backup::Summary read;
+        const backup::Outcome check = backup::VerifyBackup(entry.folder, read);
+        std::string line = entry.name + "  ";
+        if (read.recordCount) line += "记录 " + std::to_string(*read.recordCount) + " 条  ";
+        if (read.firstWorkDate && read.lastWorkDate)
+            line += punch::IsoDateText(*read.firstWorkDate) + " 至 " + punch::IsoDateText(*read.lastWorkDate) + "  ";
+        line += sizeText(entry.size) + "  ";
+        line += check.ok() ? "完好" : "已损坏（" + problemText(check) + "）";
+        out(line);
+    }
+    return kSucceeded;
+}
+
+std::optional<DateTime> dateOf(const QCommandLineParser& parser, const char* option, int& code) {
+    if (!parser.isSet(option)) return std::nullopt;
+    const auto date = punch::ReadIsoDate(utf8(parser.value(option)));
+    if (!date) code = wrongUsage("日期应写成 YYYY-MM-DD，例如 2026-03-04：" + utf8(parser.value(option)));
+    return date;
+}
+
+// The break and standard day of 工时统计, as the window keeps them in
+// hours.ini beside the record files; the defaults without it.
+reports::HoursRule hoursRule() {
+    reports::HoursRule rule;
+    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
+    if (!QFile::exists(path)) return rule;
+    const QSettings settings(path, QSettings::IniFormat);
+    auto whole = [&](const char* key, int low, int high, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    rule.breakMinutes = whole("hours/breakMinutes", 0, reports::kMaxBreakMinutes, rule.breakMinutes);
+    rule.standardMinutes = whole("hours/standardMinutes", reports::kMinStandardMinutes, reports::kMaxStandardMinutes,
+                                 rule.standardMinutes);
+    return rule;
+}
+
+int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("export 的文件用 --output 给出");
+    const std::string format = utf8(parser.value("format"));
+    if (format != "csv" && format != "xlsx" && format != "ics") return wrongUsage("--format 应是 csv、xlsx 或 ics");
+    if (parser.value("output").isEmpty()) return wrongUsage("export 需要 --output 文件");
+    int code = kSucceeded;
+    exchange::WorkDateRange range;
+    range.first = dateOf(parser, "from", code);
+    if (code == kSucceeded) range.last = dateOf(parser, "to", code);
+    if (code != kSucceeded) return code;
+    if (range.first && range.last && *range.first > *range.last) return wrongUsage("--from 的日期晚于 --to 的日期");
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    const std::string output = fs::absolute(utf8(parser.value("output"))).string();
+    const exchange::StoreRecords records(store, range);
+    exchange::Scan scan;
+    const exchange::Outcome written = format == "csv" ? exchange::WriteCsv(records, output, &scan)
+                                      : format == "ics"
+                                          ? exchange::WriteCalendar(records, output, &scan)
+                                          : exchange::WriteWorkbook(records, output, {range, hoursRule()}, &scan);
+    if (!written.ok()) return failure("导出失败：" + written.error);
+    out("已导出 " + std::to_string(scan.records) + " 条记录到 " + output);
+    if (!scan.unreadable.empty()) say("有 " + std::to_string(scan.unreadable.size()) + " 条记录无法读取，没有导出");
+    return kSucceeded;
+}
+
+int importCommand(const QCommandLineParser& parser, const QStringList& words, const fs::path& home) {
+    if (words.size() != 2) return wrongUsage("import 后面要写一个文件");
+    const std::string encodingName = utf8(parser.value("encoding"));
+    if (parser.isSet("encoding") && encodingName != "utf8" && encodingName != "gbk")
+        return wrongUsage("--encoding 应是 utf8 或 gbk");
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    const exchange::LoadedFile file = exchange::LoadImportFile(utf8(words[1]));
+    if (!file.error.empty()) return failure("无法导入：" + file.error);
+    exchange::Encoding encoding = exchange::Encoding::Utf8;
+    if (parser.isSet("encoding")) {
+        encoding = encodingName == "gbk" ? exchange::Encoding::Gbk : exchange::Encoding::Utf8;
+    } else {
+        switch (exchange::GuessEncoding(file.bytes)) {
+            case exchange::EncodingGuess::Utf8:
+                encoding = exchange::Encoding::Utf8;
+                break;
+            case exchange::EncodingGuess::Gbk:
+                encoding = exchange::Encoding::Gbk;
+                break;
+            case exchange::EncodingGuess::Unclear:
+                return wrongUsage("看不出文件是 UTF-8 还是 GBK：请加 --encoding utf8 或 --encoding gbk");
+        }
+    }
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    const exchange::ImportPreview preview =
+        exchange::PreviewImport(file.bytes, encoding, exchange::ExistingWorkDays(store));
+    for (const exchange::ImportProblem& problem : preview.problems) say(problem.text);
+    if (preview.hasErrors()) {
+        if (!preview.error.empty()) say(preview.error);
+        return failure("文件有错误，没有导入任何记录：请改正后再导入");
+    }
+    const std::vector<FieldValues> records = exchange::RecordsToAdd(preview, true);
+    const std::string skipped = std::to_string(preview.sameWorkDate);
+    if (parser.isSet("dry-run")) {
+        out("可以导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped +
+            " 条已有日期的记录（试运行，没有写入）");
+        return kSucceeded;
+    }
+    if (records.empty()) {
+        out("没有要导入的记录（跳过 " + skipped + " 条已有日期的记录）");
+        return kSucceeded;
+    }
+    // A mistaken import can be undone from the copy taken first.
+    backup::BackupSession backups(home);
+    backups.connected();
+    const backup::TakeResult before = backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime()));
+    if (!before.outcome.ok()) say("自动备份失败：" + problemText(before.outcome));
+    if (!store.AddRecords(records)) return failure(storeFailure("导入失败，没有添加任何记录："));
+    out("已导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
+    std::fflush(stdout);
+    store.Close();
+    const backup::TakeResult after = backups.closed(backup::MomentOf(CurrentDateTime()));
+    if (!after.outcome.ok()) say("自动备份失败：" + problemText(after.outcome));
+    return kSucceeded;
+}
+
+std::string jsonText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string csvText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// Minutes given as an option: a whole number in [low, high].
+std::optional<int> minutesOption(const QCommandLineParser& parser, const char* option, int low, int high, int& code) {
+    if (!parser.isSet(option)) return std::nullopt;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high)
+        code = wrongUsage(std::string("--") + option + " 应是 " + std::to_string(low) + " 到 " + std::to_string(high) +
+                          " 之间的分钟数");
+    return value;
+}
+
+// Monday 1 … Sunday 7.
+int isoWeekday(DateTime day) { return (DayOfWeek(day) + 5) % 7 + 1; }
+
+std::string overtimeJson(int minutes) { return "{\"150\": " + std::to_string(minutes) + ", \"200\": 0, \"300\": 0}"; }
+
+int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
+    if (words.size() != 1) return wrongUsage("report 不带别的参数");
+    const std::string format = parser.isSet("format") ? utf8(parser.value("format")) : "text";
+    if (format != "text" && format != "json" && format != "csv") return wrongUsage("--format 应是 text、json 或 csv");
+    int code = kSucceeded;
+    DateTime first = 0, last = 0;
+    if (parser.isSet("month")) {
+        if (parser.isSet("from") || parser.isSet("to")) return wrongUsage("--month 和 --from/--to 只能用一种");
+        const auto day = punch::ReadIsoDate(utf8(parser.value("month")) + "-01");
+        if (!day) return wrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + utf8(parser.value("month")));
+        first = *day;
+        last = MakeDateTime(YearOf(first), MonthOf(first) + 1, 1) - 1;
+    } else if (parser.isSet("from") || parser.isSet("to")) {
+        const auto from = dateOf(parser, "from", code);
+        if (code != kSucceeded) return code;
+        const auto to = dateOf(parser, "to", code);
+        if (code != kSucceeded) return code;
+        if (!from || !to) return wrongUsage("--from 和 --to 要一起给出");
+        if (*from > *to) return wrongUsage("--from 的日期晚于 --to 的日期");
+        first = *from;
+        last = *to;
+    } else {
+        const DateTime today = DateOnly(CurrentDateTime());
+        first = MakeDateTime(YearOf(today), MonthOf(today), 1);
+        last = MakeDateTime(YearOf(today), MonthOf(today) + 1, 1) - 1;
+    }
+    reports::HoursRule rule = hoursRule();
+    if (const auto minutes = minutesOption(parser, "break", 0, reports::kMaxBreakMinutes, code))
+        rule.breakMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const auto minutes =
+            minutesOption(parser, "standard", reports::kMinStandardMinutes, reports::kMaxStandardMinutes, code))
+        rule.standardMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    reports::WorkLog log;
+    if (!reports::ReadWorkLog(store, log)) return failure(storeFailure("无法读取记事簿："));
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule);
+
+    if (format == "text") {
+        out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" + reports::SummaryText(report.total));
+        std::string heading;
+        for (const std::string& column : reports::DayColumns()) heading += (heading.empty() ? "" : "\t") + column;
+        out(heading);
+        for (const reports::DayTotal& day : report.days) {
+            std::string line;
+            for (const std::string& cell : reports::DayRow(day, log.records)) line += (line.empty() ? "" : "\t") + cell;
+            out(line);
+        }
+        return kSucceeded;
+    }
+    if (format == "csv") {
+        std::string heading;
+        for (const std::string& column : reports::DayColumns())
+            heading += (heading.empty() ? "" : ",") + csvText(column);
+        out(heading);
+        for (const reports::DayTotal& day : report.days) {
+            std::string line;
+            for (const std::string& cell : reports::DayRow(day, log.records))
+                line += (line.empty() ? "" : ",") + csvText(cell);
+            out(line);
+        }
+        return kSucceeded;
+    }
+    std::string json = "{\"from\": " + jsonText(punch::IsoDateText(first)) +
+                       ", \"to\": " + jsonText(punch::IsoDateText(last)) +
+                       ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
+                       ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
+    bool firstDay = true;
+    for (const reports::DayTotal& day : report.days) {
+        std::string flags;
+        for (std::size_t i = 0; i < day.records.size(); ++i) {
+            const std::string problem = reports::ProblemText(day.hours[i], log.records[day.records[i]].times);
+            if (!problem.empty()) flags += (flags.empty() ? "" : ", ") + jsonText(problem);
+        }
+        const int weekday = isoWeekday(day.date);
+        json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(punch::IsoDateText(day.date)) +
+                ", \"weekday\": " + std::to_string(weekday) +
+                ", \"kind\": " + jsonText(weekday >= 6 ? "weekend" : "workday") +
+                ", \"records\": " + std::to_string(day.records.size()) +
+                ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
+                ", \"overtime_minutes\": " + overtimeJson(day.overtimeSeconds / 60) + ", \"leave\": 0, \"flags\": [" +
+                flags + "]}";
+        firstDay = false;
+    }
+    json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +
+            ", \"worked_minutes\": " + std::to_string(report.total.workSeconds / 60) +
+            ", \"overtime_minutes\": " + overtimeJson(report.total.overtimeSeconds / 60) +
+            ", \"unreadable_days\": " + std::to_string(report.total.unreadableDays) +
+            "}, \"in_lieu_balance_minutes\": 0}";
+    out(json);
+    return kSucceeded;
+}
+
+} // namespace
+
+bool WantsCommandLine(int argc, char* argv[]) {
+    if (argc < 2) return false;
+    const std::string first = argv[1];
+    if (first.empty() || first[0] != '-') return true;
+    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin"})
+        if (first == own || first.rfind(std::string(own) + "=", 0) == 0) return true;
+    return false;
+}
+
+int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {{"h", "help"}, ""},
+        {{"v", "version"}, ""},
+        {"home", "", "folder"},
+        {"password-stdin", ""},
+        {"date", "", "date"},
+        {"at", "", "time"},
+        {"replace", ""},
+        {"format", "", "format"},
+        {"output", "", "file"},
+        {"from", "", "date"},
+        {"to", "", "date"},
+        {"dry-run", ""},
+        {"encoding", "", "encoding"},
+        {"month", "", "month"},
+        {"break", "", "minutes"},
+        {"standard", "", "minutes"},
+    });
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        return wrongUsage(unknown.isEmpty() ? "选项缺少值" : "未知选项：" + utf8(unknown.join(' ')));
+    }
+    if (parser.isSet("help")) {
+        std::fputs(kHelp, stdout);
+        return kSucceeded;
+    }
+    if (parser.isSet("version")) {
+        out(std::string(kProgramName) + " " + kProgramVersion);
+        return kSucceeded;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) return wrongUsage("没有给出命令");
+    const std::string command = utf8(words[0]);
+    const auto found = kCommands.find(command);
+    if (found == kCommands.end()) return wrongUsage("未知命令：" + command);
+    for (const QString& option : parser.optionNames()) {
+        const std::string name = utf8(option);
+        if (name != "home" && !found->second.count(name)) return wrongUsage(command + " 不接受选项 --" + name);
+    }
+
+    fs::path home = parser.isSet("home") ? fs::path(utf8(parser.value("home"))) : fs::path(ProgramDirectory());
+    std::error_code error;
+    if (!fs::is_directory(home, error)) return failure("文件夹不存在：" + home.string());
+    home = fs::absolute(home, error);
+    SetProgramDirectory(home.string());
+
+    switch (takeGuard(home.string())) {
+        case Guard::Held:
+            break;
+        case Guard::AnotherRuns:
+            return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
+        case Guard::Unsafe:
+            return failure("运行文件夹不安全（属于别人或别人可以写入），命令没有执行");
+    }
+    // A restore cut short is finished before the files are used.
+    backup::FinishInterruptedRestore(home);
+
+    if (command == "punch") return punchCommand(parser, words, home);
+    if (command == "status") return statusCommand(parser, words);
+    if (command == "export") return exportCommand(parser, words);
+    if (command == "import") return importCommand(parser, words, home);
+    if (command == "report") return reportCommand(parser, words);
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
+    if (command == "backup") return backupCommand(home);
+    return backupsCommand(home);
+}
+
+} // namespace qs::cli

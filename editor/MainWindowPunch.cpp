@@ -1,0 +1,121 @@
+// The main window's 打卡: one key each for the clock-in, the clock-out and
+// the start and end of overtime, in the menu 打卡 and in the tray menu. A
+// punch writes today's record through the shared cursor and the window then
+// shows that record; where the punch core asks, the window asks the user.
+#include <QMenu>
+#include <QMenuBar>
+
+#include "backup/AutomaticBackups.h"
+#include "editing/StoreFailure.h"
+#include "editor/MainWindow.h"
+#include "punch/core/Punch.h"
+#include "store/RecordStore.h"
+#include "ui/MenuItems.h"
+#include "ui/MenuLook.h"
+#include "ui/MessageBox.h"
+#include "ui_MainWindow.h"
+
+namespace qs {
+namespace {
+
+struct PunchItem {
+    punch::Kind kind;
+    QKeySequence hotkey;
+};
+
+const PunchItem kPunchItems[] = {
+    {punch::Kind::ClockIn, QKeySequence(Qt::Key_F7)},
+    {punch::Kind::ClockOut, QKeySequence(Qt::Key_F8)},
+    {punch::Kind::OvertimeStart, QKeySequence(Qt::SHIFT | Qt::Key_F7)},
+    {punch::Kind::OvertimeEnd, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+};
+
+QString fieldName(punch::Kind kind) {
+    switch (kind) {
+        case punch::Kind::ClockIn:
+            return QStringLiteral("上班时间");
+        case punch::Kind::ClockOut:
+            return QStringLiteral("下班时间");
+        case punch::Kind::OvertimeStart:
+            return QStringLiteral("加班开始时间");
+        case punch::Kind::OvertimeEnd:
+            return QStringLiteral("加班结束时间");
+    }
+    return {};
+}
+
+QString dayText(DateTime day) {
+    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
+}
+
+} // namespace
+
+// The menu D.打卡 comes after the designed menus; the tray menu gets the same
+// four items after its own, without hotkeys (it is only ever popped up).
+void MainWindow::setUpPunches() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&D.打卡"));
+    menu->setObjectName(QStringLiteral("punchMenu"));
+    ui_->trayMenu->addSeparator();
+    for (const PunchItem& item : kPunchItems) {
+        const QString caption = QString::fromUtf8(punch::KindText(item.kind));
+        QAction* action = menu->addAction(caption);
+        ui::SetItemHotkey(action, item.hotkey);
+        connect(action, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
+        QAction* trayAction = ui_->trayMenu->addAction(caption);
+        connect(trayAction, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
+    }
+    ui::ApplyMenuLook(menu);
+}
+
+void MainWindow::punchNow(punch::Kind kind) {
+    const QString what = QString::fromUtf8(punch::KindText(kind));
+    if (!isConnected()) {
+        ui::ShowMessageBox(QStringLiteral("请先打开数据库，再") + what + QStringLiteral("。"), {}, ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
+        return;
+    }
+    // A record being typed is not thrown away by a punch.
+    if (!isBrowsing()) {
+        ui::ShowMessageBox(QStringLiteral("请先添加或取消正在输入的记录，再") + what + QStringLiteral("。"), {},
+                           ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    RecordStore& store = RecordStore::Shared();
+    punch::Request request;
+    request.kind = kind;
+    punch::Outcome outcome = punch::Punch(store, request);
+    if (outcome.result == punch::Result::AskDay) {
+        const QString yesterday = dayText(outcome.openDay);
+        const bool thatDay =
+            ui::ShowMessageBox(yesterday + QStringLiteral("上班 ") + QString::fromStdString(outcome.openClockIn) +
+                                   QStringLiteral(" 还没有下班时间。\r\n这次下班打卡记在") + yesterday +
+                                   QStringLiteral("吗？\r\n选“确定”记在") + yesterday +
+                                   QStringLiteral("，选“取消”记在今天。"),
+                               what, ui::Buttons::OkCancel, ui::Icon::Question) == ui::Answer::Ok;
+        request.day = thatDay ? outcome.openDay : outcome.day;
+        outcome = punch::Punch(store, request);
+    }
+    if (outcome.result == punch::Result::NeedsConfirmation) {
+        if (ui::ShowMessageBox(dayText(outcome.day) + QStringLiteral("已有") + fieldName(kind) + QStringLiteral(" ") +
+                                   QString::fromStdString(outcome.existing) + QStringLiteral("。\r\n要换成 ") +
+                                   QString::fromStdString(outcome.time) + QStringLiteral(" 吗？"),
+                               what, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
+            return;
+        // The time replaced can be had back from the copy taken here.
+        backup::BeforeDestructiveChange();
+        request.day = outcome.day;
+        request.replace = true;
+        outcome = punch::Punch(store, request);
+    }
+    if (outcome.result == punch::Result::Failed) {
+        ui::ShowMessageBox(
+            what + QStringLiteral("失败：") + QString::number(outcome.code) + QString::fromStdString(outcome.message),
+            {}, ui::Buttons::Ok, ui::Icon::Error);
+        return;
+    }
+    if (!outcome.written()) return;
+    store.FlushCache();
+    ShowCurrentRecord();
+}
+
+} // namespace qs

@@ -1,0 +1,277 @@
+#include "punch/core/Punch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "reports/core/TimeText.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+
+namespace qs::punch {
+namespace {
+
+constexpr int kNoSuchField = -61; // the store's code for a field the file lacks
+
+// Where each field of the work-log record is in the current file, found by
+// its name.
+struct Positions {
+    std::size_t name, company, address, joined, workDate, clockIn, clockOut, overtimeStart, overtimeEnd, notes,
+        modified, count;
+
+    std::size_t of(Kind kind) const {
+        switch (kind) {
+            case Kind::ClockIn:
+                return clockIn;
+            case Kind::ClockOut:
+                return clockOut;
+            case Kind::OvertimeStart:
+                return overtimeStart;
+            case Kind::OvertimeEnd:
+                return overtimeEnd;
+        }
+        return clockIn;
+    }
+};
+
+std::optional<Positions> positionsOf(const RecordStore& store) {
+    using namespace worklog;
+    Positions p{};
+    const std::pair<std::size_t*, const std::string*> fields[] = {{&p.name, &kName},
+                                                                  {&p.company, &kCompanyName},
+                                                                  {&p.address, &kCompanyAddress},
+                                                                  {&p.joined, &kDateJoined},
+                                                                  {&p.workDate, &kWorkDate},
+                                                                  {&p.clockIn, &kClockIn},
+                                                                  {&p.clockOut, &kClockOut},
+                                                                  {&p.overtimeStart, &kOvertimeStart},
+                                                                  {&p.overtimeEnd, &kOvertimeEnd},
+                                                                  {&p.notes, &kNotes},
+                                                                  {&p.modified, &kModified}};
+    p.count = 0;
+    for (const auto& [position, name] : fields) {
+        const auto found = store.FindField(*name);
+        if (!found) return std::nullopt;
+        *position = found->index;
+        p.count = std::max(p.count, found->index + 1);
+    }
+    return p;
+}
+
+// The four times of one record, as stored (GBK).
+struct StoredTimes {
+    int recordNumber = 0;
+    std::string times[4];
+
+    const std::string& of(Kind kind) const { return times[static_cast<int>(kind)]; }
+};
+
+// What one pass over the file finds: the records of the day and of the day
+// before, and the record with the latest work date.
+struct Scan {
+    StoredTimes day, dayBefore;
+    int latest = 0;
+    DateTime latestDate = 0;
+};
+
+constexpr Kind kKinds[] = {Kind::ClockIn, Kind::ClockOut, Kind::OvertimeStart, Kind::OvertimeEnd};
+
+bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
+    return store.ReadAllInPlace([&](const RecordStore::RecordInPlace& record) {
+        if (record.code != 0) return true;
+        const DateTime date = DateOnly(LimitDateTime(record.dateTime(p.workDate)));
+        StoredTimes* times = date == day ? &found.day : date == day - 1 ? &found.dayBefore : nullptr;
+        if (times != nullptr) {
+            times->recordNumber = record.recordNumber;
+            for (Kind kind : kKinds) times->times[static_cast<int>(kind)] = std::string(record.text(p.of(kind)));
+        }
+        if (found.latest == 0 || date >= found.latestDate) {
+            found.latest = record.recordNumber;
+            found.latestDate = date;
+        }
+        return true;
+    });
+}
+
+bool blank(const std::string& gbk) {
+    return reports::ReadTimeText(GbkToUtf8(gbk).text).status == reports::TimeStatus::Empty;
+}
+
+std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
+
+Outcome failed(int code, std::string message) {
+    Outcome outcome;
+    outcome.result = Result::Failed;
+    outcome.code = code;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+Outcome storeFailure() { return failed(LastErrorCode(), utf8(LastErrorMessage())); }
+
+// The current file, or the store's failure when none is current or it is not
+// a work-log file.
+std::optional<Positions> workLogPositions(RecordStore& store, Outcome& failure) {
+    if (!store.HasCurrentFile()) {
+        store.RecordCount(); // sets the store's error for a missing file
+        failure = storeFailure();
+        return std::nullopt;
+    }
+    auto positions = positionsOf(store);
+    if (!positions) failure = failed(kNoSuchField, utf8(StoreError(kNoSuchField)));
+    return positions;
+}
+
+} // namespace
+
+const char* KindText(Kind kind) {
+    switch (kind) {
+        case Kind::ClockIn:
+            return "上班打卡";
+        case Kind::ClockOut:
+            return "下班打卡";
+        case Kind::OvertimeStart:
+            return "加班开始打卡";
+        case Kind::OvertimeEnd:
+            return "加班结束打卡";
+    }
+    return "";
+}
+
+Outcome Punch(RecordStore& store, const Request& request) {
+    Outcome outcome;
+    const auto positions = workLogPositions(store, outcome);
+    if (!positions) return outcome;
+    const Positions& p = *positions;
+
+    const DateTime now = CurrentDateTime();
+    const DateTime today = DateOnly(now);
+    const DateTime day = request.day ? DateOnly(*request.day) : today;
+    const int minute = request.minuteOfDay.value_or(HourOf(now) * 60 + MinuteOf(now));
+    outcome.day = day;
+    outcome.time = MinuteText(minute);
+
+    Scan found;
+    if (!scan(store, p, day, found)) return storeFailure();
+
+    // A clock-out on a day not begun, while the day before was left open,
+    // may well be the end of that day.
+    const StoredTimes& before = found.dayBefore;
+    if (request.kind == Kind::ClockOut && !request.day && before.recordNumber != 0 &&
+        !blank(before.of(Kind::ClockIn)) && blank(before.of(Kind::ClockOut)) &&
+        (found.day.recordNumber == 0 || blank(found.day.of(Kind::ClockIn)))) {
+        outcome.result = Result::AskDay;
+        outcome.recordNumber = before.recordNumber;
+        outcome.openDay = day - 1;
+        outcome.openClockIn = utf8(before.of(Kind::ClockIn));
+        return outcome;
+    }
+
+    const std::size_t field = p.of(request.kind);
+    const FieldValue time = FieldValue::OfText(outcome.time);
+    if (found.day.recordNumber != 0) {
+        const std::string& there = found.day.of(request.kind);
+        outcome.recordNumber = found.day.recordNumber;
+        if (!blank(there)) {
+            outcome.existing = utf8(there);
+            if (!request.replace) {
+                outcome.result = Result::NeedsConfirmation;
+                return outcome;
+            }
+        }
+        FieldValues values(p.count);
+        values[field] = time;
+        values[p.modified] = FieldValue::OfDateTime(now);
+        if (!store.GoTo(found.day.recordNumber) || !store.Modify(values)) return storeFailure();
+        outcome.result = blank(there) ? Result::Filled : Result::Replaced;
+        return outcome;
+    }
+
+    FieldValues values(p.count);
+    for (std::size_t text :
+         {p.name, p.company, p.address, p.clockIn, p.clockOut, p.overtimeStart, p.overtimeEnd, p.notes})
+        values[text] = FieldValue::OfText({});
+    values[p.joined] = FieldValue::OfDateTime(day);
+    if (found.latest != 0) {
+        if (!store.GoTo(found.latest)) return storeFailure();
+        using namespace worklog;
+        const std::pair<std::size_t, const std::string*> kept[] = {
+            {p.name, &kName}, {p.company, &kCompanyName}, {p.address, &kCompanyAddress}, {p.joined, &kDateJoined}};
+        for (const auto& [position, name] : kept) {
+            FieldValue value = store.ReadField(*name);
+            if (LastErrorCode() != 0) return storeFailure();
+            values[position] = std::move(value);
+        }
+    }
+    values[p.workDate] = FieldValue::OfDateTime(day);
+    values[field] = time;
+    values[p.modified] = FieldValue::OfDateTime(now);
+    if (!store.AddRecord(values)) return storeFailure();
+    outcome.result = Result::Added;
+    outcome.recordNumber = store.RecordNumber();
+    return outcome;
+}
+
+std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRead) {
+    if (failedRead) *failedRead = false;
+    Outcome failure;
+    const auto positions = workLogPositions(store, failure);
+    Scan found;
+    if (!positions || !scan(store, *positions, DateOnly(day), found)) {
+        if (failedRead) *failedRead = true;
+        return std::nullopt;
+    }
+    if (found.day.recordNumber == 0) return std::nullopt;
+    DayTimes times;
+    times.recordNumber = found.day.recordNumber;
+    times.clockIn = utf8(found.day.of(Kind::ClockIn));
+    times.clockOut = utf8(found.day.of(Kind::ClockOut));
+    times.overtimeStart = utf8(found.day.of(Kind::OvertimeStart));
+    times.overtimeEnd = utf8(found.day.of(Kind::OvertimeEnd));
+    return times;
+}
+
+std::string MinuteText(int minuteOfDay) {
+    return TwoDigitText(minuteOfDay / 60) + ":" + TwoDigitText(minuteOfDay % 60);
+}
+
+namespace {
+
+std::optional<int> number(std::string_view digits, std::size_t minLength, std::size_t maxLength) {
+    if (digits.size() < minLength || digits.size() > maxLength) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<int> ReadMinuteText(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto hour = number(text.substr(0, colon), 1, 2);
+    const auto minute = number(text.substr(colon + 1), 2, 2);
+    if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+    return *hour * 60 + *minute;
+}
+
+std::optional<DateTime> ReadIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = number(text.substr(0, 4), 4, 4);
+    const auto month = number(text.substr(5, 2), 2, 2);
+    const auto day = number(text.substr(8, 2), 2, 2);
+    if (!year || !month || !day || *year < 100 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+        return std::nullopt;
+    const DateTime date = MakeDateTime(*year, *month, *day);
+    if (MonthOf(date) != *month || DayOf(date) != *day) return std::nullopt; // 2026-02-30
+    return date;
+}
+
+std::string IsoDateText(DateTime day) {
+    return FourDigitText(YearOf(day)) + "-" + TwoDigitText(MonthOf(day)) + "-" + TwoDigitText(DayOf(day));
+}
+
+} // namespace qs::punch

@@ -1,0 +1,247 @@
+// Punching into a real work-log file with the clock pinned: which record a
+// punch writes, what it copies, and when it asks instead of writing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "punch/core/Punch.h"
+#include "store/Gbk.h"
+#include "store/RecordFiles.h"
+#include "store/testing/SampleWorkLog.h"
+#include "store/testing/ScratchFolder.h"
+
+namespace qs::punch {
+namespace {
+
+using qs::testing::DayRecord;
+using qs::testing::ReadBack;
+
+// The pinned "now": Wednesday 4 March 2026, 00:40:09, just after midnight.
+const DateTime kNow = MakeDateTime(2026, 3, 4, 0, 40, 9);
+const DateTime kToday = MakeDateTime(2026, 3, 4);
+const DateTime kYesterday = MakeDateTime(2026, 3, 3);
+
+// A day's record: who, when and the four times.
+DayRecord day(const char* name, DateTime date, const char* in, const char* out = "", const char* otStart = "",
+              const char* otEnd = "") {
+    DayRecord r;
+    r.name = name;
+    r.company = std::string(name) + "的公司";
+    r.address = std::string(name) + "的地址";
+    r.joined = MakeDateTime(2020, 5, 6);
+    r.workDate = date;
+    r.clockIn = in;
+    r.clockOut = out;
+    r.overtimeStart = otStart;
+    r.overtimeEnd = otEnd;
+    r.notes = "备注";
+    return r;
+}
+
+class PunchTest : public ::testing::Test {
+protected:
+    PunchTest() {
+        SetProgramDirectory(folder_.folder());
+        SetClock([] { return kNow; });
+    }
+    ~PunchTest() override {
+        store_.Close();
+        SetClock({});
+    }
+
+    void make(const std::vector<DayRecord>& records) {
+        qs::testing::MakeWorkLogFile(static_cast<int>(records.size()), [&](int n) {
+            return qs::testing::ValuesOf(records[static_cast<std::size_t>(n - 1)], MakeDateTime(2026, 1, 1));
+        });
+        ASSERT_TRUE(OpenWorkLogFile(store_));
+    }
+
+    qs::testing::ScratchFolder folder_;
+    RecordStore store_;
+};
+
+Request punch(Kind kind, std::optional<DateTime> date = {}, std::optional<int> minute = {}, bool replace = false) {
+    return Request{kind, date, minute, replace};
+}
+
+struct Case {
+    const char* what;
+    std::vector<DayRecord> records;
+    Request request;
+    Result result;
+    int recordNumber;               // written or asked about
+    std::string existing;           // the time that was there
+    std::optional<DayRecord> after; // the record `recordNumber` afterwards, for a write
+};
+
+TEST_F(PunchTest, WritesTheDaysRecordOrAsksFirst) {
+    const DayRecord older = day("老王", MakeDateTime(2026, 2, 27), "08:00", "17:00");
+    const DayRecord latest = day("小李", MakeDateTime(2026, 3, 2), "08:30", "17:30");
+    const DayRecord open = day("小李", kYesterday, "08:10");
+    auto with = [](DayRecord r, auto change) {
+        change(r);
+        return r;
+    };
+    auto added = [&](const DayRecord& from, DateTime date, auto change) {
+        DayRecord r = day(from.name.c_str(), date, "");
+        r.notes.clear();
+        return with(r, change);
+    };
+    const Case cases[] = {
+        {"上班打卡 with no record of today adds one, copying the latest work date's person",
+         {latest, older},
+         punch(Kind::ClockIn),
+         Result::Added,
+         3,
+         "",
+         added(latest, kToday, [](DayRecord& r) { r.clockIn = "00:40"; })},
+        {"上班打卡 fills an empty clock-in, blank counting as empty",
+         {older, day("小李", kToday, " \xe3\x80\x80")},
+         punch(Kind::ClockIn, std::nullopt, 9 * 60 + 5),
+         Result::Filled,
+         2,
+         "",
+         with(day("小李", kToday, "09:05"), [](DayRecord&) {})},
+        {"上班打卡 over a clock-in asks first and writes nothing",
+         {day("小李", kToday, "8点半")},
+         punch(Kind::ClockIn),
+         Result::NeedsConfirmation,
+         1,
+         "8点半",
+         day("小李", kToday, "8点半")},
+        {"上班打卡 over a clock-in, once agreed, replaces it",
+         {day("小李", kToday, "8点半", "17:00")},
+         punch(Kind::ClockIn, std::nullopt, 8 * 60 + 7, true),
+         Result::Replaced,
+         1,
+         "8点半",
+         day("小李", kToday, "08:07", "17:00")},
+        {"下班打卡 after midnight with yesterday open asks which day",
+         {latest, open},
+         punch(Kind::ClockOut),
+         Result::AskDay,
+         2,
+         "",
+         open},
+        {"下班打卡 for yesterday, once chosen, closes yesterday",
+         {latest, open},
+         punch(Kind::ClockOut, kYesterday),
+         Result::Filled,
+         2,
+         "",
+         with(open, [](DayRecord& r) { r.clockOut = "00:40"; })},
+        {"下班打卡 for today, once chosen, adds today",
+         {latest, open},
+         punch(Kind::ClockOut, kToday),
+         Result::Added,
+         3,
+         "",
+         added(open, kToday, [](DayRecord& r) { r.clockOut = "00:40"; })},
+        {"下班打卡 on a begun day does not ask about yesterday",
+         {open, day("小李", kToday, "00:05")},
+         punch(Kind::ClockOut),
+         Result::Filled,
+         2,
+         "",
+         day("小李", kToday, "00:05", "00:40")},
+        {"加班开始 and the last of two records of a day",
+         {day("甲", kToday, "08:00"), day("乙", kToday, "08:00", "17:00")},
+         punch(Kind::OvertimeStart, std::nullopt, 18 * 60),
+         Result::Filled,
+         2,
+         "",
+         day("乙", kToday, "08:00", "17:00", "18:00")},
+        {"加班结束 of an earlier day given by date",
+         {day("甲", MakeDateTime(2026, 2, 10), "08:00", "17:00", "18:00"), latest},
+         punch(Kind::OvertimeEnd, MakeDateTime(2026, 2, 10), 21 * 60 + 30),
+         Result::Filled,
+         1,
+         "",
+         day("甲", MakeDateTime(2026, 2, 10), "08:00", "17:00", "18:00", "21:30")},
+        {"the first punch of an empty file starts from nothing",
+         {},
+         punch(Kind::ClockIn, std::nullopt, 7 * 60 + 59),
+         Result::Added,
+         1,
+         "",
+         with(DayRecord{},
+              [](DayRecord& r) {
+                  r.joined = kToday;
+                  r.workDate = kToday;
+                  r.clockIn = "07:59";
+              })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store_.Close();
+        std::filesystem::remove(WorkLogFilePath());
+        make(c.records);
+        const Outcome outcome = Punch(store_, c.request);
+        EXPECT_EQ(outcome.result, c.result) << outcome.message;
+        EXPECT_EQ(outcome.recordNumber, c.recordNumber);
+        EXPECT_EQ(outcome.existing, c.existing);
+        if (c.result == Result::AskDay) {
+            EXPECT_EQ(outcome.openDay, kYesterday);
+            EXPECT_EQ(outcome.openClockIn, "08:10");
+        }
+        int count = 0;
+        const DayRecord back = ReadBack(c.recordNumber, &count);
+        EXPECT_EQ(count, static_cast<int>(c.records.size()) + (c.result == Result::Added ? 1 : 0));
+        if (c.after) {
+            EXPECT_EQ(back, *c.after);
+        }
+        if (outcome.written()) {
+            EXPECT_EQ(store_.RecordNumber(), c.recordNumber);
+        }
+    }
+}
+
+TEST_F(PunchTest, StampsTheWriteWithTheClock) {
+    make({day("小李", kToday, "")});
+    ASSERT_EQ(Punch(store_, punch(Kind::ClockIn)).result, Result::Filled);
+    store_.GoTo(1);
+    EXPECT_EQ(store_.ReadField(worklog::kModified).dateTime, kNow);
+}
+
+TEST_F(PunchTest, WithoutAFileItFailsWithTheStoresMessage) {
+    const Outcome outcome = Punch(store_, punch(Kind::ClockIn));
+    EXPECT_EQ(outcome.result, Result::Failed);
+    EXPECT_EQ(outcome.code, -67);
+    EXPECT_FALSE(outcome.message.empty());
+}
+
+TEST_F(PunchTest, FindsTheDayWithoutMovingTheCursor) {
+    make({day("甲", kYesterday, "08:00", "17:00"), day("乙", kToday, "08:10")});
+    store_.GoTo(1);
+    const auto today = FindDay(store_, kNow);
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->recordNumber, 2);
+    EXPECT_EQ(today->clockIn, "08:10");
+    EXPECT_EQ(today->clockOut, "");
+    EXPECT_FALSE(FindDay(store_, MakeDateTime(2026, 3, 5)));
+    EXPECT_EQ(store_.RecordNumber(), 1);
+}
+
+TEST(PunchTexts, ReadsAndWritesTimesAndDates) {
+    EXPECT_EQ(MinuteText(0), "00:00");
+    EXPECT_EQ(MinuteText(23 * 60 + 59), "23:59");
+    const std::pair<const char*, std::optional<int>> times[] = {
+        {"8:05", 485},         {"08:05", 485},         {"23:59", 1439},         {"24:00", std::nullopt},
+        {"8:5", std::nullopt}, {"8", std::nullopt},    {"-1:30", std::nullopt}, {"08:60", std::nullopt},
+        {"", std::nullopt},    {"8:05x", std::nullopt}};
+    for (const auto& [text, minutes] : times) EXPECT_EQ(ReadMinuteText(text), minutes) << text;
+    const std::pair<const char*, std::optional<DateTime>> dates[] = {{"2026-03-04", kToday},
+                                                                     {"2024-02-29", MakeDateTime(2024, 2, 29)},
+                                                                     {"2026-02-29", std::nullopt},
+                                                                     {"2026-13-01", std::nullopt},
+                                                                     {"2026-3-4", std::nullopt},
+                                                                     {"2026/03/04", std::nullopt},
+                                                                     {"", std::nullopt}};
+    for (const auto& [text, date] : dates) EXPECT_EQ(ReadIsoDate(text), date) << text;
+    EXPECT_EQ(IsoDateText(kToday), "2026-03-04");
+}
+
+} // namespace
+} // namespace qs::punch
