@@ -105,12 +105,24 @@ std::string FolderLockPath(const std::string& name, const std::string& folder) {
     return folder + "/." + name + ".lock";
 }
 
+namespace {
+
+GuardResult TakeFolderLock(const std::string& name, const std::string& folder, bool folderIsOurs) {
+    if (lockFile(FolderLockPath(name, folder), folderIsOurs) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    return GuardResult::Alone;
+}
+
+} // namespace
+
 GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder) {
     const bool folderIsOurs = closeToOthers(folder);
     if (const std::string lock = InstanceLockPath(name); !lock.empty())
         if (lockFile(lock, true) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
-    if (lockFile(FolderLockPath(name, folder), folderIsOurs) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
-    return GuardResult::Alone;
+    return TakeFolderLock(name, folder, folderIsOurs);
+}
+
+GuardResult TakeFolderLock(const std::string& name, const std::string& folder) {
+    return TakeFolderLock(name, folder, closeToOthers(folder));
 }
 
 } // namespace qs

@@ -41,4 +41,9 @@ std::string FolderLockPath(const std::string& name, const std::string& folder);
 // never starts; the other lock still keeps two copies apart where it can.
 GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder);
 
+// Takes only the lock of the program folder `folder` under the guard `name`:
+// a command's short run on that folder, which keeps it from the windows (and
+// other commands) on the same folder without counting as a running copy.
+GuardResult TakeFolderLock(const std::string& name, const std::string& folder);
+
 } // namespace qs

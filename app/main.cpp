@@ -19,18 +19,13 @@
 
 namespace {
 
-// A command holds the lock of the folder it works on for its short run; its
-// own lock name keeps it from counting as a running copy of the windows.
+// A command holds the lock of the folder it works on for its short run, the
+// same lock the windows hold on their folder; it takes no per-user guard, so
+// it does not count as a running copy of the windows.
 qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
-    switch (qs::TakeInstanceGuard(std::string(qs::SplashWindow::kInstanceName) + "-命令", programFolder)) {
-        case qs::GuardResult::Alone:
-            return qs::cli::Guard::Held;
-        case qs::GuardResult::AnotherRuns:
-            return qs::cli::Guard::AnotherRuns;
-        case qs::GuardResult::Unsafe:
-            return qs::cli::Guard::Unsafe;
-    }
-    return qs::cli::Guard::Unsafe;
+    return qs::TakeFolderLock(qs::SplashWindow::kInstanceName, programFolder) == qs::GuardResult::Alone
+               ? qs::cli::Guard::Held
+               : qs::cli::Guard::AnotherRuns;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "backup/AutomaticBackups.h"
-#include "backup/Verification.h"
+#include "backup/core/Verification.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"

@@ -271,6 +271,10 @@ std::string problemText(const backup::Outcome& outcome) {
             return "写入失败：" + outcome.detail;
         case backup::Problem::Damaged:
             return "已损坏：" + outcome.detail;
+        case backup::Problem::BackupGone:
+            return "这个备份已经不存在了：" + outcome.detail;
+        case backup::Problem::NotOwn:
+            return "备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们：" + outcome.detail;
     }
     return outcome.detail;
 }
@@ -628,8 +632,6 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
             break;
         case Guard::AnotherRuns:
             return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
-        case Guard::Unsafe:
-            return failure("运行文件夹不安全（属于别人或别人可以写入），命令没有执行");
     }
     // A restore cut short is finished before the files are used.
     backup::FinishInterruptedRestore(home);

@@ -19,7 +19,7 @@ bool WantsCommandLine(int argc, char* argv[]);
 
 // The single-instance guard for the command's short run, taken on the
 // program folder the command works on.
-enum class Guard { Held, AnotherRuns, Unsafe };
+enum class Guard { Held, AnotherRuns };
 using TakeGuard = std::function<Guard(const std::string& programFolder)>;
 
 // Runs the command and returns the exit code. Makes its own
