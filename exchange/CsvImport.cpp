@@ -49,7 +49,7 @@ bool isUtf8(std::string_view bytes) {
 }
 
 // Widths of the text fields by column, 0 for the date columns.
-constexpr int kWidths[column::Count] = {20, 100, 512, 0, 0, 20, 8, 8, 8, 512, 0};
+constexpr int widthOf(int column) { return worklog::kFields[static_cast<std::size_t>(column)].width; }
 
 std::string at(int line, int column) {
     std::string where = "第 " + std::to_string(line) + " 行";
@@ -148,7 +148,7 @@ private:
             }
             gbk = raw;
         }
-        const std::size_t width = kWidths[column];
+        const auto width = static_cast<std::size_t>(widthOf(column));
         if (gbk.size() > width) {
             const std::size_t length = gbk.size();
             gbk = CutGbk(gbk, width);

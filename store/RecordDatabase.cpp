@@ -448,17 +448,20 @@ struct RecordDatabase::Statements {
           allIds(db, "SELECT id, deleted FROM records ORDER BY id"),
           readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
           allPayloads(db, "SELECT id, payload FROM records ORDER BY id"),
-          idRange(db, "SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)") {}
+          idRange(db, "SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)"),
+          bytesInUse(db,
+                     "SELECT (page_count - freelist_count) * page_size FROM pragma_page_count(), "
+                     "pragma_freelist_count(), pragma_page_size()") {}
 
     int prepareResult() const {
         for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &unmark, &remove,
-                                   &allIds, &readAhead, &allPayloads, &idRange})
+                                   &allIds, &readAhead, &allPayloads, &idRange, &bytesInUse})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
     Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead, allPayloads,
-        idRange;
+        idRange, bytesInUse;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
@@ -537,16 +540,28 @@ RecordDatabase::~RecordDatabase() {
     sqlite3_close_v2(db_);
 }
 
-// The row ids the last write recorded, when the file's first and last ids
-// agree with them.
+// The row ids the last write recorded, when they agree with what the file
+// tells without a walk over its rows: its first and last ids (one look-up
+// each), and its size. Every record's sealed payload takes at least its
+// plaintext's bytes of the pages in use, so more records than fit there are
+// claimed by no write of this program. A claim that passes is finite and
+// within the file: a read over all records ends, and a claimed record that
+// is not there reads as a failed record.
 bool RecordDatabase::adoptRowIds(std::string_view recorded) {
     std::optional<RowIdRuns> runs = RowIdRuns::decode(recorded);
     if (!runs) return false;
-    Query query(statements_->idRange);
-    if (query.step() != SQLITE_ROW) return false;
-    const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
-    if (none ? !runs->empty() : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
-        return false;
+    {
+        Query query(statements_->idRange);
+        if (query.step() != SQLITE_ROW) return false;
+        const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
+        if (none ? !runs->empty()
+                 : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
+            return false;
+    }
+    Query size(statements_->bytesInUse);
+    if (size.step() != SQLITE_ROW || size.integer(0) <= 0) return false;
+    const auto fitting = static_cast<std::uint64_t>(size.integer(0)) / std::max<std::size_t>(layout_.recordSize(), 1);
+    if (runs->size() > std::min<std::uint64_t>(fitting, kMaxRecords)) return false;
     rowIds_ = std::move(*runs);
     return true;
 }
@@ -560,6 +575,7 @@ int RecordDatabase::loadRowIds() {
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (!rowIds_.empty() && query.integer(0) <= rowIds_.back()) return err::kNotRecordFile;
+        if (rowIds_.size() == kMaxRecords) return err::kFileSizeWrong;
         rowIds_.push_back(query.integer(0));
         if (query.integer(1) != 0) staleMarks_.push_back(query.integer(0));
     }
@@ -587,7 +603,10 @@ int RecordDatabase::unsealRecord(std::int64_t rowId, std::string_view sealed, st
 // The cursor walks the table beside the row ids: a row id the cursor passes
 // by is a record that cannot be read. Once the cursor fails (a damaged page)
 // the rest is read record by record, so damage costs speed, never records
-// that the single reads would still find.
+// that the single reads would still find. A cursor whose ids stop rising
+// has failed too: in a damaged tree that names one page from several places
+// it would go round the same rows, for as long as the tree is wide to the
+// power of its depth.
 int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::string_view)>& visit) {
     if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
         // A read inside another one's visit: the cursor is taken.
@@ -604,8 +623,9 @@ int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::
     for (std::size_t index = 0; index < rowIds_.size(); ++index) {
         const std::int64_t rowId = rowIds_.at(index);
         while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
+            const std::optional<std::int64_t> before = onRow ? std::optional(cursor.integer(0)) : std::nullopt;
             onRow = cursor.step() == SQLITE_ROW;
-            cursorUsable = onRow;
+            cursorUsable = onRow && (!before || cursor.integer(0) > *before);
         }
         int code;
         std::string_view record;
