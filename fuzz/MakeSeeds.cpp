@@ -10,6 +10,7 @@
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "store/RecordStore.h"
-#include "store/Vocabulary.h"
 
 namespace qs {
 
