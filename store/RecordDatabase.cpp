@@ -320,6 +320,7 @@ void keepToOwner(const std::string& path, const struct stat& info) {
 struct FileState {
     std::int64_t modified = 0; // nanoseconds
     bool journal = false;      // a journal lies beside it, maybe to be played back
+    std::uint64_t size = 0;    // bytes
 };
 
 // Looks at the file before SQLite does: it must exist, be accessible, start
@@ -330,7 +331,7 @@ int checkFileBeforeOpening(const std::string& path, FileState& state) {
     if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
     if (S_ISDIR(info.st_mode)) return err::kBadPath;
     if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
-    state = {nanosecondsOf(info.st_mtim), hasJournal(path)};
+    state = {nanosecondsOf(info.st_mtim), hasJournal(path), static_cast<std::uint64_t>(info.st_size)};
     // A journal that must be played back needs a folder it can be removed
     // from; without one, SQLite's failure would read as a hardware fault.
     if (state.journal && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
@@ -448,20 +449,17 @@ struct RecordDatabase::Statements {
           allIds(db, "SELECT id, deleted FROM records ORDER BY id"),
           readAhead(db, "SELECT id, payload FROM records WHERE id >= ? ORDER BY id LIMIT 32"),
           allPayloads(db, "SELECT id, payload FROM records ORDER BY id"),
-          idRange(db, "SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)"),
-          bytesInUse(db,
-                     "SELECT (page_count - freelist_count) * page_size FROM pragma_page_count(), "
-                     "pragma_freelist_count(), pragma_page_size()") {}
+          idRange(db, "SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)") {}
 
     int prepareResult() const {
         for (const Statement* s : {&selectPayload, &nextId, &insert, &updatePayload, &markDeleted, &unmark, &remove,
-                                   &allIds, &readAhead, &allPayloads, &idRange, &bytesInUse})
+                                   &allIds, &readAhead, &allPayloads, &idRange})
             if (s->prepareResult() != SQLITE_OK) return s->prepareResult();
         return SQLITE_OK;
     }
 
     Statement selectPayload, nextId, insert, updatePayload, markDeleted, unmark, remove, allIds, readAhead, allPayloads,
-        idRange, bytesInUse;
+        idRange;
 };
 
 int RecordDatabase::Create(const std::string& path, const std::vector<FieldDefinition>& fields,
@@ -520,7 +518,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
 
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), path, RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
-    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds);
+    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds, state.size);
     if (file->checkedWhole_) {
         if (lastWrite)
             if (int code = checkStructure(file->db_)) return code;
@@ -543,24 +541,19 @@ RecordDatabase::~RecordDatabase() {
 // The row ids the last write recorded, when they agree with what the file
 // tells without a walk over its rows: its first and last ids (one look-up
 // each), and its size. Every record's sealed payload takes at least its
-// plaintext's bytes of the pages in use, so more records than fit there are
-// claimed by no write of this program. A claim that passes is finite and
+// plaintext's bytes of the file, so more records than fit there are claimed
+// by no write of this program. A claim that passes is finite and
 // within the file: a read over all records ends, and a claimed record that
 // is not there reads as a failed record.
-bool RecordDatabase::adoptRowIds(std::string_view recorded) {
+bool RecordDatabase::adoptRowIds(std::string_view recorded, std::uint64_t fileBytes) {
     std::optional<RowIdRuns> runs = RowIdRuns::decode(recorded);
     if (!runs) return false;
-    {
-        Query query(statements_->idRange);
-        if (query.step() != SQLITE_ROW) return false;
-        const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
-        if (none ? !runs->empty()
-                 : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
-            return false;
-    }
-    Query size(statements_->bytesInUse);
-    if (size.step() != SQLITE_ROW || size.integer(0) <= 0) return false;
-    const auto fitting = static_cast<std::uint64_t>(size.integer(0)) / std::max<std::size_t>(layout_.recordSize(), 1);
+    Query query(statements_->idRange);
+    if (query.step() != SQLITE_ROW) return false;
+    const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
+    if (none ? !runs->empty() : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
+        return false;
+    const std::uint64_t fitting = fileBytes / std::max<std::size_t>(layout_.recordSize(), 1);
     if (runs->size() > std::min<std::uint64_t>(fitting, kMaxRecords)) return false;
     rowIds_ = std::move(*runs);
     return true;

@@ -81,7 +81,7 @@ private:
     struct Statements;
 
     RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key);
-    bool adoptRowIds(std::string_view recorded);
+    bool adoptRowIds(std::string_view recorded, std::uint64_t fileBytes);
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
