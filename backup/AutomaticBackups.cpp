@@ -5,6 +5,7 @@
 
 #include "backup/core/BackupSession.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/MessageBox.h"
 
 namespace qs::backup {
@@ -76,13 +77,13 @@ QString ProblemText(const Outcome& outcome) {
 
 bool RestoreCanMend(int storeCode) {
     switch (storeCode) {
-        case -3:  // file not found
-        case -11: // hardware fault
-        case -21: // open failed
-        case -22: // not a record file
-        case -48: // file size wrong
-        case -62: // record read failed
-        case -78: // the access password does not open it: another file took its place
+        case err::kFileNotFound:
+        case err::kHardwareFault:
+        case err::kOpenFailed:
+        case err::kNotRecordFile:
+        case err::kFileSizeWrong:
+        case err::kRecordReadFailed:
+        case err::kWrongPassword: // the access password does not open it: another file took its place
             return true;
     }
     return false;

@@ -2,7 +2,7 @@
 
 #include "store/DateTime.h"
 #include "store/RecordFiles.h"
-#include "store/StoreErrors.h"
+#include "store/Vocabulary.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 

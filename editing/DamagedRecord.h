@@ -1,5 +1,5 @@
 #pragma once
-// A record whose stored payload cannot be read (its seal fails, code -62)
+// A record whose stored payload cannot be read (its seal fails: err::kRecordReadFailed)
 // reads as empty texts and the zero date. The windows that show records say
 // so instead of passing it off as an empty record, and ask before a
 // modification writes over it.

@@ -10,6 +10,7 @@
 #include "backup/AutomaticBackups.h"
 #include "editing/StoreFailure.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/MenuItems.h"
 #include "ui/MessageBox.h"
 
@@ -21,15 +22,12 @@ RecordStore& store() { return RecordStore::Shared(); }
 const QString kConnectCaption = QStringLiteral("打开数据库");
 const QString kDisconnectCaption = QStringLiteral("断开数据库连接");
 
-// The store's code for a file that is already open.
-constexpr int kAlreadyOpen = -38;
-
 // Opens the work-log file and makes it current on its first record. A file
 // that some other step left open (it is open, just not current) is taken
 // up again rather than refused.
 bool openWorkLog() {
     if (OpenWorkLogFile(store())) return true;
-    if (LastErrorCode() != kAlreadyOpen) return false;
+    if (LastErrorCode() != err::kAlreadyOpen) return false;
     return store().MakeCurrent(WorkLogFilePath()) && store().GoFirst();
 }
 

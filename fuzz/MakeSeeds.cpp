@@ -10,6 +10,7 @@
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool makeWorkLogOfManyPages(qs::RecordStore& store, const std::string& path) {
     std::vector<qs::FieldValues> days;
     for (int day = 0; day < 48; ++day) {
         qs::FieldValues values = workingDay("检修车床，更换轴承，清理切屑并记录设备运行情况。", 40700 + day);
-        values[9] =
+        values[qs::worklog::field::Notes] =
             FieldValue::OfText(qs::Gbk("检修车床，更换轴承，清理切屑并记录设备运行情况。") + std::string(day * 9, 'x'));
         days.push_back(values);
     }

@@ -1,20 +1,29 @@
 // Fuzz target: arbitrary bytes as a record file. The bytes are written to a
-// scratch file, which is opened with the access password and read completely
-// (count, every field of every record, the moves at both ends), then written
-// to (add, modify, delete, purge) and opened once more. Whatever the bytes,
-// the store must fail with a code, never crash, hang or leak, and what it
-// reports as written must read back as written.
+// scratch file and given the modification time that their record of the
+// last write names, as a file handed on with its times kept has it, so that
+// the opening trusts that record as far as it trusts any. The file is opened
+// with the access password and read completely (count, every field of every
+// record, the moves at both ends), then written to (add, modify, delete,
+// purge) and opened once more. Whatever the bytes, the store must fail with
+// a code, never crash, hang or leak, and what it reports as written must
+// read back as written.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 
 namespace {
 
@@ -113,7 +122,7 @@ void readEverything(RecordStore& store) {
 }
 
 // Values for whichever of the two record layouts the file has: the kinds of
-// the other layout are refused with -72 before anything is written.
+// the other layout are refused (kKindMismatch) before anything is written.
 FieldValues workLogValues() {
     return {FieldValue::OfText("fuzz"),    FieldValue::OfText("company"),  FieldValue::OfText("address"),
             FieldValue::OfDateTime(40000), FieldValue::OfDateTime(40001),  FieldValue::OfText("08:00"),
@@ -127,7 +136,7 @@ FieldValues userValues() {
 
 bool addEither(RecordStore& store) {
     if (store.AddRecord(workLogValues())) return true;
-    return qs::LastErrorCode() == -72 && store.AddRecord(userValues());
+    return qs::LastErrorCode() == qs::err::kKindMismatch && store.AddRecord(userValues());
 }
 
 // Writes on the file: an added record must read back as written and count.
@@ -145,6 +154,34 @@ void writeAndPurge(RecordStore& store) {
     if (store.PurgeDeleted()) require(store.RecordCount() <= before, "a purge kept the deleted record");
 }
 
+// The stamp in the bytes' record of the last write, when they are a
+// database that has one.
+std::optional<std::int64_t> recordedStamp(const std::uint8_t* data, std::size_t size) {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    std::optional<std::int64_t> stamp;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size ? size : 1));
+    if (copy) {
+        std::memcpy(copy, data, size);
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT stamp FROM last_write WHERE id = 1", -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW)
+            stamp = sqlite3_column_int64(select, 0);
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return stamp;
+}
+
+void setModifiedTime(const fs::path& file, std::int64_t stamp) {
+    constexpr std::int64_t second = 1'000'000'000;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(stamp / second), static_cast<long>(stamp % second)}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0); // a stamp no file can have leaves the time as it is
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -154,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    if (const std::optional<std::int64_t> stamp = recordedStamp(data, size)) setModifiedTime(file, *stamp);
     static const std::string password = qs::AccessPassword();
     {
         RecordStore store;

@@ -6,7 +6,9 @@
 //   that it opens and its fields are read from the changed bytes;
 // - a few bytes of a sealed payload changed;
 // - deleted marks set or cleared;
-// - a record moved to another row id, or copied to a new one.
+// - a record moved to another row id, or copied to a new one;
+// - the row ids claimed by the record of the last write replaced by other
+//   runs: near the file's own ids, empty, overlapping, or vast.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -152,11 +154,54 @@ size_t mutateRecord(std::uint8_t* data, size_t size, size_t maxSize, std::mt1993
                : 0;
 }
 
+// Runs of row ids as the record of the last write keeps them: first id and
+// count, eight bytes each, least significant first.
+std::string claimedRuns(std::mt19937& random, std::int64_t firstId, std::int64_t lastId) {
+    const auto pick = [&random, firstId, lastId]() -> std::uint64_t {
+        switch (random() % 6) {
+            case 0:
+                return static_cast<std::uint64_t>(firstId);
+            case 1:
+                return static_cast<std::uint64_t>(lastId);
+            case 2:
+                return random() % 8;
+            case 3:
+                return std::uint64_t{1} << (random() % 64);
+            case 4:
+                return 0x7FFFFFFFFFFFFFFFULL - random() % 4;
+            default:
+                return static_cast<std::uint64_t>(lastId - firstId + 1) + random() % 3 - 1;
+        }
+    };
+    std::string bytes;
+    for (unsigned runs = random() % 4; runs > 0; --runs)
+        for (const std::uint64_t value : {pick(), pick()})
+            for (int i = 0; i < 8; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+size_t mutateClaim(std::uint8_t* data, size_t size, size_t maxSize, std::mt19937& random) {
+    Database db(data, size);
+    if (!db.ok()) return 0;
+    const std::string runs =
+        claimedRuns(random, db.integer("SELECT min(id) FROM records"), db.integer("SELECT max(id) FROM records"));
+    return db.run("UPDATE last_write SET row_ids = ?3 WHERE id = ?1 AND ?2 = ?2", 1, 0, &runs)
+               ? db.writeTo(data, maxSize)
+               : 0;
+}
+
 } // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
     std::mt19937 random(seed);
-    if (random() % 2 == 0)
-        if (const size_t mutated = mutateRecord(data, size, maxSize, random)) return mutated;
+    switch (random() % 4) {
+        case 0:
+        case 1:
+            if (const size_t mutated = mutateRecord(data, size, maxSize, random)) return mutated;
+            break;
+        case 2:
+            if (const size_t mutated = mutateClaim(data, size, maxSize, random)) return mutated;
+            break;
+    }
     return LLVMFuzzerMutate(data, size, maxSize);
 }

@@ -320,6 +320,7 @@ void keepToOwner(const std::string& path, const struct stat& info) {
 struct FileState {
     std::int64_t modified = 0; // nanoseconds
     bool journal = false;      // a journal lies beside it, maybe to be played back
+    std::uint64_t size = 0;    // bytes
 };
 
 // Looks at the file before SQLite does: it must exist, be accessible, start
@@ -330,7 +331,7 @@ int checkFileBeforeOpening(const std::string& path, FileState& state) {
     if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
     if (S_ISDIR(info.st_mode)) return err::kBadPath;
     if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
-    state = {nanosecondsOf(info.st_mtim), hasJournal(path)};
+    state = {nanosecondsOf(info.st_mtim), hasJournal(path), static_cast<std::uint64_t>(info.st_size)};
     // A journal that must be played back needs a folder it can be removed
     // from; without one, SQLite's failure would read as a hardware fault.
     if (state.journal && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
@@ -517,7 +518,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
 
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), path, RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
-    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds);
+    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds, state.size);
     if (file->checkedWhole_) {
         if (lastWrite)
             if (int code = checkStructure(file->db_)) return code;
@@ -537,9 +538,14 @@ RecordDatabase::~RecordDatabase() {
     sqlite3_close_v2(db_);
 }
 
-// The row ids the last write recorded, when the file's first and last ids
-// agree with them.
-bool RecordDatabase::adoptRowIds(std::string_view recorded) {
+// The row ids the last write recorded, when they agree with what the file
+// tells without a walk over its rows: its first and last ids (one look-up
+// each), and its size. Every record's sealed payload takes at least its
+// plaintext's bytes of the file, so more records than fit there are claimed
+// by no write of this program. A claim that passes is finite and
+// within the file: a read over all records ends, and a claimed record that
+// is not there reads as a failed record.
+bool RecordDatabase::adoptRowIds(std::string_view recorded, std::uint64_t fileBytes) {
     std::optional<RowIdRuns> runs = RowIdRuns::decode(recorded);
     if (!runs) return false;
     Query query(statements_->idRange);
@@ -547,6 +553,8 @@ bool RecordDatabase::adoptRowIds(std::string_view recorded) {
     const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
     if (none ? !runs->empty() : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
         return false;
+    const std::uint64_t fitting = fileBytes / std::max<std::size_t>(layout_.recordSize(), 1);
+    if (runs->size() > std::min<std::uint64_t>(fitting, kMaxRecords)) return false;
     rowIds_ = std::move(*runs);
     return true;
 }
@@ -560,6 +568,7 @@ int RecordDatabase::loadRowIds() {
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (!rowIds_.empty() && query.integer(0) <= rowIds_.back()) return err::kNotRecordFile;
+        if (rowIds_.size() == kMaxRecords) return err::kFileSizeWrong;
         rowIds_.push_back(query.integer(0));
         if (query.integer(1) != 0) staleMarks_.push_back(query.integer(0));
     }
@@ -587,7 +596,10 @@ int RecordDatabase::unsealRecord(std::int64_t rowId, std::string_view sealed, st
 // The cursor walks the table beside the row ids: a row id the cursor passes
 // by is a record that cannot be read. Once the cursor fails (a damaged page)
 // the rest is read record by record, so damage costs speed, never records
-// that the single reads would still find.
+// that the single reads would still find. A cursor whose ids stop rising
+// has failed too: in a damaged tree that names one page from several places
+// it would go round the same rows, for as long as the tree is wide to the
+// power of its depth.
 int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::string_view)>& visit) {
     if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
         // A read inside another one's visit: the cursor is taken.
@@ -604,8 +616,9 @@ int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::
     for (std::size_t index = 0; index < rowIds_.size(); ++index) {
         const std::int64_t rowId = rowIds_.at(index);
         while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
+            const std::optional<std::int64_t> before = onRow ? std::optional(cursor.integer(0)) : std::nullopt;
             onRow = cursor.step() == SQLITE_ROW;
-            cursorUsable = onRow;
+            cursorUsable = onRow && (!before || cursor.integer(0) > *before);
         }
         int code;
         std::string_view record;

@@ -27,6 +27,9 @@ public:
     // The application id and format version this program writes and reads.
     static constexpr std::int32_t kApplicationId = 0x51534A42; // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
+    // The most records a file may hold: record numbers are ints. A file
+    // with more is refused with -48 (its size is wrong for a record file).
+    static constexpr std::size_t kMaxRecords = 0x7FFFFFFF;
 
     // Makes a new file at `path` sealed with `password` (none when empty),
     // holding the records `plaintexts` (recordSize() bytes each), replacing
@@ -78,7 +81,7 @@ private:
     struct Statements;
 
     RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key);
-    bool adoptRowIds(std::string_view recorded);
+    bool adoptRowIds(std::string_view recorded, std::uint64_t fileBytes);
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);

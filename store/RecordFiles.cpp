@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -28,9 +29,17 @@ std::string inProgramDirectory(const char* fileName) {
     return (std::filesystem::path(ProgramDirectory()) / fileName).string();
 }
 
-FieldDefinition text(const std::string& name, int width) { return {name, FieldType::Text, width}; }
-FieldDefinition dateTime(const std::string& name) { return {name, FieldType::DateTime, 0}; }
-FieldDefinition integer(const std::string& name) { return {name, FieldType::Integer, 0}; }
+template <std::size_t N>
+std::string gbkName(const std::array<FieldSpec, N>& fields, int position) {
+    return Gbk(fields[static_cast<std::size_t>(position)].name);
+}
+
+template <std::size_t N>
+std::vector<FieldDefinition> definitions(const std::array<FieldSpec, N>& fields) {
+    std::vector<FieldDefinition> made;
+    for (const FieldSpec& field : fields) made.push_back({Gbk(field.name), field.type, field.width});
+    return made;
+}
 
 } // namespace
 
@@ -38,23 +47,23 @@ const char* const kWorkLogAlias = "mrk";
 const char* const kUserAlias = "DLK";
 
 namespace worklog {
-const std::string kName = Gbk("姓名");
-const std::string kCompanyName = Gbk("公司名称");
-const std::string kCompanyAddress = Gbk("公司地址");
-const std::string kDateJoined = Gbk("入厂时间");
-const std::string kWorkDate = Gbk("上班日期");
-const std::string kClockIn = Gbk("上班时间");
-const std::string kClockOut = Gbk("下班时间");
-const std::string kOvertimeStart = Gbk("加班开始");
-const std::string kOvertimeEnd = Gbk("加班结束");
-const std::string kNotes = Gbk("工作备注");
-const std::string kModified = Gbk("时间");
+const std::string kName = gbkName(kFields, field::Name);
+const std::string kCompanyName = gbkName(kFields, field::CompanyName);
+const std::string kCompanyAddress = gbkName(kFields, field::CompanyAddress);
+const std::string kDateJoined = gbkName(kFields, field::DateJoined);
+const std::string kWorkDate = gbkName(kFields, field::WorkDate);
+const std::string kClockIn = gbkName(kFields, field::ClockIn);
+const std::string kClockOut = gbkName(kFields, field::ClockOut);
+const std::string kOvertimeStart = gbkName(kFields, field::OvertimeStart);
+const std::string kOvertimeEnd = gbkName(kFields, field::OvertimeEnd);
+const std::string kNotes = gbkName(kFields, field::Notes);
+const std::string kModified = gbkName(kFields, field::Modified);
 } // namespace worklog
 
 namespace user {
-const std::string kUserName = Gbk("用户名");
-const std::string kPassword = Gbk("密码");
-const std::string kPermission = Gbk("权限");
+const std::string kUserName = gbkName(kFields, field::UserName);
+const std::string kPassword = gbkName(kFields, field::Password);
+const std::string kPermission = gbkName(kFields, field::Permission);
 } // namespace user
 
 std::string ProgramDirectory() {
@@ -70,17 +79,9 @@ void SetProgramDirectory(std::string directory) {
 std::string WorkLogFilePath() { return inProgramDirectory("MRK.edb"); }
 std::string UserFilePath() { return inProgramDirectory("DLK.edb"); }
 
-std::vector<FieldDefinition> WorkLogFields() {
-    using namespace worklog;
-    return {text(kName, 20),       text(kCompanyName, 100), text(kCompanyAddress, 512), dateTime(kDateJoined),
-            dateTime(kWorkDate),   text(kClockIn, 20),      text(kClockOut, 8),         text(kOvertimeStart, 8),
-            text(kOvertimeEnd, 8), text(kNotes, 512),       dateTime(kModified)};
-}
+std::vector<FieldDefinition> WorkLogFields() { return definitions(worklog::kFields); }
 
-std::vector<FieldDefinition> UserFields() {
-    using namespace user;
-    return {text(kUserName, 10), text(kPassword, 30), integer(kPermission)};
-}
+std::vector<FieldDefinition> UserFields() { return definitions(user::kFields); }
 
 std::string AccessPassword() {
     const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));

@@ -20,7 +20,8 @@ std::string UserFilePath();
 extern const char* const kWorkLogAlias; // "mrk"
 extern const char* const kUserAlias;    // "DLK"
 
-// Field names of the work-log record, in field order (GBK).
+// Field names of the work-log record as the files hold them (GBK), from
+// worklog::kFields; `worklog::field` has their positions.
 namespace worklog {
 extern const std::string kName;           // 姓名
 extern const std::string kCompanyName;    // 公司名称
@@ -35,7 +36,7 @@ extern const std::string kNotes;          // 工作备注
 extern const std::string kModified;       // 时间
 } // namespace worklog
 
-// Field names of the user record (GBK).
+// Field names of the user record (GBK), from user::kFields.
 namespace user {
 extern const std::string kUserName;   // 用户名
 extern const std::string kPassword;   // 密码

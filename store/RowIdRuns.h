@@ -20,7 +20,9 @@ public:
     // The row id of the record at `index` (in range).
     std::int64_t at(std::size_t index) const;
     std::int64_t front() const { return runs_.front().first; }
-    std::int64_t back() const { return runs_.back().first + static_cast<std::int64_t>(runs_.back().count) - 1; }
+    // Counted from the run's first id without passing the last: a run may
+    // end at the largest id.
+    std::int64_t back() const { return runs_.back().first + static_cast<std::int64_t>(runs_.back().count - 1); }
 
     // Adds `rowId`, which is above every id held.
     void push_back(std::int64_t rowId);

@@ -18,7 +18,7 @@
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
-#include "store/StoreErrors.h"
+#include "store/Vocabulary.h"
 #include "editing/DamagedRecord.h"
 #include "ui/GbkText.h"
 #include "ui/MenuItems.h"

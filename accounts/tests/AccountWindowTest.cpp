@@ -12,6 +12,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "accounts/UserFileCursor.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
 #include "ui/testing/TabChain.h"
@@ -194,7 +195,7 @@ TEST_F(AccountWindowTest, FailedWriteIsReportedAndLeavingClosesTheUserFile) {
     click("确认");
 
     ASSERT_EQ(boxes_.count(), 1);
-    EXPECT_EQ(boxes_.last().text, QStringLiteral("操作错误：") + ui::FromGbk(StoreError(-61)));
+    EXPECT_EQ(boxes_.last().text, QStringLiteral("操作错误：") + ui::FromGbk(StoreError(err::kNoSuchField)));
     EXPECT_EQ(boxes_.last().title, QStringLiteral("错误："));
     EXPECT_EQ(boxes_.last().icon, Icon::Error);
     EXPECT_TRUE(window_.isVisible());

@@ -14,6 +14,7 @@
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
 #include "ui/testing/TabChain.h"
@@ -181,7 +182,7 @@ TEST_F(LoginWindowTest, AnUnreadableUserFileIsToldAsSuch) {
     type(QStringLiteral("rowan"), QStringLiteral("rowan"));
     boxes_.answerNext(Answer::Ok);
     logIn();
-    expectRefused(QStringLiteral("用户数据库无法打开：") + ui::FromGbk(StoreError(-3)));
+    expectRefused(QStringLiteral("用户数据库无法打开：") + ui::FromGbk(StoreError(err::kFileNotFound)));
 }
 
 // A user file whose name or password field is not text stops the program

@@ -5,6 +5,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/GbkText.h"
 
 namespace qs::testing {
@@ -52,7 +53,7 @@ StoredAccount UserFileFixture::storedAccount() {
 bool UserFileFixture::userFileOpen() {
     // Opening an open file fails with "already open" and changes nothing.
     const std::string current = store().CurrentFilePath();
-    if (!OpenUserFile(store())) return LastErrorCode() == -38;
+    if (!OpenUserFile(store())) return LastErrorCode() == err::kAlreadyOpen;
     store().Close(kUserAlias);
     if (!current.empty()) store().MakeCurrent(current);
     return false;

@@ -52,7 +52,7 @@ bool isUtf8(std::string_view bytes) {
 }
 
 // Widths of the text fields by column, 0 for the date columns.
-constexpr int kWidths[column::Count] = {20, 100, 512, 0, 0, 20, 8, 8, 8, 512, 0};
+constexpr int widthOf(int column) { return worklog::kFields[static_cast<std::size_t>(column)].width; }
 
 std::string at(int line, int column) {
     std::string where = "第 " + std::to_string(line) + " 行";
@@ -206,7 +206,7 @@ private:
     // puts before a formula; false when it cannot be stored.
     bool text(int column, std::string_view raw, RowValues& values) {
         raw = WithoutFormulaGuard(raw);
-        const std::size_t width = kWidths[column];
+        const auto width = static_cast<std::size_t>(widthOf(column));
         const GbkField gbk = gbkField(raw, encoding_, width, tick_);
         if (!gbk.exact) {
             problem(column + 1,

@@ -49,10 +49,12 @@ bool startsFormula(std::string_view text) {
 
 } // namespace
 
-const std::array<std::string, 11>& FieldTitles() {
-    static const std::array<std::string, 11> titles{"姓名",     "公司名称", "公司地址", "入厂时间",
-                                                    "上班日期", "上班时间", "下班时间", "加班开始",
-                                                    "加班结束", "工作备注", "时间"};
+const std::array<std::string, kColumnCount>& FieldTitles() {
+    static const std::array<std::string, kColumnCount> titles = [] {
+        std::array<std::string, kColumnCount> names;
+        for (std::size_t i = 0; i < kColumnCount; ++i) names[i] = worklog::kFields[i].name;
+        return names;
+    }();
     return titles;
 }
 

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "store/DateTime.h"
+#include "store/Vocabulary.h"
 
 namespace qs::exchange {
 
-// The eleven field names, UTF-8.
-const std::array<std::string, 11>& FieldTitles();
+inline constexpr std::size_t kColumnCount = worklog::field::Count;
+
+// The field names at the store's positions, UTF-8: the exports' headings.
+const std::array<std::string, kColumnCount>& FieldTitles();
 
 std::string DateText(DateTime value);  // "2010-05-24"
 std::string StampText(DateTime value); // "2010-05-24 08:05:00"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 
 namespace qs::exchange {
 
@@ -27,23 +28,9 @@ struct WorkDateRange {
     bool holds(DateTime workDate) const;
 };
 
-// Field indexes of a work-log record.
-namespace column {
-enum : int {
-    Name,
-    CompanyName,
-    CompanyAddress,
-    DateJoined,
-    WorkDate,
-    ClockIn,
-    ClockOut,
-    OvertimeStart,
-    OvertimeEnd,
-    Notes,
-    Modified,
-    Count
-};
-} // namespace column
+// Columns of every export and of the import: the work-log record's fields,
+// at the store's positions.
+namespace column = worklog::field;
 
 // Reports progress as work is done; `total` is fixed for one export.
 using Progress = std::function<void(int done, int total)>;

@@ -3,35 +3,21 @@
 #include <algorithm>
 
 #include "store/Gbk.h"
+#include "store/Vocabulary.h"
 
 namespace qs::reports {
 namespace {
 
-// Field positions of the work-log record.
-enum : std::size_t {
-    kName,
-    kCompanyName,
-    kCompanyAddress,
-    kDateJoined,
-    kWorkDate,
-    kClockIn,
-    kClockOut,
-    kOvertimeStart,
-    kOvertimeEnd,
-    kNotes,
-    kModified,
-    kFieldCount
-};
-
-constexpr int kDamagedRecord = -62;
+namespace field = worklog::field;
 
 bool isText(const FieldValue& value) { return value.kind == ValueKind::Text; }
 
 std::string utf8(const FieldValue& value) { return GbkToUtf8(value.text).text; }
 
 bool isWorkLogRecord(const std::vector<FieldValue>& values) {
-    if (values.size() != kFieldCount || values[kWorkDate].kind != ValueKind::DateTime) return false;
-    for (std::size_t text : {kName, kCompanyName, kClockIn, kClockOut, kOvertimeStart, kOvertimeEnd, kNotes})
+    if (values.size() != field::Count || values[field::WorkDate].kind != ValueKind::DateTime) return false;
+    for (std::size_t text : {field::Name, field::CompanyName, field::ClockIn, field::ClockOut, field::OvertimeStart,
+                             field::OvertimeEnd, field::Notes})
         if (!isText(values[text])) return false;
     return true;
 }
@@ -39,9 +25,9 @@ bool isWorkLogRecord(const std::vector<FieldValue>& values) {
 // Number, work date and the four times.
 void fillTimes(int recordNumber, const std::vector<FieldValue>& values, WorkRecord& record) {
     record.recordNumber = recordNumber;
-    record.workDate = DateOnly(LimitDateTime(values[kWorkDate].dateTime));
-    record.times = {utf8(values[kClockIn]), utf8(values[kClockOut]), utf8(values[kOvertimeStart]),
-                    utf8(values[kOvertimeEnd])};
+    record.workDate = DateOnly(LimitDateTime(values[field::WorkDate].dateTime));
+    record.times = {utf8(values[field::ClockIn]), utf8(values[field::ClockOut]), utf8(values[field::OvertimeStart]),
+                    utf8(values[field::OvertimeEnd])};
 }
 
 } // namespace
@@ -49,9 +35,9 @@ void fillTimes(int recordNumber, const std::vector<FieldValue>& values, WorkReco
 bool ToWorkRecord(int recordNumber, const std::vector<FieldValue>& values, WorkRecord& record) {
     if (!isWorkLogRecord(values)) return false;
     fillTimes(recordNumber, values, record);
-    record.notes = utf8(values[kNotes]);
-    record.name = utf8(values[kName]);
-    record.companyName = utf8(values[kCompanyName]);
+    record.notes = utf8(values[field::Notes]);
+    record.name = utf8(values[field::Name]);
+    record.companyName = utf8(values[field::CompanyName]);
     return true;
 }
 
@@ -72,23 +58,23 @@ bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts) {
         if (read.code != 0) {
             log.unread.push_back({read.recordNumber, read.code});
         } else if (!isWorkLogRecord(read.values)) {
-            log.unread.push_back({read.recordNumber, kDamagedRecord});
+            log.unread.push_back({read.recordNumber, err::kRecordReadFailed});
         } else {
             const std::vector<FieldValue>& values = read.values;
             fillTimes(read.recordNumber, values, record);
             if (texts == WorkLogTexts::All)
-                record.notes = utf8(values[kNotes]);
+                record.notes = utf8(values[field::Notes]);
             else
-                record.storedNotes = values[kNotes].text;
-            if (log.records.empty() || values[kName].text != lastName) {
-                lastName = values[kName].text;
-                record.name = utf8(values[kName]);
+                record.storedNotes = values[field::Notes].text;
+            if (log.records.empty() || values[field::Name].text != lastName) {
+                lastName = values[field::Name].text;
+                record.name = utf8(values[field::Name]);
             } else {
                 record.name = log.records.back().name;
             }
-            if (log.records.empty() || values[kCompanyName].text != lastCompany) {
-                lastCompany = values[kCompanyName].text;
-                record.companyName = utf8(values[kCompanyName]);
+            if (log.records.empty() || values[field::CompanyName].text != lastCompany) {
+                lastCompany = values[field::CompanyName].text;
+                record.companyName = utf8(values[field::CompanyName]);
             } else {
                 record.companyName = log.records.back().companyName;
             }

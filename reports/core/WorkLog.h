@@ -23,7 +23,8 @@ struct WorkRecord {
     std::string storedNotes;
 };
 
-// A record that could not be read (for instance a damaged payload, -62).
+// A record that could not be read (for instance a damaged payload,
+// err::kRecordReadFailed).
 struct UnreadRecord {
     int recordNumber = 0;
     int code = 0;
@@ -40,7 +41,7 @@ enum class WorkLogTexts { All, WithoutNotes };
 
 // Reads the current file of `store`, which must be a work-log file. False
 // with the store's last error when no file is current; a record that cannot
-// be read, or that holds values of the wrong kind (code -62), goes to
+// be read, or that holds values of the wrong kind (err::kRecordReadFailed), goes to
 // `unread` and does not stop the read. WithoutNotes keeps every record's
 // notes unconverted in `storedNotes`.
 bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts = WorkLogTexts::All);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -188,6 +189,110 @@ TEST(Opening, ChecksTheWholeFileUnlessItIsAsTheLastWriteLeftIt) {
         std::vector<std::string> texts = records(*file);
         EXPECT_GE(texts.size(), 2u);
         EXPECT_EQ(texts.size(), file->recordCount());
+    }
+}
+
+std::int64_t sqlInteger(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t value = 0;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+// Runs of row ids as the record of the last write keeps them (first id and
+// count, eight bytes each, least significant first), as an SQL blob.
+struct Run {
+    std::uint64_t first, count;
+};
+std::string runsBlob(std::initializer_list<Run> runs) {
+    std::string hex = "x'";
+    char byte[3];
+    for (const Run& run : runs)
+        for (const std::uint64_t value : {run.first, run.count})
+            for (int i = 0; i < 8; ++i) {
+                std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>((value >> (8 * i)) & 0xFF));
+                hex += byte;
+            }
+    return hex + "'";
+}
+
+constexpr std::uint64_t kMaxId = 0x7FFFFFFFFFFFFFFF;
+constexpr int kReadFailed = -62;
+
+struct ClaimCase {
+    const char* what;
+    const char* rows;  // SQL that changes the rows of the three records 1, 2 and 3
+    std::string runs;  // the row ids the last write claims, as a blob
+    bool checkedWhole; // the claim is not trusted
+    std::vector<int> codes;
+};
+
+// A file whose record of the last write claims row ids it does not hold,
+// with its modification time set to the recorded stamp as a crafted or
+// handed-on file can have it. The claim is trusted only as far as the file
+// can bear it; either way every record reads, or fails as a record, and a
+// read over all of them ends.
+TEST(Opening, ClaimedRowIdsAreTrustedOnlyAsFarAsTheFileBearsThem) {
+    const ClaimCase cases[] = {
+        {"ids 1 to 2^40 over the rows 1 and 2^40",
+         "DELETE FROM records WHERE id = 2; UPDATE records SET id = 1099511627776 WHERE id = 3;",
+         runsBlob({{1, 1ULL << 40}}),
+         true,
+         {0, kReadFailed}},
+        {"every id up to the last row, more than the file has room for",
+         "DELETE FROM records WHERE id = 2; UPDATE records SET id = 100000 WHERE id = 3;",
+         runsBlob({{1, 100000}}),
+         true,
+         {0, kReadFailed}},
+        {"the largest total, rows at both ends of the id range",
+         "DELETE FROM records WHERE id = 2; UPDATE records SET id = 9223372036854775807 WHERE id = 3;",
+         runsBlob({{1, kMaxId}}),
+         true,
+         {0, kReadFailed}},
+        {"ids beyond the last row", "", runsBlob({{1, 5}}), true, {0, 0, 0}},
+        {"a run past the largest id", "", runsBlob({{1, ~0ULL}}), true, {0, 0, 0}},
+        {"overlapping runs", "", runsBlob({{1, 2}, {2, 2}}), true, {0, 0, 0}},
+        {"runs out of order", "", runsBlob({{3, 1}, {1, 2}}), true, {0, 0, 0}},
+        {"an empty run", "", runsBlob({{1, 3}, {5, 0}}), true, {0, 0, 0}},
+        {"runs cut short", "", "x'0100000000000000'", true, {0, 0, 0}},
+        {"no runs while rows are there", "", "x''", true, {0, 0, 0}},
+        // Within what the file can hold, a missing row is not worth a walk
+        // over every row to find: its record fails when it is read.
+        {"one id more than the rows, within the file's room",
+         "DELETE FROM records WHERE id = 2;",
+         runsBlob({{1, 3}}),
+         false,
+         {0, kReadFailed, 0}},
+    };
+    for (const ClaimCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = folder.path("f.edb");
+        create(path, 3);
+        sql(path, std::string(c.rows) + "UPDATE last_write SET row_ids = " + c.runs);
+        const std::int64_t stamp = sqlInteger(path, "SELECT stamp FROM last_write");
+        setModifiedTime(path, {static_cast<time_t>(stamp / 1'000'000'000), static_cast<long>(stamp % 1'000'000'000)});
+
+        const auto file = open(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->checkedWhole(), c.checkedWhole);
+        ASSERT_EQ(file->recordCount(), c.codes.size());
+        std::vector<int> codes;
+        EXPECT_EQ(file->readInOrder([&](std::size_t, int code, std::string_view) {
+            codes.push_back(code);
+            return codes.size() <= c.codes.size();
+        }),
+                  0);
+        EXPECT_EQ(codes, c.codes);
+        for (std::size_t index = 0; index < c.codes.size(); ++index) {
+            std::string_view record;
+            EXPECT_EQ(file->readRecord(index, record), c.codes[index]) << "record " << index + 1;
+        }
     }
 }
 

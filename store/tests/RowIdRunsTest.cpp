@@ -78,6 +78,10 @@ TEST(RowIdRuns, DecodeRefusesBytesItNeverWrote) {
     EXPECT_TRUE(RowIdRuns::decode(""));
     EXPECT_TRUE(RowIdRuns::decode(bytes({{1, 5}, {8, 2}})));
     EXPECT_TRUE(RowIdRuns::decode(bytes({{top, 1}})));
+    const std::optional<RowIdRuns> everyId = RowIdRuns::decode(bytes({{1, top}}));
+    ASSERT_TRUE(everyId);
+    EXPECT_EQ(everyId->back(), top);
+    EXPECT_EQ(everyId->size(), static_cast<std::size_t>(top));
     const struct {
         const char* what;
         std::string bytes;
@@ -89,6 +93,7 @@ TEST(RowIdRuns, DecodeRefusesBytesItNeverWrote) {
         {"runs out of order", bytes({{10, 1}, {1, 1}})},
         {"a run past the largest id", bytes({{top, 2}})},
         {"a count past every id", bytes({{1, ~std::uint64_t{0}}})},
+        {"a run after one that ends at the largest id", bytes({{1, top}, {5, 1}})},
     };
     for (const auto& c : refused) EXPECT_FALSE(RowIdRuns::decode(c.bytes)) << c.what;
 }

@@ -9,6 +9,7 @@
 
 #include "store/RecordFiles.h"
 #include "store/testing/SampleWorkLog.h"
+#include "store/Vocabulary.h"
 #include "ui/GbkText.h"
 #include "ui/testing/NoticeCheck.h"
 #include "ui/testing/TabChain.h"
@@ -322,7 +323,8 @@ TEST_F(DetailWindowTest, ADeleteWhoseRecordCannotBeRemovedIsReportedAsFailed) {
         click(&window, "删除按钮");
 
         ASSERT_EQ(boxes.count(), 2);
-        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("删除失败！") + ui::FromGbk(StoreError(-63)));
+        EXPECT_EQ(boxes.boxes()[1].text,
+                  QStringLiteral("删除失败！") + ui::FromGbk(StoreError(err::kRecordWriteFailed)));
         EXPECT_EQ(boxes.boxes()[1].icon, ui::Icon::Exclamation);
         EXPECT_EQ(store().RecordCount(), 3);
         EXPECT_EQ(shownText(&window, "姓名编辑框"), SampleName(2));

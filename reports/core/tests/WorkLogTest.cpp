@@ -8,6 +8,7 @@
 #include "reports/core/WorkLog.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 
 namespace qs::reports {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(log.records[1].times.clockIn, "上午9点");
     ASSERT_EQ(log.unread.size(), 1u);
     EXPECT_EQ(log.unread[0].recordNumber, 2);
-    EXPECT_EQ(log.unread[0].code, -62);
+    EXPECT_EQ(log.unread[0].code, err::kRecordReadFailed);
     EXPECT_EQ(store.RecordNumber(), 3);
     EXPECT_EQ(GbkToUtf8(store.ReadField(worklog::kNotes).text).text, "第三天");
 
@@ -90,7 +91,7 @@ TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
     store.Close();
     WorkLog log;
     EXPECT_FALSE(ReadWorkLog(store, log));
-    EXPECT_EQ(LastErrorCode(), -67);
+    EXPECT_EQ(LastErrorCode(), err::kNoCurrentFile);
 }
 
 } // namespace
