@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "exchange/core/CsvLayout.h"
+#include "reports/core/TimeText.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange {
@@ -149,6 +150,7 @@ private:
             gbk = raw;
         }
         const std::size_t width = kWidths[column];
+        if (gbk.size() > width && isTimeColumn(column)) return time(column, gbk);
         if (gbk.size() > width) {
             const std::size_t length = gbk.size();
             gbk = CutGbk(gbk, width);
@@ -157,6 +159,29 @@ private:
                         " 字节，已按整字截断为" + quoted(GbkToUtf8(gbk).text),
                     false);
         }
+        return true;
+    }
+
+    static bool isTimeColumn(int column) {
+        return column == column::ClockIn || column == column::ClockOut || column == column::OvertimeStart ||
+               column == column::OvertimeEnd;
+    }
+
+    // A time too long for its field: a cut time would be counted as another
+    // time, so it is written in its short form when it reads as a time, and
+    // is an error of its row when it does not.
+    bool time(int column, std::string& gbk) {
+        const std::string utf8 = GbkToUtf8(gbk).text;
+        const std::size_t width = kWidths[column];
+        const reports::FittedTime fitted = reports::FitTimeText(utf8, static_cast<int>(width));
+        const std::string limit =
+            "长 " + std::to_string(gbk.size()) + " 字节，超过字段的 " + std::to_string(width) + " 字节";
+        if (fitted.fit == reports::TimeFit::Refused) {
+            problem(column + 1, quoted(utf8) + limit + "，又不是能识别的时间，无法完整保存");
+            return false;
+        }
+        gbk = Utf8ToGbk(fitted.text).text;
+        problem(column + 1, quoted(utf8) + limit + "，已写为同一时间的短式" + quoted(fitted.text), false);
         return true;
     }
 
