@@ -3,6 +3,7 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
@@ -56,7 +57,12 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
         highest = std::max(highest, bar.workHours + bar.overtimeHours + unread);
         categories << QString::fromStdString(bar.label);
     }
-    const double top = std::max(4.0, std::ceil((highest + 0.5) / 2.0) * 2.0);
+    // The hours axis: at most about seven steps, each a round number of hours.
+    double top = std::max(4.0, std::ceil((highest + 0.5) / 2.0) * 2.0);
+    double step = 2;
+    for (double round : {2.0, 4.0, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0, 200.0, 500.0})
+        if (step = round; top / round <= 7) break;
+    top = std::ceil(top / step) * step;
 
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -101,24 +107,45 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
 
+    // Every bar has its label on the category axis. Up to 31 bars show them
+    // all; more would overlap, so the axis then hides its labels and a
+    // second axis labels every Monday of a chart of dates, or every few bars.
     auto* axis = new QBarCategoryAxis;
     axis->append(categories);
     axis->setLabelsFont(songFont(count > 20 ? 10 : 12));
-    if (count > 31) axis->setLabelsAngle(-90);
-    axis->setTitleText(daily                             ? QStringLiteral("日")
-                       : chartBars.step == BarStep::Week ? QStringLiteral("周（自该日起）")
-                                                         : QStringLiteral("月"));
-    axis->setTitleFont(songFont(12));
+    const QString title = daily                             ? QStringLiteral("日")
+                          : chartBars.step == BarStep::Week ? QStringLiteral("周（自该日起）")
+                                                            : QStringLiteral("月");
     chart->addAxis(axis, Qt::AlignBottom);
     bars->attachAxis(axis);
     if (shade) shade->attachAxis(axis);
+    if (count <= 31) {
+        axis->setTitleText(title);
+        axis->setTitleFont(songFont(12));
+    } else {
+        axis->setLabelsVisible(false);
+        auto* marks = new QCategoryAxis;
+        marks->setRange(-0.5, count - 0.5);
+        marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const int every = std::max(1, (count + 15) / 16);
+        for (int i = 0; i < count; ++i) {
+            const bool monday = DayOfWeek(chartBars.bars[static_cast<std::size_t>(i)].first) == 2;
+            if (daily ? monday : i % every == 0) marks->append(categories[i], i);
+        }
+        marks->setLabelsFont(songFont(10));
+        marks->setGridLineVisible(false);
+        marks->setTitleText(title);
+        marks->setTitleFont(songFont(12));
+        chart->addAxis(marks, Qt::AlignBottom);
+        bars->attachAxis(marks);
+    }
 
     auto* hours = new QValueAxis;
     hours->setRange(0, top);
     hours->setLabelFormat(QStringLiteral("%d"));
     hours->setTickType(QValueAxis::TicksDynamic);
     hours->setTickAnchor(0);
-    hours->setTickInterval(top > 64 ? std::ceil(top / 40.0) * 5 : top > 16 ? 4 : 2);
+    hours->setTickInterval(step);
     hours->setLabelsFont(songFont(12));
     chart->addAxis(hours, Qt::AlignLeft);
     bars->attachAxis(hours);

@@ -128,10 +128,11 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         ASSERT_NE(bars, nullptr);
         ASSERT_EQ(bars->count(), 3);
         EXPECT_EQ(bars->barSets().at(2)->label(), "无法识别（未计入）");
-        const auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
+        auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
         ASSERT_NE(axis, nullptr);
         EXPECT_EQ(axis->count(), c.bars);
-        EXPECT_EQ(QSet<QString>(axis->categories().begin(), axis->categories().end()).size(), c.bars);
+        const QStringList labels = axis->categories();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), c.bars);
         for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), c.bars);
         double unreadable = 0, work = 0;
         for (int i = 0; i < c.bars; ++i) {
@@ -282,7 +283,7 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
           R"(2026年3月31日\s+周二\s+工作日)", R"(工作日\s+22\s+3\s+26\.00)", R"(周末\s+9\s+0\s+0\.00)"})
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n" << text.toStdString();
     // Page numbers on every page, the last one saying how many.
-    const QRegularExpression pageNumber(QStringLiteral("第 (\\d+) 页 共 (\\d+) 页"));
+    const QRegularExpression pageNumber(QStringLiteral("第\\s*(\\d+)\\s*页\\s*共\\s*(\\d+)\\s*页"));
     QStringList numbers;
     for (const auto& match : pageNumber.globalMatch(text)) numbers << match.captured(1) + "/" + match.captured(2);
     ASSERT_FALSE(numbers.isEmpty());

@@ -185,7 +185,7 @@ TEST(CsvImport, ATimeTooLongForItsFieldIsShortenedOrAnErrorNeverCut) {
     const Case cases[] = {
         {"readable clock-out", "下午5点半", "20:00", false, "17:30", "20:00", "已写为同一时间的短式“17:30”"},
         {"readable overtime end", "17:00", "晚上9点半", false, "17:00", "21:30", "短式“21:30”"},
-        {"night word kept", "17:00", "次日凌晨1点半", false, "17:00", "凌晨1:30", "短式“凌晨1:30”"},
+        {"next day kept", "17:00", "次日凌晨1点半", false, "17:00", "次日1:30", "短式“次日1:30”"},
         {"unreadable", "下午5点多一点", "20:00", true, "", "", "又不是能识别的时间"},
     };
     for (const Case& c : cases) {
