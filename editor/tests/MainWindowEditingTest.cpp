@@ -1,8 +1,8 @@
 // Adding, modifying and deleting records, and cancelling an entry.
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <QToolTip>
 
 #include "editor/tests/MainWindowDriver.h"
@@ -155,10 +155,18 @@ TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
         QToolTip::hideText();
         return text;
     };
+    // Typing Chinese is committing it through the input method, a character at a time.
+    const auto typeIn = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        for (const QChar character : text) {
+            QInputMethodEvent commit;
+            commit.setCommitString(character);
+            QCoreApplication::sendEvent(box, &commit);
+        }
+    };
     type("上班时间编辑框", "8:00");
 
-    lineBox("下班时间编辑框")->setFocus();
-    QTest::keyClicks(lineBox("下班时间编辑框"), QStringLiteral("下午5点半")); // typed
+    typeIn(lineBox("下班时间编辑框"), QStringLiteral("下午5点半"));
     EXPECT_EQ(text("下班时间编辑框"), "17:30");
     EXPECT_EQ(notice(), "此栏最多 8 个字节，“下午5点半”已写为同一时间“17:30”。");
 
@@ -175,11 +183,10 @@ TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
     EXPECT_EQ(text("加班结束编辑框"), "凌晨1:30");
     EXPECT_EQ(notice(), "“晚上9点多一点”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
     lineBox("加班结束编辑框")->clear();
-    lineBox("加班结束编辑框")->setFocus();
-    QTest::keyClicks(lineBox("加班结束编辑框"), QStringLiteral("晚上9点多"));
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("晚上9点多"));
     EXPECT_EQ(text("加班结束编辑框"), "晚上9点");
     EXPECT_EQ(notice(), "“晚上9点多”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
-    QTest::keyClicks(lineBox("加班结束编辑框"), QStringLiteral("半"));
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("半"));
     EXPECT_EQ(text("加班结束编辑框"), "21:30");
 
     // What fits stays as typed, read or not.
