@@ -89,7 +89,9 @@ bool numeralsToDigits(std::string& text) {
             if (numeral.code == c) return numeral.value;
         return -1;
     };
-    bool any = false;
+    bool any = false; // plain ASCII, as most times are typed, has no numerals to look up
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(text.begin(), text.end(), ascii)) return true;
     for (std::size_t i = 0; i < text.size() && !any;) any = digitOf(nextCodePoint(text, i)) >= 0;
     if (!any) return true; // the common case: nothing to convert, nothing allocated
     std::string out;
