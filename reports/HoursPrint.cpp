@@ -30,7 +30,7 @@ QString html(const std::string& utf8) { return QString::fromStdString(utf8).toHt
 // A table whose cells keep to one line, but those of the column `wrapping`
 // (1-based; 0 for none).
 QString tableHtml(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
-                  std::size_t wrapping, int boldLastRows = 0) {
+                  std::size_t wrapping, int boldLastRows = 0, bool shadeDaysOff = false) {
     QString text = QStringLiteral(
         "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
         "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
@@ -40,8 +40,13 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<std
     text += QStringLiteral("</tr></thead>");
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool bold = static_cast<int>(rows.size() - r) <= boldLastRows;
+        // Days that cannot be read in red; days off (their kind in the third
+        // column of the table of days) shaded as in the chart.
         const bool unreadable = std::find(rows[r].begin(), rows[r].end(), "无法识别") != rows[r].end();
-        text += unreadable ? QStringLiteral("<tr style=\"color: #c81e1e;\">") : QStringLiteral("<tr>");
+        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday);
+        text += QStringLiteral("<tr style=\"%1%2\">")
+                    .arg(unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
+                         dayOff ? QStringLiteral(" background: #ececec;") : QString());
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             text += QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
                         .arg(html(rows[r][c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
@@ -66,6 +71,8 @@ QString documentHtml(const PrintedHours& hours) {
 
     // Every date of a range of up to two months, as a form to sign; only the
     // dates with records of a longer one. Each with its weekday and kind.
+    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), KindRows(hours.report), 0);
+
     std::vector<std::string> dayColumns = DayColumns();
     dayColumns.insert(dayColumns.begin() + 1, {"星期", "类别"});
     std::vector<std::vector<std::string>> days;
@@ -88,8 +95,7 @@ QString documentHtml(const PrintedHours& hours) {
         for (const DayTotal& day : hours.report.days) addRow(day.date, DayRow(day, *hours.records));
     text += QStringLiteral("<h3>每日明细</h3>");
     text += hours.report.days.empty() && !everyDate ? QStringLiteral("<p>这段时间没有记录。</p>")
-                                                    : tableHtml(dayColumns, days, kDayNotes + 3);
-    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), KindRows(hours.report), 0);
+                                                    : tableHtml(dayColumns, days, kDayNotes + 3, 0, true);
 
     std::vector<std::vector<std::string>> periods;
     for (const WeekTotal& week : hours.report.weeks) periods.push_back(WeekRow(week));
