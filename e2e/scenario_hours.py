@@ -4,6 +4,7 @@ file dialog, and the file is read back by pdftotext and drawn by pdftoppm.
 Esc closes the window and the main window carries on."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -47,13 +48,15 @@ def run(desktop):
     expect(desktop.answer(HOURS, others=(hours,)), '%s\n已导出到 %s' % (HOURS, path))
 
     text = pdf_text(path)
-    for wanted in ('工时统计', '王小明', '青松机械厂', '2010年2月1日至2010年2月28日', '2010年2月9日', '2010年第6周',
-                   '出勤9天，工作85.50小时，加班22.50小时', '第 1 页，共'):
-        if wanted not in text:
+    for wanted in ('工时统计', '王小明', '青松机械厂', '2010年2月1日至2010年2月28日', '2010年第6周',
+                   '出勤9天，工作85.50小时，加班22.50小时', '按类别汇总', '员工签字：', '主管签字：', '日期：',
+                   r'2010年2月9日\s+周二\s+工作日\s+1\s+08:00\s+17:30',
+                   r'2010年2月10日\s+周三\s+工作日\s*\n',  # every date of the month, those without records empty
+                   r'第\s*1\s*页\s*共\s*\d+\s*页'):
+        if not re.search(wanted, text):
             raise Failure('the PDF lacks %r:\n%s' % (wanted, text))
-    for unwanted in ('2010年2月10日', '2010年1月31日'):
-        if unwanted in text:
-            raise Failure('the PDF shows %s, outside the days recorded in February:\n%s' % (unwanted, text))
+    if '2010年1月31日' in text:
+        raise Failure('the PDF shows 2010年1月31日, outside February:\n%s' % text)
     pages = os.path.join(desktop.artefacts, 'pdf-page')
     subprocess.run(['pdftoppm', '-r', '60', '-png', path, pages], check=True)
     if not os.path.exists(pages + '-1.png'):

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "editing/TimeBox.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
 #include "ui/ProgramEnd.h"
@@ -85,10 +86,10 @@ void RecordForm::applyInputPolicy() const {
     ui::LimitGbkInput(name, fieldWidth(kName));
     ui::LimitGbkInput(companyName, fieldWidth(kCompanyName));
     ui::LimitGbkInput(companyAddress, fieldWidth(kCompanyAddress));
-    ui::LimitGbkInput(clockIn, fieldWidth(kClockIn));
-    ui::LimitGbkInput(clockOut, fieldWidth(kClockOut));
-    ui::LimitGbkInput(overtimeStart, fieldWidth(kOvertimeStart));
-    ui::LimitGbkInput(overtimeEnd, fieldWidth(kOvertimeEnd));
+    LimitTimeInput(clockIn, fieldWidth(kClockIn));
+    LimitTimeInput(clockOut, fieldWidth(kClockOut));
+    LimitTimeInput(overtimeStart, fieldWidth(kOvertimeStart));
+    LimitTimeInput(overtimeEnd, fieldWidth(kOvertimeEnd));
     ui::LimitGbkInput(notes, fieldWidth(kNotes));
 }
 

@@ -31,6 +31,8 @@ struct RecordForm {
 
     // The typing policy of the boxes: no character that GBK cannot hold, and
     // no text longer than its field, so that what is shown is what is stored.
+    // A time too long for its box is written in its short form or refused,
+    // never cut (editing/TimeBox.h).
     void applyInputPolicy() const;
 };
 

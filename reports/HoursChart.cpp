@@ -1,12 +1,15 @@
 #include "reports/HoursChart.h"
 
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
+#include "reports/core/ChartBars.h"
 #include "ui/Fonts.h"
 
 namespace qs::reports {
@@ -19,80 +22,143 @@ QFont songFont(int pixels, bool bold = false) {
     return font;
 }
 
+QBarSet* barSet(const QString& name, const QColor& color) {
+    auto* set = new QBarSet(name);
+    set->setColor(color);
+    set->setBorderColor(color.darker(130));
+    return set;
+}
+
 } // namespace
 
+QStackedBarSeries* HoursBars(const QChart* chart) {
+    for (QAbstractSeries* series : chart->series())
+        if (auto* bars = qobject_cast<QStackedBarSeries*>(series)) return bars;
+    return nullptr;
+}
+
 QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last, const HoursRule& rule) {
-    const int dayCount = std::max(1, static_cast<int>(std::floor(last) - std::floor(first)) + 1);
-    auto* work = new QBarSet(QStringLiteral("工作时数"));
-    auto* overtime = new QBarSet(QStringLiteral("加班时数"));
-    work->setColor(QColor(70, 130, 180));
-    overtime->setColor(QColor(230, 140, 50));
-    QStringList categories;
-    std::vector<double> workHours(dayCount, 0.0), overtimeHours(dayCount, 0.0);
-    for (const DayTotal& day : report.days) {
-        const int at = static_cast<int>(std::floor(day.date) - std::floor(first));
-        if (at < 0 || at >= dayCount || !day.readable) continue;
-        workHours[at] = day.workSeconds / 3600.0;
-        overtimeHours[at] = day.overtimeSeconds / 3600.0;
-    }
-    double highest = rule.standardMinutes / 60.0;
-    for (int i = 0; i < dayCount; ++i) {
-        *work << workHours[i];
-        *overtime << overtimeHours[i];
-        highest = std::max(highest, workHours[i] + overtimeHours[i]);
-        categories << QString::number(DayOf(first + i));
-    }
-
-    auto* bars = new QStackedBarSeries;
-    bars->append(work);
-    bars->append(overtime);
-    bars->setBarWidth(0.7);
-
+    const ChartBars chartBars = MakeChartBars(report, first, last);
+    const auto count = static_cast<int>(chartBars.bars.size());
     const double standard = rule.standardMinutes / 60.0;
-    auto* line = new QLineSeries;
-    line->setName(QStringLiteral("标准工时 %1 小时").arg(standard, 0, 'g', 4));
-    line->append(-0.5, standard);
-    line->append(dayCount - 0.5, standard);
-    QPen pen(QColor(200, 30, 30));
-    pen.setWidthF(1.5);
-    pen.setStyle(Qt::DashLine);
-    line->setPen(pen);
+    const bool daily = chartBars.step == BarStep::Day;
+
+    auto* work = barSet(QStringLiteral("工作时数"), QColor(70, 130, 180));
+    auto* overtime = barSet(QStringLiteral("加班时数"), QColor(230, 140, 50));
+    auto* unreadable = barSet(QStringLiteral("无法识别（未计入）"), QColor(200, 30, 30));
+    unreadable->setBrush(QBrush(QColor(200, 30, 30), Qt::BDiagPattern));
+    QStringList categories;
+    double highest = daily ? standard : 0.0;
+    for (const ChartBar& bar : chartBars.bars) {
+        const double unread = bar.unreadableDays * standard;
+        *work << bar.workHours;
+        *overtime << bar.overtimeHours;
+        *unreadable << unread;
+        highest = std::max(highest, bar.workHours + bar.overtimeHours + unread);
+        categories << QString::fromStdString(bar.label);
+    }
+    // The hours axis: at most about seven steps, each a round number of hours.
+    double top = std::max(4.0, std::ceil((highest + 0.5) / 2.0) * 2.0);
+    double step = 2;
+    for (double round : {2.0, 4.0, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0, 200.0, 500.0})
+        if (step = round; top / round <= 7) break;
+    top = std::ceil(top / step) * step;
 
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Days off first, so that their shade lies behind the hours.
+    QBarSeries* shade = nullptr;
+    if (daily) {
+        auto* off = new QBarSet(QStringLiteral("休息日"));
+        off->setColor(QColor(228, 228, 228));
+        off->setBorderColor(QColor(228, 228, 228));
+        for (const ChartBar& bar : chartBars.bars) *off << (bar.dayOff ? top : 0.0);
+        shade = new QBarSeries;
+        shade->append(off);
+        shade->setBarWidth(1.0);
+        chart->addSeries(shade);
+    }
+    auto* bars = new QStackedBarSeries;
+    bars->append(work);
+    bars->append(overtime);
+    bars->append(unreadable);
+    bars->setBarWidth(0.7);
     chart->addSeries(bars);
-    chart->addSeries(line);
-    chart->setTitle(QStringLiteral("每日工时（小时）"));
+
+    QLineSeries* line = nullptr;
+    if (daily) {
+        line = new QLineSeries;
+        line->setName(QStringLiteral("标准工时 %1 小时").arg(standard, 0, 'g', 4));
+        line->append(-0.5, standard);
+        line->append(count - 0.5, standard);
+        QPen pen(QColor(200, 30, 30));
+        pen.setWidthF(1.5);
+        pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
+        chart->addSeries(line);
+    }
+
+    chart->setTitle(daily                             ? QStringLiteral("每日工时（小时）")
+                    : chartBars.step == BarStep::Week ? QStringLiteral("每周工时（小时）")
+                                                      : QStringLiteral("每月工时（小时）"));
     chart->setTitleFont(songFont(14, true));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(songFont(12));
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
 
-    auto* days = new QBarCategoryAxis;
-    days->append(categories);
-    days->setLabelsFont(songFont(dayCount > 20 ? 10 : 12));
-    days->setTitleText(QStringLiteral("日"));
-    days->setTitleFont(songFont(12));
-    chart->addAxis(days, Qt::AlignBottom);
-    bars->attachAxis(days);
-
-    auto* lineAxis = new QValueAxis;
-    lineAxis->setRange(-0.5, dayCount - 0.5);
-    lineAxis->setVisible(false);
-    chart->addAxis(lineAxis, Qt::AlignBottom);
-    line->attachAxis(lineAxis);
+    // Every bar has its label on the category axis. Up to 31 bars show them
+    // all; more would overlap, so the axis then hides its labels and a
+    // second axis labels every Monday of a chart of dates, or every few bars.
+    auto* axis = new QBarCategoryAxis;
+    axis->append(categories);
+    axis->setLabelsFont(songFont(count > 20 ? 10 : 12));
+    const QString title = daily                             ? QStringLiteral("日")
+                          : chartBars.step == BarStep::Week ? QStringLiteral("周（自该日起）")
+                                                            : QStringLiteral("月");
+    chart->addAxis(axis, Qt::AlignBottom);
+    bars->attachAxis(axis);
+    if (shade) shade->attachAxis(axis);
+    if (count <= 31) {
+        axis->setTitleText(title);
+        axis->setTitleFont(songFont(12));
+    } else {
+        axis->setLabelsVisible(false);
+        auto* marks = new QCategoryAxis;
+        marks->setRange(-0.5, count - 0.5);
+        marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const int every = std::max(1, (count + 15) / 16);
+        for (int i = 0; i < count; ++i) {
+            const bool monday = DayOfWeek(chartBars.bars[static_cast<std::size_t>(i)].first) == 2;
+            if (daily ? monday : i % every == 0) marks->append(categories[i], i);
+        }
+        marks->setLabelsFont(songFont(10));
+        marks->setGridLineVisible(false);
+        marks->setTitleText(title);
+        marks->setTitleFont(songFont(12));
+        chart->addAxis(marks, Qt::AlignBottom);
+        bars->attachAxis(marks);
+    }
 
     auto* hours = new QValueAxis;
-    hours->setRange(0, std::max(4.0, std::ceil((highest + 0.5) / 2.0) * 2.0));
+    hours->setRange(0, top);
     hours->setLabelFormat(QStringLiteral("%d"));
     hours->setTickType(QValueAxis::TicksDynamic);
     hours->setTickAnchor(0);
-    hours->setTickInterval(hours->max() > 16 ? 4 : 2);
+    hours->setTickInterval(step);
     hours->setLabelsFont(songFont(12));
     chart->addAxis(hours, Qt::AlignLeft);
     bars->attachAxis(hours);
-    line->attachAxis(hours);
+    if (shade) shade->attachAxis(hours);
+
+    if (line) {
+        auto* lineAxis = new QValueAxis;
+        lineAxis->setRange(-0.5, count - 0.5);
+        lineAxis->setVisible(false);
+        chart->addAxis(lineAxis, Qt::AlignBottom);
+        line->attachAxis(lineAxis);
+        line->attachAxis(hours);
+    }
     return chart;
 }
 

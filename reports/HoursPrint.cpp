@@ -8,9 +8,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
 
 #include "files/SafeFile.h"
 #include "reports/HoursChart.h"
+#include "reports/core/ChartBars.h"
+#include "reports/core/DayKind.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "ui/Fonts.h"
@@ -27,7 +31,7 @@ QString html(const std::string& utf8) { return QString::fromStdString(utf8).toHt
 // A table whose cells keep to one line, but those of the column `wrapping`
 // (1-based; 0 for none).
 QString tableHtml(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
-                  std::size_t wrapping, int boldLastRows = 0) {
+                  std::size_t wrapping, int boldLastRows = 0, bool shadeDaysOff = false) {
     QString text = QStringLiteral(
         "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
         "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
@@ -37,7 +41,13 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<std
     text += QStringLiteral("</tr></thead>");
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool bold = static_cast<int>(rows.size() - r) <= boldLastRows;
-        text += QStringLiteral("<tr>");
+        // Days that cannot be read in red; days off (their kind in the third
+        // column of the table of days) shaded as in the chart.
+        const bool unreadable = std::find(rows[r].begin(), rows[r].end(), "无法识别") != rows[r].end();
+        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday);
+        text += QStringLiteral("<tr style=\"%1%2\">")
+                    .arg(unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
+                         dayOff ? QStringLiteral(" background: #ececec;") : QString());
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             text += QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
                         .arg(html(rows[r][c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
@@ -60,11 +70,33 @@ QString documentHtml(const PrintedHours& hours) {
     if (hours.unreadRecords > 0)
         text += QStringLiteral("<p>另有 %1 条记录已损坏，无法读取。</p>").arg(hours.unreadRecords);
 
+    // Every date of a range of up to two months, as a form to sign; only the
+    // dates with records of a longer one. Each with its weekday and kind.
+    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), KindRows(hours.report), 0);
+
+    std::vector<std::string> dayColumns = DayColumns();
+    dayColumns.insert(dayColumns.begin() + 1, {"星期", "类别"});
     std::vector<std::vector<std::string>> days;
-    if (hours.records)
-        for (const DayTotal& day : hours.report.days) days.push_back(DayRow(day, *hours.records));
+    const auto addRow = [&days](DateTime date, std::vector<std::string> row) {
+        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(KindOfDate(date))});
+        days.push_back(std::move(row));
+    };
+    const bool everyDate = total.last - total.first < kMostDailyBars;
+    std::size_t next = 0;
+    for (DateTime date = total.first; everyDate && date <= total.last; date += 1) {
+        if (next < hours.report.days.size() && hours.report.days[next].date == date && hours.records) {
+            addRow(date, DayRow(hours.report.days[next++], *hours.records));
+            continue;
+        }
+        std::vector<std::string> empty(DayColumns().size());
+        empty[kDayDate] = DateText(date);
+        addRow(date, std::move(empty));
+    }
+    if (!everyDate && hours.records)
+        for (const DayTotal& day : hours.report.days) addRow(day.date, DayRow(day, *hours.records));
     text += QStringLiteral("<h3>每日明细</h3>");
-    text += days.empty() ? QStringLiteral("<p>这段时间没有记录。</p>") : tableHtml(DayColumns(), days, kDayNotes + 1);
+    text += hours.report.days.empty() && !everyDate ? QStringLiteral("<p>这段时间没有记录。</p>")
+                                                    : tableHtml(dayColumns, days, kDayNotes + 3, 0, true);
 
     std::vector<std::vector<std::string>> periods;
     for (const WeekTotal& week : hours.report.weeks) periods.push_back(WeekRow(week));
@@ -104,12 +136,16 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
     const double captionHeight = 24 * dotsPerPoint;
     const double textBottom =
         document.documentLayout()->blockBoundingRect(document.lastBlock()).bottom() - (textPages - 1) * body.height();
+    // Below them the lines to sign, which keep to the chart's page.
+    const double signatureHeight = 40 * dotsPerPoint;
+    const double chartSpace = hours.withChart ? captionHeight + chartHeight : 0.0;
     double chartTop = textBottom + 6 * dotsPerPoint;
     int pages = textPages;
-    if (hours.withChart && chartTop + captionHeight + chartHeight > body.height()) {
+    if (chartTop + chartSpace + signatureHeight > body.height()) {
         pages = textPages + 1;
         chartTop = 0;
     }
+    const double signatureTop = chartTop + chartSpace;
 
     const QString heading = QStringLiteral("工时统计　%1　%2").arg(hours.name, hours.company);
     QFont small = font;
@@ -124,7 +160,7 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         painter.drawLine(QPointF(0, headerHeight - 2 * dotsPerPoint),
                          QPointF(body.width(), headerHeight - 2 * dotsPerPoint));
         painter.drawText(QRectF(0, headerHeight + body.height(), body.width(), footerHeight), Qt::AlignCenter,
-                         QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(pages));
+                         QStringLiteral("第 %1 页 共 %2 页").arg(page + 1).arg(pages));
         painter.restore();
 
         if (page < textPages) {
@@ -141,13 +177,27 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         painter.setFont(caption);
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, headerHeight + chartTop, body.width(), captionHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("每日图表"));
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("工时图表"));
         QGraphicsScene scene;
         QChart* chart = MakeHoursChart(hours.chartReport, hours.chartFirst, hours.chartLast, hours.rule);
         scene.addItem(chart);
         chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
         scene.render(&painter, QRectF(0, headerHeight + chartTop + captionHeight, body.width(), chartHeight),
                      QRectF(QPointF(0, 0), chartSize));
+    }
+    // 员工签字 ____  主管签字 ____  日期 ____ on one line.
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double lineY = headerHeight + signatureTop + signatureHeight - 8 * dotsPerPoint;
+    const double third = body.width() / 3;
+    const QString signatures[] = {QStringLiteral("员工签字："), QStringLiteral("主管签字："), QStringLiteral("日期：")};
+    for (int i = 0; i < 3; ++i) {
+        const double left = i * third;
+        const QRectF label(left, lineY - 14 * dotsPerPoint, third, 14 * dotsPerPoint);
+        const QRectF drawn = painter.boundingRect(label, Qt::AlignLeft | Qt::AlignBottom, signatures[i]);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignBottom, signatures[i]);
+        painter.drawLine(QPointF(drawn.right() + 2 * dotsPerPoint, lineY),
+                         QPointF(left + third - 10 * dotsPerPoint, lineY));
     }
     return painter.end();
 }

@@ -225,16 +225,11 @@ void HoursWindow::fillWeeks() {
     header->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-// The chart shows every date of the range, one bar each; a range longer
-// than two months would leave bars too thin to read, so the chart then keeps
-// to the month in the month box.
+// The chart shows the whole range: a bar per date up to two months, per
+// week or month beyond.
 void HoursWindow::chartDates(DateTime& first, DateTime& last) const {
     first = firstDate();
     last = lastDate();
-    if (last - first < 62) return;
-    const QDate month = ui_->月份框->date();
-    first = MakeDateTime(month.year(), month.month(), 1);
-    last = LastOfMonth(month.year(), month.month());
 }
 
 HoursReport HoursWindow::chartReport(DateTime first, DateTime last) const {

@@ -175,4 +175,6 @@ void LimitGbkInput(QTextEdit* edit, int maxBytes) {
 
 void LimitGbkInput(QPlainTextEdit* edit, int maxBytes) { guardTextChanges(edit, maxBytes); }
 
+void ShowInputNotice(QWidget* box, const QString& notice) { showNotice(box, notice); }
+
 } // namespace qs::ui

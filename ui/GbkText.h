@@ -26,6 +26,7 @@
 class QLineEdit;
 class QTextEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace qs::ui {
 
@@ -63,6 +64,10 @@ std::optional<FittedInsertion> FitInsertion(const QString& before, const QString
 
 // The notice for a fitted paste, empty when nothing was left out.
 QString FittedInsertionNotice(const FittedInsertion& fitted);
+
+// Shows a short notice about an edit beside `box`, as a paste shows what it
+// left out.
+void ShowInputNotice(QWidget* box, const QString& notice);
 
 // The input policy as a validator for line edits.
 class GbkValidator : public QValidator {

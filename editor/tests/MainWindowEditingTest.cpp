@@ -1,7 +1,10 @@
 // Adding, modifying and deleting records, and cancelling an entry.
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
@@ -174,6 +177,68 @@ TEST_F(MainWindowEditing, FailedWritesReportTheStoreReasonAndKeepTheWindow) {
         EXPECT_EQ(text("提示信息"), "");
         closeWindowNow();
     }
+}
+
+// A time too long for its 8-byte box is never cut (晚上9点半 cut to 晚上9点
+// would count as 21:00): typed or pasted, it goes in as its short form with
+// a notice, or, when it reads as no time, not at all, with a notice. The
+// record stores what the boxes show.
+TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
+    browse(2, 2);
+    trigger("加入新记录");
+    const auto lineBox = [this](const char* name) { return control<QLineEdit>(name); };
+    const auto notice = [] {
+        QCoreApplication::processEvents();
+        const QString text = QToolTip::text();
+        QToolTip::hideText();
+        return text;
+    };
+    // Typing Chinese is committing it through the input method, a character at a time.
+    const auto typeIn = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        for (const QChar character : text) {
+            QInputMethodEvent commit;
+            commit.setCommitString(character);
+            QCoreApplication::sendEvent(box, &commit);
+        }
+    };
+    type("上班时间编辑框", "8:00");
+
+    typeIn(lineBox("下班时间编辑框"), QStringLiteral("下午5点半"));
+    EXPECT_EQ(text("下班时间编辑框"), "17:30");
+    EXPECT_EQ(notice(), "此栏最多 8 个字节，“下午5点半”已写为同一时间“17:30”。");
+
+    lineBox("加班开始编辑框")->insert(QStringLiteral("晚上七点三十分")); // pasted
+    EXPECT_EQ(text("加班开始编辑框"), "19:30");
+    EXPECT_EQ(notice(), "此栏最多 8 个字节，“晚上七点三十分”已写为同一时间“19:30”。");
+
+    lineBox("加班结束编辑框")->insert(QStringLiteral("凌晨1点半"));
+    EXPECT_EQ(text("加班结束编辑框"), "凌晨1:30"); // still says the night
+
+    // Not a time: refused whole, the box keeps what it had.
+    lineBox("加班结束编辑框")->selectAll();
+    lineBox("加班结束编辑框")->insert(QStringLiteral("晚上9点多一点"));
+    EXPECT_EQ(text("加班结束编辑框"), "凌晨1:30");
+    EXPECT_EQ(notice(), "“晚上9点多一点”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
+    lineBox("加班结束编辑框")->clear();
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("晚上9点多"));
+    EXPECT_EQ(text("加班结束编辑框"), "晚上9点");
+    EXPECT_EQ(notice(), "“晚上9点多”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("半"));
+    EXPECT_EQ(text("加班结束编辑框"), "21:30");
+
+    // What fits stays as typed, read or not.
+    lineBox("上班时间编辑框")->clear();
+    lineBox("上班时间编辑框")->insert(QStringLiteral("早上八点左右到的"));
+    EXPECT_EQ(text("上班时间编辑框"), "早上八点左右到的");
+
+    expectBox("确定添加数据吗？");
+    click("添加按钮");
+    const DayRecord stored = ReadBack(3);
+    EXPECT_EQ(stored.clockIn, "早上八点左右到的");
+    EXPECT_EQ(stored.clockOut, "17:30");
+    EXPECT_EQ(stored.overtimeStart, "19:30");
+    EXPECT_EQ(stored.overtimeEnd, "21:30");
 }
 
 TEST_F(MainWindowEditing, ModifyOverwritesTheShownRecordAndLeavesItsHintUntilTheNextRecord) {

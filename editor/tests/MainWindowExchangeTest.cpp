@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
+
 #include "MainWindowDriver.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/ExportDialog.h"
@@ -108,6 +110,38 @@ TEST_F(MainWindowExchangeTest, ImportAppendsAfterTheRecordsAndShowsTheLast) {
     EXPECT_EQ(ReadBack(3).name, "张三3");
     EXPECT_EQ(shownNumber(), 7);
     EXPECT_EQ(text("姓名编辑框"), "张三14");
+}
+
+// A time too long for its field goes into the file as its short form, never
+// cut; one that reads as no time keeps the whole import out.
+TEST_F(MainWindowExchangeTest, ImportWritesTimesTooLongForTheirFieldInTheirShortForm) {
+    browse(3, 2);
+    const auto csvWith = [this](const char* clockOut, const char* overtimeEnd) {
+        const std::string path = directory.filePath("times.csv");
+        std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF姓名,公司名称,公司地址,入厂时间,上班日期,上班时间,"
+                                                 "下班时间,加班开始,加班结束,工作备注,时间\r\n"
+                                              << "王小明,青松机械厂,南京,2008-03-01,2011-07-20,8:00," << clockOut
+                                              << ",19:00," << overtimeEnd << ",,2011-07-20 22:00:00\r\n";
+        return QString::fromStdString(path);
+    };
+    expectBox("已导入 1 条记录。");
+    EXPECT_TRUE(withDialog<ImportDialog>("导入…", [&](ImportDialog& dialog) {
+        dialog.loadFile(csvWith("下午5点半", "晚上9点半"));
+        ASSERT_TRUE(button(dialog, "导入按钮")->isEnabled());
+        button(dialog, "导入按钮")->click();
+    }));
+    int count = 0;
+    const DayRecord stored = ReadBack(4, &count);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(stored.clockOut, "17:30");
+    EXPECT_EQ(stored.overtimeEnd, "21:30");
+
+    EXPECT_TRUE(withDialog<ImportDialog>("导入…", [&](ImportDialog& dialog) {
+        dialog.loadFile(csvWith("17:00", "晚上9点多一点"));
+        EXPECT_FALSE(button(dialog, "导入按钮")->isEnabled());
+    }));
+    ReadBack(4, &count);
+    EXPECT_EQ(count, 4);
 }
 
 TEST_F(MainWindowExchangeTest, ImportCancelledOrRefusedByTheStoreAppendsNothing) {

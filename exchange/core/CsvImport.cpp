@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "exchange/core/CsvLayout.h"
+#include "reports/core/TimeText.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange {
@@ -115,6 +116,10 @@ std::size_t characterBoundary(std::string_view text, std::size_t most, Encoding 
 // whether it converts without a fault. A long text is taken a piece at a
 // time, so that it never stands whole in memory once more, and `tick` is
 // called after every megabyte of it.
+// Longer than any time text the reader understands, in GBK bytes: a longer
+// one is refused without being read.
+constexpr std::size_t kLongestTimeText = 64;
+
 struct GbkField {
     std::string head;
     std::size_t length = 0;
@@ -203,16 +208,20 @@ private:
     }
 
     // Sets a text field to its GBK bytes, without the apostrophe the export
-    // puts before a formula; false when it cannot be stored.
+    // puts before a formula; false when it cannot be stored. A time too long
+    // for its field is kept whole up to a length no time text reaches, to be
+    // written in its short form.
     bool text(int column, std::string_view raw, RowValues& values) {
         raw = WithoutFormulaGuard(raw);
         const auto width = static_cast<std::size_t>(widthOf(column));
-        const GbkField gbk = gbkField(raw, encoding_, width, tick_);
+        const std::size_t keep = isTimeColumn(column) ? std::max<std::size_t>(width, kLongestTimeText) : width;
+        const GbkField gbk = gbkField(raw, encoding_, keep, tick_);
         if (!gbk.exact) {
             problem(column + 1,
                     encoding_ == Encoding::Utf8 ? unencodable(raw) : "含有不是 GBK 的字节，请检查文件的编码");
             return false;
         }
+        if (gbk.length > width && isTimeColumn(column)) return time(column, gbk, values);
         const std::string kept = CutGbk(gbk.head, width);
         if (gbk.length > width)
             problem(column + 1,
@@ -223,6 +232,30 @@ private:
         return true;
     }
 
+    static bool isTimeColumn(int column) {
+        return column == column::ClockIn || column == column::ClockOut || column == column::OvertimeStart ||
+               column == column::OvertimeEnd;
+    }
+
+    // A time too long for its field: a cut time would be counted as another
+    // time, so it is written in its short form when it reads as a time, and
+    // is an error of its row when it does not.
+    bool time(int column, const GbkField& gbk, RowValues& values) {
+        const std::string utf8 = GbkToUtf8(gbk.head).text + (gbk.length > gbk.head.size() ? "…" : "");
+        const std::size_t width = static_cast<std::size_t>(widthOf(column));
+        const reports::FittedTime fitted = gbk.length > gbk.head.size()
+                                               ? reports::FittedTime{reports::TimeFit::Refused, {}}
+                                               : reports::FitTimeText(utf8, static_cast<int>(width));
+        const std::string limit =
+            "长 " + std::to_string(gbk.length) + " 字节，超过字段的 " + std::to_string(width) + " 字节";
+        if (fitted.fit == reports::TimeFit::Refused) {
+            problem(column + 1, quoted(utf8) + limit + "，又不是能识别的时间，无法完整保存");
+            return false;
+        }
+        values.setText(column, Utf8ToGbk(fitted.text).text);
+        problem(column + 1, quoted(utf8) + limit + "，已写为同一时间的短式" + quoted(fitted.text), false);
+        return true;
+    }
     std::string shown(const std::string& raw) const {
         return quoted(encoding_ == Encoding::Utf8 ? raw : GbkToUtf8(raw).text);
     }

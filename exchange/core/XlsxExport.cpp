@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
 #include <cstdlib>
 #include <optional>
 
@@ -71,6 +73,19 @@ public:
                 }
             }
         }
+        for (int bold = 0; bold < 2; ++bold)
+            for (int nextDay = 0; nextDay < 2; ++nextDay)
+                for (int seconds = 0; seconds < 2; ++seconds) {
+                    lxw_format* format = workbook_add_format(book_);
+                    const std::string clock = seconds ? "hh:mm:ss" : "hh:mm";
+                    format_set_num_format(format, ((nextDay ? "\"次日\"" : "") + clock).c_str());
+                    if (bold) {
+                        format_set_bold(format);
+                        format_set_bg_color(format, 0xDDEBF7);
+                        format_set_border(format, LXW_BORDER_THIN);
+                    }
+                    times_[bold][nextDay][seconds] = format;
+                }
         notes_ = workbook_add_format(book_);
         format_set_num_format(notes_, "@");
         format_set_text_wrap(notes_);
@@ -145,11 +160,22 @@ public:
         const std::vector<std::size_t> periodFigures{2, 3, 4, 5, 8};
         const std::vector<std::size_t> dayFigures{reports::kDayRecords, reports::kDayWork, reports::kDayOvertime,
                                                   reports::kDayDifference};
-        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format,
-                              const std::vector<std::size_t>& figures = {}) {
+        const auto isFigure = [](const std::vector<std::size_t>& figures, std::size_t column) {
+            return std::find(figures.begin(), figures.end(), column) != figures.end();
+        };
+        const auto line = [&](const std::vector<std::string>& cells, lxw_format* format) {
+            for (std::size_t i = 0; i < cells.size(); ++i) writeCell(sheet, row, i, cells[i], format, false, widths);
+            ++row;
+        };
+        // A week or the range: its caption and dates as text, the means as times.
+        const auto periodLine = [&](const std::vector<std::string>& cells, lxw_format* format) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                const bool figure = std::find(figures.begin(), figures.end(), i) != figures.end();
-                writeCell(sheet, row, i, cells[i], format, figure, widths);
+                if (i <= 1)
+                    writeText(sheet, row, i, cells[i], format, widths);
+                else if (i == 6 || i == 7)
+                    writeTime(sheet, row, i, cells[i], format, widths);
+                else
+                    writeCell(sheet, row, i, cells[i], format, isFigure(periodFigures, i), widths);
             }
             ++row;
         };
@@ -163,18 +189,76 @@ public:
             ++row;
             ++row;
             line(reports::PeriodColumns(), title_);
-            for (const reports::WeekTotal& week : report.weeks) line(reports::WeekRow(week), nullptr, periodFigures);
-            line(reports::RangeRow(report.total), title_, periodFigures);
+            for (const reports::WeekTotal& week : report.weeks) periodLine(reports::WeekRow(week), nullptr);
+            periodLine(reports::RangeRow(report.total), title_);
             ++row;
             line(reports::DayColumns(), title_);
-            for (const reports::DayTotal& day : report.days)
-                line(reports::DayRow(day, workRecords_), nullptr, dayFigures);
+            for (const reports::DayTotal& day : report.days) {
+                const std::vector<std::string> cells = reports::DayRow(day, workRecords_);
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    if (i == reports::kDayDate && hasDateCell(day.date)) {
+                        lxw_datetime when = cellDate(day.date);
+                        worksheet_write_datetime(sheet, row, i, &when, date_);
+                        noteWidth(widths, row, i, 10);
+                    } else if (i == reports::kDayNotes || (!day.readable && isTimeColumn(i))) {
+                        writeText(sheet, row, i, cells[i], nullptr, widths); // as typed, whatever it looks like
+                    } else if (isTimeColumn(i)) {
+                        writeTime(sheet, row, i, cells[i], nullptr, widths);
+                    } else {
+                        writeCell(sheet, row, i, cells[i], nullptr, isFigure(dayFigures, i), widths);
+                    }
+                }
+                ++row;
+            }
         }
         for (std::size_t i = 0; i < widths.size(); ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
     }
 
 private:
+    static bool isTimeColumn(std::size_t column) {
+        return column == reports::kDayClockIn || column == reports::kDayClockOut ||
+               column == reports::kDayOvertimeStart || column == reports::kDayOvertimeEnd;
+    }
+
+    static void noteWidth(std::vector<double>& widths, lxw_row_t row, std::size_t column, double width) {
+        if (widths.size() <= column) widths.resize(column + 1, 0);
+        if (row > 0) widths[column] = std::max(widths[column], width);
+    }
+
+    void writeText(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
+                   std::vector<double>& widths) {
+        if (!text.empty()) worksheet_write_string(sheet, row, column, text.c_str(), format ? format : text_);
+        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+    }
+
+    // A time as the report shows it ("08:30", "08:30:15", "次日06:00") as a
+    // time cell: a fraction of the work date, past 1 on the next day, so
+    // that clock-out minus clock-in gives the hours. Anything else (several
+    // times side by side, "—") stays text.
+    void writeTime(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
+                   std::vector<double>& widths) {
+        std::string_view clock = text;
+        const bool nextDay = clock.starts_with("次日");
+        if (nextDay) clock.remove_prefix(std::string_view("次日").size());
+        const auto two = [&clock](std::size_t at) {
+            return at + 2 <= clock.size() && std::isdigit(static_cast<unsigned char>(clock[at])) &&
+                           std::isdigit(static_cast<unsigned char>(clock[at + 1]))
+                       ? (clock[at] - '0') * 10 + (clock[at + 1] - '0')
+                       : -1;
+        };
+        const bool seconds = clock.size() == 8 && clock[5] == ':' && two(6) >= 0;
+        if ((clock.size() != 5 && !seconds) || clock[2] != ':' || two(0) < 0 || two(3) < 0) {
+            writeText(sheet, row, column, text, format, widths);
+            return;
+        }
+        const int second = two(0) * 3600 + two(3) * 60 + (seconds ? two(6) : 0);
+        const double value = (nextDay ? 1.0 : 0.0) + second / 86400.0;
+        worksheet_write_number(sheet, row, column, value,
+                               times_[format == title_ ? 1 : 0][nextDay ? 1 : 0][seconds ? 1 : 0]);
+        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+    }
+
     // A figure in a column of figures as a number cell, so that a spreadsheet
     // can sum it; any other text as text. The first row's long summary does
     // not widen its column.
@@ -202,6 +286,7 @@ private:
     lxw_format* notes_ = nullptr;
     lxw_format* figures_[3] = {};      // whole, two decimals, signed two decimals
     lxw_format* titleFigures_[3] = {}; // the same in a title row
+    lxw_format* times_[2][2][2] = {};  // [title row][next day][with seconds]
 };
 
 } // namespace

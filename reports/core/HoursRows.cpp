@@ -1,5 +1,9 @@
 #include "reports/core/HoursRows.h"
 
+#include <array>
+#include <cmath>
+
+#include "reports/core/DayKind.h"
 #include "reports/core/HoursText.h"
 
 namespace qs::reports {
@@ -67,6 +71,10 @@ std::string ProblemText(const RecordHours& hours, const TimeTexts& texts) {
             return "从上班到加班结束超过24小时";
         case HoursProblem::Overlap:
             return "加班时间与上班时间重叠";
+        case HoursProblem::EndBeforeStart:
+            return hours.field == TimeField::ClockOut ? "下班时间早于上班时间" : "加班结束早于加班开始";
+        case HoursProblem::SpanTooLong:
+            return hours.field == TimeField::ClockOut ? "从上班到下班超过16小时" : "从加班开始到加班结束超过16小时";
     }
     return {};
 }
@@ -123,6 +131,42 @@ std::vector<std::string> periodRow(std::string caption, const PeriodTotal& total
 }
 
 } // namespace
+
+const std::vector<std::string>& KindColumns() {
+    static const std::vector<std::string> columns{"类别",     "日数",     "出勤天数", "工作时数",
+                                                  "加班时数", "与标准差", "无法识别"};
+    return columns;
+}
+
+std::vector<std::vector<std::string>> KindRows(const HoursReport& report) {
+    struct Sum {
+        int dates = 0, worked = 0, unreadable = 0;
+        int work = 0, overtime = 0, difference = 0;
+    };
+    std::array<Sum, 3> sums{};
+    const auto of = [&sums](DateTime date) -> Sum& { return sums[static_cast<std::size_t>(KindOfDate(date))]; };
+    const DateTime first = report.total.first, last = report.total.last;
+    for (DateTime date = first; date <= last; date += 1) ++of(date).dates;
+    for (const DayTotal& day : report.days) {
+        Sum& sum = of(day.date);
+        if (!day.readable) {
+            ++sum.unreadable;
+            continue;
+        }
+        sum.worked += day.worked ? 1 : 0;
+        sum.work += day.workSeconds;
+        sum.overtime += day.overtimeSeconds;
+        sum.difference += day.differenceSeconds;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (DayKind kind : {DayKind::Workday, DayKind::Weekend, DayKind::Holiday}) {
+        const Sum& sum = sums[static_cast<std::size_t>(kind)];
+        if (sum.dates == 0) continue;
+        rows.push_back({DayKindName(kind), std::to_string(sum.dates), std::to_string(sum.worked), HoursText(sum.work),
+                        HoursText(sum.overtime), SignedHoursText(sum.difference), std::to_string(sum.unreadable)});
+    }
+    return rows;
+}
 
 std::vector<std::string> WeekRow(const WeekTotal& week) {
     return periodRow(std::to_string(week.isoYear) + "年第" + std::to_string(week.isoWeek) + "周", week.total);

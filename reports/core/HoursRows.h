@@ -35,6 +35,11 @@ const std::vector<std::string>& PeriodColumns();
 std::vector<std::string> WeekRow(const WeekTotal& week);     // "2026年第10周"
 std::vector<std::string> RangeRow(const PeriodTotal& total); // "合计"
 
+// The dates of a range by their kind (reports/core/DayKind.h), one row per
+// kind the range has: 类别 日数 出勤天数 工作时数 加班时数 与标准差 无法识别.
+const std::vector<std::string>& KindColumns();
+std::vector<std::vector<std::string>> KindRows(const HoursReport& report);
+
 // Why a record's hours cannot be read, for instance
 // "上班时间无法识别：“8点多”"; empty for a readable record.
 std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);

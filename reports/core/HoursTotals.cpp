@@ -16,7 +16,7 @@ struct Gathering {
     PeriodTotal total;
     std::int64_t clockInSum = 0;
     std::int64_t clockOutSum = 0;
-    int spans = 0;
+    int spans = 0; // days with a work span
 
     void add(const DayTotal& day) {
         total.recordCount += static_cast<int>(day.records.size());
@@ -28,12 +28,17 @@ struct Gathering {
         total.workSeconds += day.workSeconds;
         total.overtimeSeconds += day.overtimeSeconds;
         total.differenceSeconds += day.differenceSeconds;
+        std::optional<Span> first; // first clock-in and last clock-out of the day
         for (const RecordHours& hours : day.hours) {
             if (!hours.work) continue;
-            clockInSum += hours.work->start;
-            clockOutSum += hours.work->end;
-            ++spans;
+            if (!first) first = hours.work;
+            first->start = std::min(first->start, hours.work->start);
+            first->end = std::max(first->end, hours.work->end);
         }
+        if (!first) return;
+        clockInSum += first->start;
+        clockOutSum += first->end;
+        ++spans;
     }
 
     PeriodTotal finish() {

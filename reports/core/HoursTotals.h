@@ -49,9 +49,11 @@ struct PeriodTotal {
     int workSeconds = 0;
     int overtimeSeconds = 0;
     int differenceSeconds = 0;
-    // Means over the work spans of the readable days, to the nearest minute:
-    // seconds from midnight; a clock-out past midnight counts past
-    // kSecondsPerDay.
+    // Means over the days worked with a work span of each day's first
+    // clock-in and last clock-out, to the nearest minute: seconds from
+    // midnight of the work date, so a clock-out of a night shift counts past
+    // kSecondsPerDay (02:00 as 26:00) instead of pulling the mean into the
+    // morning. A second record of the same day moves neither.
     std::optional<int> averageClockIn;
     std::optional<int> averageClockOut;
 };

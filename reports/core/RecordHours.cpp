@@ -6,12 +6,28 @@
 namespace qs::reports {
 namespace {
 
-// A span from two readings; `end` moves to the next day when it is earlier
-// than `start`. nullopt when neither is given.
+// Whether an end earlier than its start may be taken for the next day.
+bool endsNextDay(const TimeReading& start, const TimeReading& end) {
+    switch (end.word) {
+        case TimeWord::NextDay:
+        case TimeWord::Night:
+            return true;
+        case TimeWord::Plain:
+        case TimeWord::Morning:
+            return start.seconds >= kEveningSeconds && end.seconds < 12 * 3600;
+        case TimeWord::Other:
+            return false;
+    }
+    return false;
+}
+
+// A span from two given readings: `end` moves to the next day when it says
+// 次日, or when it is earlier than `start` and may be taken for the next
+// day; nullopt when it may not.
 std::optional<Span> spanOf(const TimeReading& start, const TimeReading& end) {
-    if (start.status != TimeStatus::Read) return std::nullopt;
     Span span{start.seconds, end.seconds};
-    if (span.end < span.start) span.end += kSecondsPerDay;
+    if (end.word == TimeWord::NextDay || (span.end < span.start && endsNextDay(start, end))) span.end += kSecondsPerDay;
+    if (span.end < span.start) return std::nullopt;
     return span;
 }
 
@@ -55,8 +71,16 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
             return hours;
         }
     }
-    hours.work = spanOf(read[0], read[1]);
-    hours.overtime = spanOf(read[2], read[3]);
+    for (int pair = 0; pair < 4; pair += 2) {
+        if (read[pair].status != TimeStatus::Read) continue;
+        const std::optional<Span> span = spanOf(read[pair], read[pair + 1]);
+        if (!span || span->Seconds() > kMaxSpanSeconds) {
+            hours.problem = span ? HoursProblem::SpanTooLong : HoursProblem::EndBeforeStart;
+            hours.field = static_cast<TimeField>(pair + 1);
+            return hours;
+        }
+        (pair == 0 ? hours.work : hours.overtime) = span;
+    }
     if (hours.work && hours.overtime) {
         const Span later = shifted(*hours.overtime, kSecondsPerDay);
         if (lengthOfDay(*hours.work, later) < lengthOfDay(*hours.work, *hours.overtime)) hours.overtime = later;

@@ -2,10 +2,14 @@
 // The hours of one record: its work span (clock-in to clock-out) and its
 // overtime span, placed on one time line that starts at midnight of the
 // record's work date. An end earlier than its start falls on the next day (a
-// night shift); overtime goes where it keeps the whole day shortest, before
-// or after the work span. A day that would still last 24 hours or more from
-// its first to its last time, or whose overtime overlaps its work, is
-// refused rather than guessed.
+// night shift) only when it says so: a word for the next day or the night
+// (次日, 凌晨, 夜里 …), or a morning time (a 24-hour time such as 02:00, or
+// 上午/早上) when the span began in the evening (17:00 or later). Any other
+// end earlier than its start ("8:00" to "5:30", meant 17:30) is refused, as
+// is a span over 16 hours. Overtime goes where it keeps the whole day
+// shortest, before or after the work span. A day that would still last 24
+// hours or more from its first to its last time, or whose overtime overlaps
+// its work, is refused rather than guessed.
 #include <optional>
 #include <string>
 
@@ -39,7 +43,12 @@ enum class HoursProblem {
     HalfSpan,       // `field` is given but the other end of its span is not
     TooLong,        // from first to last time the day lasts 24 hours or more
     Overlap,        // the overtime lies partly within the work span (counted twice?)
+    EndBeforeStart, // `field` (an end) is earlier than its start and says nothing of the next day
+    SpanTooLong,    // the span ending at `field` lasts over kMaxSpanSeconds
 };
+
+inline constexpr int kMaxSpanSeconds = 16 * 3600;
+inline constexpr int kEveningSeconds = 17 * 3600; // a span starting then may end the next morning
 
 struct RecordHours {
     HoursProblem problem = HoursProblem::None;

@@ -1,7 +1,12 @@
 #include "reports/core/TimeText.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "store/Gbk.h"
 
 namespace qs::reports {
 namespace {
@@ -56,14 +61,87 @@ bool normalise(std::string_view text, std::string& out) {
     return true;
 }
 
-enum class DayPart { None, Am, EarlyMorning, Noon, Pm, Evening, AmSuffix, PmSuffix };
+// Chinese numerals in a normalised text become digits: 九 -> 9, 十二 -> 12,
+// 十七 -> 17, 三十 -> 30, 二十四 -> 24, 零五 -> 05. False for a run of
+// numerals that is no number a worker writes for a time ("一二", "十零").
+bool numeralsToDigits(std::string& text) {
+    struct Numeral {
+        long code;
+        int value; // 10 for 十
+    };
+    static constexpr std::array<Numeral, 13> kNumerals{{
+        {0x3007, 0},
+        {0x96F6, 0},
+        {0x4E00, 1},
+        {0x4E8C, 2},
+        {0x4E24, 2},
+        {0x4E09, 3},
+        {0x56DB, 4},
+        {0x4E94, 5},
+        {0x516D, 6},
+        {0x4E03, 7},
+        {0x516B, 8},
+        {0x4E5D, 9},
+        {0x5341, 10},
+    }}; // 〇 零 一 二 两 三 四 五 六 七 八 九 十
+    const auto digitOf = [](long c) {
+        for (const Numeral& numeral : kNumerals)
+            if (numeral.code == c) return numeral.value;
+        return -1;
+    };
+    bool any = false; // plain ASCII, as most times are typed, has no numerals to look up
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(text.begin(), text.end(), ascii)) return true;
+    for (std::size_t i = 0; i < text.size() && !any;) any = digitOf(nextCodePoint(text, i)) >= 0;
+    if (!any) return true; // the common case: nothing to convert, nothing allocated
+    std::string out;
+    std::vector<int> run;
+    const auto flush = [&]() -> bool {
+        if (run.empty()) return true;
+        const std::size_t ten = std::find(run.begin(), run.end(), 10) - run.begin();
+        std::string digits;
+        if (ten == run.size()) {
+            if (run.size() == 1)
+                digits = std::to_string(run[0]);
+            else if (run.size() == 2 && run[0] == 0 && run[1] > 0)
+                digits = "0" + std::to_string(run[1]);
+            else
+                return false;
+        } else {
+            const bool before = ten == 1, after = run.size() == ten + 2;
+            if (ten > 1 || run.size() > ten + 2) return false;
+            if (before && (run[0] < 1 || run[0] > 9)) return false;
+            if (after && (run[ten + 1] < 1 || run[ten + 1] > 9)) return false;
+            digits = std::to_string((before ? run[0] : 1) * 10 + (after ? run[ten + 1] : 0));
+        }
+        out += digits;
+        run.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const long c = nextCodePoint(text, i);
+        const int digit = digitOf(c);
+        if (digit >= 0) {
+            run.push_back(digit);
+            continue;
+        }
+        if (!flush()) return false;
+        out.append(text, start, i - start);
+    }
+    if (!flush()) return false;
+    text = std::move(out);
+    return true;
+}
+
+enum class DayPart { None, Am, EarlyMorning, Noon, Pm, Evening, Night, AmSuffix, PmSuffix };
 
 struct PartWord {
     std::string_view word;
     DayPart part;
 };
 
-constexpr std::array<PartWord, 8> kPrefixes{{
+constexpr std::array<PartWord, 15> kPrefixes{{
     {"上午", DayPart::Am},
     {"早上", DayPart::Am},
     {"早晨", DayPart::Am},
@@ -72,7 +150,16 @@ constexpr std::array<PartWord, 8> kPrefixes{{
     {"下午", DayPart::Pm},
     {"傍晚", DayPart::Pm},
     {"晚上", DayPart::Evening},
+    {"夜里", DayPart::Night},
+    {"夜间", DayPart::Night},
+    {"半夜", DayPart::Night},
+    {"深夜", DayPart::Night},
+    {"午夜", DayPart::Night},
+    {"通宵", DayPart::Night},
+    {"夜", DayPart::Night},
 }};
+
+constexpr std::string_view kNextDay = "次日";
 
 constexpr std::array<PartWord, 4> kSuffixes{{
     {"a.m.", DayPart::AmSuffix},
@@ -148,6 +235,11 @@ bool readBody(std::string_view body, Clock& clock) {
     }
     const int minuteDigits = at.digits(2, clock.minute);
     if (minuteDigits == 0) return false;
+    if (at.take("刻")) { // 一刻, 三刻: quarters
+        if (minuteDigits != 1 || (clock.minute != 1 && clock.minute != 3)) return false;
+        clock.minute *= 15;
+        return at.atEnd();
+    }
     const bool fen = at.take("分");
     if (!fen) return minuteDigits == 2 && at.atEnd();
     if (at.atEnd()) return true;
@@ -180,6 +272,12 @@ int hourOfDay(int hour, DayPart part) {
                    : hour >= 5 && hour <= 11  ? hour + 12
                    : hour >= 17 && hour <= 23 ? hour
                                               : -1;
+        case DayPart::Night:
+            return hour == 12 || hour == 0    ? 0
+                   : hour <= 6                ? hour
+                   : hour >= 9 && hour <= 11  ? hour + 12
+                   : hour >= 21 && hour <= 23 ? hour
+                                              : -1;
     }
     return -1;
 }
@@ -193,7 +291,10 @@ TimeReading ReadTimeText(std::string_view utf8) {
     if (!normalise(utf8, text)) return unreadable;
     if (text.empty()) return {TimeStatus::Empty, 0};
 
+    if (!numeralsToDigits(text)) return unreadable;
     std::string_view body = text;
+    const bool nextDay = body.starts_with(kNextDay);
+    if (nextDay) body.remove_prefix(kNextDay.size());
     DayPart part = DayPart::None;
     for (const PartWord& prefix : kPrefixes) {
         if (body.starts_with(prefix.word)) {
@@ -223,7 +324,36 @@ TimeReading ReadTimeText(std::string_view utf8) {
         hour = hourOfDay(clock.hour, part);
         if (hour < 0) return unreadable;
     }
-    return {TimeStatus::Read, hour * 3600 + clock.minute * 60 + clock.second};
+    TimeWord word = TimeWord::Other;
+    if (nextDay)
+        word = TimeWord::NextDay;
+    else if (part == DayPart::None)
+        word = TimeWord::Plain;
+    else if (part == DayPart::Am || part == DayPart::AmSuffix)
+        word = TimeWord::Morning;
+    else if (part == DayPart::EarlyMorning || ((part == DayPart::Night || part == DayPart::Evening) && hour < 12))
+        word = TimeWord::Night;
+    return {TimeStatus::Read, hour * 3600 + clock.minute * 60 + clock.second, word};
+}
+
+FittedTime FitTimeText(std::string_view utf8, int maxGbkBytes) {
+    const auto width = [](std::string_view text) { return static_cast<int>(Utf8ToGbk(text).text.size()); };
+    if (width(utf8) <= maxGbkBytes) return {TimeFit::Fits, std::string(utf8)};
+    const TimeReading read = ReadTimeText(utf8);
+    if (read.status == TimeStatus::Empty) return {TimeFit::Shortened, {}};
+    if (read.status != TimeStatus::Read) return {TimeFit::Refused, {}};
+    const int hour = read.seconds / 3600, minute = read.seconds / 60 % 60, second = read.seconds % 60;
+    char text[32];
+    if (second != 0)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
+    else if (read.word == TimeWord::NextDay && hour < 10)
+        std::snprintf(text, sizeof text, "次日%d:%02d", hour, minute);
+    else if (read.word == TimeWord::Night && hour < 10)
+        std::snprintf(text, sizeof text, "凌晨%d:%02d", hour, minute);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    if (width(text) > maxGbkBytes) return {TimeFit::Refused, {}};
+    return {TimeFit::Shortened, text};
 }
 
 } // namespace qs::reports

@@ -10,13 +10,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
 
+#include "reports/HoursChart.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "store/Gbk.h"
@@ -98,6 +103,54 @@ protected:
     };
 };
 
+// The chart as drawn, from its series: for a day to a year, a bar and a
+// unique label for every date or week, the unreadable day as a marked bar
+// and weekends shaded.
+TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
+    WorkLog log;
+    ASSERT_TRUE(ReadWorkLog(store(), log));
+    const struct {
+        DateTime first, last;
+        int bars;
+        bool shaded;
+    } cases[] = {
+        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, true},
+        {MakeDateTime(2026, 3, 1), MakeDateTime(2026, 3, 31), 31, true},
+        {MakeDateTime(2026, 2, 15), MakeDateTime(2026, 4, 15), 60, true},
+        {MakeDateTime(2026, 2, 1), MakeDateTime(2026, 4, 3), 62, true},
+        {MakeDateTime(2026, 1, 1), MakeDateTime(2026, 12, 31), 53, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bars);
+        const HoursReport report = ComputeHours(log.records, c.first, c.last, {});
+        std::unique_ptr<QChart> chart(MakeHoursChart(report, c.first, c.last, {}));
+        QStackedBarSeries* bars = HoursBars(chart.get());
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->count(), 3);
+        EXPECT_EQ(bars->barSets().at(2)->label(), "无法识别（未计入）");
+        auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->count(), c.bars);
+        const QStringList labels = axis->categories();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), c.bars);
+        for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), c.bars);
+        double unreadable = 0, work = 0;
+        for (int i = 0; i < c.bars; ++i) {
+            unreadable += bars->barSets().at(2)->at(i);
+            work += bars->barSets().at(0)->at(i);
+        }
+        EXPECT_EQ(unreadable, 8.0);                                      // 4 March, one standard day, hatched
+        EXPECT_EQ(work, c.bars == 1 ? 0.0 : c.bars == 31 ? 26.0 : 39.0); // with 27 February and 1 April
+        auto* shade = qobject_cast<QBarSeries*>(chart->series().at(0));
+        EXPECT_EQ(shade != nullptr, c.shaded);
+        if (shade && c.bars == 31) {
+            EXPECT_EQ(shade->barSets().at(0)->at(0),
+                      bars->attachedAxes().at(1)->property("max").toDouble()); // Sunday 1 March
+            EXPECT_EQ(shade->barSets().at(0)->at(1), 0.0);
+        }
+    }
+}
+
 TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     HoursWindow window(nullptr, MakeDateTime(2026, 3, 17));
     window.show();
@@ -113,7 +166,7 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
         "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入");
     EXPECT_TRUE(
         control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
-    auto* bars = qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0));
+    auto* bars = HoursBars(window.chartView()->chart());
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->barSets().at(0)->count(), 31);
     EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0); // 2 March
@@ -122,8 +175,7 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
     EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 2, 28));
     EXPECT_EQ(column(window, "日表", 9), QStringList{"二月"});
-    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(),
-              28);
+    EXPECT_EQ(HoursBars(window.chartView()->chart())->barSets().at(0)->count(), 28);
 
     click(window, "下月按钮");
     click(window, "下月按钮");
@@ -139,8 +191,7 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     click(window, "统计按钮");
     EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年2月27日", "2026年3月2日", "2026年3月3日"}));
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第9周", "2026年第10周", "合计"}));
-    EXPECT_EQ(qobject_cast<QStackedBarSeries*>(window.chartView()->chart()->series().at(0))->barSets().at(0)->count(),
-              5);
+    EXPECT_EQ(HoursBars(window.chartView()->chart())->barSets().at(0)->count(), 5);
 
     // A range that ends before it starts is refused and leaves the tables.
     control<QDateEdit>(window, "起始日期框")->setDate(QDate(2026, 3, 10));
@@ -222,9 +273,24 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_FALSE(QFile::exists(path + ".part"));
 
     const QString text = pdfText(path);
-    for (const char* expected : {"工时统计", "王五", "青松机械厂", "2026年3月3日", "次日06:00", "8点多", "无法识别",
-                                 "2026年第10周", "合计", "另有 1 条记录已损坏", "每日图表", "第 1 页，共 1 页"})
+    for (const char* expected :
+         {"工时统计", "王五", "青松机械厂", "2026年3月3日", "次日06:00", "8点多", "无法识别", "2026年第10周", "合计",
+          "另有 1 条记录已损坏", "工时图表", "按类别汇总", "员工签字：", "主管签字：", "日期："})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // Every date of the month with its weekday and kind, those without records too.
+    for (const char* row :
+         {R"(2026年3月1日\s+周日\s+周末)", R"(2026年3月3日\s+周二\s+工作日\s+1\s+22:00)",
+          R"(2026年3月31日\s+周二\s+工作日)", R"(工作日\s+22\s+3\s+26\.00)", R"(周末\s+9\s+0\s+0\.00)"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n" << text.toStdString();
+    // Page numbers on every page, the last one saying how many.
+    const QRegularExpression pageNumber(QStringLiteral("第\\s*(\\d+)\\s*页\\s*共\\s*(\\d+)\\s*页"));
+    QStringList numbers;
+    for (const auto& match : pageNumber.globalMatch(text)) numbers << match.captured(1) + "/" + match.captured(2);
+    ASSERT_FALSE(numbers.isEmpty());
+    const QString pages = numbers.last().section('/', 1);
+    EXPECT_EQ(numbers.size(), pages.toInt());
+    EXPECT_EQ(numbers.last(), pages + "/" + pages);
+    EXPECT_EQ(numbers.first(), "1/" + pages);
 
     // A path that cannot be written is reported and leaves nothing behind.
     const QString bad = QString::fromStdString(directory.filePath("no-such-folder/x.pdf"));

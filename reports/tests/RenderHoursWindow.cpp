@@ -3,7 +3,9 @@
 // shifts, overtime, a night shift, a day of two records, an unreadable day.
 //
 //   reports_render <folder>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,6 +88,21 @@ int main(int argc, char** argv) {
         tabs->setCurrentIndex(tab);
         save(&window, folder, names[tab]);
     }
+    // The chart of two months across month ends, and of a year by weeks.
+    const struct {
+        QDate first, last;
+        const char* name;
+    } ranges[] = {{QDate(2026, 2, 15), QDate(2026, 4, 15), "hours-chart-60-days"},
+                  {QDate(2026, 1, 1), QDate(2026, 12, 31), "hours-chart-year"}};
+    for (const auto& range : ranges) {
+        window.findChild<QDateEdit*>(QStringLiteral("起始日期框"))->setDate(range.first);
+        window.findChild<QDateEdit*>(QStringLiteral("结束日期框"))->setDate(range.last);
+        window.findChild<QAbstractButton*>(QStringLiteral("统计按钮"))->click();
+        save(&window, folder, range.name);
+    }
+    window.findChild<QDateEdit*>(QStringLiteral("起始日期框"))->setDate(QDate(2026, 3, 1));
+    window.findChild<QDateEdit*>(QStringLiteral("结束日期框"))->setDate(QDate(2026, 3, 31));
+    window.findChild<QAbstractButton*>(QStringLiteral("统计按钮"))->click();
     const QString pdf = QDir(folder).filePath(QStringLiteral("hours.pdf"));
     window.ExportPdf(pdf);
     std::printf("%s\n", pdf.toLocal8Bit().constData());

@@ -301,5 +301,46 @@ TEST(CsvImport, CutGbkNeverEndsInHalfACharacter) {
     EXPECT_EQ(CutGbk(text, 99), text);
 }
 
+// A time too long for its field would be counted as another time if it
+// were cut ("下午5点半" as 下午5点): it goes in as its short form, or keeps
+// its row out when it reads as no time at all. The file written holds no
+// cut time.
+TEST(CsvImport, ATimeTooLongForItsFieldIsShortenedOrAnErrorNeverCut) {
+    const auto rowWithTimes = [](const std::string& clockOut, const std::string& overtimeEnd) {
+        return "王小明,青松机械厂,南京,2008-03-01,2010-05-24,08:00," + clockOut + ",18:00," + overtimeEnd +
+               ",,2010-05-24 18:02:07\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string clockOut, overtimeEnd;
+        bool rejects;
+        const char* storedOut;
+        const char* storedEnd;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"readable clock-out", "下午5点半", "20:00", false, "17:30", "20:00", "已写为同一时间的短式“17:30”"},
+        {"readable overtime end", "17:00", "晚上9点半", false, "17:00", "21:30", "短式“21:30”"},
+        {"next day kept", "17:00", "次日凌晨1点半", false, "17:00", "次日1:30", "短式“次日1:30”"},
+        {"unreadable", "下午5点多一点", "20:00", true, "", "", "又不是能识别的时间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPreview preview = Preview(kHeader + rowWithTimes(c.clockOut, c.overtimeEnd));
+        ASSERT_EQ(preview.problems.size(), 1u);
+        EXPECT_EQ(preview.problems[0].rejectsRow, c.rejects);
+        EXPECT_EQ(preview.hasErrors(), c.rejects);
+        EXPECT_NE(preview.problems[0].text.find(c.says), std::string::npos) << preview.problems[0].text;
+        const std::vector<FieldValues> added = RecordsToAdd(preview, false);
+        if (c.rejects) {
+            EXPECT_TRUE(added.empty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0][column::ClockOut]->text, Gbk(c.storedOut));
+        EXPECT_EQ(added[0][column::OvertimeEnd]->text, Gbk(c.storedEnd));
+    }
+}
+
 } // namespace
 } // namespace qs::exchange::testing

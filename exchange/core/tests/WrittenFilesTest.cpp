@@ -165,6 +165,52 @@ TEST(WrittenFiles, WorkbookKeepsFormulasAndSignedTimesAsText) {
         EXPECT_TRUE(texts.count("[\"str\", \"" + std::string(typed) + "\"]")) << typed << " as text in the totals";
 }
 
+// In the totals sheet dates are date cells and the times read are time
+// cells; what was typed and did not read, and the notes, stay text however
+// much they look like numbers.
+TEST(WrittenFiles, WorkbookTotalsSheetHasDateAndTimeCellsAndKeepsTypedTextAsText) {
+    Day plain;
+    Day night;
+    night.workDate = "2010-05-25";
+    night.clockIn = "晚上10点";
+    night.clockOut = "06:00";
+    night.notes = "123";
+    Day typed;
+    typed.workDate = "2010-05-26";
+    typed.clockIn = "-1";
+    typed.clockOut = "+1";
+    ScratchFolder folder;
+    const std::string path = folder.path("log.xlsx");
+    ASSERT_TRUE(WriteWorkbook({Values(plain), Values(night), Values(typed)}, path).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kHoursSheet;
+    const auto cell = [&](int row, int column) {
+        return book[sheet + "/" + std::to_string(row) + "/" + std::to_string(column)];
+    };
+    int header = 0, total = 0;
+    for (int row = 1; row < 20; ++row) {
+        if (cell(row, 1) == "[\"str\", " + Json("上班日期") + "]") header = row;
+        if (cell(row, 1) == "[\"str\", " + Json("合计") + "]") total = row;
+    }
+    ASSERT_GT(header, 0);
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(cell(total, 2), "[\"str\", " + Json("2010年5月24日至2010年5月26日") + "]");
+    EXPECT_EQ(cell(total, 7), "[\"time\", \"15:00:00\"]"); // (8:00 + 22:00) / 2
+    EXPECT_EQ(cell(total, 8), "[\"time\", \"23:45:00\"]"); // (17:30 + 30:00) / 2
+    EXPECT_EQ(cell(header + 1, 1), "[\"datetime\", \"2010-05-24T00:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 3), "[\"time\", \"08:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 4), "[\"time\", \"17:30:00\"]");
+    EXPECT_EQ(Number(cell(header + 1, 5)), 9.5);
+    EXPECT_EQ(cell(header + 2, 3), "[\"time\", \"22:00:00\"]");
+    // The next day: one day and six hours after midnight of the work date.
+    EXPECT_EQ(cell(header + 2, 4), "[\"datetime\", \"1900-01-01T06:00:00\"]");
+    EXPECT_EQ(cell(header + 2, 10), "[\"str\", \"123\"]");
+    EXPECT_EQ(cell(header + 3, 1), "[\"datetime\", \"2010-05-26T00:00:00\"]");
+    EXPECT_EQ(cell(header + 3, 3), "[\"str\", \"-1\"]");
+    EXPECT_EQ(cell(header + 3, 4), "[\"str\", \"+1\"]");
+    EXPECT_EQ(cell(header + 3, 5), "[\"str\", " + Json("无法识别") + "]");
+}
+
 TEST(WrittenFiles, CalendarHasOneEventPerDayAndOvertimeApart) {
     ScratchFolder folder;
     const std::string path = folder.path("log.ics");

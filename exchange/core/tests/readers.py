@@ -18,7 +18,7 @@ def out(key, value):
 
 
 def typed(value):
-    if isinstance(value, (datetime.datetime, datetime.date)):
+    if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         return [type(value).__name__, value.isoformat()]
     return [type(value).__name__, value]
 

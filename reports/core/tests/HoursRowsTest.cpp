@@ -28,11 +28,11 @@ TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
 
     ASSERT_EQ(report.weeks.size(), 1u);
     EXPECT_EQ(WeekRow(report.weeks[0]), (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00",
-                                             "+0.50", "14:20", "19:50", "1"}));
+                                             "+0.50", "15:00", "23:45", "1"}));
     EXPECT_EQ(RangeRow(report.total)[0], "合计");
     EXPECT_EQ(
         SummaryText(report.total),
-        "出勤2天，工作15.50小时，加班1.00小时，与标准差+0.50小时，平均上班14:20，平均下班19:50；1天无法识别，未计入");
+        "出勤2天，工作15.50小时，加班1.00小时，与标准差+0.50小时，平均上班15:00，平均下班23:45；1天无法识别，未计入");
 }
 
 TEST(HoursRowsTest, EveryProblemHasItsText) {
@@ -45,8 +45,26 @@ TEST(HoursRowsTest, EveryProblemHasItsText) {
         {{"8:00", "", "", ""}, "上班时间只填了一半"},
         {{"8:00", "17:00", "18:00", "9:00"}, "从上班到加班结束超过24小时"},
         {{"8:00", "17:00", "16:00", "18:00"}, "加班时间与上班时间重叠"},
+        {{"8:00", "5:30", "", ""}, "下班时间早于上班时间"},
+        {{"8:00", "17:00", "20:00", "19:00"}, "加班结束早于加班开始"},
+        {{"6:00", "22:30", "", ""}, "从上班到下班超过16小时"},
+        {{"", "", "2:00", "18:30"}, "从加班开始到加班结束超过16小时"},
     };
     for (const auto& c : cases) EXPECT_EQ(ProblemText(ReadRecordHours(c.texts), c.texts), c.text);
+}
+
+TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
+    const DateTime friday = MakeDateTime(2026, 3, 6);
+    const std::vector<WorkRecord> records = {
+        {1, friday, "张三", "青松公司", {"8:00", "17:00", "", ""}, "", {}},
+        {2, friday + 1, "张三", "青松公司", {"9:00", "12:00", "", ""}, "", {}},  // Saturday
+        {3, friday + 2, "张三", "青松公司", {"9点多", "12:00", "", ""}, "", {}}, // Sunday
+        {4, friday + 3, "张三", "青松公司", {"8:00", "17:00", "17:00", "18:00"}, "", {}},
+    };
+    // Friday 6 to Tuesday 10 March: three workdays, a weekend.
+    const HoursReport report = ComputeHours(records, friday, friday + 4, {.breakMinutes = 0, .standardMinutes = 480});
+    EXPECT_EQ(KindRows(report), (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0"},
+                                                  {"周末", "2", "1", "3.00", "0.00", "-5.00", "1"}}));
 }
 
 } // namespace

@@ -79,10 +79,11 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
     EXPECT_EQ(week10.workSeconds, h(32.5));
     EXPECT_EQ(week10.overtimeSeconds, h(2));
     EXPECT_EQ(week10.differenceSeconds, h(2.5));
-    // Clock-ins 8:00, 8:30, 22:00, 8:00, 13:00; clock-outs 17:00, 17:30,
-    // 30:00 (6:00 the next day), 12:00, 17:30.
-    EXPECT_EQ(week10.averageClockIn, h(59.5 / 5));
-    EXPECT_EQ(week10.averageClockOut, h(94.0 / 5));
+    // Each day's first clock-in: 8:00, 8:30, 22:00, 8:00 (the 6th, whose
+    // second record begins at 13:00); last clock-out: 17:00, 17:30, 30:00
+    // (6:00 the next day), 17:30.
+    EXPECT_EQ(week10.averageClockIn, h(11) + 38 * 60); // 46.5 / 4 = 11:37:30, to the nearest minute
+    EXPECT_EQ(week10.averageClockOut, h(82.0 / 4));
 
     EXPECT_EQ(report.weeks[1].isoWeek, 11);
     EXPECT_EQ(report.weeks[1].total.first, march(9));
@@ -98,6 +99,23 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
     EXPECT_EQ(month.workSeconds, h(41));
     EXPECT_EQ(month.overtimeSeconds, h(2));
     EXPECT_EQ(month.differenceSeconds, h(3));
+}
+
+TEST(HoursTotalsTest, MeansTakeEachDaysFirstClockInAndLastClockOut) {
+    // Always in at 8:30; two days with a second record in the evening, and
+    // a night shift whose clock-out counts on the next day.
+    const std::vector<WorkRecord> records = {
+        record(1, march(2), {"8:30", "12:00", "", ""}),    record(2, march(2), {"19:00", "21:00", "", ""}),
+        record(3, march(3), {"8:30", "17:30", "", ""}),    record(4, march(4), {"8:30", "12:00", "", ""}),
+        record(5, march(4), {"13:00", "17:30", "", ""}),   record(6, march(5), {"", "", "", ""}, "休息"),
+        record(7, march(6), {"20:30", "凌晨4点", "", ""}),
+    };
+    const PeriodTotal total = ComputeHours(records, march(2), march(8), {}).total;
+    EXPECT_EQ(total.daysWorked, 4);
+    EXPECT_EQ(total.averageClockIn, h((8.5 * 3 + 20.5) / 4));
+    EXPECT_EQ(total.averageClockOut, h((21 + 17.5 + 17.5 + 28) / 4));
+    const PeriodTotal dayShifts = ComputeHours(records, march(2), march(5), {}).total;
+    EXPECT_EQ(dayShifts.averageClockIn, h(8.5));
 }
 
 TEST(HoursTotalsTest, WeeksAreCutToTheRangeAndAnEmptyRangeHasNoMeans) {

@@ -3,6 +3,7 @@
 // or more.
 #include <gtest/gtest.h>
 
+#include "reports/core/HoursRows.h"
 #include "reports/core/RecordHours.h"
 
 namespace qs::reports {
@@ -74,6 +75,77 @@ TEST(RecordHoursTest, RefusesWhatItCannotPlace) {
         EXPECT_EQ(hours.field, c.field) << c.what;
         EXPECT_FALSE(hours.work) << c.what;
         EXPECT_FALSE(hours.overtime) << c.what;
+    }
+}
+
+// A clock-out typed into its 8-byte field after a clock-in: what the field
+// stores, what is counted and the flag the report shows. Nothing is cut and
+// nothing is guessed.
+TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
+    constexpr int kRefusedByField = -1;
+    constexpr int kFlagged = -2;
+    const struct {
+        const char* clockIn;
+        const char* typed;
+        const char* stored; // as the 8-byte field takes it
+        double hours;       // counted, or kRefusedByField / kFlagged
+        const char* flag;
+    } cases[] = {
+        {"8:00", "17:30", "17:30", 9.5, ""},
+        {"8:00", "下午5点半", "17:30", 9.5, ""},
+        {"8:00", "下午17:30", "17:30", 9.5, ""},
+        {"8:00", "十七点三十", "17:30", 9.5, ""},
+        {"8:00", "五点半", "五点半", kFlagged, "下班时间早于上班时间"},
+        {"8:00", "5:30", "5:30", kFlagged, "下班时间早于上班时间"}, // meant 17:30, never counted as 21.5 hours
+        {"8:00", "下午5点多一点", "", kRefusedByField, ""},
+        {"14:00", "凌晨1点半", "凌晨1:30", 11.5, ""},
+        {"14:00", "1:30", "1:30", kFlagged, "下班时间早于上班时间"},
+        {"20:00", "02:00", "02:00", 6, ""}, // a 24-hour time after an evening start
+        {"20:00", "早上6点", "早上6点", 10, ""},
+        {"20:00", "14:00", "14:00", kFlagged, "下班时间早于上班时间"},
+        {"16:00", "次日0:30", "次日0:30", 8.5, ""},
+        {"晚上九点", "夜里12点半", "凌晨0:30", 3.5, ""},
+        {"22:00", "通宵6:00", "通宵6:00", 8, ""},
+        {"6:00", "23:00", "23:00", 17, ""}, // flagged below: over 16 hours
+        {"8:00", "次日9:00", "次日9:00", kFlagged, "从上班到下班超过16小时"},
+        {"九点", "十八点", "十八点", 9, ""},
+        {"下午两点一刻", "九点", "九点", kFlagged, "下班时间早于上班时间"},
+    };
+    for (const auto& c : cases) {
+        const FittedTime fitted = FitTimeText(c.typed, 8);
+        EXPECT_EQ(fitted.text, c.stored) << c.typed;
+        if (c.hours == kRefusedByField) {
+            EXPECT_EQ(fitted.fit, TimeFit::Refused) << c.typed;
+            continue;
+        }
+        const TimeTexts texts{c.clockIn, fitted.text, "", ""};
+        const RecordHours hours = ReadRecordHours(texts);
+        const bool overLong = c.hours > 16;
+        if (c.hours == kFlagged || overLong) {
+            EXPECT_FALSE(hours.Readable()) << c.typed;
+            EXPECT_EQ(hours.WorkSeconds(), 0) << c.typed;
+            EXPECT_EQ(ProblemText(hours, texts), overLong ? "从上班到下班超过16小时" : c.flag) << c.typed;
+        } else {
+            EXPECT_TRUE(hours.Readable()) << c.typed << " " << ProblemText(hours, texts);
+            EXPECT_EQ(hours.WorkSeconds(), h(c.hours)) << c.typed;
+        }
+    }
+}
+
+TEST(RecordHoursTest, OvertimeEndsFollowTheSameRule) {
+    const struct {
+        TimeTexts texts;
+        HoursProblem problem;
+        const char* flag;
+    } cases[] = {
+        {{"8:00", "17:00", "18:00", "7:30"}, HoursProblem::None, ""}, // evening start, morning end
+        {{"8:00", "17:00", "16:00", "8:00"}, HoursProblem::EndBeforeStart, "加班结束早于加班开始"},
+        {{"", "", "1:00", "18:00"}, HoursProblem::SpanTooLong, "从加班开始到加班结束超过16小时"},
+    };
+    for (const auto& c : cases) {
+        const RecordHours hours = ReadRecordHours(c.texts);
+        EXPECT_EQ(hours.problem, c.problem) << c.texts.overtimeEnd;
+        EXPECT_EQ(ProblemText(hours, c.texts), c.flag) << c.texts.overtimeEnd;
     }
 }
 

@@ -72,6 +72,42 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
         {"12am", 0},
         {"11:59am", hm(11, 59)},
         {"ｐｍ５", kRefused},
+        // Chinese numerals, as workers write them
+        {"八点", hm(8, 0)},
+        {"九点", hm(9, 0)},
+        {"九点半", hm(9, 30)},
+        {"十点", hm(10, 0)},
+        {"十二点", hm(12, 0)},
+        {"两点一刻", hm(2, 15)},
+        {"下午两点一刻", hm(14, 15)},
+        {"八点三刻", hm(8, 45)},
+        {"8点1刻", hm(8, 15)},
+        {"十七点三十", hm(17, 30)},
+        {"十七点三十分", hm(17, 30)},
+        {"二十点", hm(20, 0)},
+        {"二十三点五十九分", hm(23, 59)},
+        {"二十四点", 0},
+        {"九点零五", hm(9, 5)},
+        {"九点〇五分", hm(9, 5)},
+        {"九点五分", hm(9, 5)},
+        {"晚上九点半", hm(21, 30)},
+        {"九点五", kRefused},   // five or fifty?
+        {"两点二刻", kRefused}, // no one says it
+        {"一二点", kRefused},
+        {"十零点", kRefused},
+        {"二十五点", kRefused},
+        {"九点六十", kRefused},
+        {"三十十点", kRefused},
+        // the night and the next day
+        {"夜里2点", hm(2, 0)},
+        {"半夜12点", 0},
+        {"深夜11点", hm(23, 0)},
+        {"通宵6:00", hm(6, 0)},
+        {"次日6:00", hm(6, 0)},
+        {"次日凌晨1点半", hm(1, 30)},
+        {"次日下午3点", hm(15, 0)},
+        {"夜里8点", kRefused},
+        {"凌晨次日6点", kRefused},
         // refused: could be more than one time, or is no time at all
         {"8", kRefused},
         {"17", kRefused},
@@ -96,7 +132,6 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
         {"0am", kRefused},
         {"下午5pm", kRefused},
         {"上午24:00", kRefused},
-        {"八点", kRefused},
         {"8点多", kRefused},
         {"8点左右", kRefused},
         {"约8:30", kRefused},
@@ -119,6 +154,59 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
                                                              : TimeReading{TimeStatus::Read, c.seconds};
         EXPECT_EQ(read.status, expected.status) << "\"" << c.text << "\"";
         EXPECT_EQ(read.seconds, expected.seconds) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(TimeTextTest, TellsWhetherATimeSaysTheNextDayOrTheNight) {
+    const struct {
+        const char* text;
+        TimeWord word;
+    } cases[] = {
+        {"02:00", TimeWord::Plain},         {"2点", TimeWord::Plain},      {"九点", TimeWord::Plain},
+        {"上午8点", TimeWord::Morning},     {"6am", TimeWord::Morning},    {"凌晨2点", TimeWord::Night},
+        {"夜里1点", TimeWord::Night},       {"晚上12点", TimeWord::Night}, {"次日6:00", TimeWord::NextDay},
+        {"次日下午3点", TimeWord::NextDay}, {"晚上9点", TimeWord::Other},  {"深夜11点", TimeWord::Other},
+        {"下午5:30", TimeWord::Other},      {"5:30pm", TimeWord::Other},   {"中午12点", TimeWord::Other},
+    };
+    for (const auto& c : cases) {
+        const TimeReading read = ReadTimeText(c.text);
+        EXPECT_EQ(read.status, TimeStatus::Read) << c.text;
+        EXPECT_EQ(read.word, c.word) << c.text;
+    }
+}
+
+TEST(TimeTextTest, ATimeTooLongForItsFieldIsShortenedOrRefusedNeverCut) {
+    const struct {
+        const char* text;
+        int width;
+        TimeFit fit;
+        const char* stored;
+    } cases[] = {
+        {"晚上9点", 8, TimeFit::Fits, "晚上9点"},
+        {"8点多", 8, TimeFit::Fits, "8点多"}, // fits: kept as typed, whether it reads or not
+        {"17:30", 8, TimeFit::Fits, "17:30"},
+        {"晚上9点半", 8, TimeFit::Shortened, "21:30"},
+        {"下午5点半", 8, TimeFit::Shortened, "17:30"},
+        {"下午17:30", 8, TimeFit::Shortened, "17:30"},
+        {"十七点三十分", 8, TimeFit::Shortened, "17:30"},
+        {"8点30分15秒", 8, TimeFit::Shortened, "08:30:15"},
+        {"凌晨2点半", 8, TimeFit::Shortened, "凌晨2:30"},
+        {"夜里12点半", 8, TimeFit::Shortened, "凌晨0:30"},
+        {"次日早上6点", 8, TimeFit::Shortened, "次日6:00"},
+        {"次日下午3点", 8, TimeFit::Shortened, "15:00"},
+        {"          ", 8, TimeFit::Shortened, ""},
+        {"下午5点多一点", 8, TimeFit::Refused, ""},
+        {"下午五点三", 8, TimeFit::Refused, ""},
+        {"晚上9点半", 20, TimeFit::Fits, "晚上9点半"},
+        {"晚上9点半", 4, TimeFit::Refused, ""}, // even the short form is too long
+    };
+    for (const auto& c : cases) {
+        const FittedTime fitted = FitTimeText(c.text, c.width);
+        EXPECT_EQ(fitted.fit, c.fit) << c.text;
+        EXPECT_EQ(fitted.text, c.stored) << c.text;
+        if (fitted.fit == TimeFit::Shortened && !fitted.text.empty()) {
+            EXPECT_EQ(ReadTimeText(fitted.text).seconds, ReadTimeText(c.text).seconds) << c.text;
+        }
     }
 }
 
