@@ -20,7 +20,7 @@
 
 namespace qs {
 
-const char* const SplashWindow::kInstanceName = "青松记事簿";
+const char* const SplashWindow::kInstanceName = kProgramName;
 
 namespace {
 

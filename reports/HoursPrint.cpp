@@ -17,6 +17,7 @@
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
+#include "store/ProgramConstants.h"
 #include "ui/Fonts.h"
 
 namespace qs::reports {
@@ -213,7 +214,7 @@ bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
         QPdfWriter writer(&device);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("工时统计"));
-        writer.setCreator(QStringLiteral("青松记事簿"));
+        writer.setCreator(QString::fromUtf8(kProgramName));
         if (!PrintHours(hours, writer)) return false;
         if (!device.flush() || device.size() == 0) return false;
     }

@@ -25,9 +25,15 @@ inline constexpr unsigned char kAccessPasswordCipher[11] = {0xdd, 0xa2, 0x07, 0x
                                                             0xa2, 0x88, 0x47, 0x1b, 0x8a};
 
 // The program's name and version as its windows show them. CMake reads its
-// project version from kProgramVersion.
+// project version from kProgramVersion, and the desktop entry's name from
+// kProgramName.
 inline constexpr char kProgramName[] = "青松记事簿";
 inline constexpr char kProgramVersion[] = "V1.1";
+
+// The name of the installation's folder (~/.local/share/qingsong-worklog),
+// which tools/run.sh reads from here; it also marks the calendar events the
+// program exports as its own.
+inline constexpr char kInstallFolderName[] = "qingsong-worklog";
 
 // The splash window's author credit; the password digest derives its salt
 // from these characters (UTF-8 here, GBK when used).

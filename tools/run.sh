@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program_folder="${QINGSONG_HOME:-$HOME/.local/share/qingsong-worklog}"
+# The folder's name is the program's own (kInstallFolderName).
+folder_name=$(sed -n 's/.*kInstallFolderName\[\] = "\(.*\)";/\1/p' store/ProgramConstants.h)
+program_folder="${QINGSONG_HOME:-$HOME/.local/share/$folder_name}"
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 
 bash tools/setup-debian.sh

@@ -205,11 +205,14 @@ TEST_F(CommandLineTest, PunchesStatusAndBackupsOnRealFiles) {
 
 TEST_F(CommandLineTest, ARunningProgramOnTheFolderKeepsTheCommandOff) {
     makeFiles();
-    const int folder = open(folder_.folder().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+    // The windows on this folder hold the lock of its lock file.
+    const std::string lockPath =
+        (std::filesystem::path(folder_.folder()) / ("." + std::string(kProgramName) + ".lock")).string();
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
     const Ran refused = run(folder_.folder(), {"punch", "in"});
-    close(folder);
+    close(lock);
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.err.find("正在使用这个文件夹的记录"), std::string::npos) << refused.err;
     int count = 0;

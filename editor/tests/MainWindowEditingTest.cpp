@@ -4,7 +4,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolTip>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
@@ -187,10 +186,11 @@ TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
     browse(2, 2);
     trigger("加入新记录");
     const auto lineBox = [this](const char* name) { return control<QLineEdit>(name); };
-    const auto notice = [] {
+    const auto notice = [this] {
         QCoreApplication::processEvents();
-        const QString text = QToolTip::text();
-        QToolTip::hideText();
+        QLabel* shown = ui::testing::ShownNoticeOf(window.get());
+        const QString text = shown ? shown->text() : QString();
+        if (shown) shown->hide();
         return text;
     };
     // Typing Chinese is committing it through the input method, a character at a time.

@@ -10,6 +10,7 @@
 #include "exchange/core/CsvLayout.h"
 #include "reports/core/RecordHours.h"
 #include "store/Gbk.h"
+#include "store/ProgramConstants.h"
 
 namespace qs::exchange {
 namespace {
@@ -109,7 +110,7 @@ private:
                   bool withNotes) {
         const DateTime workDate = record[column::WorkDate].dateTime;
         icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_add_property(event, icalproperty_new_uid((uid + "@qingsong-worklog").c_str()));
+        icalcomponent_add_property(event, icalproperty_new_uid((uid + "@" + kInstallFolderName).c_str()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(utcOf(record[column::Modified].dateTime)));
         icalcomponent_add_property(event, icalproperty_new_lastmodified(utcOf(record[column::Modified].dateTime)));
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
