@@ -250,8 +250,15 @@ class Desktop:
     def input(self, *arguments):
         """Sends input in one xdotool run that ends with a round trip to the
         server: input from separate runs may otherwise arrive out of order
-        (a click landing after the typing meant for the box it selects)."""
-        self.xdotool(*arguments, 'getmouselocation')
+        (a click landing after the typing meant for the box it selects).
+        A window that the input itself closes (a dialog's last button) may
+        be gone before the round trip ends: the input was delivered all the
+        same, so that error alone is not a failure."""
+        try:
+            self.xdotool(*arguments, 'getmouselocation')
+        except Failure as failure:
+            if 'BadWindow' not in str(failure):
+                raise
 
     def click(self, window, x, y, button=1, repeat=1, then=()):
         """Clicks at (x, y) of the window, then sends `then` (more xdotool
