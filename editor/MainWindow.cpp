@@ -47,6 +47,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     connectHandlers();
     setUpTools();
     setUpPunches();
+    setUpReminder();
 
     // The date boxes show today until a record is shown.
     SetDateBox(editor_->form().dateJoined, DateOnly(CurrentDateTime()));
@@ -186,6 +187,7 @@ void MainWindow::onClockTick() {
     clock_->setInterval(1000);
     comeBackWithoutTray();
     ui_->状态条1->setPartText(2, ClockText(CurrentDateTime()));
+    checkReminder();
 }
 
 void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }

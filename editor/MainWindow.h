@@ -116,11 +116,20 @@ private:
     void setUpPunches();
     void punchNow(punch::Kind kind);
 
+    // 下班提醒: its menu item and dialog, the check on each clock tick, and
+    // the question for a clock-out forgotten on the last working day.
+    void setUpReminder();
+    void editReminder();
+    void checkReminder();
+    void askForForgottenClockOut();
+
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
-    QTimer* clock_ = nullptr;         // 时钟1
-    QSystemTrayIcon* tray_ = nullptr; // 托盘图标1
-    bool closing_ = false;            // the close question was answered OK
+    QTimer* clock_ = nullptr;           // 时钟1
+    QSystemTrayIcon* tray_ = nullptr;   // 托盘图标1
+    bool closing_ = false;              // the close question was answered OK
+    double remindedDay_ = 0;            // the day the reminder was last shown
+    double reminderCheckedMinute_ = -1; // the minute it was last checked
 };
 
 } // namespace qs

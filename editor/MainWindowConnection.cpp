@@ -72,6 +72,7 @@ void MainWindow::connectWorkLog() {
         EnterNewRecordMode();
     } else {
         ShowCurrentRecord();
+        askForForgottenClockOut();
     }
 }
 

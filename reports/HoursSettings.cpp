@@ -12,12 +12,24 @@ namespace {
 
 const QString kBreakKey = QStringLiteral("hours/breakMinutes");
 const QString kStandardKey = QStringLiteral("hours/standardMinutes");
+const QString kReminderKey = QStringLiteral("reminder/clockOutMinute");
 
 // The value under `key` when it is a whole number within [low, high].
 int wholeNumber(const QSettings& settings, const QString& key, int low, int high, int fallback) {
     bool ok = false;
     const int value = settings.value(key).toString().trimmed().toInt(&ok);
     return ok && value >= low && value <= high ? value : fallback;
+}
+
+// The INI text as QSettings reads it back, written whole through the
+// program's one way of writing files.
+bool saveAll(const HoursRule& rule, std::optional<int> reminderMinute) {
+    std::string text = "[hours]\nbreakMinutes=" + std::to_string(rule.breakMinutes) +
+                       "\nstandardMinutes=" + std::to_string(rule.standardMinutes) + "\n";
+    if (reminderMinute) text += "\n[reminder]\nclockOutMinute=" + std::to_string(*reminderMinute) + "\n";
+    files::SafeFile file(QFile::encodeName(HoursSettingsPath()).toStdString());
+    file.write(text);
+    return file.commit();
 }
 
 } // namespace
@@ -36,13 +48,22 @@ HoursRule LoadHoursRule() {
 
 bool SaveHoursRule(const HoursRule& rule) {
     if (!IsSoundRule(rule)) return false;
-    // The INI text as QSettings reads it back, written whole through the
-    // program's one way of writing files.
-    const std::string text = "[hours]\nbreakMinutes=" + std::to_string(rule.breakMinutes) +
-                             "\nstandardMinutes=" + std::to_string(rule.standardMinutes) + "\n";
-    files::SafeFile file(QFile::encodeName(HoursSettingsPath()).toStdString());
-    file.write(text);
-    return file.commit();
+    return saveAll(rule, LoadReminderMinute());
+}
+
+std::optional<int> LoadReminderMinute() {
+    const QString path = HoursSettingsPath();
+    if (!QFile::exists(path)) return std::nullopt;
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) return std::nullopt;
+    const int minute = wholeNumber(settings, kReminderKey, 0, 24 * 60 - 1, -1);
+    if (minute < 0) return std::nullopt;
+    return minute;
+}
+
+bool SaveReminderMinute(std::optional<int> minuteOfDay) {
+    if (minuteOfDay && (*minuteOfDay < 0 || *minuteOfDay >= 24 * 60)) return false;
+    return saveAll(LoadHoursRule(), minuteOfDay);
 }
 
 } // namespace qs::reports

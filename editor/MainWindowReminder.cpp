@@ -1,0 +1,155 @@
+// The main window's 下班提醒: the time set in the 打卡 menu, the reminder at
+// that time when today has a clock-in and no clock-out, and, on connecting,
+// the question for the clock-out time forgotten on the last working day.
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "editor/MainWindow.h"
+#include "punch/core/Punch.h"
+#include "reports/HoursSettings.h"
+#include "store/RecordStore.h"
+#include "ui/DesktopNotification.h"
+#include "ui/MenuLook.h"
+#include "ui/MessageBox.h"
+#include "ui/SystemTray.h"
+#include "ui_MainWindow.h"
+
+namespace qs {
+namespace {
+
+const QString kReminderTitle = QStringLiteral("下班提醒");
+
+QString dayText(DateTime day) {
+    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
+}
+
+// The last Monday to Friday before `today`.
+DateTime lastWorkingDayBefore(DateTime today) {
+    DateTime day = DateOnly(today) - 1;
+    while (DayOfWeek(day) == 1 || DayOfWeek(day) == 7) day -= 1;
+    return day;
+}
+
+QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
+    auto* box = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("HH:mm"));
+    return box;
+}
+
+QDialogButtonBox* okCancel(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->setObjectName(QStringLiteral("按钮"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+int minuteOf(const QTimeEdit* box) { return box->time().hour() * 60 + box->time().minute(); }
+
+} // namespace
+
+void MainWindow::setUpReminder() {
+    QMenu* menu = findChild<QMenu*>(QStringLiteral("punchMenu"));
+    menu->addSeparator();
+    QAction* action = menu->addAction(QStringLiteral("下班提醒…"));
+    connect(action, &QAction::triggered, this, &MainWindow::editReminder);
+    ui::ApplyMenuLook(menu);
+}
+
+void MainWindow::editReminder() {
+    const std::optional<int> current = reports::LoadReminderMinute();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("下班提醒对话框"));
+    dialog.setWindowTitle(kReminderTitle);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* on = new QCheckBox(QStringLiteral("到时提醒我下班打卡"), &dialog);
+    on->setObjectName(QStringLiteral("提醒复选框"));
+    on->setChecked(current.has_value());
+    QTimeEdit* time = timeBox(&dialog, QStringLiteral("提醒时间"), current.value_or(18 * 60));
+    time->setEnabled(on->isChecked());
+    connect(on, &QCheckBox::toggled, time, &QWidget::setEnabled);
+    layout->addWidget(on);
+    layout->addWidget(time);
+    layout->addWidget(okCancel(&dialog));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::optional<int> chosen = on->isChecked() ? std::optional<int>(minuteOf(time)) : std::nullopt;
+    if (chosen == current) return;
+    if (!reports::SaveReminderMinute(chosen)) {
+        ui::ShowMessageBox(QStringLiteral("下班提醒没有保存成功，请稍后再试。"), {}, ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
+        return;
+    }
+    // A new time reminds again today, from the next tick on.
+    remindedDay_ = 0;
+    reminderCheckedMinute_ = -1;
+}
+
+// Called on every tick of the window's clock. The setting is read afresh so
+// that a change made elsewhere counts at once.
+void MainWindow::checkReminder() {
+    const DateTime now = CurrentDateTime();
+    const DateTime today = DateOnly(now);
+    if (remindedDay_ == today || !isConnected()) return;
+    // Once a minute is enough, and spares reading the file on every tick.
+    const double minuteNow = today * 1440 + HourOf(now) * 60 + MinuteOf(now);
+    if (minuteNow == reminderCheckedMinute_) return;
+    reminderCheckedMinute_ = minuteNow;
+    const std::optional<int> minute = reports::LoadReminderMinute();
+    if (!minute || HourOf(now) * 60 + MinuteOf(now) < *minute) return;
+    const std::optional<punch::DayTimes> times = punch::FindDay(RecordStore::Shared(), today);
+    if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;
+    // Once a day: set before telling, as a message box lets the clock tick on.
+    remindedDay_ = today;
+    const QString text = QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) +
+                         QStringLiteral("，还没有下班打卡。");
+    const QString action = QString::fromUtf8(punch::KindText(punch::Kind::ClockOut));
+    if (ui::ShowDesktopNotification(this, kReminderTitle, text, action,
+                                    [this] { punchNow(punch::Kind::ClockOut); }))
+        return;
+    ui::TellThroughTray(tray_, this, kReminderTitle, text);
+}
+
+// After connecting: the last working day's clock-out, when it was forgotten.
+void MainWindow::askForForgottenClockOut() {
+    const DateTime day = lastWorkingDayBefore(CurrentDateTime());
+    RecordStore& store = RecordStore::Shared();
+    const std::optional<punch::DayTimes> times = punch::FindDay(store, day);
+    if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("补下班时间对话框"));
+    dialog.setWindowTitle(QStringLiteral("下班时间"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(dayText(day) + QStringLiteral("上班 ") + QString::fromStdString(times->clockIn) +
+                                     QStringLiteral(" 还没有下班时间。\n请填写那天的下班时间："),
+                                 &dialog));
+    QTimeEdit* time = timeBox(&dialog, QStringLiteral("下班时间"), 18 * 60);
+    layout->addWidget(time);
+    layout->addWidget(okCancel(&dialog));
+    if (dialog.exec() != QDialog::Accepted) return;
+    punch::Request request;
+    request.kind = punch::Kind::ClockOut;
+    request.day = day;
+    request.minuteOfDay = minuteOf(time);
+    const punch::Outcome outcome = punch::Punch(store, request);
+    if (outcome.result == punch::Result::Failed) {
+        ui::ShowMessageBox(QStringLiteral("下班时间写入失败：") + QString::number(outcome.code) +
+                               QString::fromStdString(outcome.message),
+                           {}, ui::Buttons::Ok, ui::Icon::Error);
+        return;
+    }
+    if (!outcome.written()) return;
+    store.FlushCache();
+    ShowCurrentRecord();
+}
+
+} // namespace qs
