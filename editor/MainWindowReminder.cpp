@@ -110,11 +110,10 @@ void MainWindow::checkReminder() {
     if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;
     // Once a day: set before telling, as a message box lets the clock tick on.
     remindedDay_ = today;
-    const QString text = QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) +
-                         QStringLiteral("，还没有下班打卡。");
+    const QString text =
+        QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) + QStringLiteral("，还没有下班打卡。");
     const QString action = QString::fromUtf8(punch::KindText(punch::Kind::ClockOut));
-    if (ui::ShowDesktopNotification(this, kReminderTitle, text, action,
-                                    [this] { punchNow(punch::Kind::ClockOut); }))
+    if (ui::ShowDesktopNotification(this, kReminderTitle, text, action, [this] { punchNow(punch::Kind::ClockOut); }))
         return;
     ui::TellThroughTray(tray_, this, kReminderTitle, text);
 }

@@ -91,7 +91,8 @@ TEST_F(MainWindowReminder, TheMenuItemSetsAndClearsTheTimeAndKeepsTheHoursSettin
     EXPECT_EQ(reports::LoadReminderMinute(), 17 * 60 + 45);
 
     // Cancel changes nothing; unticking turns it off.
-    answerDialog("下班提醒对话框", [](QDialog* dialog) { setTime(dialog, "提醒时间", 20, 0); }, false);
+    answerDialog(
+        "下班提醒对话框", [](QDialog* dialog) { setTime(dialog, "提醒时间", 20, 0); }, false);
     trigger("下班提醒…");
     EXPECT_EQ(reports::LoadReminderMinute(), 17 * 60 + 45);
     answerDialog(
@@ -191,7 +192,8 @@ TEST_F(MainWindowReminder, ConnectingAsksForTheForgottenClockOutOfTheLastWorking
 TEST_F(MainWindowReminder, CancelLeavesTheDayAndAClosedDayAsksNothing) {
     MakeOpenFriday("");
     openWindow();
-    answerDialog("补下班时间对话框", [](QDialog* dialog) { setTime(dialog, "下班时间", 17, 40); }, false);
+    answerDialog(
+        "补下班时间对话框", [](QDialog* dialog) { setTime(dialog, "下班时间", 17, 40); }, false);
     connect();
     EXPECT_TRUE(seen);
     EXPECT_EQ(ReadBack(2).clockOut, "");
