@@ -45,7 +45,8 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<std
         // Days that cannot be read in red; days off (their kind in the third
         // column of the table of days) shaded as in the chart.
         const bool unreadable = std::find(rows[r].begin(), rows[r].end(), "无法识别") != rows[r].end();
-        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday);
+        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday) &&
+                            rows[r][2] != DayKindName(DayKind::MakeupWorkday);
         text += QStringLiteral("<tr style=\"%1%2\">")
                     .arg(unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
                          dayOff ? QStringLiteral(" background: #ececec;") : QString());
