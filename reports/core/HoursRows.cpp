@@ -167,7 +167,8 @@ std::vector<std::vector<std::string>> KindRows(const HoursReport& report) {
         if (sum.dates == 0) continue;
         rows.push_back({DayKindName(kind), std::to_string(sum.dates), std::to_string(sum.worked), HoursText(sum.work),
                         HoursText(sum.overtime), SignedHoursText(sum.difference), std::to_string(sum.unreadable),
-                        HoursText(sum.rates[kRate150]), HoursText(sum.rates[kRate200]), HoursText(sum.rates[kRate300])});
+                        HoursText(sum.rates[kRate150]), HoursText(sum.rates[kRate200]),
+                        HoursText(sum.rates[kRate300])});
     }
     return rows;
 }

@@ -28,7 +28,8 @@ struct Gathering {
         total.workSeconds += day.workSeconds;
         total.overtimeSeconds += day.overtimeSeconds;
         total.differenceSeconds += day.differenceSeconds;
-        for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate) total.rateSeconds[rate] += day.rateSeconds[rate];
+        for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate)
+            total.rateSeconds[rate] += day.rateSeconds[rate];
         std::optional<Span> first; // first clock-in and last clock-out of the day
         for (const RecordHours& hours : day.hours) {
             if (!hours.work) continue;
@@ -70,8 +71,7 @@ void settle(DayTotal& day, const HoursRule& rule) {
     switch (day.kind) {
         case DayKind::Workday:
         case DayKind::MakeupWorkday:
-            day.rateSeconds[kRate150] =
-                std::max(0, day.workSeconds - rule.standardMinutes * 60) + day.overtimeSeconds;
+            day.rateSeconds[kRate150] = std::max(0, day.workSeconds - rule.standardMinutes * 60) + day.overtimeSeconds;
             break;
         case DayKind::Weekend:
         case DayKind::HolidayBreak:

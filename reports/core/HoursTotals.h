@@ -101,7 +101,6 @@ struct HoursReport {
     PeriodTotal total;
 };
 
-
 // Totals of the records whose work date lies in [first, last] (dates).
 HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule);
 
