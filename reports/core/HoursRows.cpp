@@ -227,4 +227,12 @@ std::vector<std::string> RateCells(const DayTotal& day) { return rateCells(DayKi
 
 std::vector<std::string> RateCells(const PeriodTotal& total) { return rateCells({}, total.rateSeconds); }
 
+std::string RatesText(const PeriodTotal& total) {
+    std::string text = "加班按倍率：";
+    for (std::size_t rate = 0; rate < total.rateSeconds.size(); ++rate)
+        text += (rate ? "，" : "") + std::to_string(kRatePercents[rate]) + "% " + HoursText(total.rateSeconds[rate]) +
+                "小时";
+    return text;
+}
+
 } // namespace qs::reports

@@ -61,4 +61,7 @@ const std::vector<std::string>& RateColumns();
 std::vector<std::string> RateCells(const DayTotal& day);
 std::vector<std::string> RateCells(const PeriodTotal& total); // 类别 is empty
 
+// "加班按倍率：150% 10.00小时，200% 9.00小时，300% 5.00小时".
+std::string RatesText(const PeriodTotal& total);
+
 } // namespace qs::reports

@@ -42,14 +42,10 @@ TEST(OvertimeRatesTest, AMonthOfTypicalRecordsByHand) {
         bool overCap;
     };
     const std::vector<Day> expected = {
-        {1, DayKind::Holiday, {0, 0, 180}, false},
-        {4, DayKind::HolidayBreak, {0, 480, 0}, false},
-        {6, DayKind::Holiday, {0, 0, 120}, false},
-        {9, DayKind::Workday, {120, 0, 0}, false},
-        {10, DayKind::Workday, {240, 0, 0}, true},
-        {11, DayKind::MakeupWorkday, {0, 0, 0}, false},
-        {12, DayKind::Weekend, {0, 60, 0}, false},
-        {13, DayKind::Workday, {240, 0, 0}, true},
+        {1, DayKind::Holiday, {0, 0, 180}, false}, {4, DayKind::HolidayBreak, {0, 480, 0}, false},
+        {6, DayKind::Holiday, {0, 0, 120}, false}, {9, DayKind::Workday, {120, 0, 0}, false},
+        {10, DayKind::Workday, {240, 0, 0}, true}, {11, DayKind::MakeupWorkday, {0, 0, 0}, false},
+        {12, DayKind::Weekend, {0, 60, 0}, false}, {13, DayKind::Workday, {240, 0, 0}, true},
         {14, DayKind::Workday, {0, 0, 0}, false},
     };
     ASSERT_EQ(report.days.size(), expected.size());
@@ -101,7 +97,8 @@ TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
         std::vector<WorkRecord> records;
         for (DateTime date = MakeDateTime(2026, 11, 2); static_cast<int>(records.size()) < c.days; date += 1)
             if (IsWorkingDay(KindOfDate(date)))
-                records.push_back(record(static_cast<int>(records.size()) + 1, date, {"9:00", "17:00", "17:00", "21:00"}));
+                records.push_back(
+                    record(static_cast<int>(records.size()) + 1, date, {"9:00", "17:00", "17:00", "21:00"}));
         const HoursReport report =
             ComputeHours(records, MakeDateTime(2026, 11, 1), MakeDateTime(2026, 11, 30), {.standardMinutes = 480});
         EXPECT_EQ(RangeFlags(report), c.flags) << c.days;
