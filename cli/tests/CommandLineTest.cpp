@@ -294,6 +294,25 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          0,
          "2026-03-01 至 2026-03-31：出勤2天",
          ""},
+        {"the rates of the range as text",
+         {"report", "--month", "2026-03", "--password-stdin"},
+         password,
+         0,
+         "\n加班按倍率：150% 2.00小时，200% 0.00小时，300% 0.00小时\n",
+         ""},
+        {"the report as CSV: the kind and rates of each day, then the totals",
+         {"report", "--month", "2026-03", "--format", "csv", "--password-stdin"},
+         password,
+         0,
+         R"("类别","加班150%","加班200%","加班300%","提示")"
+         "\n"
+         R"("2026年3月2日","1","08:00","17:00","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         "\n"
+         R"("2026年3月3日","1","08:10","17:10","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         "\n"
+         R"("合计","","","","18.00","","","0.00","+2.00","","","2.00","0.00","0.00","")"
+         "\n",
+         ""},
         {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
         {"a break too long", {"report", "--break", "721"}, password, 2, "", "--break 应是 0 到 720 之间的分钟数"},
         {"a month and a range",
