@@ -1,6 +1,8 @@
 #include "reports/core/DayKind.h"
 
 #include <array>
+#include <cmath>
+#include <unordered_map>
 
 #include "calendar/core/WorkingCalendar.h"
 
@@ -16,10 +18,8 @@ const calendar::WorkingCalendar& workingCalendar() {
 
 calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
-} // namespace
-
-DayKind KindOfDate(DateTime date) {
-    switch (workingCalendar().KindOf(civil(date))) {
+DayKind fromCalendar(calendar::DayKind kind) {
+    switch (kind) {
         case calendar::DayKind::Workday:
             return DayKind::Workday;
         case calendar::DayKind::Weekend:
@@ -32,6 +32,27 @@ DayKind KindOfDate(DateTime date) {
             return DayKind::MakeupWorkday;
     }
     return DayKind::Workday;
+}
+
+} // namespace
+
+// The kinds of a whole year are worked out at its first date asked for and
+// kept: a report over years asks for every date.
+DayKind KindOfDate(DateTime date) {
+    thread_local std::unordered_map<int, std::vector<DayKind>> years;
+    const int year = YearOf(date);
+    auto found = years.find(year);
+    if (found == years.end()) {
+        std::vector<DayKind> kinds;
+        const int first = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
+        const int last = calendar::DayNumber(calendar::MakeDate(year, 12, 31));
+        kinds.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int day = first; day <= last; ++day)
+            kinds.push_back(fromCalendar(workingCalendar().KindOf(calendar::DateOfDayNumber(day))));
+        found = years.emplace(year, std::move(kinds)).first;
+    }
+    const auto offset = static_cast<long>(std::floor(date) - std::floor(MakeDateTime(year, 1, 1)));
+    return found->second[static_cast<std::size_t>(offset)];
 }
 
 bool IsWorkingDay(DayKind kind) { return kind == DayKind::Workday || kind == DayKind::MakeupWorkday; }
