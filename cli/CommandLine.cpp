@@ -24,6 +24,7 @@
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "punch/core/Punch.h"
+#include "reports/core/DayKind.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
@@ -465,7 +466,20 @@ std::optional<int> minutesOption(const QCommandLineParser& parser, const char* o
 // Monday 1 … Sunday 7.
 int isoWeekday(DateTime day) { return (DayOfWeek(day) + 5) % 7 + 1; }
 
-std::string overtimeJson(int minutes) { return "{\"150\": " + std::to_string(minutes) + ", \"200\": 0, \"300\": 0}"; }
+// {"150": …, "200": …, "300": …}: minutes at each rate.
+std::string overtimeJson(const reports::RateSeconds& seconds) {
+    std::string text;
+    for (std::size_t rate = 0; rate < seconds.size(); ++rate)
+        text += (rate ? ", \"" : "{\"") + std::to_string(reports::kRatePercents[rate]) +
+                "\": " + std::to_string(seconds[rate] / 60);
+    return text + "}";
+}
+
+std::string joinedFlags(const std::vector<std::string>& flags) {
+    std::string text;
+    for (const std::string& flag : flags) text += (text.empty() ? "" : "；") + flag;
+    return text;
+}
 
 int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (words.size() != 1) return wrongUsage("report 不带别的参数");
@@ -509,57 +523,70 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (!reports::ReadWorkLog(store, log)) return failure(storeFailure("无法读取记事簿："));
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule);
 
-    if (format == "text") {
-        out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" + reports::SummaryText(report.total));
-        std::string heading;
-        for (const std::string& column : reports::DayColumns()) heading += (heading.empty() ? "" : "\t") + column;
-        out(heading);
+    const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
+    if (format != "json") {
+        // The table of days with the kind of each date, its hours at each rate and its flags.
+        const char* separator = format == "text" ? "\t" : ",";
+        const auto line = [&](const std::vector<std::string>& cells) {
+            std::string text;
+            for (const std::string& cell : cells)
+                text += (text.empty() ? "" : separator) + (format == "text" ? cell : csvText(cell));
+            out(text);
+        };
+        if (format == "text") {
+            out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" +
+                reports::SummaryText(report.total));
+            out(reports::RatesText(report.total));
+            for (const std::string& flag : rangeFlags) out(flag);
+        }
+        std::vector<std::string> heading = reports::DayColumns();
+        for (const std::string& column : reports::RateColumns()) heading.push_back(column);
+        heading.push_back("提示");
+        line(heading);
         for (const reports::DayTotal& day : report.days) {
-            std::string line;
-            for (const std::string& cell : reports::DayRow(day, log.records)) line += (line.empty() ? "" : "\t") + cell;
-            out(line);
+            std::vector<std::string> cells = reports::DayRow(day, log.records);
+            for (std::string& cell : reports::RateCells(day)) cells.push_back(std::move(cell));
+            cells.push_back(joinedFlags(reports::DayFlags(day, log.records)));
+            line(cells);
+        }
+        if (format == "csv") {
+            // The totals of the range in the same columns: the hours and the rates, and the range's flags.
+            std::vector<std::string> cells(reports::DayColumns().size());
+            cells[reports::kDayDate] = "合计";
+            cells[reports::kDayWork] = reports::HoursText(report.total.workSeconds);
+            cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
+            cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
+            for (std::string& cell : reports::RateCells(report.total)) cells.push_back(std::move(cell));
+            cells.push_back(joinedFlags(rangeFlags));
+            line(cells);
         }
         return kSucceeded;
     }
-    if (format == "csv") {
-        std::string heading;
-        for (const std::string& column : reports::DayColumns())
-            heading += (heading.empty() ? "" : ",") + csvText(column);
-        out(heading);
-        for (const reports::DayTotal& day : report.days) {
-            std::string line;
-            for (const std::string& cell : reports::DayRow(day, log.records))
-                line += (line.empty() ? "" : ",") + csvText(cell);
-            out(line);
-        }
-        return kSucceeded;
-    }
+    const auto flagsJson = [](const std::vector<std::string>& flags) {
+        std::string text;
+        for (const std::string& flag : flags) text += (text.empty() ? "" : ", ") + jsonText(flag);
+        return "[" + text + "]";
+    };
     std::string json = "{\"from\": " + jsonText(punch::IsoDateText(first)) +
                        ", \"to\": " + jsonText(punch::IsoDateText(last)) +
                        ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
                        ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
     bool firstDay = true;
     for (const reports::DayTotal& day : report.days) {
-        std::string flags;
-        for (std::size_t i = 0; i < day.records.size(); ++i) {
-            const std::string problem = reports::ProblemText(day.hours[i], log.records[day.records[i]].times);
-            if (!problem.empty()) flags += (flags.empty() ? "" : ", ") + jsonText(problem);
-        }
-        const int weekday = isoWeekday(day.date);
         json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(punch::IsoDateText(day.date)) +
-                ", \"weekday\": " + std::to_string(weekday) +
-                ", \"kind\": " + jsonText(weekday >= 6 ? "weekend" : "workday") +
+                ", \"weekday\": " + std::to_string(isoWeekday(day.date)) +
+                ", \"kind\": " + jsonText(std::string(reports::DayKindMachineName(day.kind))) +
                 ", \"records\": " + std::to_string(day.records.size()) +
                 ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
-                ", \"overtime_minutes\": " + overtimeJson(day.overtimeSeconds / 60) + ", \"leave\": 0, \"flags\": [" +
-                flags + "]}";
+                ", \"overtime_minutes\": " + overtimeJson(day.rateSeconds) +
+                ", \"leave\": 0, \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + "}";
         firstDay = false;
     }
     json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +
             ", \"worked_minutes\": " + std::to_string(report.total.workSeconds / 60) +
-            ", \"overtime_minutes\": " + overtimeJson(report.total.overtimeSeconds / 60) +
+            ", \"overtime_minutes\": " + overtimeJson(report.total.rateSeconds) +
             ", \"unreadable_days\": " + std::to_string(report.total.unreadableDays) +
-            "}, \"in_lieu_balance_minutes\": 0}";
+            ", \"flags\": " + flagsJson(rangeFlags) + "}, \"in_lieu_balance_minutes\": 0}";
     out(json);
     return kSucceeded;
 }

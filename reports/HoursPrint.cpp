@@ -45,7 +45,8 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<std
         // Days that cannot be read in red; days off (their kind in the third
         // column of the table of days) shaded as in the chart.
         const bool unreadable = std::find(rows[r].begin(), rows[r].end(), "无法识别") != rows[r].end();
-        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday);
+        const bool dayOff = shadeDaysOff && rows[r].size() > 2 && rows[r][2] != DayKindName(DayKind::Workday) &&
+                            rows[r][2] != DayKindName(DayKind::MakeupWorkday);
         text += QStringLiteral("<tr style=\"%1%2\">")
                     .arg(unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
                          dayOff ? QStringLiteral(" background: #ececec;") : QString());
@@ -68,6 +69,8 @@ QString documentHtml(const PrintedHours& hours) {
                 .arg(hours.rule.breakMinutes)
                 .arg(hours.rule.standardMinutes / 60.0, 0, 'g', 4);
     text += QStringLiteral("<p><b>%1</b></p>").arg(html(SummaryText(total)));
+    text += QStringLiteral("<p>%1</p>").arg(html(RatesText(total)));
+    for (const std::string& flag : RangeFlags(hours.report)) text += QStringLiteral("<p>%1</p>").arg(html(flag));
     if (hours.unreadRecords > 0)
         text += QStringLiteral("<p>另有 %1 条记录已损坏，无法读取。</p>").arg(hours.unreadRecords);
 

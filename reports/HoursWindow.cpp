@@ -180,13 +180,19 @@ void HoursWindow::refresh() {
     ui_->标题标签->setText(
         QStringLiteral("%1　%2　%3至%4")
             .arg(printed.name, printed.company, text(DateText(firstDate())), text(DateText(lastDate()))));
-    QString summary = text(SummaryText(report_.total));
-    if (report_.days.empty()) summary = QStringLiteral("这段时间没有记录。");
+    // Two lines: the summary, then the hours at each rate, the months past
+    // the overtime cap, the years whose holidays are not known and the
+    // records that cannot be read.
+    QStringList second;
+    if (!report_.days.empty()) second << text(RatesText(report_.total));
+    for (const std::string& flag : RangeFlags(report_)) second << text(flag);
     if (!log_.unread.empty())
-        summary += QStringLiteral("\n另有 %1 条记录已损坏，无法读取（第 %2 条")
-                       .arg(log_.unread.size())
-                       .arg(log_.unread.front().recordNumber) +
-                   (log_.unread.size() > 1 ? QStringLiteral("等）。") : QStringLiteral("）。"));
+        second << QStringLiteral("另有 %1 条记录已损坏，无法读取（第 %2 条")
+                          .arg(log_.unread.size())
+                          .arg(log_.unread.front().recordNumber) +
+                      (log_.unread.size() > 1 ? QStringLiteral("等）。") : QStringLiteral("）。"));
+    QString summary = report_.days.empty() ? QStringLiteral("这段时间没有记录。") : text(SummaryText(report_.total));
+    if (!second.isEmpty()) summary += QLatin1Char('\n') + second.join(QStringLiteral("；"));
     ui_->合计标签->setText(summary);
     fillDays();
     fillWeeks();

@@ -1,4 +1,5 @@
-// The hours totals over 40 years of working days (10,000 records), beside
+// The hours totals over 40 years of working days (10,000 records), each date
+// with its kind from the working calendar and its overtime by rate, beside
 // the store's own full read of the same file in the same run; the hours
 // window opened on that file; and the PDF of one month.
 //
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
         for (const reports::DayTotal& day : month.days)
             for (std::size_t index : day.records) reports::ConvertNotes(log.records[index]);
     };
+    // A year of totals with the working calendar (the kind and rates of
+    // every date): the file read without notes, then the last year's totals.
+    const auto aYearWithTheCalendar = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        const DateTime lastDay = log.records.back().workDate;
+        report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480});
+    };
     readAndTotals();
     const std::vector<std::pair<const char*, std::function<void()>>> contenders = {
         {"store full read (ReadAll)", fullRead},
@@ -115,6 +123,7 @@ int main(int argc, char** argv) {
         {"read + totals, every note converted", readAndTotals},
         {"read + totals, no notes", readForTotals},
         {"read + totals, a month's notes (as the window)", asTheWindow},
+        {"read + a year's totals, kinds and rates", aYearWithTheCalendar},
     };
     std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
     for (int round = 0; round < kRounds; ++round)
@@ -123,6 +132,7 @@ int main(int argc, char** argv) {
             wall[i].push_back(bench::MedianMs(1, contenders[i].second));
             processor[i].push_back(processorMs() - cpuStart);
         }
+    readAndTotals(); // the whole range again, for the figures printed below
     const DateTime first = log.records.front().workDate;
     const DateTime last = log.records.back().workDate;
 

@@ -13,10 +13,17 @@
 
 #include <QDate>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
+#include "reports/core/DayKind.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
@@ -278,7 +285,7 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          R"({"date": "2026-03-03", "weekday": 2, "kind": "workday", "records": 1, "worked_minutes": 480, )"
          R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": 0, "flags": []}], )"
          R"("totals": {"days_worked": 2, "worked_minutes": 960, "overtime_minutes": {"150": 0, "200": 0, "300": 0}, )"
-         R"("unreadable_days": 0}, "in_lieu_balance_minutes": 0})"
+         R"("unreadable_days": 0, "flags": []}, "in_lieu_balance_minutes": 0})"
          "\n",
          ""},
         {"the report as text",
@@ -286,6 +293,25 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          password,
          0,
          "2026-03-01 至 2026-03-31：出勤2天",
+         ""},
+        {"the rates of the range as text",
+         {"report", "--month", "2026-03", "--password-stdin"},
+         password,
+         0,
+         "\n加班按倍率：150% 2.00小时，200% 0.00小时，300% 0.00小时\n",
+         ""},
+        {"the report as CSV: the kind and rates of each day, then the totals",
+         {"report", "--month", "2026-03", "--format", "csv", "--password-stdin"},
+         password,
+         0,
+         R"("类别","加班150%","加班200%","加班300%","提示")"
+         "\n"
+         R"("2026年3月2日","1","08:00","17:00","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         "\n"
+         R"("2026年3月3日","1","08:10","17:10","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         "\n"
+         R"("合计","","","","18.00","","","0.00","+2.00","","","2.00","0.00","0.00","")"
+         "\n",
          ""},
         {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
         {"a break too long", {"report", "--break", "721"}, password, 2, "", "--break 应是 0 到 720 之间的分钟数"},
@@ -325,6 +351,66 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
     EXPECT_EQ(second.workDate, MakeDateTime(2026, 3, 3));
     EXPECT_EQ(second.clockIn, "08:10");
     EXPECT_EQ(second.name, "小李");
+}
+
+// The report's figures are the hours core's for the same records, range and
+// rule: October 2025 with 国庆 and 中秋 (300%), the rest days of the break
+// (200%), a makeup Saturday and a workday over the 3-hour cap (150%).
+TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
+    makeFiles(false);
+    std::vector<DayRecord> days = {
+        day(MakeDateTime(2025, 10, 1), "09:00", "13:00"), day(MakeDateTime(2025, 10, 4), "09:00", "18:00"),
+        day(MakeDateTime(2025, 10, 10), "08:00", "20:00"), day(MakeDateTime(2025, 10, 11), "09:00", "19:00"),
+        day(MakeDateTime(2025, 10, 14), "9点多", "18:00")};
+    days[2].overtimeStart = "20:00";
+    days[2].overtimeEnd = "21:30";
+    qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
+        return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
+    });
+    const Ran ran =
+        run(folder_.folder(), {"report", "--month", "2025-10", "--break", "60", "--format", "json", "--password-stdin"},
+            "松树 pine\n");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+
+    RecordStore store;
+    ASSERT_TRUE(OpenWorkLogFile(store));
+    reports::WorkLog log;
+    ASSERT_TRUE(reports::ReadWorkLog(store, log));
+    const reports::HoursReport report =
+        reports::ComputeHours(log.records, MakeDateTime(2025, 10, 1), MakeDateTime(2025, 10, 31), {.breakMinutes = 60});
+    const auto rates = [](const reports::RateSeconds& seconds) {
+        return QJsonObject{{"150", seconds[0] / 60}, {"200", seconds[1] / 60}, {"300", seconds[2] / 60}};
+    };
+    const auto texts = [](const std::vector<std::string>& flags) {
+        QJsonArray array;
+        for (const std::string& flag : flags) array.append(QString::fromStdString(flag));
+        return array;
+    };
+    const QJsonArray jsonDays = json["days"].toArray();
+    ASSERT_EQ(jsonDays.size(), static_cast<qsizetype>(report.days.size()));
+    for (std::size_t i = 0; i < report.days.size(); ++i) {
+        const reports::DayTotal& core = report.days[i];
+        const QJsonObject shown = jsonDays[static_cast<qsizetype>(i)].toObject();
+        SCOPED_TRACE(shown["date"].toString().toStdString());
+        EXPECT_EQ(shown["kind"].toString().toStdString(), reports::DayKindMachineName(core.kind));
+        EXPECT_EQ(shown["worked_minutes"].toInt(), core.workSeconds / 60);
+        EXPECT_EQ(shown["overtime_minutes"].toObject(), rates(core.rateSeconds));
+        EXPECT_EQ(shown["flags"].toArray(), texts(reports::DayFlags(core, log.records)));
+    }
+    const QJsonObject totals = json["totals"].toObject();
+    EXPECT_EQ(totals["days_worked"].toInt(), report.total.daysWorked);
+    EXPECT_EQ(totals["worked_minutes"].toInt(), report.total.workSeconds / 60);
+    EXPECT_EQ(totals["overtime_minutes"].toObject(), rates(report.total.rateSeconds));
+    EXPECT_EQ(totals["unreadable_days"].toInt(), report.total.unreadableDays);
+    EXPECT_EQ(totals["flags"].toArray(), texts(reports::RangeFlags(report)));
+
+    // And what they are: the kinds of the calendar, the rates by hand.
+    QStringList kinds;
+    for (const QJsonValue& shown : jsonDays) kinds << shown.toObject()["kind"].toString();
+    EXPECT_EQ(kinds, (QStringList{"holiday", "holiday_break", "workday", "makeup_workday", "workday"}));
+    EXPECT_EQ(totals["overtime_minutes"].toObject(), (QJsonObject{{"150", 270 + 60}, {"200", 480}, {"300", 180}}));
+    EXPECT_EQ(jsonDays[2].toObject()["flags"].toArray(), QJsonArray{"加班超过3小时"});
 }
 
 // The desktop entry's actions, as a launcher runs them: the program named in

@@ -1,22 +1,38 @@
 #pragma once
-// The kind of a date for the hours reports: a workday or a day off. This is
-// the one place that decides it; the chart shades what is not a workday and
-// the month report shows and totals each kind. Today the kind follows the
-// weekday; a calendar of holidays and moved workdays plugs in here.
+// The kind of a date for the hours reports, from the working calendar (the
+// statutory holidays of any year and the packaged holiday arrangements).
+// This is the one place that decides it; the chart shades what is not a
+// working day, the month report shows and totals each kind, and the
+// overtime rates follow it.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "store/DateTime.h"
 
 namespace qs::reports {
 
-enum class DayKind { Workday, Weekend, Holiday };
+enum class DayKind { Workday, Weekend, Holiday, HolidayBreak, MakeupWorkday };
+
+inline constexpr DayKind kAllDayKinds[] = {DayKind::Workday, DayKind::Weekend, DayKind::Holiday, DayKind::HolidayBreak,
+                                           DayKind::MakeupWorkday};
 
 DayKind KindOfDate(DateTime date);
 
-// "工作日", "周末", "节假日".
+// Workday and makeup workday.
+bool IsWorkingDay(DayKind kind);
+
+// "工作日", "周末", "法定节假日", "节假日休息", "调休上班".
 const char* DayKindName(DayKind kind);
+
+// "workday", "weekend", "holiday", "holiday_break", "makeup_workday".
+std::string_view DayKindMachineName(DayKind kind);
 
 // "周一" … "周日".
 std::string WeekdayText(DateTime date);
+
+// "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
+// whose holiday arrangement is not known; its statutory days still count.
+std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last);
 
 } // namespace qs::reports

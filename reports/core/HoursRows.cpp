@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursText.h"
@@ -133,8 +134,8 @@ std::vector<std::string> periodRow(std::string caption, const PeriodTotal& total
 } // namespace
 
 const std::vector<std::string>& KindColumns() {
-    static const std::vector<std::string> columns{"类别",     "日数",     "出勤天数", "工作时数",
-                                                  "加班时数", "与标准差", "无法识别"};
+    static const std::vector<std::string> columns{"类别",     "日数",     "出勤天数", "工作时数", "加班时数",
+                                                  "与标准差", "无法识别", "加班150%", "加班200%", "加班300%"};
     return columns;
 }
 
@@ -142,8 +143,9 @@ std::vector<std::vector<std::string>> KindRows(const HoursReport& report) {
     struct Sum {
         int dates = 0, worked = 0, unreadable = 0;
         int work = 0, overtime = 0, difference = 0;
+        RateSeconds rates{};
     };
-    std::array<Sum, 3> sums{};
+    std::array<Sum, std::size(kAllDayKinds)> sums{};
     const auto of = [&sums](DateTime date) -> Sum& { return sums[static_cast<std::size_t>(KindOfDate(date))]; };
     const DateTime first = report.total.first, last = report.total.last;
     for (DateTime date = first; date <= last; date += 1) ++of(date).dates;
@@ -157,13 +159,16 @@ std::vector<std::vector<std::string>> KindRows(const HoursReport& report) {
         sum.work += day.workSeconds;
         sum.overtime += day.overtimeSeconds;
         sum.difference += day.differenceSeconds;
+        for (std::size_t rate = 0; rate < sum.rates.size(); ++rate) sum.rates[rate] += day.rateSeconds[rate];
     }
     std::vector<std::vector<std::string>> rows;
-    for (DayKind kind : {DayKind::Workday, DayKind::Weekend, DayKind::Holiday}) {
+    for (DayKind kind : kAllDayKinds) {
         const Sum& sum = sums[static_cast<std::size_t>(kind)];
         if (sum.dates == 0) continue;
         rows.push_back({DayKindName(kind), std::to_string(sum.dates), std::to_string(sum.worked), HoursText(sum.work),
-                        HoursText(sum.overtime), SignedHoursText(sum.difference), std::to_string(sum.unreadable)});
+                        HoursText(sum.overtime), SignedHoursText(sum.difference), std::to_string(sum.unreadable),
+                        HoursText(sum.rates[kRate150]), HoursText(sum.rates[kRate200]),
+                        HoursText(sum.rates[kRate300])});
     }
     return rows;
 }
@@ -180,6 +185,53 @@ std::string SummaryText(const PeriodTotal& total) {
                        SignedHoursText(total.differenceSeconds) + "小时，平均上班" + clockOrDash(total.averageClockIn) +
                        "，平均下班" + clockOrDash(total.averageClockOut);
     if (total.unreadableDays > 0) text += "；" + std::to_string(total.unreadableDays) + "天无法识别，未计入";
+    return text;
+}
+
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records) {
+    std::vector<std::string> flags;
+    for (std::size_t i = 0; i < day.records.size(); ++i) {
+        std::string problem = ProblemText(day.hours[i], records[day.records[i]].times);
+        if (!problem.empty()) flags.push_back(std::move(problem));
+    }
+    if (day.OverDayCap()) flags.push_back("加班超过3小时");
+    return flags;
+}
+
+std::vector<std::string> RangeFlags(const HoursReport& report) {
+    std::vector<std::string> flags;
+    for (const MonthOvertime& month : report.months)
+        if (month.OverCap())
+            flags.push_back(std::to_string(month.year) + "年" + std::to_string(month.month) + "月加班超过36小时");
+    for (std::string& note : MissingArrangementNotes(report.total.first, report.total.last))
+        flags.push_back(std::move(note));
+    return flags;
+}
+
+const std::vector<std::string>& RateColumns() {
+    static const std::vector<std::string> columns{"类别", "加班150%", "加班200%", "加班300%"};
+    return columns;
+}
+
+namespace {
+
+std::vector<std::string> rateCells(std::string kind, const RateSeconds& seconds) {
+    std::vector<std::string> cells{std::move(kind)};
+    for (int rate : seconds) cells.push_back(HoursText(rate));
+    return cells;
+}
+
+} // namespace
+
+std::vector<std::string> RateCells(const DayTotal& day) { return rateCells(DayKindName(day.kind), day.rateSeconds); }
+
+std::vector<std::string> RateCells(const PeriodTotal& total) { return rateCells({}, total.rateSeconds); }
+
+std::string RatesText(const PeriodTotal& total) {
+    std::string text = "加班按倍率：";
+    for (std::size_t rate = 0; rate < total.rateSeconds.size(); ++rate)
+        text += (rate ? "，" : "") + std::to_string(kRatePercents[rate]) + "% " + HoursText(total.rateSeconds[rate]) +
+                "小时";
     return text;
 }
 

@@ -48,4 +48,20 @@ std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);
 // 与标准差+3.00小时，平均上班08:36，平均下班18:12；1天无法识别".
 std::string SummaryText(const PeriodTotal& total);
 
+// The flags of a day, as the reports show them: why a record cannot be read
+// ("上班时间无法识别：“8点多”"), and "加班超过3小时" on a working day over the cap.
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
+
+// "2026年3月加班超过36小时" for each month over the cap, then
+// "2027 年的节假日安排尚未载入" for each year of the range without one.
+std::vector<std::string> RangeFlags(const HoursReport& report);
+
+// The minutes at each rate, with the kind of the date: 类别 加班150% 加班200% 加班300%.
+const std::vector<std::string>& RateColumns();
+std::vector<std::string> RateCells(const DayTotal& day);
+std::vector<std::string> RateCells(const PeriodTotal& total); // 类别 is empty
+
+// "加班按倍率：150% 10.00小时，200% 9.00小时，300% 5.00小时".
+std::string RatesText(const PeriodTotal& total);
+
 } // namespace qs::reports

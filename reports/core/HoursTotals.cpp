@@ -28,6 +28,8 @@ struct Gathering {
         total.workSeconds += day.workSeconds;
         total.overtimeSeconds += day.overtimeSeconds;
         total.differenceSeconds += day.differenceSeconds;
+        for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate)
+            total.rateSeconds[rate] += day.rateSeconds[rate];
         std::optional<Span> first; // first clock-in and last clock-out of the day
         for (const RecordHours& hours : day.hours) {
             if (!hours.work) continue;
@@ -66,6 +68,19 @@ void settle(DayTotal& day, const HoursRule& rule) {
     day.breakSeconds = std::min(work, rule.breakMinutes * 60);
     day.workSeconds = work - day.breakSeconds;
     if (day.worked) day.differenceSeconds = day.workSeconds + day.overtimeSeconds - rule.standardMinutes * 60;
+    switch (day.kind) {
+        case DayKind::Workday:
+        case DayKind::MakeupWorkday:
+            day.rateSeconds[kRate150] = std::max(0, day.workSeconds - rule.standardMinutes * 60) + day.overtimeSeconds;
+            break;
+        case DayKind::Weekend:
+        case DayKind::HolidayBreak:
+            day.rateSeconds[kRate200] = day.workSeconds + day.overtimeSeconds;
+            break;
+        case DayKind::Holiday:
+            day.rateSeconds[kRate300] = day.workSeconds + day.overtimeSeconds;
+            break;
+    }
 }
 
 } // namespace
@@ -123,7 +138,12 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
         if (currentWeek) report.weeks.push_back({currentWeek->year, currentWeek->week, week.finish()});
     };
     for (DayTotal& day : report.days) {
+        day.kind = KindOfDate(day.date);
         settle(day, rule);
+        const int year = YearOf(day.date), month = MonthOf(day.date);
+        if (report.months.empty() || report.months.back().year != year || report.months.back().month != month)
+            report.months.push_back({year, month, 0});
+        for (int seconds : day.rateSeconds) report.months.back().seconds += seconds;
         const IsoWeekOfDate isoWeek = IsoWeekOf(day.date);
         if (currentWeek != isoWeek) {
             closeWeek();

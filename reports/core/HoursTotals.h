@@ -4,10 +4,12 @@
 // taken off each day's work hours and each day measured against a standard
 // day. A day with any record whose hours cannot be read is shown apart: its
 // records are listed, its hours count nowhere.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "reports/core/DayKind.h"
 #include "reports/core/RecordHours.h"
 #include "reports/core/WorkLog.h"
 #include "store/DateTime.h"
@@ -28,6 +30,19 @@ inline constexpr int kMaxStandardMinutes = 1440;
 // Whether both figures lie within the limits above.
 bool IsSoundRule(const HoursRule& rule);
 
+// Overtime by rate, with the kind of each date (reports/core/DayKind.h): on a
+// working day (makeup workdays included) the work beyond the standard day
+// plus the overtime span counts at 150%; on a weekend or a rest day of a
+// holiday break all time worked counts at 200%; on a statutory holiday all
+// time worked counts at 300%.
+enum Rate { kRate150, kRate200, kRate300 };
+inline constexpr std::array<int, 3> kRatePercents{150, 200, 300};
+using RateSeconds = std::array<int, 3>; // indexed by Rate
+
+// Overtime past these is flagged, never refused.
+inline constexpr int kDayOvertimeCapSeconds = 3 * 3600;    // a working day
+inline constexpr int kMonthOvertimeCapSeconds = 36 * 3600; // a month, all rates
+
 struct DayTotal {
     DateTime date = 0.0;
     std::vector<std::size_t> records; // indexes into the records given, in record order
@@ -38,6 +53,10 @@ struct DayTotal {
     int breakSeconds = 0;             // the break actually taken (never more than the work)
     int overtimeSeconds = 0;
     int differenceSeconds = 0; // work + overtime - standard day, on days worked
+    DayKind kind = DayKind::Workday;
+    RateSeconds rateSeconds{}; // readable days only
+    // A working day with more than kDayOvertimeCapSeconds at 150%.
+    bool OverDayCap() const { return IsWorkingDay(kind) && rateSeconds[kRate150] > kDayOvertimeCapSeconds; }
 };
 
 struct PeriodTotal {
@@ -49,6 +68,7 @@ struct PeriodTotal {
     int workSeconds = 0;
     int overtimeSeconds = 0;
     int differenceSeconds = 0;
+    RateSeconds rateSeconds{};
     // Means over the days worked with a work span of each day's first
     // clock-in and last clock-out, to the nearest minute: seconds from
     // midnight of the work date, so a clock-out of a night shift counts past
@@ -64,9 +84,20 @@ struct WeekTotal {
     PeriodTotal total;
 };
 
+// The overtime of one calendar month at all rates, counted over the part of
+// the month that lies in the range (so a month cut by the range is never
+// flagged by more than it holds).
+struct MonthOvertime {
+    int year = 0;
+    int month = 0;
+    int seconds = 0;
+    bool OverCap() const { return seconds > kMonthOvertimeCapSeconds; }
+};
+
 struct HoursReport {
-    std::vector<DayTotal> days;   // dates with records, in date order
-    std::vector<WeekTotal> weeks; // weeks with records, in date order
+    std::vector<DayTotal> days;        // dates with records, in date order
+    std::vector<WeekTotal> weeks;      // weeks with records, in date order
+    std::vector<MonthOvertime> months; // months with records, in date order
     PeriodTotal total;
 };
 

@@ -163,7 +163,8 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第10周", "合计"}));
     EXPECT_EQ(
         control<QLabel>(window, "合计标签")->text(),
-        "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入");
+        "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入\n"
+        "加班按倍率：150% 4.00小时，200% 0.00小时，300% 0.00小时");
     EXPECT_TRUE(
         control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
     auto* bars = HoursBars(window.chartView()->chart());

@@ -63,8 +63,9 @@ TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
     };
     // Friday 6 to Tuesday 10 March: three workdays, a weekend.
     const HoursReport report = ComputeHours(records, friday, friday + 4, {.breakMinutes = 0, .standardMinutes = 480});
-    EXPECT_EQ(KindRows(report), (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0"},
-                                                  {"周末", "2", "1", "3.00", "0.00", "-5.00", "1"}}));
+    EXPECT_EQ(KindRows(report),
+              (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0", "3.00", "0.00", "0.00"},
+                                {"周末", "2", "1", "3.00", "0.00", "-5.00", "1", "0.00", "3.00", "0.00"}}));
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// Overtime by rate over October 2025, worked out by hand: 国庆 and 中秋 are
+// statutory days (300%), the rest of the break and a Sunday are rest days
+// (200%), Saturday 11 October is a makeup workday (150% past the standard
+// day only), and two workdays pass the 3-hour cap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reports/core/DayKind.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursTotals.h"
+
+namespace qs::reports {
+namespace {
+
+WorkRecord record(int number, DateTime date, TimeTexts times) {
+    return {number, date, "张三", "青松公司", std::move(times), {}, {}};
+}
+
+DateTime october(int day) { return MakeDateTime(2025, 10, day); }
+
+TEST(OvertimeRatesTest, AMonthOfTypicalRecordsByHand) {
+    const std::vector<WorkRecord> records = {
+        record(1, october(1), {"9:00", "13:00", "", ""}),            // 国庆: 4 h less the hour's break
+        record(2, october(4), {"9:00", "18:00", "", ""}),            // Saturday of the break
+        record(3, october(6), {"9:00", "11:00", "11:00", "12:00"}),  // 中秋: work and overtime alike
+        record(4, october(9), {"9:00", "18:00", "19:00", "21:00"}),  // workday: the overtime span
+        record(5, october(10), {"8:00", "20:00", "20:00", "21:00"}), // workday: 3 h past the day and 1 h
+        record(6, october(11), {"9:00", "17:00", "", ""}),           // makeup Saturday, short of the day
+        record(7, october(12), {"10:00", "12:00", "", ""}),          // Sunday
+        record(8, october(13), {"9:00", "18:00", "18:30", "22:30"}), // workday: 4 h overtime
+        record(9, october(14), {"9点多", "18:00", "", ""}),          // cannot be read: no rates
+    };
+    const HoursReport report =
+        ComputeHours(records, october(1), october(31), {.breakMinutes = 60, .standardMinutes = 480});
+
+    struct Day {
+        int day;
+        DayKind kind;
+        RateSeconds minutes; // 150 200 300
+        bool overCap;
+    };
+    const std::vector<Day> expected = {
+        {1, DayKind::Holiday, {0, 0, 180}, false}, {4, DayKind::HolidayBreak, {0, 480, 0}, false},
+        {6, DayKind::Holiday, {0, 0, 120}, false}, {9, DayKind::Workday, {120, 0, 0}, false},
+        {10, DayKind::Workday, {240, 0, 0}, true}, {11, DayKind::MakeupWorkday, {0, 0, 0}, false},
+        {12, DayKind::Weekend, {0, 60, 0}, false}, {13, DayKind::Workday, {240, 0, 0}, true},
+        {14, DayKind::Workday, {0, 0, 0}, false},
+    };
+    ASSERT_EQ(report.days.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const DayTotal& day = report.days[i];
+        SCOPED_TRACE(expected[i].day);
+        EXPECT_EQ(day.date, october(expected[i].day));
+        EXPECT_EQ(day.kind, expected[i].kind);
+        RateSeconds minutes = day.rateSeconds;
+        for (int& value : minutes) value /= 60;
+        EXPECT_EQ(minutes, expected[i].minutes);
+        EXPECT_EQ(day.OverDayCap(), expected[i].overCap);
+        const std::vector<std::string> flags = DayFlags(day, records);
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), "加班超过3小时"), expected[i].overCap ? 1 : 0);
+    }
+    EXPECT_EQ(DayFlags(report.days.back(), records), std::vector<std::string>{"上班时间无法识别：“9点多”"});
+
+    // ISO weeks 40 (29 September to 5 October, cut to the range), 41 and 42.
+    ASSERT_EQ(report.weeks.size(), 3u);
+    EXPECT_EQ(report.weeks[0].total.rateSeconds, (RateSeconds{0, 480 * 60, 180 * 60}));
+    EXPECT_EQ(report.weeks[1].total.rateSeconds, (RateSeconds{360 * 60, 60 * 60, 120 * 60}));
+    EXPECT_EQ(report.weeks[2].total.rateSeconds, (RateSeconds{240 * 60, 0, 0}));
+    EXPECT_EQ(report.total.rateSeconds, (RateSeconds{600 * 60, 540 * 60, 300 * 60}));
+    ASSERT_EQ(report.months.size(), 1u);
+    EXPECT_EQ(report.months[0].seconds, (600 + 540 + 300) * 60);
+    EXPECT_TRUE(RangeFlags(report).empty()); // 24 h, under the monthly cap; 2025 has its arrangement
+
+    // The totals by kind carry the hours at each rate.
+    const auto rows = KindRows(report);
+    const auto row = [&rows](const char* kind) {
+        for (const auto& r : rows)
+            if (r[0] == kind) return std::vector<std::string>(r.end() - 3, r.end());
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(row("工作日"), (std::vector<std::string>{"10.00", "0.00", "0.00"}));
+    EXPECT_EQ(row("调休上班"), (std::vector<std::string>{"0.00", "0.00", "0.00"}));
+    EXPECT_EQ(row("周末"), (std::vector<std::string>{"0.00", "1.00", "0.00"}));
+    EXPECT_EQ(row("节假日休息"), (std::vector<std::string>{"0.00", "8.00", "0.00"}));
+    EXPECT_EQ(row("法定节假日"), (std::vector<std::string>{"0.00", "0.00", "5.00"}));
+}
+
+TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
+    // November 2026: workdays with 4 hours of overtime each; 36 hours exactly is not past the cap.
+    struct Case {
+        int days;
+        std::vector<std::string> flags;
+    };
+    for (const Case& c : std::vector<Case>{{9, {}}, {10, {"2026年11月加班超过36小时"}}}) {
+        std::vector<WorkRecord> records;
+        for (DateTime date = MakeDateTime(2026, 11, 2); static_cast<int>(records.size()) < c.days; date += 1)
+            if (IsWorkingDay(KindOfDate(date)))
+                records.push_back(
+                    record(static_cast<int>(records.size()) + 1, date, {"9:00", "17:00", "17:00", "21:00"}));
+        const HoursReport report =
+            ComputeHours(records, MakeDateTime(2026, 11, 1), MakeDateTime(2026, 11, 30), {.standardMinutes = 480});
+        EXPECT_EQ(RangeFlags(report), c.flags) << c.days;
+    }
+}
+
+TEST(OvertimeRatesTest, AYearWithoutAnArrangementKeepsItsStatutoryDaysAndSaysSo) {
+    // 1 January 2027 is a Friday and 元旦.
+    const std::vector<WorkRecord> records = {record(1, MakeDateTime(2027, 1, 1), {"9:00", "17:00", "", ""})};
+    const HoursReport report = ComputeHours(records, MakeDateTime(2026, 12, 1), MakeDateTime(2027, 1, 31), {});
+    ASSERT_EQ(report.days.size(), 1u);
+    EXPECT_EQ(report.days[0].kind, DayKind::Holiday);
+    EXPECT_EQ(report.days[0].rateSeconds[kRate300], 8 * 3600);
+    EXPECT_EQ(RangeFlags(report), std::vector<std::string>{"2027 年的节假日安排尚未载入"});
+}
+
+} // namespace
+} // namespace qs::reports
