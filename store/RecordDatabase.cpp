@@ -144,9 +144,24 @@ int writeLastWrite(sqlite3* db, std::int64_t stamp, const RowIdRuns& rowIds) {
 // disk quota, or a limit on the size of the user's files (ulimit -f).
 bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+// The errno of the failed file call behind an SQLite I/O error on `db`.
+// SQLite reads errno only once the error reaches the statement, and by then
+// it may be gone (a commit's failure reaches it as 0), so the record file and
+// its journal are asked too: each keeps the errno of its last failed call.
+int ioErrno(sqlite3* db) {
+    if (const int error = sqlite3_system_errno(db)) return error;
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && error) return error;
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK && journal &&
+        journal->pMethods && journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK)
+        return error;
+    return 0;
+}
+
 // The store code for an SQLite failure on `db`; `fallback` names what failed.
 // SQLite reports only ENOSPC as a full disk; a quota or a file-size limit
-// comes as a failed write and is told apart by its errno.
+// comes as an I/O error and is told apart by its errno.
 int codeFor(sqlite3* db, int rc, int fallback) {
     switch (rc & 0xFF) {
         case SQLITE_FULL:
@@ -155,7 +170,7 @@ int codeFor(sqlite3* db, int rc, int fallback) {
         case SQLITE_LOCKED:
             return err::kSharingConflict;
         case SQLITE_IOERR:
-            return db && outOfRoom(sqlite3_system_errno(db)) ? err::kDiskFull : err::kHardwareFault;
+            return db && outOfRoom(ioErrno(db)) ? err::kDiskFull : err::kHardwareFault;
         case SQLITE_PERM:
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
@@ -195,6 +210,7 @@ int codeForErrno(int error, int fallback) {
             return err::kTooManyFiles;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return err::kDiskFull;
         case EIO:
             return err::kHardwareFault;
