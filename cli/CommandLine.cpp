@@ -404,14 +404,14 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
         if (!preview.error.empty()) say(preview.error);
         return failure("文件有错误，没有导入任何记录：请改正后再导入");
     }
-    const std::vector<FieldValues> records = exchange::RecordsToAdd(preview, true);
+    const std::size_t adding = exchange::CountToAdd(preview, true);
     const std::string skipped = std::to_string(preview.sameWorkDate);
     if (parser.isSet("dry-run")) {
-        out("可以导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped +
+        out("可以导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped +
             " 条已有日期的记录（试运行，没有写入）");
         return kSucceeded;
     }
-    if (records.empty()) {
+    if (adding == 0) {
         out("没有要导入的记录（跳过 " + skipped + " 条已有日期的记录）");
         return kSucceeded;
     }
@@ -420,8 +420,8 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
     backups.connected();
     const backup::TakeResult before = backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime()));
     if (!before.outcome.ok()) say("自动备份失败：" + problemText(before.outcome));
-    if (!store.AddRecords(records)) return failure(storeFailure("导入失败，没有添加任何记录："));
-    out("已导入 " + std::to_string(records.size()) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
+    if (!exchange::AddRowsToStore(store, preview, true)) return failure(storeFailure("导入失败，没有添加任何记录："));
+    out("已导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
     std::fflush(stdout);
     store.Close();
     const backup::TakeResult after = backups.closed(backup::MomentOf(CurrentDateTime()));

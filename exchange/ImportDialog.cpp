@@ -139,15 +139,16 @@ ImportPreview ImportDialog::readPreview(Encoding encoding) {
 }
 
 void ImportDialog::importRecords() {
-    const std::vector<FieldValues> records = recordsToAdd();
-    if (records.empty()) return;
+    const bool skipSameWorkDate = ui_->跳过选择框->isChecked();
+    const std::size_t adding = CountToAdd(preview_, skipSameWorkDate);
+    if (adding == 0) return;
     if (beforeCommit_) beforeCommit_();
-    if (!store_.AddRecords(records)) {
+    if (!AddRowsToStore(store_, preview_, skipSameWorkDate)) {
         ui::OwnedMessageBox(this, FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")),
                             QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Error);
         return;
     }
-    imported_ = records.size();
+    imported_ = adding;
     accept();
 }
 

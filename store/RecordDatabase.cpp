@@ -140,8 +140,29 @@ int writeLastWrite(sqlite3* db, std::int64_t stamp, const RowIdRuns& rowIds) {
     return query.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
 }
 
-// The store code for an SQLite failure; `fallback` names what failed.
-int codeFor(int rc, int fallback) {
+// Whether a failed write was stopped by the room it may take: a full disk, a
+// disk quota, or a limit on the size of the user's files (ulimit -f).
+bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// The errno of the failed file call behind an SQLite I/O error on `db`.
+// SQLite reads errno only once the error reaches the statement, and by then
+// it may be gone (a commit's failure reaches it as 0), so the record file and
+// its journal are asked too: each keeps the errno of its last failed call.
+int ioErrno(sqlite3* db) {
+    if (const int error = sqlite3_system_errno(db)) return error;
+    int error = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && error) return error;
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK && journal &&
+        journal->pMethods && journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK)
+        return error;
+    return 0;
+}
+
+// The store code for an SQLite failure on `db`; `fallback` names what failed.
+// SQLite reports only ENOSPC as a full disk; a quota or a file-size limit
+// comes as an I/O error and is told apart by its errno.
+int codeFor(sqlite3* db, int rc, int fallback) {
     switch (rc & 0xFF) {
         case SQLITE_FULL:
             return err::kDiskFull;
@@ -149,7 +170,7 @@ int codeFor(int rc, int fallback) {
         case SQLITE_LOCKED:
             return err::kSharingConflict;
         case SQLITE_IOERR:
-            return err::kHardwareFault;
+            return db && outOfRoom(ioErrno(db)) ? err::kDiskFull : err::kHardwareFault;
         case SQLITE_PERM:
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
@@ -165,7 +186,8 @@ int runForEach(const Statement& statement, const std::vector<std::int64_t>& rowI
     for (std::int64_t rowId : rowIds) {
         Query query(statement);
         query.bind(1, rowId);
-        if (int rc = query.step(); rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+        if (int rc = query.step(); rc != SQLITE_DONE)
+            return codeFor(sqlite3_db_handle(statement.get()), rc, err::kRecordWriteFailed);
     }
     return err::kNone;
 }
@@ -188,6 +210,7 @@ int codeForErrno(int error, int fallback) {
             return err::kTooManyFiles;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return err::kDiskFull;
         case EIO:
             return err::kHardwareFault;
@@ -266,7 +289,7 @@ int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fi
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
-    if (rc != SQLITE_OK) return codeFor(rc, err::kCreateFailed);
+    if (rc != SQLITE_OK) return codeFor(db.get(), rc, err::kCreateFailed);
     const std::string marks = "PRAGMA application_id=" + std::to_string(RecordDatabase::kApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(RecordDatabase::kFormatVersion) + ";";
     SealKey key;
@@ -282,7 +305,7 @@ int writeNewFile(const std::string& path, const std::vector<FieldDefinition>& fi
     const std::int64_t stamp = timeNow();
     if (rc == SQLITE_OK) rc = writeLastWrite(db.get(), stamp, rowIds);
     if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
-    if (rc != SQLITE_OK) return codeFor(rc, err::kCreateFailed);
+    if (rc != SQLITE_OK) return codeFor(db.get(), rc, err::kCreateFailed);
     setModifiedTime(path, stamp);
     return err::kNone;
 }
@@ -368,7 +391,7 @@ int checkMarks(sqlite3* db) {
     std::int64_t applicationId = 0, version = 0;
     int rc = readPragma(db, "PRAGMA application_id", applicationId);
     if (rc == SQLITE_OK) rc = readPragma(db, "PRAGMA user_version", version);
-    if (rc != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
+    if (rc != SQLITE_OK) return codeFor(db, rc, err::kNotRecordFile);
     if (applicationId != RecordDatabase::kApplicationId || version < 1) return err::kNotRecordFile;
     if (version > RecordDatabase::kFormatVersion) return err::kVersionTooNew;
     return err::kNone;
@@ -380,10 +403,10 @@ int checkMarks(sqlite3* db) {
 // view at once: such a file is refused before anything is written to it.
 int checkStructure(sqlite3* db) {
     Statement check(db, "PRAGMA quick_check(1)");
-    if (check.prepareResult() != SQLITE_OK) return codeFor(check.prepareResult(), err::kNotRecordFile);
+    if (check.prepareResult() != SQLITE_OK) return codeFor(db, check.prepareResult(), err::kNotRecordFile);
     Query query(check);
     const int rc = query.step();
-    if (rc != SQLITE_ROW) return codeFor(rc, err::kNotRecordFile);
+    if (rc != SQLITE_ROW) return codeFor(db, rc, err::kNotRecordFile);
     return query.blob(0) == "ok" ? err::kNone : err::kNotRecordFile;
 }
 
@@ -501,13 +524,13 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DbHandle db(raw);
-    if (rc != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
+    if (rc != SQLITE_OK) return codeFor(db.get(), rc, err::kOpenFailed);
     if (int code = checkMarks(db.get())) return code;
     std::optional<LastWrite> lastWrite = readLastWrite(db.get());
     if (lastWrite && (state.journal || lastWrite->stamp != state.modified)) lastWrite.reset();
     if (!lastWrite)
         if (int code = checkStructure(db.get())) return code;
-    if ((rc = exec(db.get(), kDurability)) != SQLITE_OK) return codeFor(rc, err::kOpenFailed);
+    if ((rc = exec(db.get(), kDurability)) != SQLITE_OK) return codeFor(db.get(), rc, err::kOpenFailed);
 
     PasswordSeal seal;
     std::vector<FieldDefinition> fields;
@@ -517,7 +540,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
     if (!Sealer(key).unseal(seal.check, checkAssociated(fields, seal.iterations), nothing)) return err::kWrongPassword;
 
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), path, RecordLayout(std::move(fields)), key));
-    if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(rc, err::kNotRecordFile);
+    if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(file->db_, rc, err::kNotRecordFile);
     file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds, state.size);
     if (file->checkedWhole_) {
         if (lastWrite)
@@ -572,7 +595,7 @@ int RecordDatabase::loadRowIds() {
         rowIds_.push_back(query.integer(0));
         if (query.integer(1) != 0) staleMarks_.push_back(query.integer(0));
     }
-    return rc == SQLITE_DONE ? err::kNone : codeFor(rc, err::kNotRecordFile);
+    return rc == SQLITE_DONE ? err::kNone : codeFor(db_, rc, err::kNotRecordFile);
 }
 
 int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
@@ -652,9 +675,9 @@ const std::string* RecordDatabase::sealedPayload(std::int64_t rowId) {
 int RecordDatabase::runInTransaction(const auto& work) {
     readAhead_.clear();
     int rc = exec(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return codeFor(rc, err::kRecordWriteFailed);
+    if (rc != SQLITE_OK) return codeFor(db_, rc, err::kRecordWriteFailed);
     int code = work();
-    if (code == err::kNone && (rc = exec(db_, "COMMIT")) != SQLITE_OK) code = codeFor(rc, err::kRecordWriteFailed);
+    if (code == err::kNone && (rc = exec(db_, "COMMIT")) != SQLITE_OK) code = codeFor(db_, rc, err::kRecordWriteFailed);
     if (code != err::kNone) exec(db_, "ROLLBACK");
     return code;
 }
@@ -675,7 +698,7 @@ int RecordDatabase::writeInTransaction(const auto& work) {
         if (result == err::kNone) result = runForEach(statements_->unmark, staleMarks_);
         if (result != err::kNone || !recorded) return result;
         const int rc = writeLastWrite(db_, stamp, after);
-        return rc == SQLITE_OK ? static_cast<int>(err::kNone) : codeFor(rc, err::kRecordWriteFailed);
+        return rc == SQLITE_OK ? static_cast<int>(err::kNone) : codeFor(db_, rc, err::kRecordWriteFailed);
     });
     if (code != err::kNone) return code;
     rowIds_ = std::move(after);
@@ -685,24 +708,34 @@ int RecordDatabase::writeInTransaction(const auto& work) {
 }
 
 int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
-    if (plaintexts.empty()) return err::kNone;
+    return append(plaintexts.size(), [&](std::size_t index, std::string& plaintext) {
+        plaintext = plaintexts[index];
+        return static_cast<int>(err::kNone);
+    });
+}
+
+int RecordDatabase::append(std::size_t count,
+                           const std::function<int(std::size_t index, std::string& plaintext)>& produce) {
+    if (count == 0) return err::kNone;
+    std::string plaintext;
     int code = writeInTransaction([&](RowIdRuns& rowIds) {
         Query next(statements_->nextId);
-        if (next.step() != SQLITE_ROW) return codeFor(sqlite3_errcode(db_), err::kRecordWriteFailed);
+        if (next.step() != SQLITE_ROW) return codeFor(db_, sqlite3_errcode(db_), err::kRecordWriteFailed);
         std::int64_t rowId = next.integer(0);
-        for (const std::string& plaintext : plaintexts) {
+        for (std::size_t index = 0; index < count; ++index) {
+            if (int produced = produce(index, plaintext)) return produced;
             Query insert(statements_->insert);
             const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
             insert.bind(1, rowId).bind(2, sealed);
             int rc = insert.step();
-            if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+            if (rc != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
             rowIds.push_back(rowId++);
         }
         return static_cast<int>(err::kNone);
     });
     if (code != err::kNone) return code;
     cachedRowId_ = rowIds_.back();
-    cachedPlaintext_ = plaintexts.back();
+    cachedPlaintext_ = std::move(plaintext);
     return err::kNone;
 }
 
@@ -713,7 +746,7 @@ int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
         Query query(statements_->updatePayload);
         query.bind(1, rowId).bind(2, sealed);
         int rc = query.step();
-        if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+        if (rc != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
         return sqlite3_changes(db_) == 1 ? static_cast<int>(err::kNone) : err::kRecordWriteFailed;
     });
     if (code != err::kNone) return code;
@@ -727,7 +760,7 @@ int RecordDatabase::markDeleted(std::size_t index) {
     Query query(statements_->markDeleted);
     query.bind(1, rowId);
     int rc = query.step();
-    if (rc != SQLITE_DONE) return codeFor(rc, err::kRecordWriteFailed);
+    if (rc != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
     if (sqlite3_changes(db_) != 1) return err::kRecordWriteFailed;
     if (std::find(markedRowIds_.begin(), markedRowIds_.end(), rowId) == markedRowIds_.end())
         markedRowIds_.push_back(rowId);

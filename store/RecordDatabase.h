@@ -66,6 +66,11 @@ public:
     // Appends the records (plaintexts of recordSize() bytes) in one
     // transaction: all of them or none.
     int append(const std::vector<std::string>& plaintexts);
+    // The same for `count` records made one at a time: `produce(index,
+    // plaintext)` fills the record at `index` (0-based) when its turn comes
+    // and returns 0, or a code that ends the append with nothing added. Only
+    // one record's plaintext is held at a time.
+    int append(std::size_t count, const std::function<int(std::size_t index, std::string& plaintext)>& produce);
     int update(std::size_t index, const std::string& plaintext);
     // A mark counts only for the purge of this opening: a mark left by a
     // delete whose purge never ran or failed is cleared by the next purge,

@@ -246,12 +246,29 @@ bool RecordStore::AddBlankRecord() { return AddRecord({}); }
 bool RecordStore::AddRecord(const FieldValues& values) { return AddRecords({values}); }
 
 bool RecordStore::AddRecords(const std::vector<FieldValues>& records) {
+    return AddRecords(records.size(), [&](std::size_t index, FieldValues& values) {
+        values = records[index];
+        return true;
+    });
+}
+
+bool RecordStore::AddRecords(std::size_t count,
+                             const std::function<bool(std::size_t index, FieldValues& values)>& produce) {
     OpenFile* file = impl_->current;
     if (!file) return fail(err::kNoCurrentFile);
-    if (records.empty()) return fail(err::kNone);
-    std::vector<std::string> plaintexts;
-    if (!recordPlaintexts(file->database->layout(), records, plaintexts)) return fail(err::kKindMismatch);
-    if (int code = file->database->append(plaintexts)) return fail(code);
+    if (count == 0) return fail(err::kNone);
+    const RecordLayout& layout = file->database->layout();
+    FieldValues values;
+    std::vector<std::optional<FieldValue>> converted;
+    const int code = file->database->append(count, [&](std::size_t index, std::string& plaintext) {
+        values.clear();
+        if (!produce(index, values)) return static_cast<int>(err::kRecordWriteFailed);
+        if (!convertValues(layout, values, converted)) return static_cast<int>(err::kKindMismatch);
+        plaintext = layout.zeroRecord();
+        applyValues(layout, converted, plaintext);
+        return static_cast<int>(err::kNone);
+    });
+    if (code != err::kNone) return fail(code);
     file->position = file->count() - 1;
     return fail(err::kNone);
 }

@@ -78,6 +78,12 @@ public:
     // Appends several records in one commit: all of them or none; the last
     // becomes current. For bulk loading (imports, tests, benchmarks).
     bool AddRecords(const std::vector<FieldValues>& records);
+    // The same for `count` records made one at a time, so that a large load
+    // never holds them all: `produce(index, values)` fills the values of the
+    // record at `index` (0-based, in order) when its turn comes. False from
+    // `produce` ends the load with nothing added and -63; values of the
+    // wrong kind end it with -72.
+    bool AddRecords(std::size_t count, const std::function<bool(std::size_t index, FieldValues& values)>& produce);
     bool Modify(const FieldValues& values);
     FieldValue ReadField(const std::string& fieldName);
     bool WriteField(const std::string& fieldName, const FieldValue& value);

@@ -215,7 +215,7 @@ void importReadings(const fs::path& folder) {
             step();
             RecordStore store;
             newWorkLog(store, (fs::path(file.path).parent_path() / "committed.edb").string());
-            return adding > 0 && store.AddRecords(RecordsToAdd(preview, true));
+            return adding > 0 && AddRowsToStore(store, preview, true);
         });
         check(loaded.ok && read.ok, file.what);
         std::printf("%-40s %8.1f %9.1f %9.1f %9s %10.1f %8.2f   (baseline: the file loaded alone)\n", "", mb, loaded.ms,
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
             const LoadedFile file = LoadImportFile(csvPath);
             const ImportPreview preview = PreviewImport(file.bytes, Encoding::Utf8, ExistingWorkDays(importing));
             check(!preview.hasErrors() && preview.rows.size() == kRecords, "import preview");
-            check(importing.AddRecords(RecordsToAdd(preview, true)), "import commit");
+            check(AddRowsToStore(importing, preview, true), "import commit");
         },
         [&] {
             importing.Close();

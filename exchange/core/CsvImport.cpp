@@ -434,19 +434,34 @@ bool added(const ImportRow& row, bool skipSameWorkDate) {
     return row.state == RowState::Add || (row.state == RowState::SameWorkDate && !skipSameWorkDate);
 }
 
+void rowRecord(const ImportRow& row, FieldValues& values) {
+    values.clear();
+    values.reserve(column::Count);
+    for (int field = 0; field < column::Count; ++field) values.emplace_back(row.values[field]);
+}
+
 } // namespace
 
 std::vector<FieldValues> RecordsToAdd(const ImportPreview& preview, bool skipSameWorkDate) {
     std::vector<FieldValues> records;
     if (!preview.error.empty()) return records;
     records.reserve(CountToAdd(preview, skipSameWorkDate));
-    for (const ImportRow& row : preview.rows) {
-        if (!added(row, skipSameWorkDate)) continue;
-        FieldValues& values = records.emplace_back();
-        values.reserve(column::Count);
-        for (int field = 0; field < column::Count; ++field) values.emplace_back(row.values[field]);
-    }
+    for (const ImportRow& row : preview.rows)
+        if (added(row, skipSameWorkDate)) rowRecord(row, records.emplace_back());
     return records;
+}
+
+bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate) {
+    std::vector<const ImportRow*> rows;
+    if (preview.error.empty()) {
+        rows.reserve(CountToAdd(preview, skipSameWorkDate));
+        for (const ImportRow& row : preview.rows)
+            if (added(row, skipSameWorkDate)) rows.push_back(&row);
+    }
+    return store.AddRecords(rows.size(), [&](std::size_t index, FieldValues& values) {
+        rowRecord(*rows[index], values);
+        return true;
+    });
 }
 
 std::size_t CountToAdd(const ImportPreview& preview, bool skipSameWorkDate) {

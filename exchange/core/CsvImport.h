@@ -114,6 +114,11 @@ ImportPreview PreviewImport(std::string_view bytes, Encoding encoding, const Wor
 std::vector<FieldValues> RecordsToAdd(const ImportPreview& preview, bool skipSameWorkDate);
 // How many rows RecordsToAdd gives, without making them.
 std::size_t CountToAdd(const ImportPreview& preview, bool skipSameWorkDate);
+// Appends the rows RecordsToAdd gives to the store's current file in one
+// commit, all or none, making each record from its row only when its turn
+// comes: the import holds one record at a time, not all of them. The
+// store's code says why it failed.
+bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate);
 
 // The first `width` bytes of a GBK text, never ending in half a character.
 std::string CutGbk(std::string_view gbk, std::size_t width);

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <iostream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -316,42 +319,69 @@ bool MountSmallDisk(const std::string& folder, std::size_t bytes) {
            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
-// A commit that fails (here the disk is full) is told as an error with its
-// cause, and the dialog stays open with its preview for another try.
+// A commit that fails because the disk is full, or because the user's files
+// may not grow any more (ulimit -f), is told as an error with that cause, not
+// as a hardware fault, and the dialog stays open with its preview.
 TEST_F(DialogsTest, ImportThatCannotBeWrittenSaysWhyAndKeepsThePreview) {
     const std::string disk = folder.path("disk");
     std::filesystem::create_directory(disk);
-    if (!MountSmallDisk(disk, 256 * 1024)) GTEST_SKIP() << "no mount namespace of its own to mount a small disk in";
+    const bool mounted = MountSmallDisk(disk, 256 * 1024);
     struct Unmount {
         std::string folder;
-        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
-    } unmount{disk};
-    RecordStore full;
-    OpenNewWorkLog(full, folder, "disk/MRK.edb");
+        bool mounted;
+        ~Unmount() {
+            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+        }
+    } unmount{disk, mounted};
     const std::string csv = folder.path("many.csv");
     std::string text = kHeader;
     for (int day = 0; day < 1000; ++day) text += Row("甲", DateText(MakeDateTime(2012, 1, 1) + day));
     WriteFile(csv, text);
 
-    ImportDialog dialog(full);
-    dialog.show();
-    int before = 0;
-    dialog.setBeforeCommit([&] { ++before; });
-    dialog.loadFile(QString::fromStdString(csv));
-    ASSERT_TRUE(canImport(dialog));
-    boxes.answerNext(Answer::Ok);
-    QTest::mouseClick(Find<QPushButton>(dialog, "导入按钮"), Qt::LeftButton);
-    EXPECT_EQ(before, 1);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("导入失败，没有添加任何记录：-14磁盘空间不够"));
-    EXPECT_EQ(boxes.last().title, QStringLiteral("错误"));
-    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(dialog.imported(), 0u);
-    EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 1000);
-    EXPECT_TRUE(canImport(dialog));
-    EXPECT_EQ(full.RecordCount(), 0);
-    full.Close();
+    const struct {
+        const char* what;
+        const char* file;
+        bool limitFileSize;
+    } cases[] = {{"a full disk", "disk/MRK.edb", false}, {"a file-size limit", "limited.edb", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.limitFileSize && !mounted) {
+            std::cout << "no mount namespace of its own to mount a small disk in: the full disk is left out\n";
+            continue;
+        }
+        RecordStore full;
+        OpenNewWorkLog(full, folder, c.file);
+        ImportDialog dialog(full);
+        dialog.show();
+        int before = 0;
+        dialog.setBeforeCommit([&] { ++before; });
+        dialog.loadFile(QString::fromStdString(csv));
+        ASSERT_TRUE(canImport(dialog));
+        boxes.answerNext(Answer::Ok);
+        // The limit holds for the commit alone: the file may not grow at all.
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit unlimited{};
+        ::getrlimit(RLIMIT_FSIZE, &unlimited);
+        if (c.limitFileSize) {
+            const rlimit limited{static_cast<rlim_t>(std::filesystem::file_size(folder.path(c.file))),
+                                 unlimited.rlim_max};
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        QTest::mouseClick(Find<QPushButton>(dialog, "导入按钮"), Qt::LeftButton);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        ::signal(SIGXFSZ, previous);
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("导入失败，没有添加任何记录：-14磁盘空间不够"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("错误"));
+        EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(dialog.imported(), 0u);
+        EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 1000);
+        EXPECT_TRUE(canImport(dialog));
+        EXPECT_EQ(full.RecordCount(), 0);
+        full.Close();
+    }
 }
 
 } // namespace

@@ -146,6 +146,16 @@ const std::vector<Write>& writes() {
          [](Contents& c) {
              for (int count = 2001; count <= 2300; ++count) c.counts.push_back(count), c.deleted.push_back(false);
          }},
+        {"add many, made one at a time",
+         [](RecordStore& s) {
+             return s.AddRecords(300, [](std::size_t index, FieldValues& values) {
+                 values = SampleRecord(4001 + static_cast<int>(index));
+                 return true;
+             });
+         },
+         [](Contents& c) {
+             for (int count = 4001; count <= 4300; ++count) c.counts.push_back(count), c.deleted.push_back(false);
+         }},
         {"modify", [](RecordStore& s) { return s.GoTo(3) && s.Modify(SampleRecord(3003)); },
          [](Contents& c) { c.counts[2] = 3003; }},
         {"purge", [](RecordStore& s) { return s.PurgeDeleted(); },
@@ -215,11 +225,11 @@ void writeUnderSizeLimit(const Write& write, SizeLimit sizeLimit, std::set<std::
 
     const bool done = outcome == "done";
     const Contents& expected = done ? after : before;
-    // A limit met by a short write is a full disk (-14); one met by a write
-    // that fails outright looks to SQLite like a write fault (-11).
-    const std::set<std::string> failures = write.what == std::string("password")
-                                               ? std::set<std::string>{"failed -79"}
-                                               : std::set<std::string>{"failed -14", "failed -11"};
+    // A limit met by a short write and one met by a write that fails
+    // outright (EFBIG, which SQLite reports as a write fault) are both a
+    // full disk, never a hardware fault.
+    const std::set<std::string> failures = write.what == std::string("password") ? std::set<std::string>{"failed -79"}
+                                                                                 : std::set<std::string>{"failed -14"};
     EXPECT_TRUE(done || failures.count(outcome)) << outcome;
     // The store that failed still reads what the file holds ...
     const bool readsNothingMore = !sizeLimit.inPlaceWritesWork() && inSession.rfind("unreadable", 0) == 0;

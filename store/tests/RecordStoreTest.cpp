@@ -219,6 +219,59 @@ TEST_F(RecordStoreTest, AKindMismatchAnywhereWritesNothing) {
     EXPECT_EQ(store.RecordCount(), 1);
 }
 
+// Records made one at a time: each is asked for in order and lands in that
+// order; a producer that gives up, or values of the wrong kind at any record,
+// leave the file as it was.
+TEST_F(RecordStoreTest, RecordsMadeOneAtATimeAreAddedAllOrNone) {
+    openSample(1);
+    std::vector<std::size_t> asked;
+    const auto sample = [&](std::size_t index, FieldValues& values) {
+        asked.push_back(index);
+        values = SampleRecord(static_cast<int>(index) + 2);
+        return true;
+    };
+    ASSERT_TRUE(store.AddRecords(3, sample));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(store.RecordCount(), 4);
+    EXPECT_EQ(store.RecordNumber(), 4);
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(store.GoTo(n));
+        EXPECT_EQ(nameOfCurrent(), "record " + std::to_string(n));
+    }
+    EXPECT_TRUE(store.AddRecords(0, sample));
+    EXPECT_EQ(store.RecordCount(), 4);
+
+    const struct {
+        const char* what;
+        std::function<bool(std::size_t, FieldValues&)> produce;
+        int code;
+    } failing[] = {
+        {"the producer gives up at the last record",
+         [](std::size_t index, FieldValues& values) {
+             values = SampleRecord(10);
+             return index < 2;
+         },
+         -63},
+        {"the second record has a text where a number goes",
+         [](std::size_t index, FieldValues& values) {
+             values = index == 1 ? FieldValues{Text("x"), Date(1.0), Text("not a number")} : SampleRecord(10);
+             return true;
+         },
+         -72},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(store.AddRecords(3, c.produce));
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_EQ(store.RecordCount(), 4);
+        ASSERT_TRUE(store.GoLast());
+        EXPECT_EQ(nameOfCurrent(), "record 4");
+    }
+    store.Close();
+    ASSERT_TRUE(store.Open(folder.path("a.edb"), "a"));
+    EXPECT_EQ(store.RecordCount(), 4);
+}
+
 TEST_F(RecordStoreTest, TextsAreCutOrPaddedToTheirWidthInBytes) {
     const struct {
         std::string written;

@@ -213,6 +213,40 @@ TEST(CsvImport, RowsOnAWorkDateThatHasARecordAreMarkedAndAddedOnlyOnRequest) {
     EXPECT_EQ(RecordsToAdd(preview, false).size(), 2u);
 }
 
+// The commit appends, in file order, exactly the rows the preview says it
+// adds; a file with errors adds none.
+TEST(CsvImport, TheCommitAppendsTheRowsThePreviewAdds) {
+    const WorkDays existing{static_cast<std::int64_t>(MakeDateTime(2010, 5, 24))};
+    const ImportPreview preview =
+        Preview(kHeader + Row("2010-05-26") + Row("2010-05-24") + Row("2010-05-25"), existing);
+    const struct {
+        bool skipSameWorkDate;
+        std::vector<DateTime> workDates;
+    } cases[] = {
+        {true, {MakeDateTime(2010, 5, 26), MakeDateTime(2010, 5, 25)}},
+        {false, {MakeDateTime(2010, 5, 26), MakeDateTime(2010, 5, 24), MakeDateTime(2010, 5, 25)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skipSameWorkDate ? "skipping" : "not skipping");
+        ScratchFolder folder;
+        RecordStore store;
+        OpenNewWorkLog(store, folder);
+        ASSERT_TRUE(AddRowsToStore(store, preview, c.skipSameWorkDate)) << LastErrorCode();
+        std::vector<DateTime> workDates;
+        for (const WorkLogValues& record : ReadRecords(store))
+            workDates.push_back(record[worklog::field::WorkDate].dateTime);
+        EXPECT_EQ(workDates, c.workDates);
+    }
+
+    ScratchFolder folder;
+    RecordStore store;
+    OpenNewWorkLog(store, folder);
+    const ImportPreview broken = Preview(kHeader + Row() + "王\"小明,青松\r\n" + Row());
+    ASSERT_FALSE(broken.error.empty());
+    AddRowsToStore(store, broken, false);
+    EXPECT_EQ(store.RecordCount(), 0);
+}
+
 TEST(CsvImport, WithoutHeaderEveryLineIsARecord) {
     const ImportPreview preview = Preview(Row() + Row("2010-05-25"));
     EXPECT_EQ(preview.rows.size(), 2u);

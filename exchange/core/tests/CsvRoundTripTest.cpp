@@ -77,7 +77,7 @@ protected:
         const ImportPreview preview = PreviewImport(bytes, encoding, ExistingWorkDays(store));
         EXPECT_FALSE(preview.hasErrors()) << preview.error;
         EXPECT_TRUE(preview.problems.empty()) << preview.problems.front().text;
-        EXPECT_TRUE(store.AddRecords(RecordsToAdd(preview, true))) << LastErrorCode();
+        EXPECT_TRUE(AddRowsToStore(store, preview, true)) << LastErrorCode();
         return ReadRecords(store);
     }
 
