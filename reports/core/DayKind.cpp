@@ -18,22 +18,6 @@ const calendar::WorkingCalendar& workingCalendar() {
 
 calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
-DayKind fromCalendar(calendar::DayKind kind) {
-    switch (kind) {
-        case calendar::DayKind::Workday:
-            return DayKind::Workday;
-        case calendar::DayKind::Weekend:
-            return DayKind::Weekend;
-        case calendar::DayKind::Holiday:
-            return DayKind::Holiday;
-        case calendar::DayKind::HolidayBreak:
-            return DayKind::HolidayBreak;
-        case calendar::DayKind::MakeupWorkday:
-            return DayKind::MakeupWorkday;
-    }
-    return DayKind::Workday;
-}
-
 } // namespace
 
 // The kinds of a whole year are worked out at its first date asked for and
@@ -48,14 +32,12 @@ DayKind KindOfDate(DateTime date) {
         const int last = calendar::DayNumber(calendar::MakeDate(year, 12, 31));
         kinds.reserve(static_cast<std::size_t>(last - first + 1));
         for (int day = first; day <= last; ++day)
-            kinds.push_back(fromCalendar(workingCalendar().KindOf(calendar::DateOfDayNumber(day))));
+            kinds.push_back(workingCalendar().KindOf(calendar::DateOfDayNumber(day)));
         found = years.emplace(year, std::move(kinds)).first;
     }
     const auto offset = static_cast<long>(std::floor(date) - std::floor(MakeDateTime(year, 1, 1)));
     return found->second[static_cast<std::size_t>(offset)];
 }
-
-bool IsWorkingDay(DayKind kind) { return kind == DayKind::Workday || kind == DayKind::MakeupWorkday; }
 
 const char* DayKindName(DayKind kind) {
     switch (kind) {
@@ -69,22 +51,6 @@ const char* DayKindName(DayKind kind) {
             return "节假日休息";
         case DayKind::MakeupWorkday:
             return "调休上班";
-    }
-    return "";
-}
-
-std::string_view DayKindMachineName(DayKind kind) {
-    switch (kind) {
-        case DayKind::Workday:
-            return "workday";
-        case DayKind::Weekend:
-            return "weekend";
-        case DayKind::Holiday:
-            return "holiday";
-        case DayKind::HolidayBreak:
-            return "holiday_break";
-        case DayKind::MakeupWorkday:
-            return "makeup_workday";
     }
     return "";
 }

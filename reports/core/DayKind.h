@@ -8,25 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/core/DayKind.h"
 #include "store/DateTime.h"
 
 namespace qs::reports {
 
-enum class DayKind { Workday, Weekend, Holiday, HolidayBreak, MakeupWorkday };
-
-inline constexpr DayKind kAllDayKinds[] = {DayKind::Workday, DayKind::Weekend, DayKind::Holiday, DayKind::HolidayBreak,
-                                           DayKind::MakeupWorkday};
+// The working calendar's kinds, its machine names and its working days.
+using calendar::DayKind;
+using calendar::IsWorkingDay;
+using calendar::kAllDayKinds;
 
 DayKind KindOfDate(DateTime date);
-
-// Workday and makeup workday.
-bool IsWorkingDay(DayKind kind);
 
 // "工作日", "周末", "法定节假日", "节假日休息", "调休上班".
 const char* DayKindName(DayKind kind);
 
 // "workday", "weekend", "holiday", "holiday_break", "makeup_workday".
-std::string_view DayKindMachineName(DayKind kind);
+inline std::string_view DayKindMachineName(DayKind kind) { return calendar::MachineName(kind); }
 
 // "周一" … "周日".
 std::string WeekdayText(DateTime date);
