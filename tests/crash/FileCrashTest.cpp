@@ -261,26 +261,10 @@ TEST_P(FileCrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
     Disk disk(starting.string());
     Tally tally;
     tally.runs = 1;
-    std::set<std::string> seen;
     const std::string cut = scratch.path("cut");
-    for (std::size_t done = 0; done <= events.size(); ++done) {
-        if (done > 0) disk.apply(events[done - 1]);
-        const bool acknowledged = done == events.size();
-        const std::vector<std::size_t> unsynced = disk.unsyncedFiles();
-        ASSERT_LE(unsynced.size(), 6u);
-        for (unsigned keep = 0; keep < (1u << unsynced.size()); ++keep) {
-            std::set<std::size_t> kept;
-            for (std::size_t i = 0; i < unsynced.size(); ++i)
-                if (keep & (1u << i)) kept.insert(unsynced[i]);
-            for (const bool keepEntries : {false, true}) {
-                const std::string state = disk.materialize(cut, kept, keepEntries);
-                if (!seen.insert(std::to_string(acknowledged) + state).second) continue;
-                tally.count(writer.inspect(cut), acknowledged,
-                            "cut after call " + std::to_string(done) + " of " + std::to_string(events.size()) +
-                                (keepEntries ? ", unsynced entries kept" : ", unsynced entries dropped"));
-            }
-        }
-    }
+    ASSERT_TRUE(ForEachPowerCutState(disk, events, cut, [&](bool acknowledged, const std::string& where) {
+        tally.count(writer.inspect(cut), acknowledged, where);
+    })) << "a call left more than six files unsynced";
     report("power cut", tally);
 }
 

@@ -166,4 +166,29 @@ std::string Disk::materialize(const std::string& folder, const std::set<std::siz
     return state;
 }
 
+bool ForEachPowerCutState(Disk& disk, const std::vector<Event>& events, const std::string& cut,
+                          const std::function<void(bool acknowledged, const std::string& where)>& visit) {
+    std::set<std::string> seen;
+    for (std::size_t done = 0; done <= events.size(); ++done) {
+        if (done > 0) disk.apply(events[done - 1]);
+        const bool acknowledged = done == events.size();
+        const std::vector<std::size_t> unsynced = disk.unsyncedFiles();
+        if (unsynced.size() > 6) return false;
+        for (unsigned keep = 0; keep < (1u << unsynced.size()); ++keep) {
+            std::set<std::size_t> kept;
+            for (std::size_t i = 0; i < unsynced.size(); ++i)
+                if (keep & (1u << i)) kept.insert(unsynced[i]);
+            for (const bool keepEntries : {false, true}) {
+                const std::string state = disk.materialize(cut, kept, keepEntries);
+                if (!seen.insert(std::to_string(acknowledged) + state).second) continue;
+                visit(acknowledged, "cut after call " + std::to_string(done) + " of " + std::to_string(events.size()) +
+                                        ", " + std::to_string(kept.size()) + " of " + std::to_string(unsynced.size()) +
+                                        " files keep their unsynced bytes" +
+                                        (keepEntries ? ", unsynced entries kept" : ", unsynced entries dropped"));
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace qs::crash

@@ -3,6 +3,7 @@
 // file trace (FileTraceShim), reading the trace back, and the disk a power
 // cut may leave after any prefix of it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -64,5 +65,14 @@ private:
 
     std::vector<Node> nodes_;
 };
+
+// Every state a power cut may leave after each traced call in turn: each
+// file's unsynced bytes kept or dropped on its own (a write touches few
+// files), with the folders' unsynced entries kept or dropped. Each distinct
+// state is laid out in `cut` once and `visit` runs on it, told whether the
+// whole write had returned and where the cut fell. False when a call leaves
+// more than six files unsynced: too many states to try.
+bool ForEachPowerCutState(Disk& disk, const std::vector<Event>& events, const std::string& cut,
+                          const std::function<void(bool acknowledged, const std::string& where)>& visit);
 
 } // namespace qs::crash
