@@ -1,0 +1,93 @@
+#pragma once
+// The calendar book: the third record file beside the work-log and user
+// files (CAL.edb), sealed with the same access password and written through
+// the same record store. It holds what the user adds to the working
+// calendar: leave marks (调休, 年假, 病假, 事假, other leave), the kinds of
+// dates marked by hand, and the holiday arrangements imported after the
+// program was built. The work-log file is never touched.
+//
+// The book keeps its own RecordStore, so opening it never moves the shared
+// record cursor of the windows. Every change is durable before it returns;
+// a change that fails leaves both the file and the book as they were.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/core/Arrangement.h"
+#include "calendar/core/CivilDate.h"
+#include "calendar/core/DayKind.h"
+#include "calendar/core/WorkingCalendar.h"
+
+namespace qs {
+class RecordStore;
+}
+
+namespace qs::calendar {
+
+enum class LeaveKind { InLieu, Annual, Sick, Personal, Other };
+
+inline constexpr LeaveKind kAllLeaveKinds[] = {LeaveKind::InLieu, LeaveKind::Annual, LeaveKind::Sick,
+                                               LeaveKind::Personal, LeaveKind::Other};
+
+// "调休", "年假", "病假", "事假", "其他假".
+std::string_view LeaveName(LeaveKind kind);
+std::optional<LeaveKind> LeaveKindFromName(std::string_view name);
+// "in_lieu", "annual", "sick", "personal", "other": the command line's names.
+std::string_view LeaveMachineName(LeaveKind kind);
+
+struct LeaveMark {
+    Date date;
+    LeaveKind kind = LeaveKind::InLieu;
+    int minutes = 0; // 0: a whole standard day
+    std::string note;
+
+    bool operator==(const LeaveMark&) const = default;
+};
+
+// ProgramDirectory()/CAL.edb, worked out afresh on every call.
+std::string CalendarBookPath();
+
+class CalendarBook {
+public:
+    CalendarBook();
+    ~CalendarBook();
+    CalendarBook(const CalendarBook&) = delete;
+    CalendarBook& operator=(const CalendarBook&) = delete;
+
+    // Opens the book at `path` (CalendarBookPath() by default) and reads it
+    // whole, making an empty one first when there is none. False with the
+    // store's code in lastError() when it cannot be opened or read.
+    bool Open(const std::string& path = CalendarBookPath());
+    void Close();
+    bool IsOpen() const;
+    int lastError() const { return lastError_; }
+
+    // One mark per date; in date order.
+    const std::map<Date, LeaveMark>& leaveMarks() const { return leave_; }
+    const std::map<Date, DayKind>& handKinds() const { return handKinds_; }
+    // The imported arrangements, merged (a later import replaces the years it covers).
+    const Arrangement& imported() const { return imported_; }
+
+    // Each replaces what the date had.
+    bool SetLeave(const LeaveMark& mark);
+    bool ClearLeave(Date date);
+    bool SetHandKind(Date date, DayKind kind);
+    bool ClearHandKind(Date date);
+    // Keeps the years `arrangement` covers, replacing those years of earlier imports.
+    bool ImportArrangement(const Arrangement& arrangement);
+
+    // The packaged arrangement, then the imported ones, then the hand marks.
+    WorkingCalendar MakeCalendar() const;
+
+private:
+    std::unique_ptr<RecordStore> store_;
+    std::map<Date, LeaveMark> leave_;
+    std::map<Date, DayKind> handKinds_;
+    Arrangement imported_;
+    int lastError_ = 0;
+};
+
+} // namespace qs::calendar
