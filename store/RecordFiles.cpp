@@ -78,6 +78,7 @@ void SetProgramDirectory(std::string directory) {
 
 std::string WorkLogFilePath() { return inProgramDirectory("MRK.edb"); }
 std::string UserFilePath() { return inProgramDirectory("DLK.edb"); }
+std::string CalendarBookPath() { return inProgramDirectory("CAL.edb"); }
 
 std::vector<FieldDefinition> WorkLogFields() { return definitions(worklog::kFields); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The program's two record files: the work-log file MRK.edb (alias "mrk")
+// The program's record files: the work-log file MRK.edb (alias "mrk")
 // and the user file DLK.edb (alias "DLK"), both beside the executable and
 // both protected by the access password. Field names and aliases are GBK.
 #include <string>
@@ -16,6 +16,9 @@ void SetProgramDirectory(std::string directory);
 // Worked out afresh from ProgramDirectory() on every call.
 std::string WorkLogFilePath();
 std::string UserFilePath();
+// The calendar book (calendar/core/CalendarBook.h): leave marks, hand-marked
+// days and imported holiday arrangements.
+std::string CalendarBookPath();
 
 extern const char* const kWorkLogAlias; // "mrk"
 extern const char* const kUserAlias;    // "DLK"

@@ -20,10 +20,11 @@
 #include "calendar/core/CivilDate.h"
 #include "calendar/core/DayKind.h"
 #include "calendar/core/WorkingCalendar.h"
+#include "store/RecordFiles.h"
 
 namespace qs {
 class RecordStore;
-}
+} // namespace qs
 
 namespace qs::calendar {
 
@@ -47,9 +48,6 @@ struct LeaveMark {
     bool operator==(const LeaveMark&) const = default;
 };
 
-// ProgramDirectory()/CAL.edb, worked out afresh on every call.
-std::string CalendarBookPath();
-
 class CalendarBook {
 public:
     CalendarBook();
@@ -60,7 +58,7 @@ public:
     // Opens the book at `path` (CalendarBookPath() by default) and reads it
     // whole, making an empty one first when there is none. False with the
     // store's code in lastError() when it cannot be opened or read.
-    bool Open(const std::string& path = CalendarBookPath());
+    bool Open(const std::string& path = qs::CalendarBookPath());
     void Close();
     bool IsOpen() const;
     int lastError() const { return lastError_; }
