@@ -32,6 +32,10 @@ KNOWN = ('systemTrayWindowChanged',)
 FRAME_LEFT, FRAME_TOP = 3, 30
 CLOSE_BUTTON = (26, 6, 18, 18)  # from the surface's right edge: x back, y, width, height
 MAIN_SIZE = (612, 492)          # 606x459 inside the frame
+ACCOUNT_SIZE = (301, 159)       # 295x126 inside the frame
+SPLASH_SIZE = (328, 176)
+# The windows that are not message boxes, by their sizes on Wayland.
+WINDOW_SIZES = (SPLASH_SIZE, LOGIN_SIZE, ACCOUNT_SIZE, MAIN_SIZE, LIST_SIZE, DETAIL_SIZE)
 SETTLE = 0.4
 OUTSIDE = (1020, 765)  # a point of the X server outside the compositor's window
 PERSON = {'姓名编辑框': 'Wang', '公司名称编辑框': 'Qingsong Works', '公司地址编辑框': '8 Qingsong Road'}
@@ -60,7 +64,6 @@ class Compositor:
     screen, and input sent to that window goes to the focused client."""
 
     name = ''
-    x_window_search = ()   # xdotool search arguments that find its X window
 
     def __init__(self, desktop):
         self.desktop = desktop
@@ -69,16 +72,20 @@ class Compositor:
     def wait_ready(self):
         socket = os.path.join(self.desktop.env['XDG_RUNTIME_DIR'], SOCKET)
         self.desktop._wait(lambda: os.path.exists(socket), 30, 'the compositor ' + self.name)
-        found = self.desktop._wait(lambda: self.desktop.xdotool('search', '--onlyvisible',
-                                                                *self.x_window_search, check=False).split(),
-                                   30, "the compositor's window")
-        self.x_window = int(found[0])
+        self.x_window = self.desktop._wait(self.find_x_window, 30, "the compositor's window")
         time.sleep(1.0)
         self.desktop.activate(self.x_window)
         info = subprocess.run(['xwininfo', '-id', str(self.x_window)], env=self.desktop.env, capture_output=True,
                               text=True).stdout
         values = dict(line.strip().split(':', 1) for line in info.splitlines() if ':' in line)
         self.origin = int(values['Absolute upper-left X']), int(values['Absolute upper-left Y'])
+
+    def find_x_window(self):
+        """The compositor's window on the X server, once it is there."""
+        clients = subprocess.run(['xprop', '-root', '_NET_CLIENT_LIST'], env=self.desktop.env,
+                                 capture_output=True, text=True).stdout
+        found = re.findall(r'0x[0-9a-f]+', clients)
+        return int(found[0], 16) if len(found) == 1 else None
 
     def windows(self):
         raise NotImplementedError
@@ -90,7 +97,6 @@ class Compositor:
 
 class Weston(Compositor):
     name = 'weston'
-    x_window_search = ('--class', 'weston')
 
     def start(self):
         config = os.path.join(self.desktop.tmp, 'weston.ini')
@@ -133,6 +139,7 @@ class Native:
         self.desktop = desktop
         self.compositor = compositor
         self.shown = []   # every window waited for, for the report
+        self.started = time.monotonic()
 
     def start(self, label):
         return self.desktop.start(label=label, environment={'QT_QPA_PLATFORM': 'wayland',
@@ -165,6 +172,7 @@ class Native:
             raise Failure('%s; the compositor has: %s' % (failure, self.compositor.windows()))
         self.inside(window)
         self.shown.append(window)
+        print('%6.1f s  %s' % (time.monotonic() - self.started, window), flush=True)
         return window
 
     def matches(self, window, title, size):
@@ -173,7 +181,26 @@ class Native:
         if self.compositor.titled():
             return window.title is not None and (window.title == title or
                                                  title.endswith('*') and window.title.startswith(title[:-1]))
+        if size is None and window.size in WINDOW_SIZES:
+            return False  # a box is waited for without a size
         return window.key not in [w.key for w in self.shown] and window.width > 1
+
+    def wait_moved(self, window, timeout=10):
+        """The same window once it has moved and come to rest."""
+        last = [None]
+
+        def moved():
+            now = next((w for w in self.compositor.windows() if w.key == window.key), None)
+            if now is None or (now.x, now.y) == (window.x, window.y):
+                return None
+            same = last[0] is not None and (now.x, now.y, now.size) == (last[0].x, last[0].y, last[0].size)
+            last[0] = now
+            if not same:
+                time.sleep(SETTLE)
+            return now if same else None
+        window = self.desktop._wait(moved, timeout, '%s to move' % (window,))
+        self.inside(window)
+        return window
 
     def inside(self, window):
         if window.x < 0 or window.y < 0 or window.x + window.width > OUTPUT[0] or \
@@ -186,10 +213,8 @@ class Native:
             self.inside(window)
 
     def wait_gone(self, window, timeout=10):
-        """Until the window is gone. (The compositor may give a later window
-        the same key, but hardly at the same place with the same title.)"""
-        if not self.compositor.titled():
-            return
+        """Until the window is gone. (weston may give a later window the
+        same key, but hardly at the same place with the same title.)"""
         same = lambda w: (w.key, w.title, w.x, w.y, w.size) == (window.key, window.title, window.x, window.y,
                                                                   window.size)
         self.desktop._wait(lambda: not any(same(w) for w in self.compositor.windows()), timeout,
@@ -218,7 +243,14 @@ class Native:
                        then=('key', '--delay', 30, 'ctrl+a', 'BackSpace', 'type', '--delay', 20, '--args', 1, text))
 
     def shot(self, label):
-        return self.desktop.shot('%s-%s' % (self.compositor.name, label))
+        """A screenshot, quickly compressed (mutter's shaded background
+        takes seconds at the usual level)."""
+        self.desktop.shots += 1
+        path = os.path.join(self.desktop.artefacts, '%02d-%s-%s.png' % (
+            self.desktop.shots, self.compositor.name, re.sub(r'[/\\ ]', '_', label)))
+        subprocess.run(['import', '-window', 'root', '-define', 'png:compression-level=1', path],
+                       env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
 
     def expect_title_bar(self, window, picture):
         """The toolkit's frame is drawn: its close button shows dark strokes
@@ -270,7 +302,7 @@ def drag_list(native, window):
     native.desktop.input(*native.pointer_to(window, 300, 8), 'mousedown', 1, 'sleep', 0.1,
                          'mousemove', start[0] + 20, start[1] + 10, 'sleep', 0.1,
                          'mousemove', start[0] + 60, start[1] + 40, 'sleep', 0.1, 'mouseup', 1)
-    moved = native.wait(LIST, LIST_SIZE)
+    moved = native.wait_moved(window)
     if (moved.x - window.x, moved.y - window.y) != (60, 40):
         raise Failure('on %s the list was dragged from %s to %s, not by 60, 40' % (
             native.compositor.name, window, moved))
@@ -284,7 +316,7 @@ def smoke(desktop, compositor, label='native', drag=True):
     program = native.start(label)
     native.answer_box('错误')
     native.answer_box('错误')
-    account = native.wait('用户密码设置')
+    account = native.wait('用户密码设置', ACCOUNT_SIZE)
     native.shot('account-window')
     desktop.key('Escape')
     native.wait_gone(account)
