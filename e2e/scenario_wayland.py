@@ -94,6 +94,11 @@ class Compositor:
         """Whether the compositor names its windows (else `Window.title` is None)."""
         return True
 
+    def parents(self):
+        """{window key: key of its transient parent}, or None where the
+        compositor does not tell."""
+        return None
+
 
 class Weston(Compositor):
     name = 'weston'
@@ -266,10 +271,23 @@ class Native:
             raise Failure('on %s the window %s has no title bar (no close button in its top strip)' %
                           (self.compositor.name, window))
 
+    def expect_parent(self, window, parent=None):
+        """The window has a transient parent (the given one, if any): the
+        compositor keeps it above that window and may centre it there."""
+        parents = self.compositor.parents()
+        if parents is None:
+            return
+        if window.key not in parents:
+            raise Failure('on %s the window %s has no transient parent' % (self.compositor.name, window))
+        if parent is not None and parents[window.key] != parent.key:
+            raise Failure('on %s the window %s has the transient parent %s, not %s' % (
+                self.compositor.name, window, parents[window.key], parent))
+
     def answer_box(self, title, key='Return'):
         """A message box: placed inside the screen, named, with its title
-        bar; answered by a key."""
+        bar and a transient parent; answered by a key."""
         box = self.wait(title)
+        self.expect_parent(box)
         self.desktop.activate(self.compositor.x_window)
         self.expect_title_bar(box, self.shot('box-' + title))
         self.desktop.key(key)
@@ -349,6 +367,7 @@ def smoke(desktop, compositor, label='native', drag=True):
     native.click(window, *list_row(1))
     native.click(window, *list_row(1), repeat=2)
     detail = native.wait(LIST, DETAIL_SIZE)
+    native.expect_parent(detail, window)
     native.all_inside()
     native.shot('detail')
     native.click(detail, *DETAIL['工作备注编辑框'])

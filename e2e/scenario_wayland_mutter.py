@@ -42,8 +42,14 @@ class Mutter(Compositor):
     UNMANAGING = re.compile(r'VERBOSE: Unmanaging (W\d+)$')
     CURRENT = re.compile(r'GEOMETRY: info->current is (-?\d+),(-?\d+) \+(\d+),(\d+) after ')
 
+    TRANSIENT = re.compile(r'STACK: Constraining (W\d+) above (W\d+) due to transiency$')
+
     def titled(self):
         return False
+
+    def parents(self):
+        with open(self.log, encoding='utf-8', errors='replace') as log:
+            return dict(found.groups() for found in map(self.TRANSIENT.search, log) if found)
 
     def windows(self):
         """Every window mutter has placed and not let go of yet, in the
