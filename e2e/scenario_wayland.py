@@ -258,18 +258,19 @@ class Native:
         return path
 
     def expect_title_bar(self, window, picture):
-        """The toolkit's frame is drawn: its close button shows dark strokes
-        in the strip above the window's own area."""
+        """The toolkit's frame is drawn: its close button shows strokes in
+        the strip above the window's own area (dark on an active window,
+        grey on an inactive one), where a box without a frame has its plain
+        background."""
         back, top, width, height = CLOSE_BUTTON
         left = self.compositor.origin[0] + window.x + window.width - back
         upper = self.compositor.origin[1] + window.y + top
-        darkest = subprocess.run(['convert', picture, '-crop', '%dx%d+%d+%d' % (width, height, left, upper),
-                                  '+repage', '-colorspace', 'gray', '-format', '%[fx:int(255*minima)]', 'info:'],
-                                 capture_output=True, text=True, env=self.desktop.env).stdout
-        darkest = int(darkest) if darkest.strip().isdigit() else 255
-        if darkest > 100:
-            raise Failure('on %s the window %s has no title bar (no close button in its top strip)' %
-                          (self.compositor.name, window))
+        contrast = subprocess.run(['convert', picture, '-crop', '%dx%d+%d+%d' % (width, height, left, upper),
+                                   '+repage', '-colorspace', 'gray', '-format', '%[fx:int(255*(maxima-minima))]',
+                                   'info:'], capture_output=True, text=True, env=self.desktop.env).stdout
+        if not contrast.strip().isdigit() or int(contrast) < 25:
+            raise Failure('on %s the window %s has no title bar (no close button in its top strip: contrast %s)' %
+                          (self.compositor.name, window, contrast.strip()))
 
     def expect_parent(self, window, parent=None):
         """The window has a transient parent (the given one, if any): the
