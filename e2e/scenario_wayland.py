@@ -316,15 +316,18 @@ def expect_quiet(desktop, label, compositor):
 
 
 def drag_list(native, window):
-    """The list is dragged by its background: the compositor moves it."""
+    """The list is dragged by its background, towards the middle of the
+    screen: the compositor moves it."""
+    dx = 60 if window.x + window.width / 2 < OUTPUT[0] / 2 else -60
+    dy = 40 if window.y + window.height / 2 < OUTPUT[1] / 2 else -40
     start = native.point(window, 300, 8)
     native.desktop.input(*native.pointer_to(window, 300, 8), 'mousedown', 1, 'sleep', 0.1,
-                         'mousemove', start[0] + 20, start[1] + 10, 'sleep', 0.1,
-                         'mousemove', start[0] + 60, start[1] + 40, 'sleep', 0.1, 'mouseup', 1)
+                         'mousemove', start[0] + dx // 3, start[1] + dy // 3, 'sleep', 0.1,
+                         'mousemove', start[0] + dx, start[1] + dy, 'sleep', 0.1, 'mouseup', 1)
     moved = native.wait_moved(window)
-    if (moved.x - window.x, moved.y - window.y) != (60, 40):
-        raise Failure('on %s the list was dragged from %s to %s, not by 60, 40' % (
-            native.compositor.name, window, moved))
+    if (moved.x - window.x, moved.y - window.y) != (dx, dy):
+        raise Failure('on %s the list was dragged from %s to %s, not by %d, %d' % (
+            native.compositor.name, window, moved, dx, dy))
     return moved
 
 
