@@ -14,8 +14,8 @@
 #include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramEnd.h"
-#include "ui/WindowTemplate.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowTemplate.h"
 #include "views/ListWindow.h"
 
 namespace {
