@@ -4,10 +4,11 @@ Asked for native Wayland (QT_QPA_PLATFORM=wayland), the program goes through
 a first start, logs in, connects, records a day, opens the list and the
 detail window, and ends through the exit question. The compositor places
 every window itself, so where each one is comes from the compositor (its
-scene graph); every window must lie whole inside the screen, message boxes
-must keep their titles and title bars, the list is dragged by the compositor,
-and the program prints no warning on the way (the effects would print one
-per step). With no platform asked for while a Wayland display is there, it
+scene graph, and its log of the program's requests for the transient
+parents); every window must lie whole inside the screen, message boxes must
+keep their titles and title bars and, like the detail window, have a
+transient parent, the list is dragged by the compositor, and the program
+prints no warning on the way (the effects would print one per step). With no platform asked for while a Wayland display is there, it
 runs on the X server (XWayland on a real desktop): its login window is an X
 window.
 
@@ -116,6 +117,11 @@ class Weston(Compositor):
                                   env=self.desktop.env, stdout=log, stderr=log)
         self.desktop.processes.append(weston)
         self.wait_ready()
+        # The requests of the clients, for the transient parents.
+        self.proto = os.path.join(self.desktop.artefacts, 'weston-proto.log')
+        with open(self.proto, 'wb') as log:
+            self.desktop.processes.append(subprocess.Popen(['weston-debug', 'proto'], env=self.env, stdout=log,
+                                                           stderr=subprocess.STDOUT))
 
     VIEW = re.compile(r"View \d+ \(role (?:xdg_toplevel|xdg_popup), PID \d+, surface ID (\d+), "
                       r"(?:top-level window '(.*)' of \S*|popup), (0x[0-9a-f]+)\)")
@@ -135,6 +141,41 @@ class Weston(Compositor):
                 x0, y0, x1, y1 = (int(v) for v in position.groups())
                 found.append(Window(view.group(3) + '/' + view.group(1), view.group(2), x0, y0, x1 - x0, y1 - y0))
         return found
+
+
+    XDG_SURFACE = re.compile(r'client (\S+) rq xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), '
+                             r'wl_surface@(\d+)\)')
+    TOPLEVEL = re.compile(r'client (\S+) rq xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)')
+    SET_PARENT = re.compile(r'client (\S+) rq xdg_toplevel@(\d+)\.set_parent\((?:xdg_toplevel@(\d+)|nil)\)')
+
+    def parents(self):
+        """From the requests of the program: the surface of each window's
+        latest toplevel, and the surface of the toplevel it named as parent."""
+        surfaces, toplevels, parent_of = {}, {}, {}
+        with open(self.proto, encoding='utf-8', errors='replace') as log:
+            for line in log:
+                found = self.XDG_SURFACE.search(line)
+                if found:
+                    surfaces[found.group(1), found.group(2)] = found.group(3)
+                    continue
+                found = self.TOPLEVEL.search(line)
+                if found:
+                    surface = surfaces.get((found.group(1), found.group(2)))
+                    toplevels[found.group(1), found.group(3)] = surface
+                    parent_of.pop(surface, None)
+                    continue
+                found = self.SET_PARENT.search(line)
+                if found:
+                    surface = toplevels.get((found.group(1), found.group(2)))
+                    parent = toplevels.get((found.group(1), found.group(3))) if found.group(3) else None
+                    if parent is None:
+                        parent_of.pop(surface, None)
+                    else:
+                        parent_of[surface] = parent
+        windows = self.windows()
+        key_of = {w.key.split('/')[1]: w.key for w in windows}
+        return {w.key: key_of.get(parent_of[w.key.split('/')[1]], 'surface@' + parent_of[w.key.split('/')[1]])
+                for w in windows if w.key.split('/')[1] in parent_of}
 
 
 class Native:
