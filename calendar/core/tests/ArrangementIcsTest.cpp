@@ -107,13 +107,13 @@ TEST(ArrangementIcsTest, RefusesWhatIsNoHolidayCalendar) {
         {"a month that does not exist", Calendar(Event("春节 休", "20271345")), "日程“春节 休”的日期不对"},
         {"30 February", Calendar(Event("春节 休", "20270230")), "日程“春节 休”的日期不对"},
         {"a year far away", Calendar(Event("春节 休", "99990101")), "日程“春节 休”的日期不对"},
-        {"no DTSTART", Calendar("BEGIN:VEVENT\r\nUID:x\r\nSUMMARY:春节 休\r\nEND:VEVENT\r\n"), "日程“春节 休”的日期不对"},
+        {"no DTSTART", Calendar("BEGIN:VEVENT\r\nUID:x\r\nSUMMARY:春节 休\r\nEND:VEVENT\r\n"),
+         "日程“春节 休”的日期不对"},
         {"ends before it starts", Calendar(Event("春节 休", "20270210", "20270201")), "日程“春节 休”的日期不对"},
         {"a year-long break", Calendar(Event("春节 休", "20270101", "20280101")), "日程“春节 休”长达 365 天"},
         {"a repeating day off", Calendar(Event("元旦 休", "20270101", "20270102", "RRULE:FREQ=YEARLY\r\n")),
          "日程“元旦 休”按规则重复"},
-        {"a day both off and worked",
-         Calendar(Event("春节 休", "20270205", "20270210") + Event("春节 班", "20270207")),
+        {"a day both off and worked", Calendar(Event("春节 休", "20270205", "20270210") + Event("春节 班", "20270207")),
          "同一天既放假又上班：2027-02-07"},
     };
     for (const Case& c : cases) {
