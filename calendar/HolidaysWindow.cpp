@@ -219,7 +219,9 @@ void HolidaysWindow::buildLegend() {
     grid->setColumnStretch(1, 1);
 }
 
-MonthGrid* HolidaysWindow::monthGrid(int month) const { return month >= 1 && month <= 12 ? months_[month - 1] : nullptr; }
+MonthGrid* HolidaysWindow::monthGrid(int month) const {
+    return month >= 1 && month <= 12 ? months_[month - 1] : nullptr;
+}
 
 int HolidaysWindow::year() const { return ui_->年份框->value(); }
 
@@ -312,8 +314,7 @@ void HolidaysWindow::showSource() {
     for (const auto& [date, kind] : book_.handKinds())
         if (YearOf(date) == shown) ++marked;
     if (marked > 0)
-        source += (source.isEmpty() ? QString() : QStringLiteral("；")) +
-                  QStringLiteral("手动标记 %1 天").arg(marked);
+        source += (source.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("手动标记 %1 天").arg(marked);
     ui_->来源标签->setText(source);
 }
 
@@ -339,8 +340,8 @@ bool HolidaysWindow::importFile(const QString& path) {
     if (!parse.arrangement) {
         QString problem = Utf8(parse.problem);
         if (parse.line > 0) problem += QStringLiteral("（第 %1 行）").arg(parse.line);
-        ui::OwnedMessageBox(this, QStringLiteral("无法导入“%1”：%2。").arg(fileName, problem), kTitle,
-                            ui::Buttons::Ok, ui::Icon::Error);
+        ui::OwnedMessageBox(this, QStringLiteral("无法导入“%1”：%2。").arg(fileName, problem), kTitle, ui::Buttons::Ok,
+                            ui::Icon::Error);
         return false;
     }
     const std::vector<int> years = parse.arrangement->Years();
@@ -349,8 +350,8 @@ bool HolidaysWindow::importFile(const QString& path) {
         if (calendar_.HasArrangement(y)) replaced.push_back(y);
     if (!replaced.empty()) {
         QString question = QStringLiteral("“%1”含有 %2的节假日安排。\n").arg(fileName, YearsText(years));
-        question += QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？")
-                        .arg(YearsText(replaced));
+        question +=
+            QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？").arg(YearsText(replaced));
         if (ui::OwnedMessageBox(this, question, kTitle, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
             return false;
     }

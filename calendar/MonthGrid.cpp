@@ -41,12 +41,13 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-QSize MonthGrid::sizeHint() const { return {7 * kCellWidth + 1, kTitleHeight + kHeaderHeight + kRows * kCellHeight + 1}; }
+QSize MonthGrid::sizeHint() const {
+    return {7 * kCellWidth + 1, kTitleHeight + kHeaderHeight + kRows * kCellHeight + 1};
+}
 
 int MonthGrid::daysInMonth() const {
-    const std::chrono::year_month_day_last last{std::chrono::year{year_},
-                                                std::chrono::month_day_last{
-                                                    std::chrono::month{static_cast<unsigned>(month_)}}};
+    const std::chrono::year_month_day_last last{
+        std::chrono::year{year_}, std::chrono::month_day_last{std::chrono::month{static_cast<unsigned>(month_)}}};
     return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
@@ -154,7 +155,8 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(0, 0, 7 * kCellWidth, kTitleHeight), Qt::AlignCenter, QStringLiteral("%1月").arg(month_));
     painter.setFont(plain);
     for (int column = 0; column < 7; ++column) {
-        painter.setPen(column >= 5 ? palette().color(QPalette::PlaceholderText) : palette().color(QPalette::WindowText));
+        painter.setPen(column >= 5 ? palette().color(QPalette::PlaceholderText)
+                                   : palette().color(QPalette::WindowText));
         painter.drawText(QRect(column * kCellWidth, kTitleHeight, kCellWidth, kHeaderHeight), Qt::AlignCenter,
                          kWeekdays[column]);
     }

@@ -205,8 +205,8 @@ TEST_F(HolidaysWindowTest, ImportsTheChineseDaysJsonAndKeepsIt) {
     EXPECT_EQ(window->year(), 2027);
     EXPECT_FALSE(find<QLabel>("缺少安排标签")->isVisible());
     const std::vector<std::pair<Date, DayKind>> kinds = {
-        {MakeDate(2027, 2, 5), DayKind::Holiday},       // 除夕
-        {MakeDate(2027, 2, 9), DayKind::HolidayBreak},  // a Tuesday off
+        {MakeDate(2027, 2, 5), DayKind::Holiday},        // 除夕
+        {MakeDate(2027, 2, 9), DayKind::HolidayBreak},   // a Tuesday off
         {MakeDate(2027, 2, 20), DayKind::MakeupWorkday}, // a Saturday worked
         {MakeDate(2027, 2, 12), DayKind::Workday},
     };
@@ -225,19 +225,21 @@ TEST_F(HolidaysWindowTest, ImportsTheChineseDaysJsonAndKeepsIt) {
 // A calendar that moves 2026's 春节 to 16–20 February: the window asks
 // before it replaces 2026, and a No leaves everything as it was.
 TEST_F(HolidaysWindowTest, ImportsAHolidayCalendarReplacingAYearOnlyWhenTold) {
-    const std::string path = writeFile("holidays.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//ZH\r\n"
-                                                       "BEGIN:VEVENT\r\nUID:1@t\r\nDTSTART;VALUE=DATE:20260216\r\n"
-                                                       "DTEND;VALUE=DATE:20260221\r\nSUMMARY:春节 休\r\nEND:VEVENT\r\n"
-                                                       "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTART;VALUE=DATE:20260222\r\n"
-                                                       "SUMMARY:春节 补班\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const std::string path = writeFile("holidays.ics",
+                                       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//ZH\r\n"
+                                       "BEGIN:VEVENT\r\nUID:1@t\r\nDTSTART;VALUE=DATE:20260216\r\n"
+                                       "DTEND;VALUE=DATE:20260221\r\nSUMMARY:春节 休\r\nEND:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTART;VALUE=DATE:20260222\r\n"
+                                       "SUMMARY:春节 补班\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     open(2026);
     {
         ScriptedMessageBoxes boxes;
         boxes.answerNext(Answer::Cancel);
         importThroughTheButton(path);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, "“holidays.ics”含有 2026 年的节假日安排。\n"
-                                     "2026 年已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？");
+        EXPECT_EQ(boxes.last().text,
+                  "“holidays.ics”含有 2026 年的节假日安排。\n"
+                  "2026 年已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？");
         EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
         EXPECT_TRUE(book->imported().Empty());
         expectKinds({{MakeDate(2026, 2, 23), DayKind::HolidayBreak}});
@@ -249,12 +251,9 @@ TEST_F(HolidaysWindowTest, ImportsAHolidayCalendarReplacingAYearOnlyWhenTold) {
         EXPECT_EQ(boxes.count(), 1);
     }
     const std::vector<std::pair<Date, DayKind>> kinds = {
-        {MakeDate(2026, 2, 15), DayKind::Weekend},
-        {MakeDate(2026, 2, 17), DayKind::Holiday},
-        {MakeDate(2026, 2, 20), DayKind::HolidayBreak},
-        {MakeDate(2026, 2, 22), DayKind::MakeupWorkday},
-        {MakeDate(2026, 2, 23), DayKind::Workday},
-        {MakeDate(2026, 2, 28), DayKind::Weekend},
+        {MakeDate(2026, 2, 15), DayKind::Weekend},      {MakeDate(2026, 2, 17), DayKind::Holiday},
+        {MakeDate(2026, 2, 20), DayKind::HolidayBreak}, {MakeDate(2026, 2, 22), DayKind::MakeupWorkday},
+        {MakeDate(2026, 2, 23), DayKind::Workday},      {MakeDate(2026, 2, 28), DayKind::Weekend},
         {MakeDate(2026, 10, 5), DayKind::Workday}, // the year is replaced whole
     };
     expectKinds(kinds);
@@ -321,6 +320,21 @@ TEST_F(HolidaysWindowTest, MarksDatesByHandWithTheRightButton) {
     expectKinds({{saturday, DayKind::Weekend}, {monday, DayKind::Holiday}, {friday, DayKind::Workday}});
     EXPECT_FALSE(window->monthGrid(3)->isMarked(saturday));
     EXPECT_EQ(book->handKinds().size(), 2u);
+}
+
+// A mark the book cannot keep is reported, and the cell stays as it was.
+TEST_F(HolidaysWindowTest, AMarkTheBookCannotKeepIsReportedAndNotShown) {
+    open(2026);
+    book->Close();
+    const Date saturday = MakeDate(2026, 3, 7);
+    ScriptedMessageBoxes boxes;
+    boxes.answerNext(Answer::Ok);
+    markByHand(saturday, "标为工作日");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("保存标记失败（错误 ")) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+    expectKinds({{saturday, DayKind::Weekend}});
+    EXPECT_FALSE(window->monthGrid(3)->isMarked(saturday));
 }
 
 } // namespace
