@@ -1,5 +1,6 @@
 #include "calendar/HolidaysWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -336,7 +337,10 @@ bool HolidaysWindow::importFile(const QString& path) {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const std::string source = fileName.toStdString();
     const bool ics = fileName.endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive) || LooksLikeCalendar(text);
+    // A calendar of the largest size takes a second or two to read.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ArrangementParse parse = ics ? ParseArrangementIcs(text, source) : ParseChineseDaysJson(text, source);
+    QApplication::restoreOverrideCursor();
     if (!parse.arrangement) {
         QString problem = Utf8(parse.problem);
         if (parse.line > 0) problem += QStringLiteral("（第 %1 行）").arg(parse.line);
