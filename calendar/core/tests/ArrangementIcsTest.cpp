@@ -113,6 +113,8 @@ TEST(ArrangementIcsTest, RefusesWhatIsNoHolidayCalendar) {
         {"a year-long break", Calendar(Event("春节 休", "20270101", "20280101")), "日程“春节 休”长达 365 天"},
         {"a repeating day off", Calendar(Event("元旦 休", "20270101", "20270102", "RRULE:FREQ=YEARLY\r\n")),
          "日程“元旦 休”按规则重复"},
+        {"a name longer than a break's", Calendar(Event(std::string(200, 'x') + " 休", "20270101")),
+         "日程“" + std::string(40, 'x') + "…”的名称过长"},
         {"a day both off and worked", Calendar(Event("春节 休", "20270205", "20270210") + Event("春节 班", "20270207")),
          "同一天既放假又上班：2027-02-07"},
     };
