@@ -44,7 +44,7 @@ ChartBars MakeChartBars(const HoursReport& report, DateTime first, DateTime last
         ChartBar bar;
         bar.first = date;
         bar.last = std::min(end, last);
-        bar.dayOff = chart.step == BarStep::Day && !IsWorkingDay(KindOfDate(date));
+        bar.dayOff = chart.step == BarStep::Day && !IsWorkingDay(report.KindOf(date));
         chart.bars.push_back(bar);
         date = bar.last + 1;
     }
