@@ -1,21 +1,16 @@
 #include "calendar/HolidaysWindow.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -25,6 +20,7 @@
 #include "calendar/MonthGrid.h"
 #include "calendar/core/ArrangementIcs.h"
 #include "store/RecordStore.h"
+#include "ui/FileDialogs.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_HolidaysWindow.h"
@@ -77,43 +73,6 @@ QString YearsText(const std::vector<int>& years) {
         i = j + 1;
     }
     return runs.join(QStringLiteral("、")) + QStringLiteral(" 年");
-}
-
-// Qt's own texts of the file dialog in Chinese while it is open.
-class ChineseQtTexts {
-public:
-    ChineseQtTexts() {
-        if (translator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            installed_ = QCoreApplication::installTranslator(&translator_);
-    }
-    ~ChineseQtTexts() {
-        if (installed_) QCoreApplication::removeTranslator(&translator_);
-    }
-    ChineseQtTexts(const ChineseQtTexts&) = delete;
-    ChineseQtTexts& operator=(const ChineseQtTexts&) = delete;
-
-private:
-    QTranslator translator_;
-    bool installed_ = false;
-};
-
-QString AskArrangementFile(QWidget* owner) {
-    ChineseQtTexts texts;
-    QFileDialog dialog(owner, QStringLiteral("选择节假日安排文件"),
-                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                       QStringLiteral("节假日安排 (*.json *.ics);;所有文件 (*)"));
-    dialog.setObjectName(QStringLiteral("安排文件对话框"));
-    dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 bool LooksLikeCalendar(std::string_view text) {
@@ -320,7 +279,9 @@ void HolidaysWindow::showSource() {
 }
 
 void HolidaysWindow::chooseFile() {
-    const QString path = AskArrangementFile(this);
+    const QString path = ui::AskFileToOpen(this, QStringLiteral("选择节假日安排文件"),
+                                           QStringLiteral("节假日安排 (*.json *.ics);;所有文件 (*)"),
+                                           QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     if (!path.isEmpty()) importFile(path);
 }
 

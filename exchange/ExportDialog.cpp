@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "exchange/core/CsvExport.h"
-#include "exchange/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "reports/HoursSettings.h"
@@ -81,8 +81,8 @@ void ExportDialog::onFormatChanged(int format) {
 // chosen name and a typed one alike.
 void ExportDialog::browse() {
     const int format = ui_->格式框->currentIndex();
-    const QString chosen = AskFileToSave(this, QStringLiteral("导出到文件"), ui_->文件名编辑框->text(),
-                                         QString::fromUtf8(kFilters[format]));
+    const QString chosen = ui::AskFileToSave(this, QStringLiteral("导出到文件"), ui_->文件名编辑框->text(),
+                                             QString::fromUtf8(kFilters[format]));
     if (chosen.isEmpty()) return;
     ui_->文件名编辑框->setText(withFormatSuffix(chosen));
 }

@@ -6,7 +6,7 @@
 #include <QProgressDialog>
 
 #include "editing/StoreFailure.h"
-#include "exchange/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "exchange/ImportPreviewModel.h"
 #include "ui/MessageBox.h"
 #include "ui_ImportDialog.h"
@@ -48,7 +48,7 @@ ImportDialog::~ImportDialog() { delete ui_; }
 
 void ImportDialog::chooseFile() {
     const QString path =
-        AskFileToOpen(this, QStringLiteral("选择要导入的文件"), QStringLiteral("CSV 文本 (*.csv);;所有文件 (*)"));
+        ui::AskFileToOpen(this, QStringLiteral("选择要导入的文件"), QStringLiteral("CSV 文本 (*.csv);;所有文件 (*)"));
     if (!path.isEmpty()) loadFile(path);
 }
 

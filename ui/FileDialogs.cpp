@@ -1,4 +1,4 @@
-#include "exchange/FileDialogs.h"
+#include "ui/FileDialogs.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
-namespace qs::exchange {
+namespace qs::ui {
 namespace {
 
 // Qt's own texts of the dialog (its context menu, its messages) in Chinese
@@ -54,9 +54,10 @@ QString AskFileToSave(QWidget* owner, const QString& title, const QString& sugge
     return ask(owner, title, suggested, filter, QFileDialog::AcceptSave);
 }
 
-QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter) {
-    return ask(owner, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter,
+QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter, const QString& folder) {
+    return ask(owner, title,
+               folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder, filter,
                QFileDialog::AcceptOpen);
 }
 
-} // namespace qs::exchange
+} // namespace qs::ui
