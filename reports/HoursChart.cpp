@@ -1,14 +1,18 @@
 #include "reports/HoursChart.h"
 
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarLegendMarker>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <array>
 #include <cmath>
 
+#include "calendar/DayKindLook.h"
 #include "reports/core/ChartBars.h"
 #include "ui/Fonts.h"
 
@@ -22,6 +26,9 @@ QFont songFont(int pixels, bool bold = false) {
     return font;
 }
 
+const QString kHoursSeriesName = QStringLiteral("hours");
+const QString kShadesSeriesName = QStringLiteral("kinds");
+
 QBarSet* barSet(const QString& name, const QColor& color) {
     auto* set = new QBarSet(name);
     set->setColor(color);
@@ -33,7 +40,13 @@ QBarSet* barSet(const QString& name, const QColor& color) {
 
 QStackedBarSeries* HoursBars(const QChart* chart) {
     for (QAbstractSeries* series : chart->series())
-        if (auto* bars = qobject_cast<QStackedBarSeries*>(series)) return bars;
+        if (series->objectName() == kHoursSeriesName) return qobject_cast<QStackedBarSeries*>(series);
+    return nullptr;
+}
+
+QStackedBarSeries* KindShades(const QChart* chart) {
+    for (QAbstractSeries* series : chart->series())
+        if (series->objectName() == kShadesSeriesName) return qobject_cast<QStackedBarSeries*>(series);
     return nullptr;
 }
 
@@ -43,16 +56,19 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     const double standard = rule.standardMinutes / 60.0;
     const bool daily = chartBars.step == BarStep::Day;
 
-    auto* work = barSet(QStringLiteral("工作时数"), QColor(70, 130, 180));
-    auto* overtime = barSet(QStringLiteral("加班时数"), QColor(230, 140, 50));
+    // The hours paid plainly, then the overtime by rate, dearer further up.
+    auto* plain = barSet(QStringLiteral("正常工时"), QColor(70, 130, 180));
+    const std::array<QBarSet*, 3> rates{barSet(QStringLiteral("加班150%"), QColor(240, 165, 60)),
+                                        barSet(QStringLiteral("加班200%"), QColor(215, 95, 40)),
+                                        barSet(QStringLiteral("加班300%"), QColor(125, 50, 150))};
     auto* unreadable = barSet(QStringLiteral("无法识别（未计入）"), QColor(200, 30, 30));
     unreadable->setBrush(QBrush(QColor(200, 30, 30), Qt::BDiagPattern));
     QStringList categories;
     double highest = daily ? standard : 0.0;
     for (const ChartBar& bar : chartBars.bars) {
         const double unread = bar.unreadableDays * standard;
-        *work << bar.workHours;
-        *overtime << bar.overtimeHours;
+        *plain << bar.plainHours;
+        for (std::size_t rate = 0; rate < rates.size(); ++rate) *rates[rate] << bar.rateHours[rate];
         *unreadable << unread;
         highest = std::max(highest, bar.workHours + bar.overtimeHours + unread);
         categories << QString::fromStdString(bar.label);
@@ -66,21 +82,35 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
 
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    // Days off first, so that their shade lies behind the hours.
-    QBarSeries* shade = nullptr;
+    // The kinds of the dates first, so that their shades lie behind the
+    // hours: a full-height shade per date of each kind but the ordinary
+    // workday, one set per kind the range has.
+    QStackedBarSeries* shades = nullptr;
     if (daily) {
-        auto* off = new QBarSet(QStringLiteral("休息日"));
-        off->setColor(QColor(228, 228, 228));
-        off->setBorderColor(QColor(228, 228, 228));
-        for (const ChartBar& bar : chartBars.bars) *off << (bar.dayOff ? top : 0.0);
-        shade = new QBarSeries;
-        shade->append(off);
-        shade->setBarWidth(1.0);
-        chart->addSeries(shade);
+        shades = new QStackedBarSeries;
+        shades->setObjectName(kShadesSeriesName);
+        for (DayKind kind : kAllDayKinds) {
+            if (kind == DayKind::Workday) continue;
+            auto* set = new QBarSet(calendar::DayKindLabel(kind));
+            set->setColor(calendar::DayKindColour(kind));
+            set->setBorderColor(calendar::DayKindColour(kind));
+            bool any = false;
+            for (const ChartBar& bar : chartBars.bars) {
+                *set << (bar.kind == kind ? top : 0.0);
+                any = any || bar.kind == kind;
+            }
+            if (any)
+                shades->append(set);
+            else
+                delete set;
+        }
+        shades->setBarWidth(1.0);
+        chart->addSeries(shades);
     }
     auto* bars = new QStackedBarSeries;
-    bars->append(work);
-    bars->append(overtime);
+    bars->setObjectName(kHoursSeriesName);
+    bars->append(plain);
+    for (QBarSet* set : rates) bars->append(set);
     bars->append(unreadable);
     bars->setBarWidth(0.7);
     chart->addSeries(bars);
@@ -88,7 +118,7 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     QLineSeries* line = nullptr;
     if (daily) {
         line = new QLineSeries;
-        line->setName(QStringLiteral("标准工时 %1 小时").arg(standard, 0, 'g', 4));
+        line->setName(QStringLiteral("标准 %1 小时").arg(standard, 0, 'g', 4));
         line->append(-0.5, standard);
         line->append(count - 0.5, standard);
         QPen pen(QColor(200, 30, 30));
@@ -103,7 +133,16 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                       : QStringLiteral("每月工时（小时）"));
     chart->setTitleFont(songFont(14, true));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(songFont(12));
+    chart->legend()->setFont(songFont(11));
+    // The legend names what the range has: the kinds shaded, the hours paid
+    // plainly, and the rates and unreadable days only where there are some.
+    for (QLegendMarker* marker : chart->legend()->markers(bars)) {
+        const auto* set = static_cast<QBarLegendMarker*>(marker)->barset();
+        if (set == plain) continue;
+        double sum = 0;
+        for (int i = 0; i < set->count(); ++i) sum += set->at(i);
+        marker->setVisible(sum > 0);
+    }
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
 
@@ -118,7 +157,7 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                             : QStringLiteral("月");
     chart->addAxis(axis, Qt::AlignBottom);
     bars->attachAxis(axis);
-    if (shade) shade->attachAxis(axis);
+    if (shades) shades->attachAxis(axis);
     if (count <= 31) {
         axis->setTitleText(title);
         axis->setTitleFont(songFont(12));
@@ -149,7 +188,7 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     hours->setLabelsFont(songFont(12));
     chart->addAxis(hours, Qt::AlignLeft);
     bars->attachAxis(hours);
-    if (shade) shade->attachAxis(hours);
+    if (shades) shades->attachAxis(hours);
 
     if (line) {
         auto* lineAxis = new QValueAxis;

@@ -126,27 +126,40 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         std::unique_ptr<QChart> chart(MakeHoursChart(report, c.first, c.last, {}));
         QStackedBarSeries* bars = HoursBars(chart.get());
         ASSERT_NE(bars, nullptr);
-        ASSERT_EQ(bars->count(), 3);
-        EXPECT_EQ(bars->barSets().at(2)->label(), "无法识别（未计入）");
+        ASSERT_EQ(bars->count(), 5);
+        EXPECT_EQ(bars->barSets().at(0)->label(), "正常工时");
+        EXPECT_EQ(bars->barSets().at(1)->label(), "加班150%");
+        EXPECT_EQ(bars->barSets().at(4)->label(), "无法识别（未计入）");
         auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
         ASSERT_NE(axis, nullptr);
         EXPECT_EQ(axis->count(), c.bars);
         const QStringList labels = axis->categories();
         EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), c.bars);
         for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), c.bars);
-        double unreadable = 0, work = 0;
+        double unreadable = 0, plain = 0, all = 0;
         for (int i = 0; i < c.bars; ++i) {
-            unreadable += bars->barSets().at(2)->at(i);
-            work += bars->barSets().at(0)->at(i);
+            unreadable += bars->barSets().at(4)->at(i);
+            plain += bars->barSets().at(0)->at(i);
+            for (int set = 0; set < 4; ++set) all += bars->barSets().at(set)->at(i);
         }
-        EXPECT_EQ(unreadable, 8.0);                                      // 4 March, one standard day, hatched
-        EXPECT_EQ(work, c.bars == 1 ? 0.0 : c.bars == 31 ? 26.0 : 39.0); // with 27 February and 1 April
-        auto* shade = qobject_cast<QBarSeries*>(chart->series().at(0));
-        EXPECT_EQ(shade != nullptr, c.shaded);
-        if (shade && c.bars == 31) {
-            EXPECT_EQ(shade->barSets().at(0)->at(0),
+        EXPECT_EQ(unreadable, 8.0); // 4 March, one standard day, hatched
+        // Workdays only: a standard day each is plain, the rest at 150%; 27
+        // February and 1 April come in with the wider ranges.
+        EXPECT_EQ(plain, c.bars == 1 ? 0.0 : c.bars == 31 ? 24.0 : 36.0);
+        EXPECT_EQ(all, c.bars == 1 ? 0.0 : c.bars == 31 ? 28.0 : 41.0);
+        QStackedBarSeries* shades = KindShades(chart.get());
+        EXPECT_EQ(shades != nullptr, c.shaded);
+        if (shades && c.bars == 31) {
+            ASSERT_EQ(shades->count(), 1);
+            EXPECT_EQ(shades->barSets().at(0)->label(), "周末");
+            EXPECT_EQ(shades->barSets().at(0)->at(0),
                       bars->attachedAxes().at(1)->property("max").toDouble()); // Sunday 1 March
-            EXPECT_EQ(shade->barSets().at(0)->at(1), 0.0);
+            EXPECT_EQ(shades->barSets().at(0)->at(1), 0.0);
+        }
+        if (shades && c.bars == 60) { // 春节 2026 falls in February
+            QStringList kinds;
+            for (QBarSet* set : shades->barSets()) kinds << set->label();
+            EXPECT_EQ(kinds, (QStringList{"周末", "法定节假日", "节假日休息", "调休上班"}));
         }
     }
 }
@@ -170,7 +183,8 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     auto* bars = HoursBars(window.chartView()->chart());
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->barSets().at(0)->count(), 31);
-    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0); // 2 March
+    EXPECT_EQ(bars->barSets().at(0)->at(1), 8.0); // 2 March: a standard day plain,
+    EXPECT_EQ(bars->barSets().at(1)->at(1), 1.0); // and an hour past it at 150%
 
     click(window, "上月按钮");
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
