@@ -45,6 +45,7 @@ std::vector<FieldDefinition> definitions(const std::array<FieldSpec, N>& fields)
 
 const char* const kWorkLogAlias = "mrk";
 const char* const kUserAlias = "DLK";
+const char* const kCalendarBookAlias = "CAL";
 
 namespace worklog {
 const std::string kName = gbkName(kFields, field::Name);
@@ -83,6 +84,8 @@ std::string CalendarBookPath() { return inProgramDirectory("CAL.edb"); }
 std::vector<FieldDefinition> WorkLogFields() { return definitions(worklog::kFields); }
 
 std::vector<FieldDefinition> UserFields() { return definitions(user::kFields); }
+
+std::vector<FieldDefinition> CalendarBookFields() { return definitions(calendarbook::kFields); }
 
 std::string AccessPassword() {
     const std::string cipher(std::begin(kAccessPasswordCipher), std::end(kAccessPasswordCipher));

@@ -20,8 +20,9 @@ std::string UserFilePath();
 // days and imported holiday arrangements.
 std::string CalendarBookPath();
 
-extern const char* const kWorkLogAlias; // "mrk"
-extern const char* const kUserAlias;    // "DLK"
+extern const char* const kWorkLogAlias;      // "mrk"
+extern const char* const kUserAlias;         // "DLK"
+extern const char* const kCalendarBookAlias; // "CAL"
 
 // Field names of the work-log record as the files hold them (GBK), from
 // worklog::kFields; `worklog::field` has their positions.
@@ -48,6 +49,7 @@ extern const std::string kPermission; // 权限
 
 std::vector<FieldDefinition> WorkLogFields();
 std::vector<FieldDefinition> UserFields();
+std::vector<FieldDefinition> CalendarBookFields();
 
 // The access password of both files, deciphered from its stored form.
 std::string AccessPassword();

@@ -130,4 +130,27 @@ static_assert(kFields[field::Password].name == "密码");
 static_assert(kFields[field::Permission].name == "权限");
 } // namespace user
 
+// The calendar book's record (CAL.edb), the same way: one record per leave
+// mark, per hand-marked date and per part of a year's imported holiday
+// arrangement, told apart by 类别.
+namespace calendarbook {
+namespace field {
+enum : int { Date = 0, Category = 1, Minutes = 2, Content = 3, Modified = 4, Count = 5 };
+} // namespace field
+
+inline constexpr std::array<FieldSpec, field::Count> kFields{{
+    {"日期", FieldType::DateTime, 0},
+    {"类别", FieldType::Text, 20},
+    {"分钟", FieldType::Integer, 0},
+    {"内容", FieldType::Text, 1024},
+    {"时间", FieldType::DateTime, 0},
+}};
+
+static_assert(kFields[field::Date].name == "日期");
+static_assert(kFields[field::Category].name == "类别");
+static_assert(kFields[field::Minutes].name == "分钟");
+static_assert(kFields[field::Content].name == "内容");
+static_assert(kFields[field::Modified].name == "时间");
+} // namespace calendarbook
+
 } // namespace qs

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "backup/core/BackupFolder.h"
+#include "calendar/core/CalendarBook.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
@@ -63,6 +64,13 @@ TEST(FileModes, EveryWriterMakesItsFilesAndFoldersItsOwnersAloneWhateverTheUmask
          },
          {"backups", "$backup"},
          {"MRK.edb", "DLK.edb", "$backup/MRK.edb", "$backup/DLK.edb", "$backup/summary"}},
+        {"calendar book",
+         [](const fs::path&) {
+             calendar::CalendarBook book;
+             return book.Open() && book.SetLeave({calendar::MakeDate(2026, 3, 2), calendar::LeaveKind::InLieu, 0, ""});
+         },
+         {},
+         {"CAL.edb"}},
         {"hours settings",
          [](const fs::path&) {
              return reports::SaveHoursRule({30, 450});

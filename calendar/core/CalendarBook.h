@@ -19,6 +19,7 @@
 #include "calendar/core/Arrangement.h"
 #include "calendar/core/CivilDate.h"
 #include "calendar/core/DayKind.h"
+#include "calendar/core/Leave.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "store/RecordFiles.h"
 
@@ -27,26 +28,6 @@ class RecordStore;
 } // namespace qs
 
 namespace qs::calendar {
-
-enum class LeaveKind { InLieu, Annual, Sick, Personal, Other };
-
-inline constexpr LeaveKind kAllLeaveKinds[] = {LeaveKind::InLieu, LeaveKind::Annual, LeaveKind::Sick,
-                                               LeaveKind::Personal, LeaveKind::Other};
-
-// "调休", "年假", "病假", "事假", "其他假".
-std::string_view LeaveName(LeaveKind kind);
-std::optional<LeaveKind> LeaveKindFromName(std::string_view name);
-// "in_lieu", "annual", "sick", "personal", "other": the command line's names.
-std::string_view LeaveMachineName(LeaveKind kind);
-
-struct LeaveMark {
-    Date date;
-    LeaveKind kind = LeaveKind::InLieu;
-    int minutes = 0; // 0: a whole standard day
-    std::string note;
-
-    bool operator==(const LeaveMark&) const = default;
-};
 
 class CalendarBook {
 public:
@@ -81,7 +62,24 @@ public:
     WorkingCalendar MakeCalendar() const;
 
 private:
+    // What each record of the file holds, by record number less one.
+    struct Slot {
+        enum class Holds { Other, Leave, HandKind, Arrangement } holds = Holds::Other;
+        int dayNumber = 0; // a leave mark's or hand mark's date
+        int year = 0;      // an arrangement part's year
+    };
+
+    bool Load();
+    bool Fail();
+    std::vector<std::size_t> SlotsOf(Slot::Holds holds, int dayNumber) const;
+    bool PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes, std::string_view content);
+    bool RemoveRecords(const std::vector<std::size_t>& indices);
+    void RebuildImported();
+
     std::unique_ptr<RecordStore> store_;
+    std::vector<Slot> slots_;
+    std::map<int, std::string> yearTexts_; // each imported year's arrangement lines, as stored
+    std::string importedSource_;
     std::map<Date, LeaveMark> leave_;
     std::map<Date, DayKind> handKinds_;
     Arrangement imported_;

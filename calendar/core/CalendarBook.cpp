@@ -1,0 +1,380 @@
+#include "calendar/core/CalendarBook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "store/Gbk.h"
+#include "store/RecordStore.h"
+#include "store/Vocabulary.h"
+
+namespace qs::calendar {
+namespace {
+
+namespace field = qs::calendarbook::field;
+
+// 类别 of the records that are not leave marks.
+constexpr std::string_view kHandKindCategory = "日期类型";
+constexpr std::string_view kArrangementCategory = "节假日安排";
+
+constexpr std::size_t kContentWidth =
+    static_cast<std::size_t>(qs::calendarbook::kFields[field::Content].width);
+
+// Day numbers count from 1 January 1970, date-times from 30 December 1899.
+constexpr int kEpochDateTime = 25569;
+
+DateTime DateTimeOf(Date date) { return static_cast<DateTime>(DayNumber(date) + kEpochDateTime); }
+
+int DayNumberOf(DateTime value) { return static_cast<int>(std::floor(value)) - kEpochDateTime; }
+
+// The GBK bytes of `text` cut to `width` at a character boundary.
+std::string GbkCut(std::string_view utf8, std::size_t width) {
+    std::string gbk = Utf8ToGbk(utf8).text;
+    std::size_t end = 0;
+    while (end < gbk.size()) {
+        const std::size_t next = end + (static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1);
+        if (next > width || next > gbk.size()) break;
+        end = next;
+    }
+    gbk.resize(end);
+    return gbk;
+}
+
+// The GBK text in pieces of at most `width` bytes, cut at character boundaries.
+std::vector<std::string> GbkPieces(const std::string& gbk, std::size_t width) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < gbk.size()) {
+        std::size_t end = start;
+        while (end < gbk.size()) {
+            const std::size_t next = end + (static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1);
+            if (next - start > width) break;
+            end = std::min(next, gbk.size());
+        }
+        pieces.push_back(gbk.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+// The lines of an arrangement's text by the year they begin with; the
+// "source" line apart.
+struct YearLines {
+    std::string source;
+    std::map<int, std::string> years;
+};
+
+YearLines SplitByYear(std::string_view text) {
+    YearLines split;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("source ")) {
+            split.source = std::string(line.substr(7));
+        } else if (line.size() > 5 && line[4] == ' ') {
+            const int year = std::atoi(std::string(line.substr(0, 4)).c_str());
+            split.years[year] += std::string(line) + "\n";
+        }
+    }
+    return split;
+}
+
+std::string SourceLine(std::string_view source) {
+    return source.empty() ? std::string() : "source " + std::string(source) + "\n";
+}
+
+// What a text reads as once it has been through the file.
+std::string AsStored(std::string_view utf8) { return GbkToUtf8(Utf8ToGbk(utf8).text).text; }
+
+} // namespace
+
+CalendarBook::CalendarBook() = default;
+
+CalendarBook::~CalendarBook() = default;
+
+bool CalendarBook::Fail() {
+    lastError_ = LastErrorCode();
+    if (lastError_ == err::kNone) lastError_ = err::kRecordWriteFailed;
+    return false;
+}
+
+bool CalendarBook::Open(const std::string& path) {
+    Close();
+    lastError_ = err::kNone;
+    store_ = std::make_unique<RecordStore>();
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(path, ec) && !ec;
+    if (missing && !CreateRecordFile(*store_, path, CalendarBookFields(), kCalendarBookAlias)) {
+        Fail();
+        store_.reset();
+        return false;
+    }
+    if (!store_->Open(path, kCalendarBookAlias, AccessPassword())) {
+        Fail();
+        store_.reset();
+        return false;
+    }
+    // A record file of other fields is not a calendar book.
+    const std::vector<FieldDefinition> fields = CalendarBookFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto found = store_->FindField(fields[i].name);
+        if (!found || found->index != i || found->type != fields[i].type) {
+            Close();
+            lastError_ = err::kFieldNotFound;
+            return false;
+        }
+    }
+    if (!Load()) {
+        Fail();
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CalendarBook::Close() {
+    store_.reset();
+    slots_.clear();
+    leave_.clear();
+    handKinds_.clear();
+    yearTexts_.clear();
+    importedSource_.clear();
+    imported_ = Arrangement();
+}
+
+bool CalendarBook::IsOpen() const { return store_ != nullptr; }
+
+bool CalendarBook::Load() {
+    static const std::string handKindCategory = Gbk(kHandKindCategory);
+    static const std::string arrangementCategory = Gbk(kArrangementCategory);
+    struct Group {
+        std::size_t start = 0;
+        int parts = 0;
+        std::string gbk;
+    };
+    std::map<int, Group> groups; // by year: the last whole run of parts
+    slots_.clear();
+    leave_.clear();
+    handKinds_.clear();
+    const bool read = store_->ReadAllInPlace([&](const RecordStore::RecordInPlace& record) {
+        const std::size_t index = slots_.size();
+        Slot& slot = slots_.emplace_back();
+        if (record.code != err::kNone) return true;
+        const std::string_view category = record.text(field::Category);
+        const int dayNumber = DayNumberOf(record.dateTime(field::Date));
+        const Date date = DateOfDayNumber(dayNumber);
+        if (category == handKindCategory) {
+            const auto kind = DayKindFromMachineName(record.text(field::Content));
+            if (!kind) return true;
+            slot = {Slot::Holds::HandKind, dayNumber, 0};
+            handKinds_[date] = *kind;
+        } else if (category == arrangementCategory) {
+            const int year = YearOf(date), part = record.integer(field::Minutes);
+            slot = {Slot::Holds::Arrangement, 0, year};
+            Group& group = groups[year];
+            if (part == 1) {
+                group = Group{index, 1, std::string(record.text(field::Content))};
+            } else if (group.parts > 0 && part == group.parts + 1) {
+                group.parts = part;
+                group.gbk += record.text(field::Content);
+            }
+        } else if (const auto kind = LeaveKindFromName(GbkToUtf8(category).text)) {
+            const int minutes = record.integer(field::Minutes);
+            if (minutes < 0) return true;
+            slot = {Slot::Holds::Leave, dayNumber, 0};
+            leave_[date] = LeaveMark{date, *kind, minutes, GbkToUtf8(record.text(field::Content)).text};
+        }
+        return true;
+    });
+    if (!read) return false;
+
+    // Each year's arrangement from its last whole run of parts; the source
+    // from the run written last.
+    yearTexts_.clear();
+    importedSource_.clear();
+    std::size_t latest = 0;
+    for (const auto& [year, group] : groups) {
+        if (group.parts == 0) continue;
+        const std::string text = GbkToUtf8(group.gbk).text;
+        if (!ParseArrangementText(text).arrangement) continue;
+        YearLines lines = SplitByYear(text);
+        const auto own = lines.years.find(year);
+        if (own == lines.years.end()) continue;
+        yearTexts_[year] = own->second;
+        if (group.start >= latest) {
+            latest = group.start;
+            importedSource_ = lines.source;
+        }
+    }
+    RebuildImported();
+    return true;
+}
+
+void CalendarBook::RebuildImported() {
+    std::string text = SourceLine(importedSource_);
+    for (const auto& [year, lines] : yearTexts_) text += lines;
+    ArrangementParse parse = ParseArrangementText(text);
+    imported_ = parse.arrangement ? std::move(*parse.arrangement) : Arrangement();
+}
+
+std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber) const {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].holds == holds && slots_[i].dayNumber == dayNumber) found.push_back(i);
+    return found;
+}
+
+// One commit: the date's record rewritten in place, or a new one appended.
+// Older records of the same date (left by an earlier failure) go afterwards
+// if they can; the last record of a date is the one that counts.
+bool CalendarBook::PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes,
+                             std::string_view content) {
+    if (!store_) {
+        lastError_ = err::kFileNotOpen;
+        return false;
+    }
+    lastError_ = err::kNone;
+    const FieldValues values{FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(category)),
+                             FieldValue::OfInteger(minutes), FieldValue::OfText(std::string(content)),
+                             FieldValue::OfDateTime(CurrentDateTime())};
+    std::vector<std::size_t> existing = SlotsOf(holds, DayNumber(date));
+    if (!existing.empty()) {
+        const std::size_t last = existing.back();
+        existing.pop_back();
+        if (!store_->GoTo(static_cast<int>(last) + 1) || !store_->Modify(values)) return Fail();
+        if (!existing.empty()) RemoveRecords(existing);
+        lastError_ = err::kNone;
+        return true;
+    }
+    if (!store_->AddRecord(values)) return Fail();
+    slots_.push_back({holds, DayNumber(date), 0});
+    return true;
+}
+
+// One commit: the records marked, then purged together. A mark that cannot
+// be made leaves marks of this opening behind, which a later purge would act
+// on; the file is opened afresh so that they never count.
+bool CalendarBook::RemoveRecords(const std::vector<std::size_t>& indices) {
+    if (indices.empty()) return true;
+    for (std::size_t index : indices) {
+        if (store_->GoTo(static_cast<int>(index) + 1) && store_->Delete()) continue;
+        Fail();
+        const int code = lastError_;
+        const std::string path = store_->CurrentFilePath();
+        store_ = std::make_unique<RecordStore>();
+        if (!store_->Open(path, kCalendarBookAlias, AccessPassword())) store_.reset();
+        lastError_ = code;
+        return false;
+    }
+    if (!store_->PurgeDeleted()) return Fail();
+    std::vector<std::size_t> descending = indices;
+    std::sort(descending.rbegin(), descending.rend());
+    for (std::size_t index : descending) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+bool CalendarBook::SetLeave(const LeaveMark& mark) {
+    if (!mark.date.ok() || mark.minutes < 0 || mark.minutes > 24 * 60) {
+        lastError_ = err::kKindMismatch;
+        return false;
+    }
+    const std::string note = GbkCut(mark.note, kContentWidth);
+    if (!PutRecord(Slot::Holds::Leave, mark.date, LeaveName(mark.kind), mark.minutes, note)) return false;
+    leave_[mark.date] = LeaveMark{mark.date, mark.kind, mark.minutes, GbkToUtf8(note).text};
+    return true;
+}
+
+bool CalendarBook::ClearLeave(Date date) {
+    if (!store_) {
+        lastError_ = err::kFileNotOpen;
+        return false;
+    }
+    lastError_ = err::kNone;
+    if (!RemoveRecords(SlotsOf(Slot::Holds::Leave, DayNumber(date)))) return false;
+    leave_.erase(date);
+    return true;
+}
+
+bool CalendarBook::SetHandKind(Date date, DayKind kind) {
+    if (!date.ok()) {
+        lastError_ = err::kKindMismatch;
+        return false;
+    }
+    if (!PutRecord(Slot::Holds::HandKind, date, kHandKindCategory, 0, std::string(MachineName(kind)))) return false;
+    handKinds_[date] = kind;
+    return true;
+}
+
+bool CalendarBook::ClearHandKind(Date date) {
+    if (!store_) {
+        lastError_ = err::kFileNotOpen;
+        return false;
+    }
+    lastError_ = err::kNone;
+    if (!RemoveRecords(SlotsOf(Slot::Holds::HandKind, DayNumber(date)))) return false;
+    handKinds_.erase(date);
+    return true;
+}
+
+// The merged arrangement is kept a year to a record (more when a year's
+// lines are longer than the field), the parts of a year numbered from 1 in
+// 分钟. The years that change are appended in one commit, and from then on
+// they are what the file says: the last run of parts of a year counts. The
+// runs they replace are removed afterwards; one left behind by a failure
+// there is never read again, and goes with the year's next change.
+bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
+    if (!store_) {
+        lastError_ = err::kFileNotOpen;
+        return false;
+    }
+    lastError_ = err::kNone;
+    Arrangement merged = imported_;
+    merged.Replace(arrangement);
+    const YearLines lines = SplitByYear(ArrangementText(merged));
+    const std::string source = AsStored(lines.source);
+    std::map<int, std::string> changed;
+    for (const auto& [year, text] : lines.years) {
+        std::string stored = AsStored(text);
+        const auto before = yearTexts_.find(year);
+        if (before == yearTexts_.end() || before->second != stored) changed.emplace(year, std::move(stored));
+    }
+    if (changed.empty()) return true;
+
+    std::vector<FieldValues> records;
+    std::vector<Slot> added;
+    const DateTime now = CurrentDateTime();
+    for (const auto& [year, text] : changed) {
+        const std::vector<std::string> pieces = GbkPieces(Utf8ToGbk(SourceLine(source) + text).text, kContentWidth);
+        for (std::size_t part = 0; part < pieces.size(); ++part) {
+            records.push_back({FieldValue::OfDateTime(DateTimeOf(MakeDate(year, 1, 1))),
+                               FieldValue::OfText(Gbk(kArrangementCategory)),
+                               FieldValue::OfInteger(static_cast<std::int32_t>(part + 1)),
+                               FieldValue::OfText(pieces[part]), FieldValue::OfDateTime(now)});
+            added.push_back({Slot::Holds::Arrangement, 0, year});
+        }
+    }
+    const std::size_t before = slots_.size();
+    if (!store_->AddRecords(records)) return Fail();
+    slots_.insert(slots_.end(), added.begin(), added.end());
+    for (auto& [year, text] : changed) yearTexts_[year] = std::move(text);
+    importedSource_ = source;
+    RebuildImported();
+
+    std::vector<std::size_t> replaced;
+    for (std::size_t i = 0; i < before; ++i)
+        if (slots_[i].holds == Slot::Holds::Arrangement && changed.count(slots_[i].year)) replaced.push_back(i);
+    RemoveRecords(replaced);
+    lastError_ = err::kNone;
+    return true;
+}
+
+WorkingCalendar CalendarBook::MakeCalendar() const {
+    WorkingCalendar calendar;
+    if (!imported_.Empty()) calendar.AddArrangement(imported_);
+    for (const auto& [date, kind] : handKinds_) calendar.SetMark(date, kind);
+    return calendar;
+}
+
+} // namespace qs::calendar
