@@ -39,6 +39,7 @@ QString fileText(const std::string& name) {
     const QString file = QString::fromStdString(name);
     if (name == names[0]) return QStringLiteral("工作记录文件 ") + file;
     if (names.size() > 1 && name == names[1]) return QStringLiteral("用户文件 ") + file;
+    if (names.size() > 2 && name == names[2]) return QStringLiteral("日历文件 ") + file;
     return file;
 }
 

@@ -81,8 +81,8 @@ QString documentHtml(const PrintedHours& hours) {
     std::vector<std::string> dayColumns = DayColumns();
     dayColumns.insert(dayColumns.begin() + 1, {"星期", "类别"});
     std::vector<std::vector<std::string>> days;
-    const auto addRow = [&days](DateTime date, std::vector<std::string> row) {
-        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(KindOfDate(date))});
+    const auto addRow = [&days, &hours](DateTime date, std::vector<std::string> row) {
+        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(hours.report.KindOf(date))});
         days.push_back(std::move(row));
     };
     const bool everyDate = total.last - total.first < kMostDailyBars;

@@ -1,7 +1,9 @@
 #pragma once
 // The folder of automatic backups beside the record files, `backups/`.
 // Each backup is a folder named by the time it was taken
-// ("20261212-141003") holding a copy of both record files and a summary.
+// ("20261212-141003") holding a copy of the record files (the work-log file,
+// the user file and the calendar book, the last two when they exist) and a
+// summary.
 // A backup is written under a temporary name, verified, and only then takes
 // its name; older backups are pruned only after that. A restore verifies
 // the backup, keeps the current files as a backup of their own, and puts
@@ -23,7 +25,7 @@ struct BackupEntry {
     std::string name;
     std::filesystem::path folder;
     Moment takenAt;
-    std::uintmax_t size = 0;        // both files, in bytes
+    std::uintmax_t size = 0;        // its record files, in bytes
     std::optional<Summary> summary; // as written; absent when it is lost
 };
 
@@ -47,15 +49,16 @@ public:
     // Every backup, newest first (none when check() refuses the folder).
     std::vector<BackupEntry> list() const;
 
-    // Backs up both record files as they are committed now, unless the
+    // Backs up the record files as they are committed now, unless the
     // newest backup holds the same content. Prunes by the retention rules
     // once the new backup is verified.
     TakeResult take(Moment now);
 
     // Restores the backup `name`: verify it, back up the current files
-    // (whose pruning spares `name`), then put the copies in place. The
-    // work-log file must not be open. A backup no longer there is
-    // Problem::BackupGone.
+    // (whose pruning spares `name`), then put the copies in place. A file
+    // the backup does not hold (a calendar book made after it was taken)
+    // stays as it is. The work-log file and the calendar book must not be
+    // open. A backup no longer there is Problem::BackupGone.
     Outcome restore(const std::string& name, Moment now);
 
 private:

@@ -93,7 +93,8 @@ std::size_t workDateField() {
 
 const std::vector<std::string>& BackedUpFileNames() {
     static const std::vector<std::string> names{fs::path(WorkLogFilePath()).filename().string(),
-                                                fs::path(UserFilePath()).filename().string()};
+                                                fs::path(UserFilePath()).filename().string(),
+                                                fs::path(CalendarBookPath()).filename().string()};
     return names;
 }
 
@@ -170,9 +171,15 @@ Outcome CheckRecordFiles(const fs::path& folder, Summary& summary) {
         if ((name == names[0] || fs::exists(folder / name, ec)) && !PassesIntegrityCheck(folder / name))
             return damaged(name, kIntegrity);
     if (Outcome outcome = describe(folder, summary, true); !outcome.ok()) return outcome;
-    if (!fs::exists(folder / names[1], ec)) return {};
-    return readEveryRecord(folder / names[1], kUserAlias,
-                           [](const RecordStore::RecordRead& read) { return read.code == 0; });
+    const std::pair<const std::string&, const char*> others[] = {{names[1], kUserAlias},
+                                                                 {names[2], kCalendarBookAlias}};
+    for (const auto& [name, alias] : others) {
+        if (!fs::exists(folder / name, ec)) continue;
+        Outcome outcome =
+            readEveryRecord(folder / name, alias, [](const RecordStore::RecordRead& read) { return read.code == 0; });
+        if (!outcome.ok()) return outcome;
+    }
+    return {};
 }
 
 void DescribeRecords(const fs::path& folder, Summary& summary) {

@@ -11,7 +11,8 @@
 
 namespace qs::backup {
 
-// The two record files of a backup, by their names in the program folder.
+// The record files of a backup, by their names in the program folder: the
+// work-log file (always there), the user file and the calendar book.
 const std::vector<std::string>& BackedUpFileNames();
 
 struct Summary {
@@ -31,7 +32,8 @@ bool PassesIntegrityCheck(const std::filesystem::path& file);
 
 // Checks the record files in `folder` as they are: each passes SQLite's
 // integrity check, opens with the access password, and every record reads.
-// The work-log file must be there; the user file may be missing. Fills the
+// The work-log file must be there; the user file and the calendar book may
+// be missing. Fills the
 // record count and the work-date range of `summary`.
 Outcome CheckRecordFiles(const std::filesystem::path& folder, Summary& summary);
 

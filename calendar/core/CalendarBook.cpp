@@ -17,8 +17,7 @@ namespace field = qs::calendarbook::field;
 constexpr std::string_view kHandKindCategory = "日期类型";
 constexpr std::string_view kArrangementCategory = "节假日安排";
 
-constexpr std::size_t kContentWidth =
-    static_cast<std::size_t>(qs::calendarbook::kFields[field::Content].width);
+constexpr std::size_t kContentWidth = static_cast<std::size_t>(qs::calendarbook::kFields[field::Content].width);
 
 // Day numbers count from 1 January 1970, date-times from 30 December 1899.
 constexpr int kEpochDateTime = 25569;

@@ -9,9 +9,8 @@ struct LeaveNames {
 };
 
 constexpr LeaveNames kLeaveNames[] = {
-    {LeaveKind::InLieu, "调休", "in_lieu"}, {LeaveKind::Annual, "年假", "annual"},
-    {LeaveKind::Sick, "病假", "sick"},      {LeaveKind::Personal, "事假", "personal"},
-    {LeaveKind::Other, "其他假", "other"},
+    {LeaveKind::InLieu, "调休", "in_lieu"},    {LeaveKind::Annual, "年假", "annual"}, {LeaveKind::Sick, "病假", "sick"},
+    {LeaveKind::Personal, "事假", "personal"}, {LeaveKind::Other, "其他假", "other"},
 };
 
 } // namespace

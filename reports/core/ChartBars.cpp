@@ -45,7 +45,7 @@ ChartBars MakeChartBars(const HoursReport& report, DateTime first, DateTime last
         bar.first = date;
         bar.last = std::min(end, last);
         if (chart.step == BarStep::Day) {
-            bar.kind = KindOfDate(date);
+            bar.kind = report.KindOf(date);
             bar.dayOff = !IsWorkingDay(bar.kind);
         }
         chart.bars.push_back(bar);

@@ -5,39 +5,44 @@
 #include <unordered_map>
 
 #include "calendar/core/WorkingCalendar.h"
+#include "reports/core/HoursCalendar.h"
 
 namespace qs::reports {
 namespace {
 
-// The calendar caches each year's statutory days as they are asked for: one
-// per thread.
-const calendar::WorkingCalendar& workingCalendar() {
-    thread_local const calendar::WorkingCalendar instance;
-    return instance;
-}
+const DayKinds& packagedKinds() { return *PackagedDayKinds(); }
 
 calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
 } // namespace
 
-// The kinds of a whole year are worked out at its first date asked for and
-// kept: a report over years asks for every date.
-DayKind KindOfDate(DateTime date) {
-    thread_local std::unordered_map<int, std::vector<DayKind>> years;
+DayKinds::DayKinds() = default;
+
+DayKinds::DayKinds(calendar::WorkingCalendar calendar) : calendar_(std::move(calendar)) {}
+
+DayKind DayKinds::KindOf(DateTime date) const {
     const int year = YearOf(date);
-    auto found = years.find(year);
-    if (found == years.end()) {
+    auto found = years_.find(year);
+    if (found == years_.end()) {
         std::vector<DayKind> kinds;
         const int first = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
         const int last = calendar::DayNumber(calendar::MakeDate(year, 12, 31));
         kinds.reserve(static_cast<std::size_t>(last - first + 1));
-        for (int day = first; day <= last; ++day)
-            kinds.push_back(workingCalendar().KindOf(calendar::DateOfDayNumber(day)));
-        found = years.emplace(year, std::move(kinds)).first;
+        for (int day = first; day <= last; ++day) kinds.push_back(calendar_.KindOf(calendar::DateOfDayNumber(day)));
+        found = years_.emplace(year, std::move(kinds)).first;
     }
     const auto offset = static_cast<long>(std::floor(date) - std::floor(MakeDateTime(year, 1, 1)));
     return found->second[static_cast<std::size_t>(offset)];
 }
+
+std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {
+    std::vector<std::string> notes;
+    for (int year : calendar_.YearsWithoutArrangement(civil(first), civil(last)))
+        notes.push_back(calendar::MissingArrangementText(year));
+    return notes;
+}
+
+DayKind KindOfDate(DateTime date) { return packagedKinds().KindOf(date); }
 
 const char* DayKindName(DayKind kind) {
     switch (kind) {
@@ -61,10 +66,7 @@ std::string WeekdayText(DateTime date) {
 }
 
 std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last) {
-    std::vector<std::string> notes;
-    for (int year : workingCalendar().YearsWithoutArrangement(civil(first), civil(last)))
-        notes.push_back(calendar::MissingArrangementText(year));
-    return notes;
+    return packagedKinds().MissingArrangementNotes(first, last);
 }
 
 } // namespace qs::reports

@@ -6,9 +6,11 @@
 // overtime rates follow it.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "calendar/core/DayKind.h"
+#include "calendar/core/WorkingCalendar.h"
 #include "store/DateTime.h"
 
 namespace qs::reports {
@@ -18,6 +20,28 @@ using calendar::DayKind;
 using calendar::IsWorkingDay;
 using calendar::kAllDayKinds;
 
+// The kinds of dates by one working calendar (the packaged one, or one with
+// the user's imports and hand marks). The kinds of a whole year are worked
+// out at its first date asked for and kept: a report over years asks for
+// every date. Not thread-safe.
+class DayKinds {
+public:
+    DayKinds(); // the packaged calendar
+    explicit DayKinds(calendar::WorkingCalendar calendar);
+
+    DayKind KindOf(DateTime date) const;
+    const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }
+
+    // "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
+    // whose holiday arrangement is not known; its statutory days still count.
+    std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last) const;
+
+private:
+    calendar::WorkingCalendar calendar_;
+    mutable std::unordered_map<int, std::vector<DayKind>> years_;
+};
+
+// By the packaged calendar, one per thread.
 DayKind KindOfDate(DateTime date);
 
 // "工作日", "周末", "法定节假日", "节假日休息", "调休上班".
@@ -29,8 +53,7 @@ inline std::string_view DayKindMachineName(DayKind kind) { return calendar::Mach
 // "周一" … "周日".
 std::string WeekdayText(DateTime date);
 
-// "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
-// whose holiday arrangement is not known; its statutory days still count.
+// DayKinds::MissingArrangementNotes by the packaged calendar.
 std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last);
 
 } // namespace qs::reports

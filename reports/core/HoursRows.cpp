@@ -146,7 +146,7 @@ std::vector<std::vector<std::string>> KindRows(const HoursReport& report) {
         RateSeconds rates{};
     };
     std::array<Sum, std::size(kAllDayKinds)> sums{};
-    const auto of = [&sums](DateTime date) -> Sum& { return sums[static_cast<std::size_t>(KindOfDate(date))]; };
+    const auto of = [&](DateTime date) -> Sum& { return sums[static_cast<std::size_t>(report.KindOf(date))]; };
     const DateTime first = report.total.first, last = report.total.last;
     for (DateTime date = first; date <= last; date += 1) ++of(date).dates;
     for (const DayTotal& day : report.days) {
@@ -203,8 +203,10 @@ std::vector<std::string> RangeFlags(const HoursReport& report) {
     for (const MonthOvertime& month : report.months)
         if (month.OverCap())
             flags.push_back(std::to_string(month.year) + "年" + std::to_string(month.month) + "月加班超过36小时");
-    for (std::string& note : MissingArrangementNotes(report.total.first, report.total.last))
-        flags.push_back(std::move(note));
+    const std::vector<std::string> notes =
+        report.kinds ? report.kinds->MissingArrangementNotes(report.total.first, report.total.last)
+                     : MissingArrangementNotes(report.total.first, report.total.last);
+    for (std::string note : notes) flags.push_back(std::move(note));
     return flags;
 }
 

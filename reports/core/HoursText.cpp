@@ -40,4 +40,29 @@ std::string DateText(double date) {
            "日";
 }
 
+std::string TenthsOfHoursText(int minutes) {
+    const long long tenths = (std::llabs(minutes) * 10LL + 30) / 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld.%lld", minutes < 0 && tenths > 0 ? "-" : "", tenths / 10, tenths % 10);
+    return text;
+}
+
+std::string InLieuBalanceText(int minutes) { return "调休余额 " + TenthsOfHoursText(minutes) + " 小时"; }
+
+std::string AnnualLeaveText(const calendar::AnnualLeave& leave) {
+    // Days to two decimals, without trailing zeros: 1, 1.5, 0.25.
+    char days[32];
+    std::snprintf(days, sizeof days, "%.2f", leave.takenDays);
+    std::string taken = days;
+    while (taken.back() == '0') taken.pop_back();
+    if (taken.back() == '.') taken.pop_back();
+    return std::to_string(leave.year) + " 年年假已休 " + taken + " 天，共 " + std::to_string(leave.allowanceDays) +
+           " 天";
+}
+
+std::string LeaveText(const calendar::LeaveMark& mark) {
+    const std::string name(calendar::LeaveName(mark.kind));
+    return mark.minutes > 0 ? name + " " + TenthsOfHoursText(mark.minutes) + " 小时" : name + " 全天";
+}
+
 } // namespace qs::reports

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 namespace qs::reports {
 namespace {
@@ -105,19 +106,86 @@ DateTime LastOfMonth(int year, int month) {
     return month == 12 ? MakeDateTime(year + 1, 1, 1) - 1 : MakeDateTime(year, month + 1, 1) - 1;
 }
 
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule) {
+namespace {
+
+// Date-times count days from 30 December 1899, the calendar from 1 January 1970.
+constexpr long kCalendarEpoch = 25569;
+
+calendar::Date civilOf(long day) { return calendar::DateOfDayNumber(static_cast<int>(day - kCalendarEpoch)); }
+
+bool earnsInLieu(DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; }
+
+int earnedMinutes(const DayTotal& day, const LeaveRule& rule) {
+    if (rule.restDayWorkPaid || !day.readable) return 0;
+    return (day.rateSeconds[kRate200] + 30) / 60;
+}
+
+// The ledger of the range: what the days before it earned (only records on
+// rest days need reading), what the range's days earned, and every mark.
+LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vector<std::size_t>& before,
+                        const HoursReport& report, const DayKinds& kinds, const HoursRule& rule,
+                        const HoursCalendar& calendar, long from, long to) {
+    std::map<calendar::Date, int> earned;
+    if (!calendar.leaveRule.restDayWorkPaid) {
+        DayTotal day;
+        const auto settleDay = [&] {
+            if (day.hours.empty()) return;
+            settle(day, rule);
+            if (const int minutes = earnedMinutes(day, calendar.leaveRule))
+                earned[civilOf(dayNumber(day.date))] += minutes;
+        };
+        for (std::size_t index : before) {
+            const DateTime date = DateOnly(records[index].workDate);
+            if (!day.hours.empty() && day.date != date) {
+                settleDay();
+                day = DayTotal{};
+            }
+            day.date = date;
+            day.kind = kinds.KindOf(date);
+            day.hours.push_back(ReadRecordHours(records[index].times));
+        }
+        settleDay();
+        for (const DayTotal& inRange : report.days)
+            if (inRange.inLieuEarnedMinutes) earned[civilOf(dayNumber(inRange.date))] += inRange.inLieuEarnedMinutes;
+    }
+    static const LeaveMarks kNoLeave;
+    const LeaveMarks& marks = calendar.leave ? *calendar.leave : kNoLeave;
+    const calendar::Ledger ledger(earned, marks, rule.standardMinutes);
+    LeaveTotals totals;
+    const calendar::Date first = civilOf(from), last = civilOf(to);
+    totals.inLieuBalanceMinutes = ledger.BalanceAt(last);
+    totals.months = ledger.Months(first, last);
+    totals.annual = ledger.AnnualLeaveOf(calendar::YearOf(last), calendar.leaveRule.annualLeaveDays);
+    for (auto mark = marks.lower_bound(first); mark != marks.end() && !(last < mark->first); ++mark)
+        totals.marks.push_back(mark->second);
+    return totals;
+}
+
+} // namespace
+
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule,
+                         const HoursCalendar& calendar) {
     const long from = dayNumber(first);
     const long to = dayNumber(last);
-    std::vector<std::size_t> chosen;
+    HoursReport report;
+    report.kinds = calendar.kinds ? calendar.kinds : PackagedDayKinds();
+    const DayKinds& kinds = *report.kinds;
+    // The records of the range, and those of rest days before it (for the
+    // 调休 they earned).
+    std::vector<std::size_t> chosen, before;
+    const bool earning = !calendar.leaveRule.restDayWorkPaid;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const long day = dayNumber(records[i].workDate);
-        if (day >= from && day <= to) chosen.push_back(i);
+        if (day >= from && day <= to)
+            chosen.push_back(i);
+        else if (day < from && earning && earnsInLieu(kinds.KindOf(records[i].workDate)))
+            before.push_back(i);
     }
     const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };
     // A log is mostly kept day by day: often there is nothing to sort.
     if (!std::is_sorted(chosen.begin(), chosen.end(), earlier)) std::stable_sort(chosen.begin(), chosen.end(), earlier);
+    if (!std::is_sorted(before.begin(), before.end(), earlier)) std::stable_sort(before.begin(), before.end(), earlier);
 
-    HoursReport report;
     report.days.reserve(chosen.size());
     for (std::size_t index : chosen) {
         const DateTime date = DateOnly(records[index].workDate);
@@ -138,8 +206,13 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
         if (currentWeek) report.weeks.push_back({currentWeek->year, currentWeek->week, week.finish()});
     };
     for (DayTotal& day : report.days) {
-        day.kind = KindOfDate(day.date);
+        day.kind = kinds.KindOf(day.date);
         settle(day, rule);
+        day.inLieuEarnedMinutes = earnedMinutes(day, calendar.leaveRule);
+        if (calendar.leave) {
+            const auto mark = calendar.leave->find(civilOf(dayNumber(day.date)));
+            if (mark != calendar.leave->end()) day.leave = mark->second;
+        }
         const int year = YearOf(day.date), month = MonthOf(day.date);
         if (report.months.empty() || report.months.back().year != year || report.months.back().month != month)
             report.months.push_back({year, month, 0});
@@ -159,6 +232,7 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
     }
     closeWeek();
     report.total = whole.finish();
+    report.leave = leaveTotals(records, before, report, kinds, rule, calendar, from, to);
     return report;
 }
 

@@ -6,10 +6,14 @@
 // records are listed, its hours count nowhere.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "calendar/core/Leave.h"
+#include "calendar/core/Ledger.h"
 #include "reports/core/DayKind.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/RecordHours.h"
 #include "reports/core/WorkLog.h"
 #include "store/DateTime.h"
@@ -54,7 +58,9 @@ struct DayTotal {
     int overtimeSeconds = 0;
     int differenceSeconds = 0; // work + overtime - standard day, on days worked
     DayKind kind = DayKind::Workday;
-    RateSeconds rateSeconds{}; // readable days only
+    RateSeconds rateSeconds{};                // readable days only
+    std::optional<calendar::LeaveMark> leave; // the date's leave mark
+    int inLieuEarnedMinutes = 0;              // the 调休 the day's work earned
     // A working day with more than kDayOvertimeCapSeconds at 150%.
     bool OverDayCap() const { return IsWorkingDay(kind) && rateSeconds[kRate150] > kDayOvertimeCapSeconds; }
 };
@@ -94,15 +100,34 @@ struct MonthOvertime {
     bool OverCap() const { return seconds > kMonthOvertimeCapSeconds; }
 };
 
+// The 调休 ledger and the leave of a range. Work at 200% earns time off in
+// lieu minute for minute, unless the user chose that rest-day work is paid;
+// work at 300% never earns; a 调休 mark spends its minutes (a whole day: the
+// standard day). The balance is counted from the first record of the file,
+// whatever the range, and may fall below zero.
+struct LeaveTotals {
+    int inLieuBalanceMinutes = 0;              // at the range's last date
+    std::vector<calendar::LedgerMonth> months; // each month of the range
+    calendar::AnnualLeave annual;              // the year of the range's last date
+    std::vector<calendar::LeaveMark> marks;    // in the range, in date order
+};
+
 struct HoursReport {
     std::vector<DayTotal> days;        // dates with records, in date order
     std::vector<WeekTotal> weeks;      // weeks with records, in date order
     std::vector<MonthOvertime> months; // months with records, in date order
     PeriodTotal total;
+    LeaveTotals leave;
+    std::shared_ptr<const DayKinds> kinds; // the kinds of dates the totals went by
+
+    // The kind of any date by the calendar the totals went by.
+    DayKind KindOf(DateTime date) const { return kinds ? kinds->KindOf(date) : KindOfDate(date); }
 };
 
-// Totals of the records whose work date lies in [first, last] (dates).
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule);
+// Totals of the records whose work date lies in [first, last] (dates), by
+// the calendar and leave given (the packaged calendar, no leave, by default).
+HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule,
+                         const HoursCalendar& calendar = {});
 
 // The ISO 8601 week of a date: weeks start on Monday; week 1 holds the
 // year's first Thursday.

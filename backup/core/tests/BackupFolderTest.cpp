@@ -262,6 +262,41 @@ TEST(Restore, AMissingOrDamagedWorkLogIsReplacedAndWhatWasThereIsKept) {
     EXPECT_EQ(VerifyBackup(newest.folder, read).problem, Problem::Damaged);
 }
 
+// The calendar book is backed up, checked and restored with the other two
+// once it exists; a backup taken before it existed leaves it as it is.
+TEST(Restore, TheCalendarBookGoesWithTheOtherFilesAndAnOlderBackupLeavesItAlone) {
+    ProgramFolder program(2);
+    BackupFolder folder(program.path());
+    const std::string withoutBook = folder.take(At(2026, 1, 1)).name;
+    program.addBookRecords(2);
+    const TakeResult withBook = folder.take(At(2026, 1, 2));
+    ASSERT_TRUE(withBook.outcome.ok()) << withBook.outcome.detail;
+    ASSERT_FALSE(withBook.unchanged) << "a change of the book alone is a change";
+    const fs::path copy = folder.location() / withBook.name / "CAL.edb";
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(folder.list().front().size, fs::file_size(folder.location() / withBook.name / "MRK.edb") +
+                                              fs::file_size(folder.location() / withBook.name / "DLK.edb") +
+                                              fs::file_size(copy));
+
+    program.addBookRecords(3);
+    ASSERT_TRUE(folder.restore(withBook.name, At(2026, 1, 3)).ok());
+    EXPECT_EQ(program.bookRecordCount(), 2);
+    EXPECT_FALSE(fs::exists(program.path() / "CAL.edb.restoring"));
+    EXPECT_EQ(program.recordCount(), 2);
+
+    ASSERT_TRUE(folder.restore(withoutBook, At(2026, 1, 4)).ok());
+    EXPECT_EQ(program.bookRecordCount(), 2);
+
+    // A book altered in the backup stops the restore, with nothing replaced.
+    program.addBookRecords(1);
+    alterOneByte(copy, fs::file_size(copy) - 100);
+    Summary read;
+    const Outcome outcome = folder.restore(withBook.name, At(2026, 1, 5));
+    EXPECT_EQ(outcome.problem, Problem::Damaged);
+    EXPECT_EQ(FindingOf(outcome).file, "CAL.edb");
+    EXPECT_EQ(program.bookRecordCount(), 3);
+}
+
 // A backup pruned or removed since the window listed it is reported as
 // gone, not as damaged, and nothing is replaced.
 TEST(Restore, ABackupNoLongerThereIsGoneAndNothingIsReplaced) {

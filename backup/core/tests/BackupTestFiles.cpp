@@ -42,6 +42,25 @@ int ProgramFolder::recordCount() const {
     return count;
 }
 
+void ProgramFolder::addBookRecords(int count) const {
+    RecordStore store;
+    if (!fs::exists(calendarBook())) {
+        ASSERT_TRUE(CreateRecordFile(store, calendarBook().string(), CalendarBookFields(), kCalendarBookAlias));
+    }
+    ASSERT_TRUE(store.Open(calendarBook().string(), kCalendarBookAlias, AccessPassword())) << LastErrorCode();
+    std::vector<FieldValues> records;
+    for (int n = 0; n < count; ++n)
+        records.push_back({FieldValue::OfDateTime(WorkDateOf(n + 1)), FieldValue::OfText(Gbk("年假")),
+                           FieldValue::OfInteger(0), FieldValue::OfText(""), FieldValue::OfDateTime(WorkDateOf(1))});
+    ASSERT_TRUE(store.AddRecords(records)) << LastErrorCode();
+}
+
+int ProgramFolder::bookRecordCount() const {
+    RecordStore store;
+    if (!store.Open(calendarBook().string(), kCalendarBookAlias, AccessPassword())) return -1;
+    return store.RecordCount();
+}
+
 bool ProgramFolder::filesReadWhole() const {
     for (const auto& [file, alias] : {std::pair{workLog(), kWorkLogAlias}, {folder_ / "DLK.edb", kUserAlias}}) {
         RecordStore store;

@@ -19,11 +19,16 @@ public:
 
     const std::filesystem::path& path() const { return folder_; }
     std::filesystem::path workLog() const { return folder_ / "MRK.edb"; }
+    std::filesystem::path calendarBook() const { return folder_ / "CAL.edb"; }
 
     // Appends records `first` to `last` to the work log, in one commit.
     void addRecords(int first, int last) const;
     // The number of records the work log opens with; -1 when it does not open.
     int recordCount() const;
+    // Appends `count` records to the calendar book, made when missing.
+    void addBookRecords(int count) const;
+    // The number of records the calendar book opens with; -1 when it does not open.
+    int bookRecordCount() const;
     // Whether both files open with the access password and read whole.
     bool filesReadWhole() const;
 

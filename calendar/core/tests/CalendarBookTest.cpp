@@ -82,16 +82,17 @@ TEST_F(CalendarBookTest, EveryKindOfEntrySurvivesAReopening) {
     }
     CalendarBook book;
     ASSERT_TRUE(book.Open());
-    EXPECT_EQ(Contents(book), "2026-03-02 in_lieu 0 调休一天\n"
-                              "2026-03-03 in_lieu 150 \n"
-                              "2026-03-04 annual 0 回老家\n"
-                              "2026-03-05 sick 240 " +
-                                  std::string(1024, 'x') +
-                                  "\n"
-                                  "2026-03-06 personal 60 办证\n"
-                                  "2026-03-09 other 0 婚假\n"
-                                  "2026-03-07 makeup_workday\n"
-                                  "2026-03-10 holiday_break\n");
+    EXPECT_EQ(Contents(book),
+              "2026-03-02 in_lieu 0 调休一天\n"
+              "2026-03-03 in_lieu 150 \n"
+              "2026-03-04 annual 0 回老家\n"
+              "2026-03-05 sick 240 " +
+                  std::string(1024, 'x') +
+                  "\n"
+                  "2026-03-06 personal 60 办证\n"
+                  "2026-03-09 other 0 婚假\n"
+                  "2026-03-07 makeup_workday\n"
+                  "2026-03-10 holiday_break\n");
     const WorkingCalendar calendar = book.MakeCalendar();
     EXPECT_EQ(calendar.KindOf(MakeDate(2026, 3, 7)), DayKind::MakeupWorkday); // a Saturday worked
     EXPECT_EQ(calendar.KindOf(MakeDate(2026, 3, 10)), DayKind::HolidayBreak);
@@ -126,30 +127,34 @@ TEST_F(CalendarBookTest, SettingReplacesAndClearingRemovesWithoutGrowingTheFile)
 }
 
 TEST_F(CalendarBookTest, AnImportReplacesTheYearsItCoversAndKeepsTheOthers) {
-    const Arrangement first = Parsed("source first 1\n"
-                                     "2027 元旦 off 0101-0103\n"
-                                     "2027 春节 off 0205-0213 work 0131 0220\n"
-                                     "2028 元旦 off 0101\n");
+    const Arrangement first = Parsed(
+        "source first 1\n"
+        "2027 元旦 off 0101-0103\n"
+        "2027 春节 off 0205-0213 work 0131 0220\n"
+        "2028 元旦 off 0101\n");
     // 2027 again, differently; 2028 untouched; 2029 new.
-    const Arrangement second = Parsed("source second 2\n"
-                                      "2027 春节 off 0206-0214 work 0130\n"
-                                      "2029 元旦 off 0101\n");
+    const Arrangement second = Parsed(
+        "source second 2\n"
+        "2027 春节 off 0206-0214 work 0130\n"
+        "2029 元旦 off 0101\n");
     {
         CalendarBook book;
         ASSERT_TRUE(book.Open());
         ASSERT_TRUE(book.ImportArrangement(first));
         ASSERT_TRUE(book.ImportArrangement(second));
-        EXPECT_EQ(ArrangementText(book.imported()), "source first 1; second 2\n"
-                                                    "2027 春节 off 0206-0214 work 0130\n"
-                                                    "2028 元旦 off 0101\n"
-                                                    "2029 元旦 off 0101\n");
+        EXPECT_EQ(ArrangementText(book.imported()),
+                  "source first 1; second 2\n"
+                  "2027 春节 off 0206-0214 work 0130\n"
+                  "2028 元旦 off 0101\n"
+                  "2029 元旦 off 0101\n");
     }
     CalendarBook book;
     ASSERT_TRUE(book.Open());
-    EXPECT_EQ(ArrangementText(book.imported()), "source first 1; second 2\n"
-                                                "2027 春节 off 0206-0214 work 0130\n"
-                                                "2028 元旦 off 0101\n"
-                                                "2029 元旦 off 0101\n");
+    EXPECT_EQ(ArrangementText(book.imported()),
+              "source first 1; second 2\n"
+              "2027 春节 off 0206-0214 work 0130\n"
+              "2028 元旦 off 0101\n"
+              "2029 元旦 off 0101\n");
     const WorkingCalendar calendar = book.MakeCalendar();
     EXPECT_TRUE(calendar.HasArrangement(2027));
     EXPECT_TRUE(calendar.HasArrangement(2026)); // the packaged years stay
@@ -278,8 +283,14 @@ TEST_F(CalendarBookTest, AChangeThatCannotBeWrittenLeavesFileAndBookAsTheyWere) 
         expected = Contents(book);
     }
     const std::pair<const char*, std::function<bool(CalendarBook&)>> changes[] = {
-        {"replace a mark", [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "新"}); }},
-        {"add a mark", [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""}); }},
+        {"replace a mark",
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "新"});
+         }},
+        {"add a mark",
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""});
+         }},
         {"clear a mark", [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 6)); }},
         {"mark a date", [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 10), DayKind::Workday); }},
         {"clear a date", [](CalendarBook& b) { return b.ClearHandKind(MakeDate(2026, 5, 9)); }},

@@ -1,0 +1,183 @@
+// The 调休 ledger and leave over March 2026, worked out by hand, with the
+// balance carried from January and February: rest-day work earns time off
+// minute for minute, statutory holidays and makeup workdays earn nothing, a
+// 调休 mark spends a whole standard day or its hours, and 年假 counts
+// against the yearly allowance.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calendar/core/CalendarBook.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
+#include "reports/core/HoursTotals.h"
+#include "store/Vocabulary.h"
+#include "store/testing/ScratchFolder.h"
+
+namespace qs::reports {
+namespace {
+
+using calendar::LeaveKind;
+using calendar::LeaveMark;
+using calendar::MakeDate;
+
+WorkRecord record(int number, DateTime date, TimeTexts times) {
+    return {number, date, "张三", "青松公司", std::move(times), {}, {}};
+}
+
+DateTime day2026(int month, int day) { return MakeDateTime(2026, month, day); }
+
+const HoursRule kRule{.breakMinutes = 60, .standardMinutes = 480};
+
+const std::vector<WorkRecord> kRecords = {
+    record(1, day2026(1, 1), {"9:00", "13:00", "", ""}),           // 元旦, statutory: 180 at 300%, earns nothing
+    record(2, day2026(1, 10), {"9:00", "18:00", "", ""}),          // Saturday: earns 480
+    record(3, day2026(2, 14), {"9:00", "18:00", "", ""}),          // makeup Saturday: a workday, earns nothing
+    record(4, day2026(2, 15), {"9:00", "13:00", "", ""}),          // Sunday of the 春节 break: earns 180
+    record(5, day2026(2, 17), {"9:00", "18:00", "", ""}),          // 初一, statutory: earns nothing
+    record(6, day2026(3, 7), {"9:00", "13:00", "", ""}),           // Saturday: earns 180
+    record(7, day2026(3, 8), {"10:00", "12:00", "12:00", "13:00"}), // Sunday: 1 h after the break + 1 h: 120
+    record(8, day2026(3, 11), {"9:00", "18:00", "19:00", "21:00"}), // workday: 150% only
+    record(9, day2026(3, 12), {"9:00", "15:30", "", ""}),           // workday with 2.5 h of 调休
+    record(10, day2026(3, 21), {"9:00", "18:00", "", ""}),          // Saturday marked as worked: earns nothing
+    record(11, day2026(3, 28), {"9:00", "19:00", "", ""}),          // Saturday: 9 h: earns 540
+};
+
+LeaveMarks marks() {
+    LeaveMarks marks;
+    for (const LeaveMark& mark : {
+             LeaveMark{MakeDate(2026, 1, 5), LeaveKind::Annual, 0, ""},
+             LeaveMark{MakeDate(2026, 2, 2), LeaveKind::InLieu, 0, ""},   // spends 480
+             LeaveMark{MakeDate(2026, 3, 9), LeaveKind::InLieu, 0, "补休"}, // spends 480
+             LeaveMark{MakeDate(2026, 3, 12), LeaveKind::InLieu, 150, ""}, // spends 150
+             LeaveMark{MakeDate(2026, 3, 13), LeaveKind::Annual, 0, ""},   // 1 day
+             LeaveMark{MakeDate(2026, 3, 16), LeaveKind::Annual, 240, ""}, // half a day
+             LeaveMark{MakeDate(2026, 3, 20), LeaveKind::Sick, 0, ""},     // neither
+             LeaveMark{MakeDate(2026, 4, 1), LeaveKind::InLieu, 0, ""},    // after the range
+         })
+        marks.emplace(mark.date, mark);
+    return marks;
+}
+
+HoursCalendar calendarOf(bool restDayWorkPaid) {
+    calendar::WorkingCalendar working;
+    working.SetMark(MakeDate(2026, 3, 21), DayKind::MakeupWorkday);
+    return {std::make_shared<const DayKinds>(std::move(working)), std::make_shared<const LeaveMarks>(marks()),
+            {.restDayWorkPaid = restDayWorkPaid, .annualLeaveDays = 5}};
+}
+
+TEST(LeaveLedgerTest, AMonthOfTypicalRecordsAndMarksByHand) {
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(false));
+
+    struct Day {
+        int day;
+        DayKind kind;
+        int earned;
+        std::optional<LeaveKind> leave;
+    };
+    const std::vector<Day> expected = {
+        {7, DayKind::Weekend, 180, {}},           {8, DayKind::Weekend, 120, {}},
+        {11, DayKind::Workday, 0, {}},            {12, DayKind::Workday, 0, LeaveKind::InLieu},
+        {21, DayKind::MakeupWorkday, 0, {}},      {28, DayKind::Weekend, 540, {}},
+    };
+    ASSERT_EQ(march.days.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const DayTotal& day = march.days[i];
+        SCOPED_TRACE(expected[i].day);
+        EXPECT_EQ(day.date, day2026(3, expected[i].day));
+        EXPECT_EQ(day.kind, expected[i].kind);
+        EXPECT_EQ(day.inLieuEarnedMinutes, expected[i].earned);
+        EXPECT_EQ(day.leave ? std::optional(day.leave->kind) : std::nullopt, expected[i].leave);
+    }
+    EXPECT_EQ(march.days[3].leave->minutes, 150);
+
+    // Carried in: 480 (10 January) + 180 (15 February) - 480 (2 February).
+    // March: earned 180 + 120 + 540, spent 480 + 150.
+    ASSERT_EQ(march.leave.months.size(), 1u);
+    EXPECT_EQ(march.leave.months[0], (calendar::LedgerMonth{2026, 3, 180, 840, 630, 390}));
+    EXPECT_EQ(march.leave.inLieuBalanceMinutes, 390);
+    EXPECT_EQ(InLieuBalanceText(march.leave.inLieuBalanceMinutes), "调休余额 6.5 小时");
+    // 年假: 5 January, 13 March and half of 16 March.
+    EXPECT_EQ(march.leave.annual, (calendar::AnnualLeave{2026, 480 + 480 + 240, 2.5, 5}));
+    EXPECT_EQ(AnnualLeaveText(march.leave.annual), "2026 年年假已休 2.5 天，共 5 天");
+    ASSERT_EQ(march.leave.marks.size(), 5u); // 9, 12, 13, 16 and 20 March
+    EXPECT_EQ(march.leave.marks.front().note, "补休");
+    EXPECT_EQ(LeaveText(march.leave.marks[0]), "调休 全天");
+    EXPECT_EQ(LeaveText(march.leave.marks[1]), "调休 2.5 小时");
+    EXPECT_EQ(LeaveText(march.leave.marks[4]), "病假 全天");
+
+    // The balance of a range is the balance at its last date, whatever its first.
+    const HoursReport february = ComputeHours(kRecords, day2026(2, 1), day2026(2, 28), kRule, calendarOf(false));
+    EXPECT_EQ(february.leave.inLieuBalanceMinutes, 180);
+    EXPECT_EQ(february.leave.months[0], (calendar::LedgerMonth{2026, 2, 480, 180, 480, 180}));
+    const HoursReport firstQuarter = ComputeHours(kRecords, day2026(1, 1), day2026(3, 31), kRule, calendarOf(false));
+    EXPECT_EQ(firstQuarter.leave.inLieuBalanceMinutes, 390);
+    ASSERT_EQ(firstQuarter.leave.months.size(), 3u);
+    EXPECT_EQ(firstQuarter.leave.months[0], (calendar::LedgerMonth{2026, 1, 0, 480, 0, 480}));
+    const HoursReport april = ComputeHours(kRecords, day2026(4, 1), day2026(4, 30), kRule, calendarOf(false));
+    EXPECT_TRUE(april.days.empty());
+    EXPECT_EQ(april.leave.inLieuBalanceMinutes, 390 - 480); // below zero: shown, never refused
+    EXPECT_EQ(InLieuBalanceText(april.leave.inLieuBalanceMinutes), "调休余额 -1.5 小时");
+}
+
+TEST(LeaveLedgerTest, PaidRestDayWorkEarnsNothingAndTheMarksStillSpend) {
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(true));
+    for (const DayTotal& day : march.days) EXPECT_EQ(day.inLieuEarnedMinutes, 0);
+    EXPECT_EQ(march.days[0].rateSeconds[kRate200], 180 * 60); // still overtime at 200%, paid
+    EXPECT_EQ(march.leave.inLieuBalanceMinutes, -(480 + 480 + 150));
+    EXPECT_EQ(InLieuBalanceText(march.leave.inLieuBalanceMinutes), "调休余额 -18.5 小时");
+}
+
+TEST(LeaveLedgerTest, WithoutACalendarBookThePackagedKindsAndNoLeave) {
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule);
+    EXPECT_EQ(march.days[4].kind, DayKind::Weekend); // 21 March unmarked: earns
+    EXPECT_EQ(march.days[4].inLieuEarnedMinutes, 480);
+    EXPECT_FALSE(march.days[3].leave);
+    EXPECT_EQ(march.leave.inLieuBalanceMinutes, 480 + 180 + 180 + 120 + 480 + 540);
+    EXPECT_TRUE(march.leave.marks.empty());
+    EXPECT_EQ(march.leave.annual, (calendar::AnnualLeave{2026, 0, 0.0, 5}));
+}
+
+// The window and the command line read the book the same way: its marks and
+// hand-marked kinds when it reads, the packaged calendar when it is missing
+// (and it is not made) or cannot be read (and they are told why).
+TEST(LeaveLedgerTest, TheCalendarOfTheTotalsComesFromTheBook) {
+    testing::ScratchFolder scratch;
+    const std::string path = scratch.path("CAL.edb");
+    int error = -1;
+    HoursCalendar loaded = LoadHoursCalendar({}, error, path);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(loaded.leave);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open(path));
+        ASSERT_TRUE(book.SetLeave({MakeDate(2026, 3, 9), LeaveKind::InLieu, 0, ""}));
+        ASSERT_TRUE(book.SetHandKind(MakeDate(2026, 3, 21), DayKind::MakeupWorkday));
+    }
+    loaded = LoadHoursCalendar({.restDayWorkPaid = false, .annualLeaveDays = 10}, error, path);
+    EXPECT_EQ(error, 0);
+    ASSERT_TRUE(loaded.leave);
+    EXPECT_EQ(loaded.leave->size(), 1u);
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, loaded);
+    EXPECT_EQ(march.days[4].kind, DayKind::MakeupWorkday);
+    EXPECT_EQ(march.leave.annual.allowanceDays, 10);
+    EXPECT_EQ(march.leave.months[0].spentMinutes, 480);
+
+    std::ofstream(path, std::ios::trunc) << "not a record file";
+    loaded = LoadHoursCalendar({}, error, path);
+    EXPECT_EQ(error, err::kNotRecordFile);
+    EXPECT_FALSE(loaded.leave);
+}
+
+TEST(LeaveLedgerTest, TextsOfHoursToOneDecimal) {
+    const std::pair<int, const char*> cases[] = {{0, "0.0"}, {750, "12.5"}, {480, "8.0"}, {-90, "-1.5"},
+                                                 {1, "0.0"}, {3, "0.1"},    {-2, "0.0"},  {89, "1.5"}};
+    for (const auto& [minutes, text] : cases) EXPECT_EQ(TenthsOfHoursText(minutes), text) << minutes;
+}
+
+} // namespace
+} // namespace qs::reports
