@@ -1,5 +1,6 @@
 #include "reports/HoursChart.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarLegendMarker>
 #include <QtCharts/QBarSeries>
@@ -9,6 +10,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,10 +46,11 @@ QStackedBarSeries* HoursBars(const QChart* chart) {
     return nullptr;
 }
 
-QStackedBarSeries* KindShades(const QChart* chart) {
+QList<QAreaSeries*> KindShades(const QChart* chart) {
+    QList<QAreaSeries*> shades;
     for (QAbstractSeries* series : chart->series())
-        if (series->objectName() == kShadesSeriesName) return qobject_cast<QStackedBarSeries*>(series);
-    return nullptr;
+        if (series->objectName() == kShadesSeriesName) shades << static_cast<QAreaSeries*>(series);
+    return shades;
 }
 
 QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last, const HoursRule& rule) {
@@ -61,7 +64,7 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     const std::array<QBarSet*, 3> rates{barSet(QStringLiteral("加班150%"), QColor(240, 165, 60)),
                                         barSet(QStringLiteral("加班200%"), QColor(215, 95, 40)),
                                         barSet(QStringLiteral("加班300%"), QColor(125, 50, 150))};
-    auto* unreadable = barSet(QStringLiteral("无法识别（未计入）"), QColor(200, 30, 30));
+    auto* unreadable = barSet(QStringLiteral("无法识别"), QColor(200, 30, 30));
     unreadable->setBrush(QBrush(QColor(200, 30, 30), Qt::BDiagPattern));
     QStringList categories;
     double highest = daily ? standard : 0.0;
@@ -83,30 +86,29 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     // The kinds of the dates first, so that their shades lie behind the
-    // hours: a full-height shade per date of each kind but the ordinary
-    // workday, one set per kind the range has.
-    QStackedBarSeries* shades = nullptr;
-    if (daily) {
-        shades = new QStackedBarSeries;
-        shades->setObjectName(kShadesSeriesName);
+    // hours: the full height of each date of a kind but the ordinary
+    // workday, an area per kind the range has.
+    std::vector<QAreaSeries*> shades;
+    if (daily)
         for (DayKind kind : kAllDayKinds) {
             if (kind == DayKind::Workday) continue;
-            auto* set = new QBarSet(calendar::DayKindLabel(kind));
-            set->setColor(calendar::DayKindColour(kind));
-            set->setBorderColor(calendar::DayKindColour(kind));
-            bool any = false;
-            for (const ChartBar& bar : chartBars.bars) {
-                *set << (bar.kind == kind ? top : 0.0);
-                any = any || bar.kind == kind;
+            auto* area = new QAreaSeries;
+            auto* outline = new QLineSeries(area);
+            for (int i = 0; i < count; ++i)
+                if (chartBars.bars[static_cast<std::size_t>(i)].kind == kind)
+                    outline->append({{i - 0.5, 0.0}, {i - 0.5, top}, {i + 0.5, top}, {i + 0.5, 0.0}});
+            if (outline->count() == 0) {
+                delete area;
+                continue;
             }
-            if (any)
-                shades->append(set);
-            else
-                delete set;
+            area->setUpperSeries(outline);
+            area->setObjectName(kShadesSeriesName);
+            area->setName(calendar::DayKindLabel(kind));
+            area->setColor(calendar::DayKindColour(kind));
+            area->setPen(QPen(calendar::DayKindColour(kind), 0));
+            chart->addSeries(area);
+            shades.push_back(area);
         }
-        shades->setBarWidth(1.0);
-        chart->addSeries(shades);
-    }
     auto* bars = new QStackedBarSeries;
     bars->setObjectName(kHoursSeriesName);
     bars->append(plain);
@@ -133,16 +135,20 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                       : QStringLiteral("每月工时（小时）"));
     chart->setTitleFont(songFont(14, true));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(songFont(11));
     // The legend names what the range has: the kinds shaded, the hours paid
-    // plainly, and the rates and unreadable days only where there are some.
-    for (QLegendMarker* marker : chart->legend()->markers(bars)) {
-        const auto* set = static_cast<QBarLegendMarker*>(marker)->barset();
-        if (set == plain) continue;
-        double sum = 0;
-        for (int i = 0; i < set->count(); ++i) sum += set->at(i);
-        marker->setVisible(sum > 0);
+    // plainly, and the rates and unreadable days only where there are some;
+    // a smaller font when it names them all.
+    int named = 0;
+    for (QLegendMarker* marker : chart->legend()->markers()) {
+        if (marker->series() == bars) {
+            const auto* set = static_cast<QBarLegendMarker*>(marker)->barset();
+            double sum = 0;
+            for (int i = 0; i < set->count(); ++i) sum += set->at(i);
+            marker->setVisible(set == plain || sum > 0);
+        }
+        named += marker->isVisible() ? 1 : 0;
     }
+    chart->legend()->setFont(songFont(named > 8 ? 10 : 11));
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
 
@@ -157,7 +163,6 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                             : QStringLiteral("月");
     chart->addAxis(axis, Qt::AlignBottom);
     bars->attachAxis(axis);
-    if (shades) shades->attachAxis(axis);
     if (count <= 31) {
         axis->setTitleText(title);
         axis->setTitleFont(songFont(12));
@@ -188,15 +193,16 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     hours->setLabelsFont(songFont(12));
     chart->addAxis(hours, Qt::AlignLeft);
     bars->attachAxis(hours);
-    if (shades) shades->attachAxis(hours);
+    for (QAreaSeries* shade : shades) shade->attachAxis(hours);
 
-    if (line) {
-        auto* lineAxis = new QValueAxis;
-        lineAxis->setRange(-0.5, count - 0.5);
-        lineAxis->setVisible(false);
-        chart->addAxis(lineAxis, Qt::AlignBottom);
-        line->attachAxis(lineAxis);
+    if (daily) { // the line and the shades by the position of each date's bar
+        auto* positions = new QValueAxis;
+        positions->setRange(-0.5, count - 0.5);
+        positions->setVisible(false);
+        chart->addAxis(positions, Qt::AlignBottom);
+        line->attachAxis(positions);
         line->attachAxis(hours);
+        for (QAreaSeries* shade : shades) shade->attachAxis(positions);
     }
     return chart;
 }

@@ -11,6 +11,7 @@
 #include "reports/core/HoursTotals.h"
 
 QT_BEGIN_NAMESPACE
+class QAreaSeries;
 class QStackedBarSeries;
 QT_END_NAMESPACE
 
@@ -24,9 +25,10 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
 // 无法识别, one value per bar.
 QStackedBarSeries* HoursBars(const QChart* chart);
 
-// The shades of a chart of dates: a set per kind of day the range has
-// (named as calendar::DayKindLabel names it), each as high as the chart on
-// the dates of its kind and 0 elsewhere; null on a chart of weeks or months.
-QStackedBarSeries* KindShades(const QChart* chart);
+// The shades of a chart of dates: an area per kind of day the range has but
+// the ordinary workday (named as calendar::DayKindLabel names it), as high
+// as the chart over the dates of its kind, the x of a date being the index
+// of its bar; none on a chart of weeks or months.
+QList<QAreaSeries*> KindShades(const QChart* chart);
 
 } // namespace qs::reports

@@ -15,7 +15,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
@@ -114,7 +116,7 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         int bars;
         bool shaded;
     } cases[] = {
-        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, true},
+        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, false}, // a Wednesday
         {MakeDateTime(2026, 3, 1), MakeDateTime(2026, 3, 31), 31, true},
         {MakeDateTime(2026, 2, 15), MakeDateTime(2026, 4, 15), 60, true},
         {MakeDateTime(2026, 2, 1), MakeDateTime(2026, 4, 3), 62, true},
@@ -129,7 +131,7 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         ASSERT_EQ(bars->count(), 5);
         EXPECT_EQ(bars->barSets().at(0)->label(), "正常工时");
         EXPECT_EQ(bars->barSets().at(1)->label(), "加班150%");
-        EXPECT_EQ(bars->barSets().at(4)->label(), "无法识别（未计入）");
+        EXPECT_EQ(bars->barSets().at(4)->label(), "无法识别");
         auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
         ASSERT_NE(axis, nullptr);
         EXPECT_EQ(axis->count(), c.bars);
@@ -147,18 +149,20 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         // February and 1 April come in with the wider ranges.
         EXPECT_EQ(plain, c.bars == 1 ? 0.0 : c.bars == 31 ? 24.0 : 36.0);
         EXPECT_EQ(all, c.bars == 1 ? 0.0 : c.bars == 31 ? 28.0 : 41.0);
-        QStackedBarSeries* shades = KindShades(chart.get());
-        EXPECT_EQ(shades != nullptr, c.shaded);
-        if (shades && c.bars == 31) {
-            ASSERT_EQ(shades->count(), 1);
-            EXPECT_EQ(shades->barSets().at(0)->label(), "周末");
-            EXPECT_EQ(shades->barSets().at(0)->at(0),
-                      bars->attachedAxes().at(1)->property("max").toDouble()); // Sunday 1 March
-            EXPECT_EQ(shades->barSets().at(0)->at(1), 0.0);
+        const QList<QAreaSeries*> shades = KindShades(chart.get());
+        EXPECT_EQ(!shades.isEmpty(), c.shaded);
+        if (c.bars == 31) { // the weekends of March 2026: Sunday 1 March first, the top of the chart high
+            ASSERT_EQ(shades.size(), 1);
+            EXPECT_EQ(shades.at(0)->name(), "周末");
+            const QList<QPointF> outline = shades.at(0)->upperSeries()->points();
+            ASSERT_EQ(outline.size(), 4 * 9);
+            EXPECT_EQ(outline.at(1), QPointF(-0.5, bars->attachedAxes().at(1)->property("max").toDouble()));
+            EXPECT_EQ(outline.at(2).x(), 0.5);
+            EXPECT_EQ(outline.at(4).x(), 5.5); // Saturday 7 March
         }
-        if (shades && c.bars == 60) { // 春节 2026 falls in February
+        if (c.bars == 60) { // 春节 2026 falls in February
             QStringList kinds;
-            for (QBarSet* set : shades->barSets()) kinds << set->label();
+            for (QAreaSeries* area : shades) kinds << area->name();
             EXPECT_EQ(kinds, (QStringList{"周末", "法定节假日", "节假日休息", "调休上班"}));
         }
     }
