@@ -46,7 +46,8 @@ void HoursWindow::showMonthView() {
     const QDate first = ui_->起始日期框->date(), last = ui_->结束日期框->date();
     const auto overlaps = [&](QDate month) { return month.isValid() && month <= last && month.addMonths(1) > first; };
     // A new range starts at the month of its start.
-    if (!overlaps(viewMonth_) || viewRange_ != std::pair(first, last)) viewMonth_ = QDate(first.year(), first.month(), 1);
+    if (!overlaps(viewMonth_) || viewRange_ != std::pair(first, last))
+        viewMonth_ = QDate(first.year(), first.month(), 1);
     viewRange_ = {first, last};
     static const LeaveMarks kNoLeave;
     const std::shared_ptr<const DayKinds> kinds = report_.kinds ? report_.kinds : PackagedDayKinds();

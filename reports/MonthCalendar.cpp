@@ -51,7 +51,7 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent) {
     table_ = new QTableWidget(0, 7, this);
     table_->setObjectName(QStringLiteral("月历表"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionMode(QAbstractItemView::NoSelection); // a selection would hide the colours
     table_->setWordWrap(true);
     table_->setHorizontalHeaderLabels({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                                        QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
@@ -149,7 +149,6 @@ QTableWidgetItem* MonthCalendar::CellOf(DateTime date) const {
 void MonthCalendar::menuRequested(const QPoint& position) {
     QTableWidgetItem* item = table_->itemAt(position);
     if (!item || !item->data(Qt::UserRole).isValid()) return;
-    table_->setCurrentItem(item);
     menuDate_ = item->data(Qt::UserRole).toDouble();
     dateMenu_->setTitle(text(DateText(menuDate_)));
     dateMenu_->popup(table_->viewport()->mapToGlobal(position));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +35,7 @@ namespace {
 
 using calendar::DayKind;
 using calendar::DayKindColour;
+using ui::Answer;
 
 DateTime october(int day) { return MakeDateTime(2025, 10, day); }
 
@@ -249,6 +251,21 @@ TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     EXPECT_EQ(cell(*window, october(15)), "15\n9.00小时\n150% 1.00");
     EXPECT_TRUE(totals = window->findChild<QLabel*>(QStringLiteral("合计标签")));
     EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+}
+
+// A calendar book that cannot be opened (here a folder in its place): the
+// mark is refused with a message, the month view stays as it was.
+TEST_F(MonthCalendarTest, AMarkOnABookThatCannotBeOpenedIsRefusedWithAMessage) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(CalendarBookPath())));
+    auto window = openWindow();
+    EXPECT_EQ(cell(*window, october(13)), "13");
+    boxes.answerNext(Answer::Ok);
+    choose(*window, october(13), "请假", "调休 整天");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("无法打开日历文件：")) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+    EXPECT_EQ(cell(*window, october(13)), "13");
+    EXPECT_EQ(colour(*window, october(13)), DayKindColour(DayKind::Workday));
 }
 
 } // namespace
