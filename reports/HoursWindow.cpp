@@ -105,6 +105,7 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
         ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text), kTitle,
                             ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
+    setUpLeave();
     setUpMonthView();
     openWindow = this;
     ShowMonth(shownDate);
@@ -198,6 +199,7 @@ void HoursWindow::refresh() {
     fillDays();
     fillWeeks();
     showChart();
+    showLeave();
     showMonthView();
 }
 

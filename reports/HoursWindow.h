@@ -16,9 +16,12 @@
 #include "reports/core/WorkLog.h"
 
 class QChartView;
+class QLabel;
 class QMenu;
 
 namespace qs::reports {
+
+class MonthCalendar;
 
 namespace Ui {
 class HoursWindow;
@@ -53,13 +56,15 @@ public:
     QMenu* printMenu() const { return printMenu_; }
     QChartView* chartView() const { return chartView_; }
 
-    // The month view, the tab 月历 (HoursWindowMonth.cpp).
-    class MonthCalendar* monthView() const {
-        return monthView_;
-    }
-    // Reads the calendar book again (after a date was marked) and shows the
-    // totals afresh.
+    // 调休 and leave (HoursWindowLeave.cpp). Reads the calendar book again
+    // (after a date was marked) and shows the totals afresh.
     void reloadCalendar();
+    // 调休与年假…: the settings of rest-day work and 年假, saved and shown.
+    void editLeaveRule();
+    const HoursCalendar& hoursCalendar() const { return calendar_; }
+
+    // The month view, the tab 月历 (HoursWindowMonth.cpp).
+    MonthCalendar* monthView() const { return monthView_; }
 
 private:
     void connectHandlers();
@@ -87,6 +92,13 @@ private:
     QMenu* printMenu_ = nullptr;
     bool filling_ = false; // the boxes are being set by the window itself
 
+    // 调休 and leave (HoursWindowLeave.cpp).
+    void setUpLeave();
+    void showLeave();
+    HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
+    int bookError_ = 0;      // the store's code when the book cannot be read
+    QLabel* leaveLabel_ = nullptr;
+
     // The month view (HoursWindowMonth.cpp): the month of the range's start,
     // or one stepped to within the range; a step out of the range moves the
     // window to that month. Marks go to the calendar book, opened at the
@@ -95,9 +107,7 @@ private:
     void showMonthView();
     void stepMonthView(int months);
     calendar::CalendarBook* openBook();
-    HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
-    int bookError_ = 0;      // the store's code when the book cannot be read
-    class MonthCalendar* monthView_ = nullptr;
+    MonthCalendar* monthView_ = nullptr;
     std::unique_ptr<calendar::CalendarBook> book_;
     QDate viewMonth_;
     std::pair<QDate, QDate> viewRange_; // the range the month view last showed

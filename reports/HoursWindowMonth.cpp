@@ -20,12 +20,6 @@ void HoursWindow::setUpMonthView() {
     monthView_->SetBookOpener([this] { return openBook(); });
     connect(monthView_, &MonthCalendar::monthStepRequested, this, &HoursWindow::stepMonthView);
     connect(monthView_, &MonthCalendar::bookChanged, this, &HoursWindow::reloadCalendar);
-    calendar_ = LoadHoursCalendar(calendar_.leaveRule, bookError_);
-}
-
-void HoursWindow::reloadCalendar() {
-    calendar_ = LoadHoursCalendar(calendar_.leaveRule, bookError_);
-    refresh();
 }
 
 calendar::CalendarBook* HoursWindow::openBook() {
