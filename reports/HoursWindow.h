@@ -5,17 +5,23 @@
 // close button closes it. It reads every record once when it opens, without
 // moving the shared store's current record (the notes are converted only for
 // the days shown), and never writes to the file.
+#include <QDate>
 #include <QDialog>
 #include <memory>
+#include <utility>
 
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursPrint.h"
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkLog.h"
 
 class QChartView;
+class QLabel;
 class QMenu;
 
 namespace qs::reports {
+
+class MonthCalendar;
 
 namespace Ui {
 class HoursWindow;
@@ -50,6 +56,16 @@ public:
     QMenu* printMenu() const { return printMenu_; }
     QChartView* chartView() const { return chartView_; }
 
+    // 调休 and leave (HoursWindowLeave.cpp). Reads the calendar book again
+    // (after a date was marked) and shows the totals afresh.
+    void reloadCalendar();
+    // 调休与年假…: the settings of rest-day work and 年假, saved and shown.
+    void editLeaveRule();
+    const HoursCalendar& hoursCalendar() const { return calendar_; }
+
+    // The month view, the tab 月历 (HoursWindowMonth.cpp).
+    MonthCalendar* monthView() const { return monthView_; }
+
 private:
     void connectHandlers();
     void stepMonth(int months);
@@ -75,6 +91,26 @@ private:
     QChartView* chartView_ = nullptr;
     QMenu* printMenu_ = nullptr;
     bool filling_ = false; // the boxes are being set by the window itself
+
+    // 调休 and leave (HoursWindowLeave.cpp).
+    void setUpLeave();
+    void showLeave();
+    HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
+    int bookError_ = 0;      // the store's code when the book cannot be read
+    QLabel* leaveLabel_ = nullptr;
+
+    // The month view (HoursWindowMonth.cpp): the month of the range's start,
+    // or one stepped to within the range; a step out of the range moves the
+    // window to that month. Marks go to the calendar book, opened at the
+    // first mark.
+    void setUpMonthView();
+    void showMonthView();
+    void stepMonthView(int months);
+    calendar::CalendarBook* openBook();
+    MonthCalendar* monthView_ = nullptr;
+    std::unique_ptr<calendar::CalendarBook> book_;
+    QDate viewMonth_;
+    std::pair<QDate, QDate> viewRange_; // the range the month view last showed
 };
 
 } // namespace qs::reports

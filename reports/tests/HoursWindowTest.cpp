@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -15,15 +17,20 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QtCharts/QAreaSeries>
+#include <QTimer>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
 
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursChart.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
+#include "reports/LeaveSettingsDialog.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
@@ -114,7 +121,7 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         int bars;
         bool shaded;
     } cases[] = {
-        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, true},
+        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, false}, // a Wednesday
         {MakeDateTime(2026, 3, 1), MakeDateTime(2026, 3, 31), 31, true},
         {MakeDateTime(2026, 2, 15), MakeDateTime(2026, 4, 15), 60, true},
         {MakeDateTime(2026, 2, 1), MakeDateTime(2026, 4, 3), 62, true},
@@ -126,27 +133,42 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         std::unique_ptr<QChart> chart(MakeHoursChart(report, c.first, c.last, {}));
         QStackedBarSeries* bars = HoursBars(chart.get());
         ASSERT_NE(bars, nullptr);
-        ASSERT_EQ(bars->count(), 3);
-        EXPECT_EQ(bars->barSets().at(2)->label(), "无法识别（未计入）");
+        ASSERT_EQ(bars->count(), 5);
+        EXPECT_EQ(bars->barSets().at(0)->label(), "正常工时");
+        EXPECT_EQ(bars->barSets().at(1)->label(), "加班150%");
+        EXPECT_EQ(bars->barSets().at(4)->label(), "无法识别");
         auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
         ASSERT_NE(axis, nullptr);
         EXPECT_EQ(axis->count(), c.bars);
         const QStringList labels = axis->categories();
         EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), c.bars);
         for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), c.bars);
-        double unreadable = 0, work = 0;
+        double unreadable = 0, plain = 0, all = 0;
         for (int i = 0; i < c.bars; ++i) {
-            unreadable += bars->barSets().at(2)->at(i);
-            work += bars->barSets().at(0)->at(i);
+            unreadable += bars->barSets().at(4)->at(i);
+            plain += bars->barSets().at(0)->at(i);
+            for (int set = 0; set < 4; ++set) all += bars->barSets().at(set)->at(i);
         }
-        EXPECT_EQ(unreadable, 8.0);                                      // 4 March, one standard day, hatched
-        EXPECT_EQ(work, c.bars == 1 ? 0.0 : c.bars == 31 ? 26.0 : 39.0); // with 27 February and 1 April
-        auto* shade = qobject_cast<QBarSeries*>(chart->series().at(0));
-        EXPECT_EQ(shade != nullptr, c.shaded);
-        if (shade && c.bars == 31) {
-            EXPECT_EQ(shade->barSets().at(0)->at(0),
-                      bars->attachedAxes().at(1)->property("max").toDouble()); // Sunday 1 March
-            EXPECT_EQ(shade->barSets().at(0)->at(1), 0.0);
+        EXPECT_EQ(unreadable, 8.0); // 4 March, one standard day, hatched
+        // Workdays only: a standard day each is plain, the rest at 150%; 27
+        // February and 1 April come in with the wider ranges.
+        EXPECT_EQ(plain, c.bars == 1 ? 0.0 : c.bars == 31 ? 24.0 : 36.0);
+        EXPECT_EQ(all, c.bars == 1 ? 0.0 : c.bars == 31 ? 28.0 : 41.0);
+        const QList<QAreaSeries*> shades = KindShades(chart.get());
+        EXPECT_EQ(!shades.isEmpty(), c.shaded);
+        if (c.bars == 31) { // the weekends of March 2026: Sunday 1 March first, the top of the chart high
+            ASSERT_EQ(shades.size(), 1);
+            EXPECT_EQ(shades.at(0)->name(), "周末");
+            const QList<QPointF> outline = shades.at(0)->upperSeries()->points();
+            ASSERT_EQ(outline.size(), 4 * 9);
+            EXPECT_EQ(outline.at(1), QPointF(-0.5, bars->attachedAxes().at(1)->property("max").toDouble()));
+            EXPECT_EQ(outline.at(2).x(), 0.5);
+            EXPECT_EQ(outline.at(4).x(), 5.5); // Saturday 7 March
+        }
+        if (c.bars == 60) { // 春节 2026 falls in February
+            QStringList kinds;
+            for (QAreaSeries* area : shades) kinds << area->name();
+            EXPECT_EQ(kinds, (QStringList{"周末", "法定节假日", "节假日休息", "调休上班"}));
         }
     }
 }
@@ -170,7 +192,8 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     auto* bars = HoursBars(window.chartView()->chart());
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->barSets().at(0)->count(), 31);
-    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0); // 2 March
+    EXPECT_EQ(bars->barSets().at(0)->at(1), 8.0); // 2 March: a standard day plain,
+    EXPECT_EQ(bars->barSets().at(1)->at(1), 1.0); // and an hour past it at 150%
 
     click(window, "上月按钮");
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
@@ -312,6 +335,62 @@ TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
             click(window, "关闭按钮");
         EXPECT_FALSE(window.isVisible()) << (byEsc ? "Esc" : "关闭");
     }
+}
+
+// 调休 and leave under the totals: a Saturday's work earns 9 hours, a 调休
+// day marked in the calendar book spends a standard day, 年假 counts against
+// the allowance; the settings dialog makes rest-day work paid.
+TEST_F(HoursWindowTest, TheBalanceOfTimeOffInLieuAndTheYearsAnnualLeave) {
+    ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 3, 7), "9:00", "18:00", "", "", "周六加班"})));
+    ASSERT_TRUE(SaveReminderMinute(18 * 60));
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    auto* label = control<QLabel>(window, "调休余额标签");
+    EXPECT_EQ(label->text(), "调休余额 9.0 小时　2026 年年假已休 0 天，共 5 天");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CalendarBookPath()))) << "reading never makes the book";
+
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 9), calendar::LeaveKind::InLieu, 0, ""}));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 10), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    window.reloadCalendar();
+    EXPECT_EQ(label->text(), "调休余额 1.0 小时　2026 年年假已休 1 天，共 5 天");
+    // February's balance: the Saturday and the 调休 come later; 年假 is the whole year's.
+    click(window, "上月按钮");
+    EXPECT_EQ(label->text(), "调休余额 0.0 小时　2026 年年假已休 1 天，共 5 天");
+    click(window, "下月按钮");
+
+    // 调休与年假…: rest-day work paid, 10 days of 年假 a year.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<LeaveSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "调休与年假");
+        dialog->findChild<QCheckBox*>(QStringLiteral("发加班费框"))->setChecked(true);
+        dialog->findChild<QSpinBox*>(QStringLiteral("年假天数框"))->setValue(10);
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("确定按钮")), Qt::LeftButton);
+        answered = true;
+    });
+    click(window, "调休设置按钮");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(label->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+    EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
+    // The other settings stay as they were; the leave settings stay through theirs.
+    EXPECT_EQ(LoadReminderMinute(), 18 * 60);
+    control<QSpinBox>(window, "休息框")->setValue(30);
+    EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 480}));
+    HoursWindow again(nullptr, MakeDateTime(2026, 3, 1));
+    EXPECT_EQ(control<QLabel>(again, "调休余额标签")->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+
+    // A book that cannot be read is said, not passed over.
+    QFile book(QString::fromStdString(CalendarBookPath()));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    book.write("not a record file");
+    book.close();
+    window.reloadCalendar();
+    EXPECT_EQ(label->text(), "日历文件打不开（错误 -22），调休、请假和手工标记的日期未计入");
 }
 
 } // namespace
