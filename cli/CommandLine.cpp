@@ -24,7 +24,10 @@
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "punch/core/Punch.h"
+#include "calendar/core/Leave.h"
+#include "calendar/core/Ledger.h"
 #include "reports/core/DayKind.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
@@ -54,14 +57,14 @@ const char* const kHelp = R"(用法：qingsong [命令] [选项]
       --replace          替换已有的时间
   status [--date YYYY-MM-DD]
                          今天（或这一天）的记录
-  backup                 立即备份两个记录文件（需要密码）
+  backup                 立即备份记录文件（需要密码）
   backups                列出每个备份并逐个检查（需要密码）
   export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
                          导出这段日期（默认全部）的记录（需要密码）
   report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
          [--break 分钟] [--standard 分钟] [--format text|json|csv]
                          工时统计（默认本月；休息和标准工时默认取工时统计的
-                         设置）（需要密码）
+                         设置），含每天的请假、调休余额和当年年假（需要密码）
   import 文件 [--dry-run] [--encoding utf8|gbk]
                          导入导出格式的 CSV 文件，已有日期的行跳过；
                          --dry-run 只检查不写入（需要密码）
@@ -343,6 +346,22 @@ reports::HoursRule hoursRule() {
     return rule;
 }
 
+// 休息日加班 paid or earning 调休, and the 年假 days of a year, from the same file.
+reports::LeaveRule leaveRule() {
+    reports::LeaveRule rule;
+    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
+    if (!QFile::exists(path)) return rule;
+    const QSettings settings(path, QSettings::IniFormat);
+    auto whole = [&](const char* key, int low, int high, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    rule.restDayWorkPaid = whole("leave/restDayWorkPaid", 0, 1, rule.restDayWorkPaid ? 1 : 0) == 1;
+    rule.annualLeaveDays = whole("leave/annualLeaveDays", 0, reports::kMaxAnnualLeaveDays, rule.annualLeaveDays);
+    return rule;
+}
+
 int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (words.size() != 1) return wrongUsage("export 的文件用 --output 给出");
     const std::string format = utf8(parser.value("format"));
@@ -475,6 +494,13 @@ std::string overtimeJson(const reports::RateSeconds& seconds) {
     return text + "}";
 }
 
+// null, or {"kind": "in_lieu", "minutes": 480}: the minutes of a whole day are the standard day's.
+std::string leaveJson(const std::optional<calendar::LeaveMark>& mark, int standardMinutes) {
+    if (!mark) return "null";
+    return "{\"kind\": \"" + std::string(calendar::LeaveMachineName(mark->kind)) +
+           "\", \"minutes\": " + std::to_string(calendar::LeaveMinutes(*mark, standardMinutes)) + "}";
+}
+
 std::string joinedFlags(const std::vector<std::string>& flags) {
     std::string text;
     for (const std::string& flag : flags) text += (text.empty() ? "" : "；") + flag;
@@ -521,7 +547,14 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (const int opened = openWorkLog(store)) return opened;
     reports::WorkLog log;
     if (!reports::ReadWorkLog(store, log)) return failure(storeFailure("无法读取记事簿："));
-    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule);
+    // The calendar book is read, never made: without one, the packaged calendar and no leave.
+    int bookError = 0;
+    const reports::HoursCalendar calendar = reports::LoadHoursCalendar(leaveRule(), bookError);
+    if (bookError != 0)
+        say("日历文件打不开，调休、请假和手工标记的日期未计入：" + GbkToUtf8(StoreError(bookError)).text);
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
+    const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
+                                  reports::AnnualLeaveText(report.leave.annual);
 
     const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
     if (format != "json") {
@@ -537,15 +570,18 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
             out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" +
                 reports::SummaryText(report.total));
             out(reports::RatesText(report.total));
+            out(leaveLine);
             for (const std::string& flag : rangeFlags) out(flag);
         }
         std::vector<std::string> heading = reports::DayColumns();
         for (const std::string& column : reports::RateColumns()) heading.push_back(column);
+        heading.push_back("请假");
         heading.push_back("提示");
         line(heading);
         for (const reports::DayTotal& day : report.days) {
             std::vector<std::string> cells = reports::DayRow(day, log.records);
             for (std::string& cell : reports::RateCells(day)) cells.push_back(std::move(cell));
+            cells.push_back(day.leave ? reports::LeaveText(*day.leave) : std::string());
             cells.push_back(joinedFlags(reports::DayFlags(day, log.records)));
             line(cells);
         }
@@ -557,6 +593,7 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
             cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
             cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
             for (std::string& cell : reports::RateCells(report.total)) cells.push_back(std::move(cell));
+            cells.push_back(leaveLine);
             cells.push_back(joinedFlags(rangeFlags));
             line(cells);
         }
@@ -579,14 +616,28 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
                 ", \"records\": " + std::to_string(day.records.size()) +
                 ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
                 ", \"overtime_minutes\": " + overtimeJson(day.rateSeconds) +
-                ", \"leave\": 0, \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + "}";
+                ", \"leave\": " + leaveJson(day.leave, rule.standardMinutes) +
+                ", \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + "}";
         firstDay = false;
     }
     json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +
             ", \"worked_minutes\": " + std::to_string(report.total.workSeconds / 60) +
             ", \"overtime_minutes\": " + overtimeJson(report.total.rateSeconds) +
             ", \"unreadable_days\": " + std::to_string(report.total.unreadableDays) +
-            ", \"flags\": " + flagsJson(rangeFlags) + "}, \"in_lieu_balance_minutes\": 0}";
+            ", \"flags\": " + flagsJson(rangeFlags) +
+            "}, \"in_lieu_balance_minutes\": " + std::to_string(report.leave.inLieuBalanceMinutes) +
+            ", \"annual_leave\": {\"year\": " + std::to_string(report.leave.annual.year) +
+            ", \"taken_minutes\": " + std::to_string(report.leave.annual.takenMinutes) +
+            ", \"allowance_days\": " + std::to_string(report.leave.annual.allowanceDays) + "}, \"leave\": [";
+    // Every mark of the range, days without records included.
+    bool firstMark = true;
+    for (const calendar::LeaveMark& mark : report.leave.marks) {
+        std::string entry = leaveJson(mark, rule.standardMinutes);
+        entry.insert(1, "\"date\": " + jsonText(calendar::IsoText(mark.date)) + ", ");
+        json += (firstMark ? "" : ", ") + entry;
+        firstMark = false;
+    }
+    json += "]}";
     out(json);
     return kSucceeded;
 }

@@ -70,6 +70,9 @@ QString documentHtml(const PrintedHours& hours) {
                 .arg(hours.rule.standardMinutes / 60.0, 0, 'g', 4);
     text += QStringLiteral("<p><b>%1</b></p>").arg(html(SummaryText(total)));
     text += QStringLiteral("<p>%1</p>").arg(html(RatesText(total)));
+    text += QStringLiteral("<p>%1　%2</p>")
+                .arg(html(InLieuBalanceText(hours.report.leave.inLieuBalanceMinutes)),
+                     html(AnnualLeaveText(hours.report.leave.annual)));
     for (const std::string& flag : RangeFlags(hours.report)) text += QStringLiteral("<p>%1</p>").arg(html(flag));
     if (hours.unreadRecords > 0)
         text += QStringLiteral("<p>另有 %1 条记录已损坏，无法读取。</p>").arg(hours.unreadRecords);

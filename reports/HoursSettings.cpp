@@ -13,6 +13,8 @@ namespace {
 const QString kBreakKey = QStringLiteral("hours/breakMinutes");
 const QString kStandardKey = QStringLiteral("hours/standardMinutes");
 const QString kReminderKey = QStringLiteral("reminder/clockOutMinute");
+const QString kRestDayPaidKey = QStringLiteral("leave/restDayWorkPaid");
+const QString kAnnualDaysKey = QStringLiteral("leave/annualLeaveDays");
 
 // The value under `key` when it is a whole number within [low, high].
 int wholeNumber(const QSettings& settings, const QString& key, int low, int high, int fallback) {
@@ -22,11 +24,15 @@ int wholeNumber(const QSettings& settings, const QString& key, int low, int high
 }
 
 // The INI text as QSettings reads it back, written whole through the
-// program's one way of writing files.
-bool saveAll(const HoursRule& rule, std::optional<int> reminderMinute) {
+// program's one way of writing files. Every saving writes every value, the
+// ones it does not change as they are in the file.
+bool saveAll(const HoursRule& rule, std::optional<int> reminderMinute, const LeaveRule& leave) {
     std::string text = "[hours]\nbreakMinutes=" + std::to_string(rule.breakMinutes) +
                        "\nstandardMinutes=" + std::to_string(rule.standardMinutes) + "\n";
     if (reminderMinute) text += "\n[reminder]\nclockOutMinute=" + std::to_string(*reminderMinute) + "\n";
+    if (leave != LeaveRule{})
+        text += "\n[leave]\nrestDayWorkPaid=" + std::string(leave.restDayWorkPaid ? "1" : "0") +
+                "\nannualLeaveDays=" + std::to_string(leave.annualLeaveDays) + "\n";
     files::SafeFile file(QFile::encodeName(HoursSettingsPath()).toStdString());
     file.write(text);
     return file.commit();
@@ -48,7 +54,22 @@ HoursRule LoadHoursRule() {
 
 bool SaveHoursRule(const HoursRule& rule) {
     if (!IsSoundRule(rule)) return false;
-    return saveAll(rule, LoadReminderMinute());
+    return saveAll(rule, LoadReminderMinute(), LoadLeaveRule());
+}
+
+LeaveRule LoadLeaveRule() {
+    const LeaveRule defaults;
+    const QString path = HoursSettingsPath();
+    if (!QFile::exists(path)) return defaults;
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) return defaults;
+    return {wholeNumber(settings, kRestDayPaidKey, 0, 1, defaults.restDayWorkPaid ? 1 : 0) == 1,
+            wholeNumber(settings, kAnnualDaysKey, 0, kMaxAnnualLeaveDays, defaults.annualLeaveDays)};
+}
+
+bool SaveLeaveRule(const LeaveRule& rule) {
+    if (rule.annualLeaveDays < 0 || rule.annualLeaveDays > kMaxAnnualLeaveDays) return false;
+    return saveAll(LoadHoursRule(), LoadReminderMinute(), rule);
 }
 
 std::optional<int> LoadReminderMinute() {
@@ -63,7 +84,7 @@ std::optional<int> LoadReminderMinute() {
 
 bool SaveReminderMinute(std::optional<int> minuteOfDay) {
     if (minuteOfDay && (*minuteOfDay < 0 || *minuteOfDay >= 24 * 60)) return false;
-    return saveAll(LoadHoursRule(), minuteOfDay);
+    return saveAll(LoadHoursRule(), minuteOfDay, LoadLeaveRule());
 }
 
 } // namespace qs::reports

@@ -1,6 +1,8 @@
 #pragma once
-// The break and standard day of the hours window, remembered in a small INI
-// file beside the record files. Only the hours window reads it. A missing,
+// The break and standard day of the hours window, how rest-day work is
+// repaid and the yearly 年假, remembered in a small INI file beside the
+// record files. The hours window reads it (the command line reads the same
+// keys). A missing,
 // unreadable or nonsensical file (or value) gives the default of what it
 // cannot supply; saving writes a whole fresh file beside it and renames it
 // over the old one.
@@ -18,6 +20,11 @@ HoursRule LoadHoursRule();
 
 // False when the file could not be written; the old file is then unchanged.
 bool SaveHoursRule(const HoursRule& rule);
+
+// 休息日加班 发加班费 instead of 调休 (default: 调休), and 年假 days a year
+// (default 5). Saving keeps the file's other values.
+LeaveRule LoadLeaveRule();
+bool SaveLeaveRule(const LeaveRule& rule);
 
 // The 下班提醒 time, in minutes of the day (0 … 1439), kept in the same
 // file; none (the default) when the reminder is off. Saving one keeps the

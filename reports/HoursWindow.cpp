@@ -105,6 +105,7 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
         ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text), kTitle,
                             ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
+    setUpLeave();
     openWindow = this;
     ShowMonth(shownDate);
 }
@@ -172,7 +173,7 @@ void HoursWindow::ruleChanged() {
 }
 
 void HoursWindow::refresh() {
-    report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule());
+    report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule(), calendar_);
     // Notes are converted only for the days shown.
     for (const DayTotal& day : report_.days)
         for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
@@ -197,6 +198,7 @@ void HoursWindow::refresh() {
     fillDays();
     fillWeeks();
     showChart();
+    showLeave();
 }
 
 void HoursWindow::fillDays() {
@@ -239,7 +241,8 @@ void HoursWindow::chartDates(DateTime& first, DateTime& last) const {
 }
 
 HoursReport HoursWindow::chartReport(DateTime first, DateTime last) const {
-    return first == firstDate() && last == lastDate() ? report_ : ComputeHours(log_.records, first, last, rule());
+    return first == firstDate() && last == lastDate() ? report_
+                                                      : ComputeHours(log_.records, first, last, rule(), calendar_);
 }
 
 void HoursWindow::showChart() {

@@ -13,6 +13,7 @@
 #include "reports/core/WorkLog.h"
 
 class QChartView;
+class QLabel;
 class QMenu;
 
 namespace qs::reports {
@@ -50,6 +51,13 @@ public:
     QMenu* printMenu() const { return printMenu_; }
     QChartView* chartView() const { return chartView_; }
 
+    // 调休 and leave (HoursWindowLeave.cpp). Reads the calendar book again
+    // (after a date was marked) and shows the totals afresh.
+    void reloadCalendar();
+    // 调休与年假…: the settings of rest-day work and 年假, saved and shown.
+    void editLeaveRule();
+    const HoursCalendar& hoursCalendar() const { return calendar_; }
+
 private:
     void connectHandlers();
     void stepMonth(int months);
@@ -75,6 +83,13 @@ private:
     QChartView* chartView_ = nullptr;
     QMenu* printMenu_ = nullptr;
     bool filling_ = false; // the boxes are being set by the window itself
+
+    // 调休 and leave (HoursWindowLeave.cpp).
+    void setUpLeave();
+    void showLeave();
+    HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
+    int bookError_ = 0;      // the store's code when the book cannot be read
+    QLabel* leaveLabel_ = nullptr;
 };
 
 } // namespace qs::reports

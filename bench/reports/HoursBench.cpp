@@ -1,7 +1,9 @@
 // The hours totals over 40 years of working days (10,000 records), each date
 // with its kind from the working calendar and its overtime by rate, beside
-// the store's own full read of the same file in the same run; the hours
-// window opened on that file; and the PDF of one month.
+// the store's own full read of the same file in the same run; a year of
+// totals with the calendar book (hand-marked dates, leave marks) and the 调休
+// ledger counted from the first record; the hours window opened on that
+// file; and the PDF of one month.
 //
 //   build/bench/reports/qs_bench_hours
 #include <QApplication>
@@ -12,8 +14,10 @@
 #include <functional>
 
 #include "bench/Measure.h"
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursPrint.h"
 #include "reports/HoursWindow.h"
+#include "reports/core/HoursCalendar.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/Fonts.h"
@@ -85,6 +89,28 @@ int main(int argc, char** argv) {
             return true;
         });
     };
+    // A calendar book of a worker who marks leave: a 调休 day a month, 年假
+    // twice a year, and a Saturday worked as a workday every quarter, over
+    // the 40 years; read once, as the window reads it when it opens.
+    {
+        calendar::CalendarBook book;
+        book.Open();
+        for (int year = 1986; year <= 2026; ++year)
+            for (int month = 1; month <= 12; ++month) {
+                book.SetLeave(
+                    {calendar::MakeDate(year, month, 10), calendar::LeaveKind::InLieu, month % 2 ? 0 : 120, ""});
+                if (month == 4 || month == 10)
+                    book.SetLeave({calendar::MakeDate(year, month, 20), calendar::LeaveKind::Annual, 0, ""});
+                if (month % 3 == 0) {
+                    calendar::Date saturday = calendar::MakeDate(year, month, 1);
+                    while (!calendar::IsWeekend(saturday))
+                        saturday = calendar::DateOfDayNumber(calendar::DayNumber(saturday) + 1);
+                    book.SetHandKind(saturday, calendar::DayKind::MakeupWorkday);
+                }
+            }
+    }
+    int bookError = 0;
+    const reports::HoursCalendar withBook = reports::LoadHoursCalendar({}, bookError);
     const auto readLog = [&] { reports::ReadWorkLog(store, log); };
     const auto totalsOnly = [&] {
         report =
@@ -115,6 +141,14 @@ int main(int argc, char** argv) {
         const DateTime lastDay = log.records.back().workDate;
         report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480});
     };
+    // The same year with the calendar book's kinds and leave, and the 调休
+    // ledger from the first record to the year's end.
+    const auto aYearWithTheLedger = [&] {
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+        const DateTime lastDay = log.records.back().workDate;
+        report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480}, withBook);
+        sink += report.leave.inLieuBalanceMinutes != 0;
+    };
     readAndTotals();
     const std::vector<std::pair<const char*, std::function<void()>>> contenders = {
         {"store full read (ReadAll)", fullRead},
@@ -124,6 +158,7 @@ int main(int argc, char** argv) {
         {"read + totals, no notes", readForTotals},
         {"read + totals, a month's notes (as the window)", asTheWindow},
         {"read + a year's totals, kinds and rates", aYearWithTheCalendar},
+        {"read + a year's totals with calendar and ledger", aYearWithTheLedger},
     };
     std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
     for (int round = 0; round < kRounds; ++round)
@@ -158,6 +193,17 @@ int main(int argc, char** argv) {
                     i == 0   ? "  (baseline)"
                     : i >= 3 ? "  (at most 1.5x)"
                              : "");
+    // What opening the window adds once: the book read and its calendar made
+    // (each year's kinds worked out afresh on the first totals).
+    const double bookRead = bench::MedianMs(kRounds, [&] {
+        int error = 0;
+        const reports::HoursCalendar fresh = reports::LoadHoursCalendar({}, error);
+        const DateTime lastDay = log.records.back().workDate;
+        report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480}, fresh);
+    });
+    std::printf("  %-48s %8.1f ms   (book %s, %d leave marks)\n", "book read + a year's totals, calendar cold",
+                bookRead, bookError == 0 ? "read" : "NOT READ",
+                withBook.leave ? static_cast<int>(withBook.leave->size()) : 0);
     std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
     std::printf("  %-48s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
     store.Close();

@@ -1,5 +1,7 @@
 #include "calendar/core/CalendarBook.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -130,7 +132,28 @@ bool CalendarBook::Open(const std::string& path) {
         Close();
         return false;
     }
+    struct stat opened;
+    if (::stat(path.c_str(), &opened) == 0) {
+        device_ = opened.st_dev;
+        inode_ = opened.st_ino;
+    }
+    path_ = path;
     return true;
+}
+
+// The file may have been replaced since the book was opened (a restore puts
+// a backup's copy in its place): a change goes to the file that is there
+// now, read afresh, never to the one that was replaced.
+bool CalendarBook::Ready() {
+    if (!store_) {
+        lastError_ = err::kFileNotOpen;
+        return false;
+    }
+    lastError_ = err::kNone;
+    struct stat now;
+    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) return true;
+    const std::string path = path_;
+    return Open(path);
 }
 
 void CalendarBook::Close() {
@@ -230,11 +253,7 @@ std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber)
 // if they can; the last record of a date is the one that counts.
 bool CalendarBook::PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes,
                              std::string_view content) {
-    if (!store_) {
-        lastError_ = err::kFileNotOpen;
-        return false;
-    }
-    lastError_ = err::kNone;
+    if (!Ready()) return false;
     const FieldValues values{FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(category)),
                              FieldValue::OfInteger(minutes), FieldValue::OfText(std::string(content)),
                              FieldValue::OfDateTime(CurrentDateTime())};
@@ -286,11 +305,7 @@ bool CalendarBook::SetLeave(const LeaveMark& mark) {
 }
 
 bool CalendarBook::ClearLeave(Date date) {
-    if (!store_) {
-        lastError_ = err::kFileNotOpen;
-        return false;
-    }
-    lastError_ = err::kNone;
+    if (!Ready()) return false;
     if (!RemoveRecords(SlotsOf(Slot::Holds::Leave, DayNumber(date)))) return false;
     leave_.erase(date);
     return true;
@@ -307,11 +322,7 @@ bool CalendarBook::SetHandKind(Date date, DayKind kind) {
 }
 
 bool CalendarBook::ClearHandKind(Date date) {
-    if (!store_) {
-        lastError_ = err::kFileNotOpen;
-        return false;
-    }
-    lastError_ = err::kNone;
+    if (!Ready()) return false;
     if (!RemoveRecords(SlotsOf(Slot::Holds::HandKind, DayNumber(date)))) return false;
     handKinds_.erase(date);
     return true;
@@ -324,11 +335,7 @@ bool CalendarBook::ClearHandKind(Date date) {
 // runs they replace are removed afterwards; one left behind by a failure
 // there is never read again, and goes with the year's next change.
 bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
-    if (!store_) {
-        lastError_ = err::kFileNotOpen;
-        return false;
-    }
-    lastError_ = err::kNone;
+    if (!Ready()) return false;
     Arrangement merged = imported_;
     merged.Replace(arrangement);
     const YearLines lines = SplitByYear(ArrangementText(merged));

@@ -70,6 +70,7 @@ private:
     };
 
     bool Load();
+    bool Ready();
     bool Fail();
     std::vector<std::size_t> SlotsOf(Slot::Holds holds, int dayNumber) const;
     bool PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes, std::string_view content);
@@ -77,6 +78,9 @@ private:
     void RebuildImported();
 
     std::unique_ptr<RecordStore> store_;
+    std::string path_;              // as opened
+    unsigned long long device_ = 0; // the file opened, to tell it from one put in its place
+    unsigned long long inode_ = 0;
     std::vector<Slot> slots_;
     std::map<int, std::string> yearTexts_; // each imported year's arrangement lines, as stored
     std::string importedSource_;

@@ -8,8 +8,7 @@ int LeaveMinutes(const LeaveMark& mark, int standardMinutes) {
     return mark.minutes > 0 ? mark.minutes : standardMinutes;
 }
 
-Ledger::Ledger(const std::map<Date, int>& earnedMinutes, const std::map<Date, LeaveMark>& leave,
-               int standardMinutes) {
+Ledger::Ledger(const std::map<Date, int>& earnedMinutes, const std::map<Date, LeaveMark>& leave, int standardMinutes) {
     std::map<int, std::pair<int, int>> byDay; // earned, spent
     for (const auto& [date, minutes] : earnedMinutes)
         if (minutes != 0) byDay[DayNumber(date)].first += minutes;
@@ -20,9 +19,8 @@ Ledger::Ledger(const std::map<Date, int>& earnedMinutes, const std::map<Date, Le
         } else if (mark.kind == LeaveKind::Annual) {
             auto& [takenMinutes, takenDays] = annual_[YearOf(date)];
             takenMinutes += minutes;
-            takenDays += mark.minutes > 0 && standardMinutes > 0
-                             ? static_cast<double>(mark.minutes) / standardMinutes
-                             : 1.0;
+            takenDays +=
+                mark.minutes > 0 && standardMinutes > 0 ? static_cast<double>(mark.minutes) / standardMinutes : 1.0;
         }
     }
     movements_.reserve(byDay.size());

@@ -60,7 +60,7 @@ private:
     // The last movement on or before the day; nullptr when none.
     const Movement* MovementAt(int dayNumber) const;
 
-    std::vector<Movement> movements_; // by day, in order
+    std::vector<Movement> movements_;              // by day, in order
     std::map<int, std::pair<int, double>> annual_; // year -> minutes, days
 };
 

@@ -20,7 +20,9 @@
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
+#include "calendar/core/CalendarBook.h"
 #include "reports/core/DayKind.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkLog.h"
@@ -281,11 +283,12 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          0,
          R"({"from": "2026-03-02", "to": "2026-03-03", "break_minutes": 60, "standard_minutes": 480, "days": [)"
          R"({"date": "2026-03-02", "weekday": 1, "kind": "workday", "records": 1, "worked_minutes": 480, )"
-         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": 0, "flags": []}, )"
+         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": null, "flags": []}, )"
          R"({"date": "2026-03-03", "weekday": 2, "kind": "workday", "records": 1, "worked_minutes": 480, )"
-         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": 0, "flags": []}], )"
+         R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": null, "flags": []}], )"
          R"("totals": {"days_worked": 2, "worked_minutes": 960, "overtime_minutes": {"150": 0, "200": 0, "300": 0}, )"
-         R"("unreadable_days": 0, "flags": []}, "in_lieu_balance_minutes": 0})"
+         R"("unreadable_days": 0, "flags": []}, "in_lieu_balance_minutes": 0, )"
+         R"("annual_leave": {"year": 2026, "taken_minutes": 0, "allowance_days": 5}, "leave": []})"
          "\n",
          ""},
         {"the report as text",
@@ -298,19 +301,21 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          {"report", "--month", "2026-03", "--password-stdin"},
          password,
          0,
-         "\n加班按倍率：150% 2.00小时，200% 0.00小时，300% 0.00小时\n",
+         "\n加班按倍率：150% 2.00小时，200% 0.00小时，300% 0.00小时\n调休余额 0.0 小时　2026 年年假已休 0 天，共 5 "
+         "天\n",
          ""},
         {"the report as CSV: the kind and rates of each day, then the totals",
          {"report", "--month", "2026-03", "--format", "csv", "--password-stdin"},
          password,
          0,
-         R"("类别","加班150%","加班200%","加班300%","提示")"
+         R"("类别","加班150%","加班200%","加班300%","请假","提示")"
          "\n"
-         R"("2026年3月2日","1","08:00","17:00","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         R"("2026年3月2日","1","08:00","17:00","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","","")"
          "\n"
-         R"("2026年3月3日","1","08:10","17:10","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","")"
+         R"("2026年3月3日","1","08:10","17:10","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","","")"
          "\n"
-         R"("合计","","","","18.00","","","0.00","+2.00","","","2.00","0.00","0.00","")"
+         R"("合计","","","","18.00","","","0.00","+2.00","","","2.00","0.00","0.00",)"
+         R"("调休余额 0.0 小时　2026 年年假已休 0 天，共 5 天","")"
          "\n",
          ""},
         {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
@@ -367,6 +372,15 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
     qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
         return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
     });
+    {
+        // 2.5 hours of 调休 on a day without a record, two hours of 年假 on one
+        // with, and a workday the company gave off.
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""}));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
+    }
     const Ran ran =
         run(folder_.folder(), {"report", "--month", "2025-10", "--break", "60", "--format", "json", "--password-stdin"},
             "松树 pine\n");
@@ -377,8 +391,11 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
     ASSERT_TRUE(OpenWorkLogFile(store));
     reports::WorkLog log;
     ASSERT_TRUE(reports::ReadWorkLog(store, log));
+    int bookError = -1;
     const reports::HoursReport report =
-        reports::ComputeHours(log.records, MakeDateTime(2025, 10, 1), MakeDateTime(2025, 10, 31), {.breakMinutes = 60});
+        reports::ComputeHours(log.records, MakeDateTime(2025, 10, 1), MakeDateTime(2025, 10, 31), {.breakMinutes = 60},
+                              reports::LoadHoursCalendar({}, bookError));
+    ASSERT_EQ(bookError, 0);
     const auto rates = [](const reports::RateSeconds& seconds) {
         return QJsonObject{{"150", seconds[0] / 60}, {"200", seconds[1] / 60}, {"300", seconds[2] / 60}};
     };
@@ -404,13 +421,23 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
     EXPECT_EQ(totals["overtime_minutes"].toObject(), rates(report.total.rateSeconds));
     EXPECT_EQ(totals["unreadable_days"].toInt(), report.total.unreadableDays);
     EXPECT_EQ(totals["flags"].toArray(), texts(reports::RangeFlags(report)));
+    EXPECT_EQ(json["in_lieu_balance_minutes"].toInt(), report.leave.inLieuBalanceMinutes);
 
     // And what they are: the kinds of the calendar, the rates by hand.
     QStringList kinds;
     for (const QJsonValue& shown : jsonDays) kinds << shown.toObject()["kind"].toString();
-    EXPECT_EQ(kinds, (QStringList{"holiday", "holiday_break", "workday", "makeup_workday", "workday"}));
+    EXPECT_EQ(kinds, (QStringList{"holiday", "holiday_break", "workday", "makeup_workday", "holiday_break"}));
     EXPECT_EQ(totals["overtime_minutes"].toObject(), (QJsonObject{{"150", 270 + 60}, {"200", 480}, {"300", 180}}));
     EXPECT_EQ(jsonDays[2].toObject()["flags"].toArray(), QJsonArray{"加班超过3小时"});
+    // The leave of each day, and the balance: 480 earned on 4 October, 150 spent.
+    EXPECT_EQ(jsonDays[2].toObject()["leave"].toObject(), (QJsonObject{{"kind", "annual"}, {"minutes", 120}}));
+    EXPECT_TRUE(jsonDays[0].toObject()["leave"].isNull());
+    EXPECT_EQ(json["in_lieu_balance_minutes"].toInt(), 480 - 150);
+    EXPECT_EQ(json["leave"].toArray(),
+              (QJsonArray{QJsonObject{{"date", "2025-10-10"}, {"kind", "annual"}, {"minutes", 120}},
+                          QJsonObject{{"date", "2025-10-13"}, {"kind", "in_lieu"}, {"minutes", 150}}}));
+    EXPECT_EQ(json["annual_leave"].toObject(),
+              (QJsonObject{{"year", 2025}, {"taken_minutes", 120}, {"allowance_days", 5}}));
 }
 
 // The desktop entry's actions, as a launcher runs them: the program named in

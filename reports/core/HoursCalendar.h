@@ -26,7 +26,7 @@ inline constexpr int kMaxAnnualLeaveDays = 365;
 using LeaveMarks = std::map<calendar::Date, calendar::LeaveMark>;
 
 struct HoursCalendar {
-    std::shared_ptr<const DayKinds> kinds;  // the packaged calendar when empty
+    std::shared_ptr<const DayKinds> kinds;   // the packaged calendar when empty
     std::shared_ptr<const LeaveMarks> leave; // no leave when empty
     LeaveRule leaveRule;
 };

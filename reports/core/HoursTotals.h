@@ -108,7 +108,7 @@ struct MonthOvertime {
 struct LeaveTotals {
     int inLieuBalanceMinutes = 0;              // at the range's last date
     std::vector<calendar::LedgerMonth> months; // each month of the range
-    calendar::AnnualLeave annual;              // the year of the range's last date
+    calendar::AnnualLeave annual;              // the whole year of the range's last date
     std::vector<calendar::LeaveMark> marks;    // in the range, in date order
 };
 

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -15,15 +17,18 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
 
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursChart.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
+#include "reports/LeaveSettingsDialog.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
@@ -312,6 +317,62 @@ TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
             click(window, "关闭按钮");
         EXPECT_FALSE(window.isVisible()) << (byEsc ? "Esc" : "关闭");
     }
+}
+
+// 调休 and leave under the totals: a Saturday's work earns 9 hours, a 调休
+// day marked in the calendar book spends a standard day, 年假 counts against
+// the allowance; the settings dialog makes rest-day work paid.
+TEST_F(HoursWindowTest, TheBalanceOfTimeOffInLieuAndTheYearsAnnualLeave) {
+    ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 3, 7), "9:00", "18:00", "", "", "周六加班"})));
+    ASSERT_TRUE(SaveReminderMinute(18 * 60));
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    auto* label = control<QLabel>(window, "调休余额标签");
+    EXPECT_EQ(label->text(), "调休余额 9.0 小时　2026 年年假已休 0 天，共 5 天");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CalendarBookPath()))) << "reading never makes the book";
+
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 9), calendar::LeaveKind::InLieu, 0, ""}));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 10), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    window.reloadCalendar();
+    EXPECT_EQ(label->text(), "调休余额 1.0 小时　2026 年年假已休 1 天，共 5 天");
+    // February's balance: the Saturday and the 调休 come later; 年假 is the whole year's.
+    click(window, "上月按钮");
+    EXPECT_EQ(label->text(), "调休余额 0.0 小时　2026 年年假已休 1 天，共 5 天");
+    click(window, "下月按钮");
+
+    // 调休与年假…: rest-day work paid, 10 days of 年假 a year.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<LeaveSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "调休与年假");
+        dialog->findChild<QCheckBox*>(QStringLiteral("发加班费框"))->setChecked(true);
+        dialog->findChild<QSpinBox*>(QStringLiteral("年假天数框"))->setValue(10);
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("确定按钮")), Qt::LeftButton);
+        answered = true;
+    });
+    click(window, "调休设置按钮");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(label->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+    EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
+    // The other settings stay as they were; the leave settings stay through theirs.
+    EXPECT_EQ(LoadReminderMinute(), 18 * 60);
+    control<QSpinBox>(window, "休息框")->setValue(30);
+    EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 480}));
+    HoursWindow again(nullptr, MakeDateTime(2026, 3, 1));
+    EXPECT_EQ(control<QLabel>(again, "调休余额标签")->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+
+    // A book that cannot be read is said, not passed over.
+    QFile book(QString::fromStdString(CalendarBookPath()));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    book.write("not a record file");
+    book.close();
+    window.reloadCalendar();
+    EXPECT_EQ(label->text(), "日历文件打不开（错误 -22），调休、请假和手工标记的日期未计入");
 }
 
 } // namespace

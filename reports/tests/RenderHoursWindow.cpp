@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "reports/HoursWindow.h"
+#include "reports/LeaveSettingsDialog.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/Fonts.h"
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
     window.findChild<QDateEdit*>(QStringLiteral("起始日期框"))->setDate(QDate(2026, 3, 1));
     window.findChild<QDateEdit*>(QStringLiteral("结束日期框"))->setDate(QDate(2026, 3, 31));
     window.findChild<QAbstractButton*>(QStringLiteral("统计按钮"))->click();
+    qs::reports::LeaveSettingsDialog leaveSettings(&window, {});
+    leaveSettings.show();
+    save(&leaveSettings, folder, "hours-leave-settings");
     const QString pdf = QDir(folder).filePath(QStringLiteral("hours.pdf"));
     window.ExportPdf(pdf);
     std::printf("%s\n", pdf.toLocal8Bit().constData());

@@ -243,6 +243,27 @@ TEST_F(CalendarBookTest, LeavesTheWorkLogFileAndTheSharedCursorAlone) {
     EXPECT_EQ(fs::file_size(WorkLogFilePath()), bytes);
 }
 
+// A restore puts a backup's copy in place of the book: a book still open
+// makes its next change to the file that is there now.
+TEST_F(CalendarBookTest, AChangeAfterTheFileWasReplacedGoesToTheNewFile) {
+    const std::string other = scratch.path("other.edb");
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open(other));
+        ASSERT_TRUE(book.SetLeave({MakeDate(2026, 6, 1), LeaveKind::Sick, 0, "备份里的"}));
+    }
+    CalendarBook book;
+    ASSERT_TRUE(book.Open());
+    ASSERT_TRUE(book.SetLeave({MakeDate(2026, 6, 2), LeaveKind::Annual, 0, "被替换的"}));
+    fs::rename(other, path());
+    ASSERT_TRUE(book.SetLeave({MakeDate(2026, 6, 3), LeaveKind::InLieu, 0, "之后的"}));
+    const std::string expected = "2026-06-01 sick 0 备份里的\n2026-06-03 in_lieu 0 之后的\n";
+    EXPECT_EQ(Contents(book), expected);
+    CalendarBook again;
+    ASSERT_TRUE(again.Open());
+    EXPECT_EQ(Contents(again), expected);
+}
+
 // Runs `work` in a child whose files may not grow at all (a full disk), and
 // hands back what it printed.
 std::string OnAFullDisk(const std::function<std::string()>& work) {

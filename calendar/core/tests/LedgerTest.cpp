@@ -19,8 +19,8 @@ TEST(LedgerTest, BalancesCarryAcrossMonthsAndYearsAndMayFallBelowZero) {
     const Ledger ledger(earned, leave, 450);
 
     const std::pair<Date, int> balances[] = {
-        {MakeDate(2025, 12, 19), 0},   {MakeDate(2025, 12, 20), 300}, {MakeDate(2026, 1, 4), 300},
-        {MakeDate(2026, 1, 5), -150},  {MakeDate(2026, 2, 6), -150},  {MakeDate(2026, 2, 7), -30},
+        {MakeDate(2025, 12, 19), 0},  {MakeDate(2025, 12, 20), 300}, {MakeDate(2026, 1, 4), 300},
+        {MakeDate(2026, 1, 5), -150}, {MakeDate(2026, 2, 6), -150},  {MakeDate(2026, 2, 7), -30},
         {MakeDate(2030, 1, 1), -30},
     };
     for (const auto& [date, minutes] : balances) EXPECT_EQ(ledger.BalanceAt(date), minutes) << IsoText(date);

@@ -33,12 +33,12 @@ DateTime day2026(int month, int day) { return MakeDateTime(2026, month, day); }
 const HoursRule kRule{.breakMinutes = 60, .standardMinutes = 480};
 
 const std::vector<WorkRecord> kRecords = {
-    record(1, day2026(1, 1), {"9:00", "13:00", "", ""}),           // 元旦, statutory: 180 at 300%, earns nothing
-    record(2, day2026(1, 10), {"9:00", "18:00", "", ""}),          // Saturday: earns 480
-    record(3, day2026(2, 14), {"9:00", "18:00", "", ""}),          // makeup Saturday: a workday, earns nothing
-    record(4, day2026(2, 15), {"9:00", "13:00", "", ""}),          // Sunday of the 春节 break: earns 180
-    record(5, day2026(2, 17), {"9:00", "18:00", "", ""}),          // 初一, statutory: earns nothing
-    record(6, day2026(3, 7), {"9:00", "13:00", "", ""}),           // Saturday: earns 180
+    record(1, day2026(1, 1), {"9:00", "13:00", "", ""}),            // 元旦, statutory: 180 at 300%, earns nothing
+    record(2, day2026(1, 10), {"9:00", "18:00", "", ""}),           // Saturday: earns 480
+    record(3, day2026(2, 14), {"9:00", "18:00", "", ""}),           // makeup Saturday: a workday, earns nothing
+    record(4, day2026(2, 15), {"9:00", "13:00", "", ""}),           // Sunday of the 春节 break: earns 180
+    record(5, day2026(2, 17), {"9:00", "18:00", "", ""}),           // 初一, statutory: earns nothing
+    record(6, day2026(3, 7), {"9:00", "13:00", "", ""}),            // Saturday: earns 180
     record(7, day2026(3, 8), {"10:00", "12:00", "12:00", "13:00"}), // Sunday: 1 h after the break + 1 h: 120
     record(8, day2026(3, 11), {"9:00", "18:00", "19:00", "21:00"}), // workday: 150% only
     record(9, day2026(3, 12), {"9:00", "15:30", "", ""}),           // workday with 2.5 h of 调休
@@ -50,13 +50,13 @@ LeaveMarks marks() {
     LeaveMarks marks;
     for (const LeaveMark& mark : {
              LeaveMark{MakeDate(2026, 1, 5), LeaveKind::Annual, 0, ""},
-             LeaveMark{MakeDate(2026, 2, 2), LeaveKind::InLieu, 0, ""},   // spends 480
+             LeaveMark{MakeDate(2026, 2, 2), LeaveKind::InLieu, 0, ""},     // spends 480
              LeaveMark{MakeDate(2026, 3, 9), LeaveKind::InLieu, 0, "补休"}, // spends 480
-             LeaveMark{MakeDate(2026, 3, 12), LeaveKind::InLieu, 150, ""}, // spends 150
-             LeaveMark{MakeDate(2026, 3, 13), LeaveKind::Annual, 0, ""},   // 1 day
-             LeaveMark{MakeDate(2026, 3, 16), LeaveKind::Annual, 240, ""}, // half a day
-             LeaveMark{MakeDate(2026, 3, 20), LeaveKind::Sick, 0, ""},     // neither
-             LeaveMark{MakeDate(2026, 4, 1), LeaveKind::InLieu, 0, ""},    // after the range
+             LeaveMark{MakeDate(2026, 3, 12), LeaveKind::InLieu, 150, ""},  // spends 150
+             LeaveMark{MakeDate(2026, 3, 13), LeaveKind::Annual, 0, ""},    // 1 day
+             LeaveMark{MakeDate(2026, 3, 16), LeaveKind::Annual, 240, ""},  // half a day
+             LeaveMark{MakeDate(2026, 3, 20), LeaveKind::Sick, 0, ""},      // neither
+             LeaveMark{MakeDate(2026, 4, 1), LeaveKind::InLieu, 0, ""},     // after the range
          })
         marks.emplace(mark.date, mark);
     return marks;
@@ -65,7 +65,8 @@ LeaveMarks marks() {
 HoursCalendar calendarOf(bool restDayWorkPaid) {
     calendar::WorkingCalendar working;
     working.SetMark(MakeDate(2026, 3, 21), DayKind::MakeupWorkday);
-    return {std::make_shared<const DayKinds>(std::move(working)), std::make_shared<const LeaveMarks>(marks()),
+    return {std::make_shared<const DayKinds>(std::move(working)),
+            std::make_shared<const LeaveMarks>(marks()),
             {.restDayWorkPaid = restDayWorkPaid, .annualLeaveDays = 5}};
 }
 
@@ -79,9 +80,9 @@ TEST(LeaveLedgerTest, AMonthOfTypicalRecordsAndMarksByHand) {
         std::optional<LeaveKind> leave;
     };
     const std::vector<Day> expected = {
-        {7, DayKind::Weekend, 180, {}},           {8, DayKind::Weekend, 120, {}},
-        {11, DayKind::Workday, 0, {}},            {12, DayKind::Workday, 0, LeaveKind::InLieu},
-        {21, DayKind::MakeupWorkday, 0, {}},      {28, DayKind::Weekend, 540, {}},
+        {7, DayKind::Weekend, 180, {}},      {8, DayKind::Weekend, 120, {}},
+        {11, DayKind::Workday, 0, {}},       {12, DayKind::Workday, 0, LeaveKind::InLieu},
+        {21, DayKind::MakeupWorkday, 0, {}}, {28, DayKind::Weekend, 540, {}},
     };
     ASSERT_EQ(march.days.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
