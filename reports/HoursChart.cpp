@@ -1,14 +1,20 @@
 #include "reports/HoursChart.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarLegendMarker>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "calendar/DayKindLook.h"
 #include "reports/core/ChartBars.h"
 #include "ui/Fonts.h"
 
@@ -22,6 +28,9 @@ QFont songFont(int pixels, bool bold = false) {
     return font;
 }
 
+const QString kHoursSeriesName = QStringLiteral("hours");
+const QString kShadesSeriesName = QStringLiteral("kinds");
+
 QBarSet* barSet(const QString& name, const QColor& color) {
     auto* set = new QBarSet(name);
     set->setColor(color);
@@ -33,8 +42,15 @@ QBarSet* barSet(const QString& name, const QColor& color) {
 
 QStackedBarSeries* HoursBars(const QChart* chart) {
     for (QAbstractSeries* series : chart->series())
-        if (auto* bars = qobject_cast<QStackedBarSeries*>(series)) return bars;
+        if (series->objectName() == kHoursSeriesName) return qobject_cast<QStackedBarSeries*>(series);
     return nullptr;
+}
+
+QList<QAreaSeries*> KindShades(const QChart* chart) {
+    QList<QAreaSeries*> shades;
+    for (QAbstractSeries* series : chart->series())
+        if (series->objectName() == kShadesSeriesName) shades << static_cast<QAreaSeries*>(series);
+    return shades;
 }
 
 QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last, const HoursRule& rule) {
@@ -43,16 +59,19 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     const double standard = rule.standardMinutes / 60.0;
     const bool daily = chartBars.step == BarStep::Day;
 
-    auto* work = barSet(QStringLiteral("工作时数"), QColor(70, 130, 180));
-    auto* overtime = barSet(QStringLiteral("加班时数"), QColor(230, 140, 50));
-    auto* unreadable = barSet(QStringLiteral("无法识别（未计入）"), QColor(200, 30, 30));
+    // The hours paid plainly, then the overtime by rate, dearer further up.
+    auto* plain = barSet(QStringLiteral("正常工时"), QColor(70, 130, 180));
+    const std::array<QBarSet*, 3> rates{barSet(QStringLiteral("加班150%"), QColor(240, 165, 60)),
+                                        barSet(QStringLiteral("加班200%"), QColor(215, 95, 40)),
+                                        barSet(QStringLiteral("加班300%"), QColor(125, 50, 150))};
+    auto* unreadable = barSet(QStringLiteral("无法识别"), QColor(200, 30, 30));
     unreadable->setBrush(QBrush(QColor(200, 30, 30), Qt::BDiagPattern));
     QStringList categories;
     double highest = daily ? standard : 0.0;
     for (const ChartBar& bar : chartBars.bars) {
         const double unread = bar.unreadableDays * standard;
-        *work << bar.workHours;
-        *overtime << bar.overtimeHours;
+        *plain << bar.plainHours;
+        for (std::size_t rate = 0; rate < rates.size(); ++rate) *rates[rate] << bar.rateHours[rate];
         *unreadable << unread;
         highest = std::max(highest, bar.workHours + bar.overtimeHours + unread);
         categories << QString::fromStdString(bar.label);
@@ -66,21 +85,34 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
 
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    // Days off first, so that their shade lies behind the hours.
-    QBarSeries* shade = nullptr;
-    if (daily) {
-        auto* off = new QBarSet(QStringLiteral("休息日"));
-        off->setColor(QColor(228, 228, 228));
-        off->setBorderColor(QColor(228, 228, 228));
-        for (const ChartBar& bar : chartBars.bars) *off << (bar.dayOff ? top : 0.0);
-        shade = new QBarSeries;
-        shade->append(off);
-        shade->setBarWidth(1.0);
-        chart->addSeries(shade);
-    }
+    // The kinds of the dates first, so that their shades lie behind the
+    // hours: the full height of each date of a kind but the ordinary
+    // workday, an area per kind the range has.
+    std::vector<QAreaSeries*> shades;
+    if (daily)
+        for (DayKind kind : kAllDayKinds) {
+            if (kind == DayKind::Workday) continue;
+            auto* area = new QAreaSeries;
+            auto* outline = new QLineSeries(area);
+            for (int i = 0; i < count; ++i)
+                if (chartBars.bars[static_cast<std::size_t>(i)].kind == kind)
+                    outline->append({{i - 0.5, 0.0}, {i - 0.5, top}, {i + 0.5, top}, {i + 0.5, 0.0}});
+            if (outline->count() == 0) {
+                delete area;
+                continue;
+            }
+            area->setUpperSeries(outline);
+            area->setObjectName(kShadesSeriesName);
+            area->setName(calendar::DayKindLabel(kind));
+            area->setColor(calendar::DayKindColour(kind));
+            area->setPen(QPen(calendar::DayKindColour(kind), 0));
+            chart->addSeries(area);
+            shades.push_back(area);
+        }
     auto* bars = new QStackedBarSeries;
-    bars->append(work);
-    bars->append(overtime);
+    bars->setObjectName(kHoursSeriesName);
+    bars->append(plain);
+    for (QBarSet* set : rates) bars->append(set);
     bars->append(unreadable);
     bars->setBarWidth(0.7);
     chart->addSeries(bars);
@@ -88,7 +120,7 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     QLineSeries* line = nullptr;
     if (daily) {
         line = new QLineSeries;
-        line->setName(QStringLiteral("标准工时 %1 小时").arg(standard, 0, 'g', 4));
+        line->setName(QStringLiteral("标准 %1 小时").arg(standard, 0, 'g', 4));
         line->append(-0.5, standard);
         line->append(count - 0.5, standard);
         QPen pen(QColor(200, 30, 30));
@@ -103,7 +135,20 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                       : QStringLiteral("每月工时（小时）"));
     chart->setTitleFont(songFont(14, true));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(songFont(12));
+    // The legend names what the range has: the kinds shaded, the hours paid
+    // plainly, and the rates and unreadable days only where there are some;
+    // a smaller font when it names them all.
+    int named = 0;
+    for (QLegendMarker* marker : chart->legend()->markers()) {
+        if (marker->series() == bars) {
+            const auto* set = static_cast<QBarLegendMarker*>(marker)->barset();
+            double sum = 0;
+            for (int i = 0; i < set->count(); ++i) sum += set->at(i);
+            marker->setVisible(set == plain || sum > 0);
+        }
+        named += marker->isVisible() ? 1 : 0;
+    }
+    chart->legend()->setFont(songFont(named > 8 ? 10 : 11));
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
 
@@ -118,7 +163,6 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
                                                             : QStringLiteral("月");
     chart->addAxis(axis, Qt::AlignBottom);
     bars->attachAxis(axis);
-    if (shade) shade->attachAxis(axis);
     if (count <= 31) {
         axis->setTitleText(title);
         axis->setTitleFont(songFont(12));
@@ -149,15 +193,16 @@ QChart* MakeHoursChart(const HoursReport& report, DateTime first, DateTime last,
     hours->setLabelsFont(songFont(12));
     chart->addAxis(hours, Qt::AlignLeft);
     bars->attachAxis(hours);
-    if (shade) shade->attachAxis(hours);
+    for (QAreaSeries* shade : shades) shade->attachAxis(hours);
 
-    if (line) {
-        auto* lineAxis = new QValueAxis;
-        lineAxis->setRange(-0.5, count - 0.5);
-        lineAxis->setVisible(false);
-        chart->addAxis(lineAxis, Qt::AlignBottom);
-        line->attachAxis(lineAxis);
+    if (daily) { // the line and the shades by the position of each date's bar
+        auto* positions = new QValueAxis;
+        positions->setRange(-0.5, count - 0.5);
+        positions->setVisible(false);
+        chart->addAxis(positions, Qt::AlignBottom);
+        line->attachAxis(positions);
         line->attachAxis(hours);
+        for (QAreaSeries* shade : shades) shade->attachAxis(positions);
     }
     return chart;
 }

@@ -106,6 +106,7 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
                             ui::Buttons::Ok, ui::Icon::Error);
     connectHandlers();
     setUpLeave();
+    setUpMonthView();
     openWindow = this;
     ShowMonth(shownDate);
 }
@@ -199,6 +200,7 @@ void HoursWindow::refresh() {
     fillWeeks();
     showChart();
     showLeave();
+    showMonthView();
 }
 
 void HoursWindow::fillDays() {

@@ -5,9 +5,12 @@
 // close button closes it. It reads every record once when it opens, without
 // moving the shared store's current record (the notes are converted only for
 // the days shown), and never writes to the file.
+#include <QDate>
 #include <QDialog>
 #include <memory>
+#include <utility>
 
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursPrint.h"
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkLog.h"
@@ -57,6 +60,10 @@ public:
     // 调休与年假…: the settings of rest-day work and 年假, saved and shown.
     void editLeaveRule();
     const HoursCalendar& hoursCalendar() const { return calendar_; }
+    // The month view, the tab 月历 (HoursWindowMonth.cpp).
+    class MonthCalendar* monthView() const {
+        return monthView_;
+    }
 
 private:
     void connectHandlers();
@@ -90,6 +97,18 @@ private:
     HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
     int bookError_ = 0;      // the store's code when the book cannot be read
     QLabel* leaveLabel_ = nullptr;
+    // The month view (HoursWindowMonth.cpp): the month of the range's start,
+    // or one stepped to within the range; a step out of the range moves the
+    // window to that month. Marks go to the calendar book, opened at the
+    // first mark.
+    void setUpMonthView();
+    void showMonthView();
+    void stepMonthView(int months);
+    calendar::CalendarBook* openBook();
+    class MonthCalendar* monthView_ = nullptr;
+    std::unique_ptr<calendar::CalendarBook> book_;
+    QDate viewMonth_;
+    std::pair<QDate, QDate> viewRange_; // the range the month view last showed
 };
 
 } // namespace qs::reports

@@ -44,7 +44,10 @@ ChartBars MakeChartBars(const HoursReport& report, DateTime first, DateTime last
         ChartBar bar;
         bar.first = date;
         bar.last = std::min(end, last);
-        bar.dayOff = chart.step == BarStep::Day && !IsWorkingDay(report.KindOf(date));
+        if (chart.step == BarStep::Day) {
+            bar.kind = report.KindOf(date);
+            bar.dayOff = !IsWorkingDay(bar.kind);
+        }
         chart.bars.push_back(bar);
         date = bar.last + 1;
     }
@@ -62,12 +65,22 @@ ChartBars MakeChartBars(const HoursReport& report, DateTime first, DateTime last
         if (day.date < first || day.date > last) continue;
         while (at + 1 < chart.bars.size() && chart.bars[at].last < day.date) ++at;
         ChartBar& bar = chart.bars[at];
+        if (chart.step == BarStep::Day) { // the kind the totals went by
+            bar.kind = day.kind;
+            bar.dayOff = !IsWorkingDay(day.kind);
+        }
         if (!day.readable) {
             ++bar.unreadableDays;
             continue;
         }
         bar.workHours += day.workSeconds / 3600.0;
         bar.overtimeHours += day.overtimeSeconds / 3600.0;
+        int rated = 0;
+        for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate) {
+            bar.rateHours[rate] += day.rateSeconds[rate] / 3600.0;
+            rated += day.rateSeconds[rate];
+        }
+        bar.plainHours += (day.workSeconds + day.overtimeSeconds - rated) / 3600.0;
     }
     return chart;
 }

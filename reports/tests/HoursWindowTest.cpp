@@ -18,7 +18,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
@@ -119,7 +121,7 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         int bars;
         bool shaded;
     } cases[] = {
-        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, true},
+        {MakeDateTime(2026, 3, 4), MakeDateTime(2026, 3, 4), 1, false}, // a Wednesday
         {MakeDateTime(2026, 3, 1), MakeDateTime(2026, 3, 31), 31, true},
         {MakeDateTime(2026, 2, 15), MakeDateTime(2026, 4, 15), 60, true},
         {MakeDateTime(2026, 2, 1), MakeDateTime(2026, 4, 3), 62, true},
@@ -131,27 +133,42 @@ TEST_F(HoursWindowTest, TheChartHasABarAndALabelForEveryDateOrWeek) {
         std::unique_ptr<QChart> chart(MakeHoursChart(report, c.first, c.last, {}));
         QStackedBarSeries* bars = HoursBars(chart.get());
         ASSERT_NE(bars, nullptr);
-        ASSERT_EQ(bars->count(), 3);
-        EXPECT_EQ(bars->barSets().at(2)->label(), "无法识别（未计入）");
+        ASSERT_EQ(bars->count(), 5);
+        EXPECT_EQ(bars->barSets().at(0)->label(), "正常工时");
+        EXPECT_EQ(bars->barSets().at(1)->label(), "加班150%");
+        EXPECT_EQ(bars->barSets().at(4)->label(), "无法识别");
         auto* axis = qobject_cast<QBarCategoryAxis*>(bars->attachedAxes().at(0));
         ASSERT_NE(axis, nullptr);
         EXPECT_EQ(axis->count(), c.bars);
         const QStringList labels = axis->categories();
         EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), c.bars);
         for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), c.bars);
-        double unreadable = 0, work = 0;
+        double unreadable = 0, plain = 0, all = 0;
         for (int i = 0; i < c.bars; ++i) {
-            unreadable += bars->barSets().at(2)->at(i);
-            work += bars->barSets().at(0)->at(i);
+            unreadable += bars->barSets().at(4)->at(i);
+            plain += bars->barSets().at(0)->at(i);
+            for (int set = 0; set < 4; ++set) all += bars->barSets().at(set)->at(i);
         }
-        EXPECT_EQ(unreadable, 8.0);                                      // 4 March, one standard day, hatched
-        EXPECT_EQ(work, c.bars == 1 ? 0.0 : c.bars == 31 ? 26.0 : 39.0); // with 27 February and 1 April
-        auto* shade = qobject_cast<QBarSeries*>(chart->series().at(0));
-        EXPECT_EQ(shade != nullptr, c.shaded);
-        if (shade && c.bars == 31) {
-            EXPECT_EQ(shade->barSets().at(0)->at(0),
-                      bars->attachedAxes().at(1)->property("max").toDouble()); // Sunday 1 March
-            EXPECT_EQ(shade->barSets().at(0)->at(1), 0.0);
+        EXPECT_EQ(unreadable, 8.0); // 4 March, one standard day, hatched
+        // Workdays only: a standard day each is plain, the rest at 150%; 27
+        // February and 1 April come in with the wider ranges.
+        EXPECT_EQ(plain, c.bars == 1 ? 0.0 : c.bars == 31 ? 24.0 : 36.0);
+        EXPECT_EQ(all, c.bars == 1 ? 0.0 : c.bars == 31 ? 28.0 : 41.0);
+        const QList<QAreaSeries*> shades = KindShades(chart.get());
+        EXPECT_EQ(!shades.isEmpty(), c.shaded);
+        if (c.bars == 31) { // the weekends of March 2026: Sunday 1 March first, the top of the chart high
+            ASSERT_EQ(shades.size(), 1);
+            EXPECT_EQ(shades.at(0)->name(), "周末");
+            const QList<QPointF> outline = shades.at(0)->upperSeries()->points();
+            ASSERT_EQ(outline.size(), 4 * 9);
+            EXPECT_EQ(outline.at(1), QPointF(-0.5, bars->attachedAxes().at(1)->property("max").toDouble()));
+            EXPECT_EQ(outline.at(2).x(), 0.5);
+            EXPECT_EQ(outline.at(4).x(), 5.5); // Saturday 7 March
+        }
+        if (c.bars == 60) { // 春节 2026 falls in February
+            QStringList kinds;
+            for (QAreaSeries* area : shades) kinds << area->name();
+            EXPECT_EQ(kinds, (QStringList{"周末", "法定节假日", "节假日休息", "调休上班"}));
         }
     }
 }
@@ -175,7 +192,8 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     auto* bars = HoursBars(window.chartView()->chart());
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->barSets().at(0)->count(), 31);
-    EXPECT_EQ(bars->barSets().at(0)->at(1), 9.0); // 2 March
+    EXPECT_EQ(bars->barSets().at(0)->at(1), 8.0); // 2 March: a standard day plain,
+    EXPECT_EQ(bars->barSets().at(1)->at(1), 1.0); // and an hour past it at 150%
 
     click(window, "上月按钮");
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));

@@ -1,6 +1,7 @@
 // Renders the 工时统计 window (each tab) to PNG files and writes its printed
 // report as a PDF, for a person to look at. A month of sample records: day
-// shifts, overtime, a night shift, a day of two records, an unreadable day.
+// shifts, overtime, a night shift, a day of two records, an unreadable day;
+// and October 2025 with its holidays and leave in the month view.
 //
 //   reports_render <folder>
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "calendar/core/CalendarBook.h"
 #include "reports/HoursWindow.h"
 #include "reports/LeaveSettingsDialog.h"
 #include "store/Gbk.h"
@@ -52,7 +54,28 @@ void writeSampleMonth(qs::RecordStore& store) {
         else
             add(day, "08:30", "17:30", "", "", "");
     }
+    // October 2025, around 国庆 and 中秋: a holiday worked, a rest day of the
+    // break, the makeup Saturday and a long workday.
+    const auto october = [&](int day, const char* in, const char* out, const char* otStart, const char* otEnd) {
+        records.push_back({text("李明"), text("青松软件有限公司"), text("杭州市西湖区文三路 100 号"),
+                           FieldValue::OfDateTime(qs::MakeDateTime(2009, 3, 2)),
+                           FieldValue::OfDateTime(qs::MakeDateTime(2025, 10, day)), text(in), text(out), text(otStart),
+                           text(otEnd), text(""), FieldValue::OfDateTime(qs::MakeDateTime(2025, 10, day, 21, 0))});
+    };
+    october(1, "9:00", "13:00", "", "");
+    october(4, "9:00", "12:00", "", "");
+    for (int day : {9, 10, 13, 14, 16, 17, 20, 21, 22, 23, 24, 27, 28, 29, 30, 31})
+        october(day, "8:30", "17:30", day % 4 == 0 ? "18:30" : "", day % 4 == 0 ? "22:30" : "");
+    october(11, "9:00", "17:00", "", "");
+    october(15, "8点多", "17:00", "", "");
     store.AddRecords(records);
+
+    qs::calendar::CalendarBook book;
+    if (book.Open()) {
+        book.SetLeave({qs::calendar::MakeDate(2025, 10, 17), qs::calendar::LeaveKind::InLieu, 150, ""});
+        book.SetLeave({qs::calendar::MakeDate(2025, 10, 24), qs::calendar::LeaveKind::Annual, 0, ""});
+        book.SetHandKind(qs::calendar::MakeDate(2025, 10, 25), qs::calendar::DayKind::MakeupWorkday);
+    }
 }
 
 void save(QWidget* window, const QString& folder, const char* name) {
@@ -84,8 +107,8 @@ int main(int argc, char** argv) {
     qs::reports::HoursWindow window(nullptr, qs::MakeDateTime(2026, 3, 15));
     window.show();
     auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("分页框"));
-    const char* names[] = {"hours-days", "hours-weeks", "hours-chart"};
-    for (int tab = 0; tab < 3; ++tab) {
+    const char* names[] = {"hours-days", "hours-weeks", "hours-chart", "hours-month"};
+    for (int tab = 0; tab < 4; ++tab) {
         tabs->setCurrentIndex(tab);
         save(&window, folder, names[tab]);
     }
@@ -101,6 +124,12 @@ int main(int argc, char** argv) {
         window.findChild<QAbstractButton*>(QStringLiteral("统计按钮"))->click();
         save(&window, folder, range.name);
     }
+    // October 2025 in the month view and the chart, with leave marked.
+    window.ShowMonth(qs::MakeDateTime(2025, 10, 1));
+    tabs->setCurrentIndex(3);
+    save(&window, folder, "hours-month-october");
+    tabs->setCurrentIndex(2);
+    save(&window, folder, "hours-chart-october");
     window.findChild<QDateEdit*>(QStringLiteral("起始日期框"))->setDate(QDate(2026, 3, 1));
     window.findChild<QDateEdit*>(QStringLiteral("结束日期框"))->setDate(QDate(2026, 3, 31));
     window.findChild<QAbstractButton*>(QStringLiteral("统计按钮"))->click();

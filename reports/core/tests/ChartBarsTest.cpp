@@ -84,5 +84,65 @@ TEST(ChartBarsTest, HoursGoToTheirBarAndUnreadableDaysAreNotDaysOff) {
     EXPECT_FALSE(weekly.bars.at(5).dayOff);
 }
 
+// The hours of each bar by rate, worked out by hand over the first half of
+// October 2025 (a break of an hour, a standard day of 8): 1 October is 国庆,
+// Saturday 4 October a rest day of the break, Thursday 9 October a workday,
+// Saturday 11 October a makeup workday and Sunday 12 October a weekend day.
+// A bar's plain hours and rate hours add up to its work and overtime, and a
+// week's bar to its dates' bars.
+TEST(ChartBarsTest, EachBarSplitsItsHoursByRate) {
+    const auto october = [](int day) { return MakeDateTime(2025, 10, day); };
+    const std::vector<WorkRecord> records = {
+        record(october(1), {"9:00", "13:00", "", ""}),           // 3 h at 300%
+        record(october(4), {"9:00", "18:00", "18:00", "19:00"}), // 8 + 1 h at 200%
+        record(october(9), {"8:00", "19:00", "19:30", "21:30"}), // 8 plain, 2 + 2 h at 150%
+        record(october(11), {"9:00", "17:00", "", ""}),          // 7 plain, short of the day
+        record(october(12), {"10:00", "12:00", "", ""}),         // 1 h at 200%
+        record(october(13), {"9:00", "18:00", "", "?"}),         // unreadable: nothing counted
+    };
+    const HoursRule rule{.breakMinutes = 60, .standardMinutes = 480};
+    const DateTime first = october(1), last = october(14);
+    const ChartBars daily = MakeChartBars(ComputeHours(records, first, last, rule), first, last);
+    const struct {
+        int day;
+        DayKind kind;
+        double plain, at150, at200, at300;
+    } cases[] = {
+        {1, DayKind::Holiday, 0, 0, 0, 3},  {4, DayKind::HolidayBreak, 0, 0, 9, 0},
+        {9, DayKind::Workday, 8, 4, 0, 0},  {11, DayKind::MakeupWorkday, 7, 0, 0, 0},
+        {12, DayKind::Weekend, 0, 0, 1, 0}, {13, DayKind::Workday, 0, 0, 0, 0},
+        {2, DayKind::Holiday, 0, 0, 0, 0},  {5, DayKind::HolidayBreak, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        const ChartBar& bar = daily.bars.at(static_cast<std::size_t>(c.day - 1));
+        EXPECT_EQ(bar.kind, c.kind);
+        EXPECT_EQ(bar.dayOff, !IsWorkingDay(c.kind));
+        EXPECT_DOUBLE_EQ(bar.plainHours, c.plain);
+        EXPECT_DOUBLE_EQ(bar.rateHours[kRate150], c.at150);
+        EXPECT_DOUBLE_EQ(bar.rateHours[kRate200], c.at200);
+        EXPECT_DOUBLE_EQ(bar.rateHours[kRate300], c.at300);
+        EXPECT_DOUBLE_EQ(bar.plainHours + c.at150 + c.at200 + c.at300, bar.workHours + bar.overtimeHours);
+    }
+    EXPECT_EQ(daily.bars.at(12).unreadableDays, 1);
+
+    // By week over the year: Mon 29 September to Sun 5 October, then 6 to 12 October.
+    const DateTime yearFirst = MakeDateTime(2025, 1, 1), yearLast = MakeDateTime(2025, 12, 31);
+    const ChartBars weekly = MakeChartBars(ComputeHours(records, yearFirst, yearLast, rule), yearFirst, yearLast);
+    ASSERT_EQ(weekly.step, BarStep::Week);
+    const auto week = [&](const char* label) -> const ChartBar& {
+        for (const ChartBar& bar : weekly.bars)
+            if (bar.label == label) return bar;
+        ADD_FAILURE() << label;
+        return weekly.bars.front();
+    };
+    EXPECT_DOUBLE_EQ(week("9/29").plainHours, 0);
+    EXPECT_EQ(week("9/29").rateHours, (std::array<double, 3>{0, 9, 3}));
+    EXPECT_DOUBLE_EQ(week("10/6").plainHours, 15);
+    EXPECT_EQ(week("10/6").rateHours, (std::array<double, 3>{4, 1, 0}));
+    EXPECT_EQ(week("10/13").unreadableDays, 1);
+    EXPECT_EQ(week("10/13").rateHours, (std::array<double, 3>{0, 0, 0}));
+}
+
 } // namespace
 } // namespace qs::reports
