@@ -11,6 +11,7 @@
 
 #include "accounts/AccountWindow.h"
 #include "backup/AutomaticBackups.h"
+#include "calendar/HolidaysWindow.h"
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
@@ -149,6 +150,7 @@ void MainWindow::setUpMenus() {
     ui::SetItemHotkey(ui_->hoursAction, QKeySequence(Qt::CTRL | Qt::Key_T));
     // The hours window needs the records the window browses, as the list does.
     ui::FollowControlEnabled(ui_->hoursAction, ui_->列表);
+    ui::FollowControlEnabled(ui_->holidaysAction, ui_->列表);
     ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
     ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
     keepToolHotkeysFromEditBoxes();
@@ -166,6 +168,7 @@ void MainWindow::connectHandlers() {
     connect(ui_->aboutAction, &QAction::triggered, this, &ShowAboutBox);
     connect(ui_->accountAction, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(ui_->hoursAction, &QAction::triggered, this, &MainWindow::openHours);
+    connect(ui_->holidaysAction, &QAction::triggered, this, &MainWindow::openHolidays);
     connect(ui_->exportAction, &QAction::triggered, this, &MainWindow::exportRecords);
     connect(ui_->importAction, &QAction::triggered, this, &MainWindow::importRecords);
     connect(ui_->showAction, &QAction::triggered, this, &MainWindow::showWindow);
@@ -244,6 +247,11 @@ void MainWindow::showCursorRecordAfterList(int shownBefore) {
 // The hours window reads every record without moving the shared cursor; it
 // opens on the month of the record shown.
 void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate)); }
+
+// The 节假日 window opens on the year of the record shown, as 工时统计 does.
+void MainWindow::openHolidays() {
+    calendar::HolidaysWindow::Run(this, YearOf(DateTimeFromDateBox(editor_->form().workDate)));
+}
 
 // The account window gives the shared cursor back when it goes: the
 // work-log file is current again, on the record this window shows.

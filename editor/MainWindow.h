@@ -90,6 +90,7 @@ private:
     void openList();
     void showCursorRecordAfterList(int shownBefore);
     void openHours();
+    void openHolidays();
     void openAccountSettings();
 
     bool isConnected() const;

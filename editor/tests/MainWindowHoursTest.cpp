@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "editor/tests/MainWindowDriver.h"
+#include "calendar/HolidaysWindow.h"
 #include "reports/HoursWindow.h"
 #include "ui/MenuItems.h"
 
@@ -68,6 +69,32 @@ TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRec
     click("下一条按钮");
     EXPECT_EQ(shownNumber(), 4);
     EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(4).name);
+}
+
+// 节假日… beside it is usable exactly when 工时统计 is, and opens the
+// holidays window on the shown record's year.
+TEST_F(MainWindowHours, TheHolidaysItemOpensTheShownYearWhileBrowsing) {
+    CreateWorkLog(3);
+    openWindow();
+    EXPECT_FALSE(item("节假日…")->isEnabled()) << "not connected";
+    connect();
+    EXPECT_TRUE(item("节假日…")->isEnabled()) << "browsing";
+    int year = 0;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        calendar::HolidaysWindow* holidays = calendar::HolidaysWindow::Current();
+        if (!holidays) return; // not opened: the test fails below instead of hanging
+        opened = true;
+        EXPECT_TRUE(holidays->isModal());
+        year = holidays->year();
+        holidays->reject();
+    });
+    trigger("节假日…");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(year, YearOf(SampleDay(1).workDate));
+    EXPECT_EQ(calendar::HolidaysWindow::Current(), nullptr);
+    connectionItem()->trigger();
+    EXPECT_FALSE(item("节假日…")->isEnabled()) << "disconnected";
 }
 
 } // namespace

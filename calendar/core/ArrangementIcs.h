@@ -1,0 +1,25 @@
+#pragma once
+// A holiday arrangement read from an iCalendar file (.ics), the form the
+// common Chinese holiday calendars are published in: all-day events, one
+// per day or one per run of days (DTEND is the day after the last), whose
+// summary says what the days are: "春节 休", "春节（休）", "国庆节 假期" are
+// days off, "春节 补班", "春节（班）", "上班" are workdays. The break's name
+// is the summary without that word. Events whose summary says neither (a
+// festival that is no day off, say) are left out.
+#include <string_view>
+
+#include "calendar/core/Arrangement.h"
+
+namespace qs::calendar {
+
+// Refuses, with the problem in Chinese, a text that is not a calendar, one
+// larger than kMaxArrangementBytes or nested too deep, an event of days off
+// or workdays that repeats (RRULE) or whose dates are wrong, a date that is
+// both a day off and a workday, and a calendar with no day off at all.
+ArrangementParse ParseArrangementIcs(std::string_view ics, std::string_view source);
+
+// Events of days off or workdays longer than this are refused: no holiday
+// break lasts a month.
+inline constexpr int kMaxIcsEventDays = 31;
+
+} // namespace qs::calendar
