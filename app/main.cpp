@@ -15,6 +15,7 @@
 #include "ui/Fonts.h"
 #include "ui/ProgramEnd.h"
 #include "ui/WindowNames.h"
+#include "ui/WindowTemplate.h"
 #include "views/ListWindow.h"
 
 namespace {
@@ -50,6 +51,13 @@ int main(int argc, char* argv[]) {
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
     qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::MainWindow::Open(); }); });
     const int code = app.exec();
+    // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
+    // display while tearing the application down, and may free that
+    // thread's lock while the thread still holds it: warnings at the very
+    // end, or worse. There is nothing the teardown must do (no clipboard
+    // keeper takes over the clipboard there), so the program ends as every
+    // other end does: the clean-ups, then the process ends at once.
+    if (!qs::ui::WindowsPlaceThemselves()) qs::ui::EndProgram(code);
     qs::ui::RunExitCleanUp();
     return code;
 }

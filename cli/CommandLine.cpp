@@ -362,6 +362,16 @@ reports::LeaveRule leaveRule() {
     return rule;
 }
 
+// The calendar book's kinds of dates and leave, read, never made: without
+// one, the packaged calendar and no leave; one that cannot be read is said.
+reports::HoursCalendar bookCalendar() {
+    int bookError = 0;
+    reports::HoursCalendar calendar = reports::LoadHoursCalendar(leaveRule(), bookError);
+    if (bookError != 0)
+        say("日历文件打不开，调休、请假和手工标记的日期未计入：" + GbkToUtf8(StoreError(bookError)).text);
+    return calendar;
+}
+
 int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (words.size() != 1) return wrongUsage("export 的文件用 --output 给出");
     const std::string format = utf8(parser.value("format"));
@@ -380,10 +390,10 @@ int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
     const std::string output = fs::absolute(utf8(parser.value("output"))).string();
     const exchange::StoreRecords records(store, range);
     exchange::Scan scan;
-    const exchange::Outcome written = format == "csv" ? exchange::WriteCsv(records, output, &scan)
-                                      : format == "ics"
-                                          ? exchange::WriteCalendar(records, output, &scan)
-                                          : exchange::WriteWorkbook(records, output, {range, hoursRule()}, &scan);
+    const exchange::Outcome written =
+        format == "csv"   ? exchange::WriteCsv(records, output, &scan)
+        : format == "ics" ? exchange::WriteCalendar(records, output, &scan)
+                          : exchange::WriteWorkbook(records, output, {range, hoursRule(), bookCalendar()}, &scan);
     if (!written.ok()) return failure("导出失败：" + written.error);
     out("已导出 " + std::to_string(scan.records) + " 条记录到 " + output);
     if (!scan.unreadable.empty()) say("有 " + std::to_string(scan.unreadable.size()) + " 条记录无法读取，没有导出");
@@ -547,12 +557,7 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (const int opened = openWorkLog(store)) return opened;
     reports::WorkLog log;
     if (!reports::ReadWorkLog(store, log)) return failure(storeFailure("无法读取记事簿："));
-    // The calendar book is read, never made: without one, the packaged calendar and no leave.
-    int bookError = 0;
-    const reports::HoursCalendar calendar = reports::LoadHoursCalendar(leaveRule(), bookError);
-    if (bookError != 0)
-        say("日历文件打不开，调休、请假和手工标记的日期未计入：" + GbkToUtf8(StoreError(bookError)).text);
-    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, bookCalendar());
     const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
                                   reports::AnnualLeaveText(report.leave.annual);
 

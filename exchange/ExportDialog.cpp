@@ -138,11 +138,19 @@ void ExportDialog::exportRecords() {
     const std::string target = QFile::encodeName(path).toStdString();
     Scan scan;
     Outcome outcome;
+    QString bookNote;
     switch (ui_->格式框->currentIndex()) {
-        // The totals sheet counts with the break and standard day of 工时统计.
-        case Workbook:
-            outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule()}, &scan);
+        // The totals sheet counts with the break and standard day of 工时统计,
+        // and the kinds of dates of its calendar book.
+        case Workbook: {
+            int bookError = 0;
+            reports::HoursCalendar calendar = reports::LoadHoursCalendar(reports::LoadLeaveRule(), bookError);
+            if (bookError != 0)
+                bookNote =
+                    QStringLiteral("\n日历文件打不开（错误 %1），工时合计按内置的节假日安排计算。").arg(bookError);
+            outcome = WriteWorkbook(records, target, {range, reports::LoadHoursRule(), std::move(calendar)}, &scan);
             break;
+        }
         case Csv:
             outcome = WriteCsv(records, target, &scan);
             break;
@@ -165,7 +173,7 @@ void ExportDialog::exportRecords() {
     QString done = QStringLiteral("已导出 %1 条记录到“%2”。").arg(scan.records).arg(path);
     if (!scan.unreadable.empty())
         done += QStringLiteral("\n另有 %1 条记录已损坏，无法读取，没有导出。").arg(scan.unreadable.size());
-    tell(done, ui::Icon::Information);
+    tell(done + bookNote, ui::Icon::Information);
     accept();
 }
 

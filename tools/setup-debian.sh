@@ -16,7 +16,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
-  weston qt6-wayland
+  weston mutter qt6-wayland
   python3 python3-pil
   python3-openpyxl python3-icalendar poppler-utils strace
 )

@@ -194,14 +194,14 @@ int main(int argc, char** argv) {
                     : i >= 3 ? "  (at most 1.5x)"
                              : "");
     // What opening the window adds once: the book read and its calendar made
-    // (each year's kinds worked out afresh on the first totals).
+    // over the packaged one, then the year's totals.
     const double bookRead = bench::MedianMs(kRounds, [&] {
         int error = 0;
         const reports::HoursCalendar fresh = reports::LoadHoursCalendar({}, error);
         const DateTime lastDay = log.records.back().workDate;
         report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480}, fresh);
     });
-    std::printf("  %-48s %8.1f ms   (book %s, %d leave marks)\n", "book read + a year's totals, calendar cold",
+    std::printf("  %-48s %8.1f ms   (book %s, %d leave marks)\n", "book read + a year's totals (window opening)",
                 bookRead, bookError == 0 ? "read" : "NOT READ",
                 withBook.leave ? static_cast<int>(withBook.leave->size()) : 0);
     std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);

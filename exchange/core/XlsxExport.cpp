@@ -182,7 +182,8 @@ public:
         if (!first || !last) {
             line({"没有记录"}, nullptr);
         } else {
-            const reports::HoursReport report = reports::ComputeHours(workRecords_, *first, *last, hours.rule);
+            const reports::HoursReport report =
+                reports::ComputeHours(workRecords_, *first, *last, hours.rule, hours.calendar);
             const std::string summary =
                 "从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total);
             worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);

@@ -18,9 +18,12 @@ inline constexpr const char* kHoursSheet = "工时合计";
 
 // The totals run over `range`; a range without bounds runs from the first
 // to the last work date of the records.
+// The kinds of dates (and so the rates) come from `calendar`: the calendar
+// book's, as the 工时统计 window counts; the packaged calendar by default.
 struct HoursSheet {
     WorkDateRange range;
     reports::HoursRule rule;
+    reports::HoursCalendar calendar;
 };
 
 // `scan` receives what the pass over the records met.

@@ -20,6 +20,22 @@ DayKinds::DayKinds() = default;
 
 DayKinds::DayKinds(calendar::WorkingCalendar calendar) : calendar_(std::move(calendar)) {}
 
+DayKinds::DayKinds(const DayKinds& base, const calendar::Arrangement& newer,
+                   const std::map<calendar::Date, DayKind>& marks)
+    : calendar_(base.calendar_) {
+    if (newer.Empty())
+        years_ = base.years_;
+    else
+        calendar_.AddArrangement(newer);
+    for (const auto& [date, kind] : marks) {
+        calendar_.SetMark(date, kind);
+        const auto year = years_.find(calendar::YearOf(date));
+        if (year != years_.end())
+            year->second[static_cast<std::size_t>(calendar::DayNumber(date) -
+                                                  calendar::DayNumber(calendar::MakeDate(year->first, 1, 1)))] = kind;
+    }
+}
+
 DayKind DayKinds::KindOf(DateTime date) const {
     const int year = YearOf(date);
     auto found = years_.find(year);

@@ -4,6 +4,7 @@
 // This is the one place that decides it; the chart shades what is not a
 // working day, the month report shows and totals each kind, and the
 // overtime rates follow it.
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,12 @@ class DayKinds {
 public:
     DayKinds(); // the packaged calendar
     explicit DayKinds(calendar::WorkingCalendar calendar);
+    // `base` with a newer arrangement (none when empty) and dates marked by
+    // hand: what `base` has worked out of the calendar (each year's
+    // statutory days, and each year's kinds when there is no arrangement to
+    // add) is kept, so a book of a few marks costs little over the packaged
+    // calendar.
+    DayKinds(const DayKinds& base, const calendar::Arrangement& newer, const std::map<calendar::Date, DayKind>& marks);
 
     DayKind KindOf(DateTime date) const;
     const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }

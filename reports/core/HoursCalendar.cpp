@@ -21,7 +21,9 @@ HoursCalendar LoadHoursCalendar(const LeaveRule& rule, int& bookError, const std
         bookError = book.lastError();
         return loaded;
     }
-    loaded.kinds = std::make_shared<const DayKinds>(book.MakeCalendar());
+    // The book's calendar (CalendarBook::MakeCalendar) made over the packaged
+    // one this thread has already worked out.
+    loaded.kinds = std::make_shared<const DayKinds>(*PackagedDayKinds(), book.imported(), book.handKinds());
     loaded.leave = std::make_shared<const LeaveMarks>(book.leaveMarks());
     return loaded;
 }

@@ -159,6 +159,34 @@ TEST(LeaveLedgerTest, TheCalendarOfTheTotalsComesFromTheBook) {
         ASSERT_TRUE(book.SetLeave({MakeDate(2026, 3, 9), LeaveKind::InLieu, 0, ""}));
         ASSERT_TRUE(book.SetHandKind(MakeDate(2026, 3, 21), DayKind::MakeupWorkday));
     }
+    // The kinds as the book makes them, whether this thread has worked out
+    // the packaged years already (2026) or not (2027), with or without an
+    // import.
+    EXPECT_EQ(KindOfDate(day2026(3, 21)), DayKind::Weekend);
+    for (const bool imported : {false, true}) {
+        if (imported) {
+            calendar::CalendarBook book;
+            ASSERT_TRUE(book.Open(path));
+            calendar::Arrangement arrangement;
+            arrangement.AddDayOff(MakeDate(2027, 10, 8), "国庆");
+            arrangement.AddWorkday(MakeDate(2027, 10, 9), "国庆");
+            ASSERT_TRUE(book.ImportArrangement(arrangement));
+            ASSERT_TRUE(book.SetHandKind(MakeDate(2027, 10, 11), DayKind::Holiday));
+        }
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open(path));
+        const calendar::WorkingCalendar expected = book.MakeCalendar();
+        loaded = LoadHoursCalendar({}, error, path);
+        for (int day = calendar::DayNumber(MakeDate(2026, 1, 1)); day <= calendar::DayNumber(MakeDate(2027, 12, 31));
+             ++day) {
+            const calendar::Date date = calendar::DateOfDayNumber(day);
+            const DateTime at = MakeDateTime(calendar::YearOf(date), static_cast<int>(unsigned(date.month())),
+                                             static_cast<int>(unsigned(date.day())));
+            ASSERT_EQ(loaded.kinds->KindOf(at), expected.KindOf(date)) << calendar::IsoText(date) << imported;
+        }
+    }
+    EXPECT_EQ(loaded.kinds->KindOf(MakeDateTime(2027, 10, 9)), DayKind::MakeupWorkday);
+
     loaded = LoadHoursCalendar({.restDayWorkPaid = false, .annualLeaveDays = 10}, error, path);
     EXPECT_EQ(error, 0);
     ASSERT_TRUE(loaded.leave);
