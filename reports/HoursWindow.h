@@ -21,6 +21,8 @@ class QMenu;
 
 namespace qs::reports {
 
+class MonthCalendar;
+
 namespace Ui {
 class HoursWindow;
 } // namespace Ui
@@ -60,10 +62,9 @@ public:
     // 调休与年假…: the settings of rest-day work and 年假, saved and shown.
     void editLeaveRule();
     const HoursCalendar& hoursCalendar() const { return calendar_; }
+
     // The month view, the tab 月历 (HoursWindowMonth.cpp).
-    class MonthCalendar* monthView() const {
-        return monthView_;
-    }
+    MonthCalendar* monthView() const { return monthView_; }
 
 private:
     void connectHandlers();
@@ -97,6 +98,7 @@ private:
     HoursCalendar calendar_; // the kinds of dates and the leave marks of the calendar book
     int bookError_ = 0;      // the store's code when the book cannot be read
     QLabel* leaveLabel_ = nullptr;
+
     // The month view (HoursWindowMonth.cpp): the month of the range's start,
     // or one stepped to within the range; a step out of the range moves the
     // window to that month. Marks go to the calendar book, opened at the
@@ -105,7 +107,7 @@ private:
     void showMonthView();
     void stepMonthView(int months);
     calendar::CalendarBook* openBook();
-    class MonthCalendar* monthView_ = nullptr;
+    MonthCalendar* monthView_ = nullptr;
     std::unique_ptr<calendar::CalendarBook> book_;
     QDate viewMonth_;
     std::pair<QDate, QDate> viewRange_; // the range the month view last showed

@@ -183,8 +183,11 @@ TEST_F(MonthCalendarTest, ShowsEachDateOfOctober2025ByItsKindWithItsHoursAndRate
 TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReopening) {
     {
         auto window = openWindow();
+        auto* balance = window->findChild<QLabel*>(QStringLiteral("调休余额标签"));
+        EXPECT_TRUE(balance->text().startsWith("调休余额 3.0 小时")) << balance->text().toStdString(); // 4 October
         choose(*window, october(13), "请假", "调休 整天");
         EXPECT_EQ(cell(*window, october(13)), "13\n调休 全天");
+        EXPECT_TRUE(balance->text().startsWith("调休余额 -5.0 小时")) << balance->text().toStdString();
         EXPECT_TRUE(window->monthView()->CellOf(october(13))->toolTip().endsWith("请假：调休 全天"));
 
         // Part of a day: the hours asked in a small dialog.
