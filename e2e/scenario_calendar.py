@@ -87,10 +87,10 @@ def screen_reader(desktop):
     launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'], env=desktop.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     desktop.processes.append(launcher)
-    desktop._wait(lambda: subprocess.run(
+    until(lambda: subprocess.run(
         ['gdbus', 'call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
          '--method', 'org.a11y.Bus.GetAddress'], env=desktop.env, capture_output=True).returncode == 0,
-        10, 'the accessibility bus')
+        10, lambda: 'the accessibility bus did not start')
 
 
 def objects(desktop, window):
@@ -122,16 +122,27 @@ def click_on(desktop, found, button=1):
     desktop.input('mousemove', x + width // 2, y + height // 2, 'sleep', 0.05, 'click', button)
 
 
-def wait_for_text(desktop, window, wanted, timeout=5):
-    """Waits until a showing object of the window has exactly this text."""
+def until(condition, timeout, what):
+    """Waits until condition() gives something true and returns it;
+    `what` tells, given the last result, what was missing."""
     deadline = time.monotonic() + timeout
     while True:
-        shown = texts(desktop, window)
-        if wanted in shown:
-            return shown
+        result = condition()
+        if result:
+            return result
         if time.monotonic() > deadline:
-            raise Failure('"%s" does not show %r; it shows %s' % (window, wanted, shown))
+            raise Failure(what())
         time.sleep(0.2)
+
+
+def wait_for_text(desktop, window, wanted, timeout=5):
+    """Waits until a showing object of the window has exactly this text."""
+    shown = []
+
+    def found():
+        shown[:] = texts(desktop, window)
+        return shown if wanted in shown else None
+    return until(found, timeout, lambda: '"%s" does not show %r; it shows %s' % (window, wanted, shown))
 
 
 def balance_of(desktop):
@@ -253,7 +264,8 @@ def run(desktop):
     time.sleep(0.3)
     desktop.shot('leave-menu')
     desktop.key('Return')  # 调休 整天, the first item
-    desktop._wait(lambda: balance_of(desktop) == BALANCE_AFTER, 5, 'the balance to fall to %r' % BALANCE_AFTER)
+    until(lambda: balance_of(desktop) == BALANCE_AFTER, 5,
+          lambda: 'the balance shows %r, not %r' % (balance_of(desktop), BALANCE_AFTER))
     check_marked(desktop, 'after the mark')
     desktop.shot('month-view-after-mark')
 
