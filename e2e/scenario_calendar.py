@@ -11,8 +11,8 @@ accessible.py), the way a screen reader reads it: labels, buttons, tabs and
 table cells by their texts, and where they lie on the screen, so that the
 clicks land on the cells and buttons found, not on fixed pixels.
 
-The records of the month are punched with the program's command line before
-the first start: Saturday 17 April 2027 and Sunday 25 April 2027, each 09:00
+The records of the month are punched with the program's command line after
+the first start has installed the record files: Saturday 17 April 2027 and Sunday 25 April 2027, each 09:00
 to 17:00 (8 hours, no break by default). By the imported arrangement 25 April
 is a makeup workday of the 劳动节 break, so only the Saturday earns 调休: 8
 hours (16 had the file not been read). The 调休 of Wednesday 21 April, a
@@ -25,7 +25,7 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import connect, quit_program, start_and_log_in
+from windows import LOGIN_CONTROLS, connect, first_start, quit_program, start_and_log_in
 
 # The 节假日 window's layout needs 1132 pixels of width: wider than the other
 # runs' 1024 by 768 screen, which would leave 导入安排… off the screen.
@@ -232,7 +232,13 @@ def report_of(desktop):
 
 
 def run(desktop):
-    subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, '0'], check=True)
+    # The first start installs the record files; the login is cancelled, the
+    # days are punched, and the next start logs in.
+    program = desktop.start(label='first-start')
+    login = first_start(desktop, program)
+    desktop.click(login, *LOGIN_CONTROLS['取消'])
+    if desktop.wait_exit(program) != 0:
+        raise Failure('the program did not end with code 0 when the login was cancelled')
     for date, clock_in, clock_out in DAYS:
         punch(desktop, 'in', '--date', date, '--at', clock_in)
         punch(desktop, 'out', '--date', date, '--at', clock_out)
