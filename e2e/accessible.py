@@ -8,7 +8,7 @@ text), whether it is showing, and where it lies on the screen.
 Prints one JSON object a line: {"window", "depth", "role", "name",
 "showing", "extents": [x, y, width, height]} for every object of the
 top-level windows whose names start with the prefix (all when none is
-given). Run with DBUS_SESSION_BUS_ADDRESS set to the session bus on which
+given), but those inside an object that is not showing. Run with DBUS_SESSION_BUS_ADDRESS set to the session bus on which
 the accessibility bus launcher runs; Qt joins that bus when
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 is set for the program. Needs Debian's
 python3-gi (Gio), hence /usr/bin/python3.
@@ -63,6 +63,8 @@ def walk(bus, where, window, depth, out):
     entry = describe(bus, where)
     entry.update(window=window, depth=depth)
     out.write(json.dumps(entry, ensure_ascii=False) + '\n')
+    if not entry['showing']:
+        return  # nothing inside a hidden object shows (a tab not chosen, its tables)
     for child in children(bus, where):
         walk(bus, child, window, depth + 1, out)
 
