@@ -21,6 +21,7 @@ whole standard day, brings the balance to 0.
 
 import json
 import os
+import re
 import subprocess
 import time
 
@@ -41,6 +42,11 @@ ARRANGEMENT_NAME = 'arrangement-2027.json'
 DAYS = (('2027-04-17', '09:00', '17:00'),   # Saturday: a weekend day, 8 hours at 200%
         ('2027-04-25', '09:00', '17:00'))   # Sunday: a makeup workday by the arrangement
 LEAVE_DAY = 21                             # Wednesday 21 April 2027, an ordinary workday
+# April 2027 by the imported arrangement, each kind of day in the colour of
+# its kind (calendar/DayKindLook.cpp).
+KIND_COLOURS = ((3, 'FCE6C8', 'a rest day of the 清明 break'), (5, 'F9C9C4', '清明, a statutory holiday'),
+                (21, 'FFFFFF', 'a workday'), (24, 'E4ECF7', 'a weekend day'),
+                (25, 'D9EFD2', 'a makeup workday'))
 BALANCE_BEFORE = '调休余额 8.0 小时'
 BALANCE_AFTER = '调休余额 0.0 小时'
 
@@ -152,10 +158,34 @@ def balance_of(desktop):
     return shown[0].split('\u3000')[0]
 
 
+def month_cell(desktop, day):
+    """The 月历 cell of a date of the month (its first line begins with
+    the day of the month)."""
+    return one(desktop, HOURS, 'the cell of %d April' % day,
+               lambda o: o['role'] == 'cell' and o['name'].split('\n')[0].split(' ')[0] == str(day))
+
+
 def leave_cell(desktop):
-    """The 月历 cell of the leave day (its first line is its day number)."""
-    return one(desktop, HOURS, 'the cell of %d April' % LEAVE_DAY,
-               lambda o: o['role'] == 'cell' and o['name'].split('\n')[0].split(' ')[0] == str(LEAVE_DAY))
+    return month_cell(desktop, LEAVE_DAY)
+
+
+def pixel(shot, x, y):
+    """The colour of a point of a screenshot, as RRGGBB."""
+    out = subprocess.run(['convert', shot, '-crop', '1x1+%d+%d' % (x, y), 'txt:-'], capture_output=True,
+                         text=True, check=True).stdout
+    found = re.search(r'#([0-9A-Fa-f]{6})', out)
+    if not found:
+        raise Failure('no colour read from %s at %d,%d: %r' % (shot, x, y, out))
+    return found.group(1).upper()
+
+
+def check_kind_colours(desktop, shot):
+    """A point near the bottom right corner of each cell, clear of its text."""
+    for day, colour, kind in KIND_COLOURS:
+        x, y, width, height = month_cell(desktop, day)['extents']
+        shown = pixel(shot, x + width - 6, y + height - 6)
+        if shown != colour:
+            raise Failure('%d April 2027 (%s) is coloured #%s, not #%s' % (day, kind, shown, colour))
 
 
 # --- the steps --------------------------------------------------------------
@@ -261,7 +291,7 @@ def run(desktop):
         raise Failure('工时统计 still says %r' % MISSING)
     desktop.shot('hours-before-mark')
     show_month_view(desktop)
-    desktop.shot('month-view-before-mark')
+    check_kind_colours(desktop, desktop.shot('month-view-before-mark'))
 
     click_on(desktop, leave_cell(desktop), button=3)
     time.sleep(0.4)
