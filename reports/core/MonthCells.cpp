@@ -60,7 +60,12 @@ void describe(MonthCell& cell, const std::vector<WorkRecord>& records) {
         for (const std::string& flag : DayFlags(day, records)) cell.tip += "\n" + flag;
     }
     if (cell.leave) {
-        cell.lines.push_back(LeaveText(*cell.leave));
+        // Beside the day when the first line has room, so that a cell of a
+        // six-week month keeps to three lines; else a line of its own.
+        if (names.empty() && !cell.kind.marked && !cell.flagged)
+            cell.lines.front() += " " + LeaveText(*cell.leave);
+        else
+            cell.lines.push_back(LeaveText(*cell.leave));
         cell.tip += "\n请假：" + LeaveText(*cell.leave);
     }
 }

@@ -26,7 +26,8 @@ struct MonthCell {
     // festival of a statutory day, "手动标记" for a kind marked by hand and
     // "！" when flagged; the hours worked
     // ("9.00小时") or "无法识别"; the overtime by rate ("150% 1.00");
-    // the leave ("调休 全天", "调休 2.5 小时", as LeaveText words it).
+    // the leave ("调休 全天", "调休 2.5 小时", as LeaveText words it),
+    // beside the day when nothing else is.
     std::vector<std::string> lines;
     std::string tip;      // the whole story of the date, a line each
     bool flagged = false; // over the day's overtime cap

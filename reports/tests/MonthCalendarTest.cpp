@@ -186,7 +186,7 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
         auto* balance = window->findChild<QLabel*>(QStringLiteral("调休余额标签"));
         EXPECT_TRUE(balance->text().startsWith("调休余额 3.0 小时")) << balance->text().toStdString(); // 4 October
         choose(*window, october(13), "请假", "调休 整天");
-        EXPECT_EQ(cell(*window, october(13)), "13\n调休 全天");
+        EXPECT_EQ(cell(*window, october(13)), "13 调休 全天");
         EXPECT_TRUE(balance->text().startsWith("调休余额 -5.0 小时")) << balance->text().toStdString();
         EXPECT_TRUE(window->monthView()->CellOf(october(13))->toolTip().endsWith("请假：调休 全天"));
 
@@ -199,7 +199,7 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
             dialog->accept();
         });
         choose(*window, october(15), "请假", "调休 按小时…");
-        EXPECT_EQ(cell(*window, october(15)), "15\n9.00小时\n150% 1.00\n调休 2.5 小时");
+        EXPECT_EQ(cell(*window, october(15)), "15 调休 2.5 小时\n9.00小时\n150% 1.00");
 
         // Cancelled: nothing changes.
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
@@ -207,7 +207,7 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
         EXPECT_EQ(cell(*window, october(16)), "16");
 
         choose(*window, october(20), "请假", "年假");
-        EXPECT_EQ(cell(*window, october(20)), "20\n年假 全天");
+        EXPECT_EQ(cell(*window, october(20)), "20 年假 全天");
     }
     EXPECT_EQ(storedLeave(october(13)),
               (calendar::LeaveMark{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 0, ""}));
@@ -215,8 +215,8 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
     EXPECT_EQ(storedLeave(october(16)), std::nullopt);
 
     auto window = openWindow();
-    EXPECT_EQ(cell(*window, october(13)), "13\n调休 全天");
-    EXPECT_EQ(cell(*window, october(20)), "20\n年假 全天");
+    EXPECT_EQ(cell(*window, october(13)), "13 调休 全天");
+    EXPECT_EQ(cell(*window, october(20)), "20 年假 全天");
     choose(*window, october(13), "请假", "清除请假");
     EXPECT_EQ(cell(*window, october(13)), "13");
     window.reset();
