@@ -248,7 +248,7 @@ def check_marked(desktop, when):
         raise Failure('%s: the balance is %r, not %r' % (when, balance, BALANCE_AFTER))
     show_month_view(desktop)
     cell = leave_cell(desktop)
-    if cell['name'].split('\n')[-1] != '调休 全天':
+    if not cell['name'].endswith('调休 全天'):  # beside the day or on a line of its own
         raise Failure('%s: the cell of %d April shows %r, without its 调休' % (when, LEAVE_DAY, cell['name']))
 
 
