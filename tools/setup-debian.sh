@@ -16,8 +16,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
-  weston mutter qt6-wayland
-  python3 python3-pil
+  weston mutter qt6-wayland at-spi2-core
+  python3 python3-pil python3-gi
   python3-openpyxl python3-icalendar poppler-utils strace
 )
 
