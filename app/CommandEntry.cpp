@@ -29,6 +29,10 @@ qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
                                                                                          : qs::cli::Guard::AnotherRuns;
 }
 
+std::string handOverPath(const std::string& programFolder) {
+    return qs::HandOverSocketPath(qs::kProgramName, programFolder);
+}
+
 int startWindows(char* argv[]) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -42,5 +46,5 @@ int startWindows(char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (!qs::cli::WantsCommandLine(argc, argv)) return startWindows(argv);
-    return qs::cli::Run(argc, argv, takeCommandGuard);
+    return qs::cli::Run(argc, argv, takeCommandGuard, handOverPath);
 }

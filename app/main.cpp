@@ -7,6 +7,7 @@
 
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
+#include "app/CommandServer.h"
 #include "app/SplashWindow.h"
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
@@ -33,8 +34,12 @@ int main(int argc, char* argv[]) {
         qs::ReleaseSaltMaterial();
         qs::SetLastPasswordDigest({});
     });
-    qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
-    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::MainWindow::Open(); }); });
+    qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen, [] {
+                                            if (qs::ListWindow* list = qs::ListWindow::Current())
+                                                list->FillRecordList();
+                                        }});
+    // The main window takes the commands handed over while it lives.
+    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
     const int code = app.exec();
     qs::ui::RunExitCleanUp();
     return code;

@@ -192,6 +192,10 @@ void MainWindow::onClockTick() {
 
 void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }
 
+void MainWindow::refillListWindow() {
+    if (listWindow().isOpen && listWindow().isOpen() && listWindow().refill) listWindow().refill();
+}
+
 namespace {
 
 const QString kListLeaving = QStringLiteral("列表离开");

@@ -45,6 +45,7 @@ public:
     struct ListWindowHooks {
         std::function<QWidget*(QWidget* mainWindow)> open;
         std::function<bool()> isOpen;
+        std::function<void()> refill; // fills the open list window again
     };
     static void SetListWindowHooks(ListWindowHooks hooks);
 
@@ -58,6 +59,14 @@ public:
 
     // The menu item with this caption (menu bar or tray menu), or null.
     QAction* menuItem(const QString& caption) const;
+
+    // A punch handed over from the command line: no question is asked (the
+    // outcome says what the command line would have to add), a time is
+    // replaced only when the request says so, after the same backup as the
+    // menu's. The window shows the record written, and the list window, when
+    // open, is filled again. Refused (Failed, code 0) while no work-log file
+    // is open or a record is being typed.
+    punch::Outcome punchHandedOver(const punch::Request& request);
 
     QSystemTrayIcon* trayIcon() const;
     QMenu* trayMenu() const;
@@ -88,6 +97,7 @@ private:
     void showFirstAgain();
 
     void openList();
+    void refillListWindow();
     void showCursorRecordAfterList(int shownBefore);
     void openHours();
     void openAccountSettings();

@@ -462,9 +462,9 @@ TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
         process.start(copy, arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_EQ(process.readAllStandardError().toStdString(),
-                  "无法启动" + std::string(kProgramName) + "的窗口：" + folder_.path("qingsong-windows") +
-                      "：No such file or directory\n");
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "无法启动" + std::string(kProgramName) + "的窗口：" +
+                                                                    folder_.path("qingsong-windows") +
+                                                                    "：No such file or directory\n");
     }
 }
 
