@@ -32,8 +32,7 @@ bool sameUser(QLocalSocket* client) {
 
 } // namespace
 
-CommandServer::CommandServer(MainWindow* window)
-    : QObject(window), window_(window), server_(new QLocalServer(this)) {
+CommandServer::CommandServer(MainWindow* window) : QObject(window), window_(window), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     server_->setMaxPendingConnections(kMostClients);
     connect(server_, &QLocalServer::newConnection, this, &CommandServer::accept);

@@ -78,9 +78,8 @@ std::optional<std::vector<std::string>> DecodeRequest(std::string_view line) {
 }
 
 std::string EncodeReply(const Reply& reply) {
-    return lineOf(QJsonObject{{"code", reply.code},
-                              {"out", QString::fromStdString(reply.out)},
-                              {"err", QString::fromStdString(reply.err)}});
+    return lineOf(QJsonObject{
+        {"code", reply.code}, {"out", QString::fromStdString(reply.out)}, {"err", QString::fromStdString(reply.err)}});
 }
 
 std::optional<Reply> DecodeReply(std::string_view line) {
@@ -107,8 +106,7 @@ std::optional<Reply> HandOver(const std::string& socketPath, const std::vector<s
     // Only a program of this user may answer for it.
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
-        return std::nullopt;
+    if (getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return std::nullopt;
 
     const std::string request = EncodeRequest(arguments);
     for (std::size_t sent = 0; sent < request.size();) {
