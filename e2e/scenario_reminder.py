@@ -16,9 +16,12 @@ from windows import connect, expect, quit_program, start_and_log_in
 
 
 def today_line(desktop, today):
+    """Today's record as the records tool reads it; None while there is none,
+    or while the program holds the file for a write (the tool then reads
+    again)."""
     code, lines = desktop.records()
     if code != 0:
-        raise Failure('the record file does not open: %r' % lines)
+        return None
     found = [line.split('\t') for line in lines if line.split('\t')[4:5] == [today]]
     return found[-1] if found else None
 
@@ -64,7 +67,7 @@ def run(desktop):
     service.stdin.write('invoke %s default-action\n' % notification[0])
     service.stdin.flush()
     deadline = time.monotonic() + 10
-    while not today_line(desktop, today)[6]:
+    while not (today_line(desktop, today) or [''] * 7)[6]:
         if time.monotonic() > deadline:
             raise Failure('the action 下班打卡 wrote no clock-out: %r' % today_line(desktop, today))
         time.sleep(0.3)
