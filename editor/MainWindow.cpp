@@ -192,8 +192,19 @@ void MainWindow::onClockTick() {
 
 void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }
 
+namespace {
+
+std::function<void()>& listWindowRefill() {
+    static std::function<void()> refill;
+    return refill;
+}
+
+} // namespace
+
+void MainWindow::SetListWindowRefill(std::function<void()> refill) { listWindowRefill() = std::move(refill); }
+
 void MainWindow::refillListWindow() {
-    if (listWindow().isOpen && listWindow().isOpen() && listWindow().refill) listWindow().refill();
+    if (listWindow().isOpen && listWindow().isOpen() && listWindowRefill()) listWindowRefill()();
 }
 
 namespace {

@@ -45,9 +45,11 @@ public:
     struct ListWindowHooks {
         std::function<QWidget*(QWidget* mainWindow)> open;
         std::function<bool()> isOpen;
-        std::function<void()> refill; // fills the open list window again
     };
     static void SetListWindowHooks(ListWindowHooks hooks);
+    // How to fill the open list window again after a change made from
+    // outside the windows (a punch handed over from the command line).
+    static void SetListWindowRefill(std::function<void()> refill);
 
     // New-record entry: today's work date, the day fields emptied, both date
     // boxes usable, only add (and cancel) offered.

@@ -64,9 +64,7 @@ protected:
                 process.readAllStandardError().toStdString()};
     }
 
-    QString shown(const char* box) const {
-        return window_->findChild<QLineEdit*>(QString::fromUtf8(box))->text();
-    }
+    QString shown(const char* box) const { return window_->findChild<QLineEdit*>(QString::fromUtf8(box))->text(); }
 
     ui::testing::TemporaryProgramDirectory directory_;
     ui::testing::PinnedClock clock_{2011, 7, 10, 9, 5, 3};
@@ -86,9 +84,7 @@ TEST_F(CommandServerTest, APunchFromTheCommandLineIsTheWindowsOwn) {
     };
     const Step steps[] = {
         {{"punch", "in"}, {0, "上班打卡 2011-07-10 09:05（新记录，第 4 条）\n", ""}, "09:05"},
-        {{"status"},
-         {0, "2011-07-10（第 4 条记录）\n上班时间 09:05\n下班时间 \n加班开始 \n加班结束 \n", ""},
-         "09:05"},
+        {{"status"}, {0, "2011-07-10（第 4 条记录）\n上班时间 09:05\n下班时间 \n加班开始 \n加班结束 \n", ""}, "09:05"},
         {{"punch", "in", "--at", "08:30"},
          {1, "", "2011-07-10 已有上班时间 09:05，没有改动；要换成 08:30 请加 --replace\n"},
          "09:05"},
@@ -98,7 +94,9 @@ TEST_F(CommandServerTest, APunchFromTheCommandLineIsTheWindowsOwn) {
         {{"punch", "out", "--date", "2011-04-04", "--at", "18:00", "--replace"},
          {0, "下班打卡 2011-04-04 18:00，替换了原来的 17:3（第 3 条记录）\n", ""},
          "08:3"},
-        {{"status", "--date", "2011-13-01"}, {2, "", "日期应写成 YYYY-MM-DD，例如 2026-03-04：2011-13-01\n用法见 qingsong --help\n"}, nullptr},
+        {{"status", "--date", "2011-13-01"},
+         {2, "", "日期应写成 YYYY-MM-DD，例如 2026-03-04：2011-13-01\n用法见 qingsong --help\n"},
+         nullptr},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.arguments.join(' ').toStdString());
