@@ -22,10 +22,12 @@
 #include "app/InstanceGuard.h"
 #include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
+#include "views/ListWindow.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "store/testing/SampleWorkLog.h"
+#include "ui/ReportList.h"
 #include "ui/testing/PinnedClock.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
 #include "ui/testing/TemporaryProgramDirectory.h"
@@ -122,6 +124,26 @@ TEST_F(CommandServerTest, ARecordBeingTypedIsLeftAlone) {
     int count = 0;
     ReadBack(1, &count);
     EXPECT_EQ(count, 3);
+}
+
+// With the list window open (the main window hidden behind it), the list
+// shows the punched day at once.
+TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
+    ASSERT_NE(server_, nullptr);
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
+    MainWindow::SetListWindowRefill([] {
+        if (ListWindow* list = ListWindow::Current()) list->FillRecordList();
+    });
+    ListWindow* list = ListWindow::Open(window_.get());
+    ASSERT_NE(list, nullptr);
+    auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
+    ASSERT_EQ(rows->rowCount(), 3);
+    const cli::Reply reply = run({"punch", "in"});
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(rows->rowCount(), 4);
+    delete list;
+    MainWindow::SetListWindowRefill({});
+    MainWindow::SetListWindowHooks({});
 }
 
 // Garbage is answered as wrong usage, a request that never ends is cut
