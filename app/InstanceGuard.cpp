@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "crypto/Sha256.h"
+
 namespace qs {
 namespace {
 
@@ -99,6 +101,15 @@ Lock lockFile(const std::string& path, bool mayReplace) {
 std::string InstanceLockPath(const std::string& name) {
     const std::string folder = runtimeFolder();
     return folder.empty() ? std::string() : folder + "/" + name + ".lock";
+}
+
+std::string HandOverSocketPath(const std::string& name, const std::string& folder) {
+    const std::string runtime = runtimeFolder();
+    if (runtime.empty()) return {};
+    Sha256 digest;
+    digest.add(folder);
+    // A short name: a socket's path has room for 107 bytes.
+    return runtime + "/" + name + "-" + digest.hexDigest().substr(0, 16) + ".socket";
 }
 
 std::string FolderLockPath(const std::string& name, const std::string& folder) {

@@ -35,6 +35,13 @@ std::string InstanceLockPath(const std::string& name);
 // The lock file that stands for `name` in the program folder `folder`.
 std::string FolderLockPath(const std::string& name, const std::string& folder);
 
+// Where the windows on the program folder `folder` take commands handed to
+// them (a local socket): in the user's runtime directory, under the same
+// conditions as the guard's lock file there, named after the folder; empty
+// when there is no runtime directory fit to hold it. `folder` is given as
+// the canonical path of the folder, so both sides name it alike.
+std::string HandOverSocketPath(const std::string& name, const std::string& folder);
+
 // Takes the guard `name` and the lock of the program folder `folder`. A lock
 // that cannot be taken at all (a read-only folder, a folder of another
 // user) does not stop the program: better a second copy than a program that

@@ -1,13 +1,14 @@
-// 青松记事簿: the entry. Everything else starts from the splash window.
+// 青松记事簿: the entry of the windows (qingsong-windows), which `qingsong`
+// without a command becomes (app/CommandEntry.cpp). Everything else starts
+// from the splash window.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
+#include "app/CommandServer.h"
 #include "app/SplashWindow.h"
-#include "app/InstanceGuard.h"
-#include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -18,21 +19,7 @@
 #include "ui/WindowTemplate.h"
 #include "views/ListWindow.h"
 
-namespace {
-
-// A command holds the lock of the folder it works on for its short run, the
-// same lock the windows hold on their folder; it takes no per-user guard, so
-// it does not count as a running copy of the windows.
-qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
-    return qs::TakeFolderLock(qs::SplashWindow::kInstanceName, programFolder) == qs::GuardResult::Alone
-               ? qs::cli::Guard::Held
-               : qs::cli::Guard::AnotherRuns;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
-    if (qs::cli::WantsCommandLine(argc, argv)) return qs::cli::Run(argc, argv, takeCommandGuard);
     // X11 first, also on a Wayland desktop (through its XWayland), where the
     // windows can place themselves; native Wayland only without an X server.
     // QT_QPA_PLATFORM (or -platform) chooses otherwise.
@@ -49,7 +36,11 @@ int main(int argc, char* argv[]) {
         qs::SetLastPasswordDigest({});
     });
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
-    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::MainWindow::Open(); }); });
+    qs::MainWindow::SetListWindowRefill([] {
+        if (qs::ListWindow* list = qs::ListWindow::Current()) list->FillRecordList();
+    });
+    // The main window takes the commands handed over while it lives.
+    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
     const int code = app.exec();
     // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
     // display while tearing the application down, and may free that

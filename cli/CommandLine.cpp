@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "backup/core/BackupFolder.h"
 #include "backup/core/BackupSession.h"
+#include "cli/HandOver.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/CsvImport.h"
 #include "exchange/core/IcsExport.h"
@@ -96,8 +98,22 @@ const std::map<std::string, punch::Kind> kPunchKinds = {
     {"overtime-end", punch::Kind::OvertimeEnd},
 };
 
-void out(const std::string& text) { std::fputs((text + "\n").c_str(), stdout); }
-void say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
+// Where a command's texts go: the terminal, or the reply of a command
+// handed over to the windows.
+Reply* captured = nullptr;
+
+void out(const std::string& text) {
+    if (captured)
+        captured->out += text + "\n";
+    else
+        std::fputs((text + "\n").c_str(), stdout);
+}
+void say(const std::string& text) {
+    if (captured)
+        captured->err += text + "\n";
+    else
+        std::fputs((text + "\n").c_str(), stderr);
+}
 
 int wrongUsage(const std::string& text) {
     say(text);
@@ -186,25 +202,8 @@ std::optional<DateTime> dateOption(const QCommandLineParser& parser, int& code) 
     return date;
 }
 
-int punchCommand(const QCommandLineParser& parser, const QStringList& words, const fs::path& home) {
-    if (words.size() != 2 || !kPunchKinds.count(utf8(words[1])))
-        return wrongUsage("punch 后面要写 in、out、overtime-start 或 overtime-end");
-    punch::Request request;
-    request.kind = kPunchKinds.at(utf8(words[1]));
-    int code = kSucceeded;
-    request.day = dateOption(parser, code);
-    if (code != kSucceeded) return code;
-    if (parser.isSet("at")) {
-        request.minuteOfDay = punch::ReadMinuteText(utf8(parser.value("at")));
-        if (!request.minuteOfDay) return wrongUsage("时间应写成 HH:MM，例如 08:30：" + utf8(parser.value("at")));
-    }
-    request.replace = parser.isSet("replace");
-
-    RecordStore store;
-    if (const int opened = openWorkLog(store)) return opened;
-    backup::BackupSession backups(home);
-    backups.connected();
-    const punch::Outcome outcome = punch::Punch(store, request);
+// The texts and exit code of a punch's outcome, the same wherever it ran.
+int punchResult(const punch::Request& request, const punch::Outcome& outcome) {
     const std::string day = punch::IsoDateText(outcome.day);
     const std::string what = std::string(punch::KindText(request.kind)) + " " + day + " " + outcome.time;
     const std::string number = std::to_string(outcome.recordNumber);
@@ -226,8 +225,40 @@ int punchCommand(const QCommandLineParser& parser, const QStringList& words, con
                            " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
                            punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
         case punch::Result::Failed:
-            return failure("打卡失败：" + std::to_string(outcome.code) + outcome.message);
+            return failure("打卡失败：" + (outcome.code != 0 ? std::to_string(outcome.code) : std::string()) +
+                           outcome.message);
     }
+    return kSucceeded;
+}
+
+// The punch the arguments ask for, or the exit code of wrong usage.
+std::optional<punch::Request> punchRequest(const QCommandLineParser& parser, const QStringList& words, int& code) {
+    if (words.size() != 2 || !kPunchKinds.count(utf8(words[1]))) {
+        code = wrongUsage("punch 后面要写 in、out、overtime-start 或 overtime-end");
+        return std::nullopt;
+    }
+    punch::Request request;
+    request.kind = kPunchKinds.at(utf8(words[1]));
+    request.day = dateOption(parser, code);
+    if (code != kSucceeded) return std::nullopt;
+    if (parser.isSet("at")) {
+        request.minuteOfDay = punch::ReadMinuteText(utf8(parser.value("at")));
+        if (!request.minuteOfDay) {
+            code = wrongUsage("时间应写成 HH:MM，例如 08:30：" + utf8(parser.value("at")));
+            return std::nullopt;
+        }
+    }
+    request.replace = parser.isSet("replace");
+    return request;
+}
+
+int punchCommand(const punch::Request& request, const fs::path& home) {
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    backup::BackupSession backups(home);
+    backups.connected();
+    const punch::Outcome outcome = punch::Punch(store, request);
+    if (const int refused = punchResult(request, outcome)) return refused;
     std::fflush(stdout);
     // The file changed: backed up at its close, as the windows do.
     store.Close();
@@ -236,15 +267,8 @@ int punchCommand(const QCommandLineParser& parser, const QStringList& words, con
     return kSucceeded;
 }
 
-int statusCommand(const QCommandLineParser& parser, const QStringList& words) {
-    if (words.size() != 1) return wrongUsage("status 不带别的参数");
-    int code = kSucceeded;
-    const DateTime day = dateOption(parser, code).value_or(DateOnly(CurrentDateTime()));
-    if (code != kSucceeded) return code;
-    RecordStore store;
-    if (const int opened = openWorkLog(store)) return opened;
-    bool failed = false;
-    const auto times = punch::FindDay(store, day, &failed);
+// The texts of a day's record, the same wherever it was read.
+int statusResult(DateTime day, const std::optional<punch::DayTimes>& times, bool failed) {
     if (failed) return failure(storeFailure("无法读取记事簿："));
     const std::string date = punch::IsoDateText(day);
     if (!times) {
@@ -257,6 +281,24 @@ int statusCommand(const QCommandLineParser& parser, const QStringList& words) {
     out(std::string("加班开始 ") + times->overtimeStart);
     out(std::string("加班结束 ") + times->overtimeEnd);
     return kSucceeded;
+}
+
+std::optional<DateTime> statusDay(const QCommandLineParser& parser, const QStringList& words, int& code) {
+    if (words.size() != 1) {
+        code = wrongUsage("status 不带别的参数");
+        return std::nullopt;
+    }
+    const DateTime day = dateOption(parser, code).value_or(DateOnly(CurrentDateTime()));
+    if (code != kSucceeded) return std::nullopt;
+    return day;
+}
+
+int statusCommand(DateTime day) {
+    RecordStore store;
+    if (const int opened = openWorkLog(store)) return opened;
+    bool failed = false;
+    const auto times = punch::FindDay(store, day, &failed);
+    return statusResult(day, times, failed);
 }
 
 std::string problemText(const backup::Outcome& outcome) {
@@ -658,11 +700,9 @@ bool WantsCommandLine(int argc, char* argv[]) {
     return false;
 }
 
-int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+namespace {
 
-    QCommandLineParser parser;
+void setUpOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({
         {{"h", "help"}, ""},
@@ -682,12 +722,20 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
         {"break", "", "minutes"},
         {"standard", "", "minutes"},
     });
+}
+
+// Parses the arguments (the program's name first) and checks the command
+// and its options. The exit code when that is all (help, version, wrong
+// usage); nothing when the command is to be run.
+std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& arguments) {
+    setUpOptions(parser);
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return wrongUsage(unknown.isEmpty() ? "选项缺少值" : "未知选项：" + utf8(unknown.join(' ')));
     }
     if (parser.isSet("help")) {
-        std::fputs(kHelp, stdout);
+        const std::string help = kHelp;
+        out(help.substr(0, help.size() - 1));
         return kSucceeded;
     }
     if (parser.isSet("version")) {
@@ -703,6 +751,66 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
         const std::string name = utf8(option);
         if (name != "home" && !found->second.count(name)) return wrongUsage(command + " 不接受选项 --" + name);
     }
+    return std::nullopt;
+}
+
+std::string runningText() {
+    return std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序";
+}
+
+// Hands punch or status to the windows running on `home`: the command's
+// words and options but --home, whose socket is the folder's own.
+int handOver(const QCommandLineParser& parser, const fs::path& home, const HandOverPath& handOverPath) {
+    std::vector<std::string> arguments;
+    for (const QString& word : parser.positionalArguments()) arguments.push_back(utf8(word));
+    for (const char* option : {"date", "at"})
+        if (parser.isSet(option)) {
+            arguments.push_back(std::string("--") + option);
+            arguments.push_back(utf8(parser.value(option)));
+        }
+    if (parser.isSet("replace")) arguments.push_back("--replace");
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(home, error);
+    const std::string socket = handOverPath ? handOverPath((error ? home : folder).string()) : std::string();
+    // Long enough for a window that is busy for a moment, short enough for a script.
+    const auto reply = socket.empty() ? std::nullopt : HandOver(socket, arguments, std::chrono::seconds(10));
+    if (!reply) return failure(runningText());
+    std::fputs(reply->out.c_str(), stdout);
+    std::fputs(reply->err.c_str(), stderr);
+    return reply->code;
+}
+
+int runHandedOver(const std::vector<std::string>& handed, const Windows& windows) {
+    QStringList arguments{QStringLiteral("qingsong")};
+    for (const std::string& argument : handed) arguments << QString::fromStdString(argument);
+    QCommandLineParser parser;
+    if (const auto done = parseCommand(parser, arguments)) return *done;
+    if (parser.isSet("home")) return wrongUsage("交给正在运行的程序的命令不带 --home");
+    const QStringList words = parser.positionalArguments();
+    int code = kSucceeded;
+    if (words[0] == QStringLiteral("punch")) {
+        const auto request = punchRequest(parser, words, code);
+        return request ? punchResult(*request, windows.punch(*request)) : code;
+    }
+    if (words[0] == QStringLiteral("status")) {
+        const auto day = statusDay(parser, words, code);
+        if (!day) return code;
+        bool failed = false;
+        const auto times = windows.findDay(*day, failed);
+        return statusResult(*day, times, failed);
+    }
+    return failure("正在运行的程序只接手 punch 和 status 命令");
+}
+
+} // namespace
+
+int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    if (const auto done = parseCommand(parser, arguments)) return *done;
+    const QStringList words = parser.positionalArguments();
+    const std::string command = utf8(words[0]);
 
     fs::path home = parser.isSet("home") ? fs::path(utf8(parser.value("home"))) : fs::path(ProgramDirectory());
     std::error_code error;
@@ -710,23 +818,44 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard) {
     home = fs::absolute(home, error);
     SetProgramDirectory(home.string());
 
+    // Wrong usage is told before anything is touched.
+    int code = kSucceeded;
+    std::optional<punch::Request> request;
+    std::optional<DateTime> day;
+    if (command == "punch" && !(request = punchRequest(parser, words, code))) return code;
+    if (command == "status" && !(day = statusDay(parser, words, code))) return code;
+
+    bool beside = false;
     switch (takeGuard(home.string())) {
         case Guard::Held:
             break;
         case Guard::AnotherRuns:
-            return failure(std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序");
+            // The windows punch and read on their own cursor; what only
+            // reads runs beside them; what writes where they write waits.
+            if (request || day) return handOver(parser, home, handOverPath);
+            if (command == "import" || command == "backup") return failure(runningText());
+            beside = true;
     }
-    // A restore cut short is finished before the files are used.
-    backup::FinishInterruptedRestore(home);
+    // A restore cut short is finished before the files are used (the
+    // windows did so at their start).
+    if (!beside) backup::FinishInterruptedRestore(home);
 
-    if (command == "punch") return punchCommand(parser, words, home);
-    if (command == "status") return statusCommand(parser, words);
+    if (request) return punchCommand(*request, home);
+    if (day) return statusCommand(*day);
     if (command == "export") return exportCommand(parser, words);
     if (command == "import") return importCommand(parser, words, home);
     if (command == "report") return reportCommand(parser, words);
     if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
     if (command == "backup") return backupCommand(home);
     return backupsCommand(home);
+}
+
+Reply RunHandedOver(const std::vector<std::string>& arguments, const Windows& windows) {
+    Reply reply;
+    captured = &reply;
+    reply.code = runHandedOver(arguments, windows);
+    captured = nullptr;
+    return reply;
 }
 
 } // namespace qs::cli

@@ -3,8 +3,19 @@
 // program folder without windows and prints to the terminal. Results go to
 // standard output, messages to standard error; the exit code is 0 on
 // success, 1 on a failure, 2 on wrong usage.
+//
+// While the windows hold the folder, `punch` and `status` are handed to
+// them over a local socket (cli/HandOver.h) and performed there, through the
+// shared record cursor, with the same texts; `report`, `export` and
+// `backups` only read, and run beside the windows; `import` and `backup`
+// write where the windows write, and are refused.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "punch/core/Punch.h"
+#include "store/DateTime.h"
 
 namespace qs::cli {
 
@@ -22,8 +33,30 @@ bool WantsCommandLine(int argc, char* argv[]);
 enum class Guard { Held, AnotherRuns };
 using TakeGuard = std::function<Guard(const std::string& programFolder)>;
 
-// Runs the command and returns the exit code. Makes its own
-// QCoreApplication.
-int Run(int argc, char* argv[], const TakeGuard& takeGuard);
+// Where the windows on a program folder (its canonical path) take commands;
+// empty when nowhere.
+using HandOverPath = std::function<std::string(const std::string& programFolder)>;
+
+// Runs the command and returns the exit code.
+int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath = {});
+
+// What a command run elsewhere prints: its exit code, standard output and
+// standard error.
+struct Reply {
+    int code = kSucceeded;
+    std::string out, err;
+    bool operator==(const Reply&) const = default;
+};
+
+// What the windows do for a handed-over command, on their shared cursor.
+struct Windows {
+    std::function<punch::Outcome(const punch::Request&)> punch;
+    // The day's record; `failed` set when the records cannot be read.
+    std::function<std::optional<punch::DayTimes>(DateTime day, bool& failed)> findDay;
+};
+
+// Runs a handed-over command (the arguments after the program's name,
+// without --home) in the windows and returns what the command line prints.
+Reply RunHandedOver(const std::vector<std::string>& arguments, const Windows& windows);
 
 } // namespace qs::cli

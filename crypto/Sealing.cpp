@@ -1,9 +1,11 @@
 #include "crypto/Sealing.h"
 
+#include <nettle/aes.h>
 #include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -64,6 +66,29 @@ bool Sealer::unseal(std::string_view sealed, std::string_view associated, std::s
     if (!nettle_memeql_sec(tag, bytes(sealed) + kNonceBytes + length, kTagBytes)) {
         plaintext.clear();
         return false;
+    }
+    return true;
+}
+
+// GCM enciphers the plaintext in counter mode: block k of the plaintext is
+// XORed with the cipher of the 12-byte nonce followed by the 32-bit
+// big-endian counter 2 + k (counter 1 is kept for the tag).
+bool Sealer::peek(std::string_view sealed, std::size_t offset, std::size_t length, std::string& out) const {
+    out.clear();
+    if (sealed.size() < kSealOverhead || offset > sealed.size() - kSealOverhead ||
+        length > sealed.size() - kSealOverhead - offset)
+        return false;
+    out.resize(length);
+    const std::uint8_t* ciphertext = bytes(sealed) + kNonceBytes;
+    std::uint8_t counter[GCM_BLOCK_SIZE], stream[GCM_BLOCK_SIZE];
+    std::copy_n(bytes(sealed), kNonceBytes, counter);
+    for (std::size_t at = offset; at < offset + length;) {
+        const std::size_t block = at / GCM_BLOCK_SIZE;
+        const auto count = static_cast<std::uint32_t>(block + 2);
+        for (int i = 0; i < 4; ++i) counter[kNonceBytes + i] = static_cast<std::uint8_t>(count >> (8 * (3 - i)));
+        aes256_encrypt(&ctx_.cipher, GCM_BLOCK_SIZE, stream, counter);
+        const std::size_t end = std::min(offset + length, (block + 1) * GCM_BLOCK_SIZE);
+        for (; at < end; ++at) out[at - offset] = static_cast<char>(ciphertext[at] ^ stream[at % GCM_BLOCK_SIZE]);
     }
     return true;
 }

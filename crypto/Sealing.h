@@ -36,6 +36,15 @@ public:
     // empty).
     bool unseal(std::string_view sealed, std::string_view associated, std::string& plaintext);
 
+    // Deciphers `length` bytes of a sealed payload's plaintext from `offset`,
+    // without checking the seal: a first look at a few bytes of many payloads
+    // (which records to open), costing a block of the cipher rather than the
+    // whole payload and its tag. What it shows of an altered payload may be
+    // anything, so nothing it shows is trusted until unseal() has opened that
+    // payload. False (and `out` empty) when the payload is too short to hold
+    // those bytes.
+    bool peek(std::string_view sealed, std::size_t offset, std::size_t length, std::string& out) const;
+
 private:
     gcm_aes256_ctx ctx_;
 };

@@ -197,6 +197,21 @@ void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std:
 
 namespace {
 
+std::function<void()>& listWindowRefill() {
+    static std::function<void()> refill;
+    return refill;
+}
+
+} // namespace
+
+void MainWindow::SetListWindowRefill(std::function<void()> refill) { listWindowRefill() = std::move(refill); }
+
+void MainWindow::refillListWindow() {
+    if (listWindow().isOpen && listWindow().isOpen() && listWindowRefill()) listWindowRefill()();
+}
+
+namespace {
+
 const QString kListLeaving = QStringLiteral("列表离开");
 
 // Runs `leaving` once, when the watched list window hides as it goes.

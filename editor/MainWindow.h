@@ -47,6 +47,9 @@ public:
         std::function<bool()> isOpen;
     };
     static void SetListWindowHooks(ListWindowHooks hooks);
+    // How to fill the open list window again after a change made from
+    // outside the windows (a punch handed over from the command line).
+    static void SetListWindowRefill(std::function<void()> refill);
 
     // New-record entry: today's work date, the day fields emptied, both date
     // boxes usable, only add (and cancel) offered.
@@ -58,6 +61,14 @@ public:
 
     // The menu item with this caption (menu bar or tray menu), or null.
     QAction* menuItem(const QString& caption) const;
+
+    // A punch handed over from the command line: no question is asked (the
+    // outcome says what the command line would have to add), a time is
+    // replaced only when the request says so, after the same backup as the
+    // menu's. The window shows the record written, and the list window, when
+    // open, is filled again. Refused (Failed, code 0) while no work-log file
+    // is open or a record is being typed.
+    punch::Outcome punchHandedOver(const punch::Request& request);
 
     QSystemTrayIcon* trayIcon() const;
     QMenu* trayMenu() const;
@@ -88,6 +99,7 @@ private:
     void showFirstAgain();
 
     void openList();
+    void refillListWindow();
     void showCursorRecordAfterList(int shownBefore);
     void openHours();
     void openHolidays();

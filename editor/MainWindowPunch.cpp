@@ -118,4 +118,33 @@ void MainWindow::punchNow(punch::Kind kind) {
     ShowCurrentRecord();
 }
 
+punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) {
+    punch::Outcome refused;
+    refused.result = punch::Result::Failed;
+    if (!isConnected()) {
+        refused.message = "程序正在运行，但还没有打开记事簿：请先在窗口中登录并打开数据库";
+        return refused;
+    }
+    if (!isBrowsing()) {
+        refused.message = "程序的主窗口中正有一条记录在输入：请先添加或取消它";
+        return refused;
+    }
+    RecordStore& store = RecordStore::Shared();
+    punch::Request asked = request;
+    asked.replace = false;
+    punch::Outcome outcome = punch::Punch(store, asked);
+    if (outcome.result == punch::Result::NeedsConfirmation && request.replace) {
+        // The time replaced can be had back from the copy taken here.
+        backup::BeforeDestructiveChange();
+        asked.day = outcome.day;
+        asked.replace = true;
+        outcome = punch::Punch(store, asked);
+    }
+    if (!outcome.written()) return outcome;
+    store.FlushCache();
+    ShowCurrentRecord();
+    refillListWindow();
+    return outcome;
+}
+
 } // namespace qs

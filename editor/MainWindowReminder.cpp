@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "editor/MainWindow.h"
+#include "calendar/core/WorkingCalendar.h"
 #include "punch/core/Punch.h"
+#include "punch/core/WorkingDays.h"
 #include "reports/HoursSettings.h"
 #include "store/RecordStore.h"
 #include "ui/DesktopNotification.h"
@@ -30,12 +32,11 @@ QString dayText(DateTime day) {
     return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
 }
 
-// The last Monday to Friday before `today`.
-DateTime lastWorkingDayBefore(DateTime today) {
-    DateTime day = DateOnly(today) - 1;
-    while (DayOfWeek(day) == 1 || DayOfWeek(day) == 7) day -= 1;
-    return day;
-}
+// The working calendar the question goes by: the statutory holidays and
+// the packaged holiday arrangements. This is the one place to hand it the
+// user's own calendar book (calendar/core/CalendarBook.h, its MakeCalendar():
+// hand-marked days and imported arrangements) once that file exists.
+calendar::WorkingCalendar usersWorkingCalendar() { return calendar::WorkingCalendar(); }
 
 QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
     auto* box = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
@@ -120,7 +121,10 @@ void MainWindow::checkReminder() {
 
 // After connecting: the last working day's clock-out, when it was forgotten.
 void MainWindow::askForForgottenClockOut() {
-    const DateTime day = lastWorkingDayBefore(CurrentDateTime());
+    const std::optional<DateTime> lastWorkingDay =
+        punch::LastWorkingDayBefore(CurrentDateTime(), usersWorkingCalendar());
+    if (!lastWorkingDay) return;
+    const DateTime day = *lastWorkingDay;
     RecordStore& store = RecordStore::Shared();
     const std::optional<punch::DayTimes> times = punch::FindDay(store, day);
     if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;

@@ -658,6 +658,42 @@ int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::
     return err::kNone;
 }
 
+int RecordDatabase::peekInOrder(std::size_t offset, std::size_t length,
+                                const std::function<bool(std::size_t, std::string_view)>& visit) {
+    std::string bytes;
+    const auto peekOne = [&](std::size_t index, std::string_view sealed) {
+        return !sealer_.peek(sealed, offset, length, bytes) || visit(index, bytes);
+    };
+    const auto peekAlone = [&](std::size_t index) {
+        const std::string* sealed = sealedPayload(rowIds_.at(index));
+        return sealed == nullptr || peekOne(index, *sealed);
+    };
+    if (sqlite3_stmt_busy(statements_->allPayloads.get())) {
+        for (std::size_t index = 0; index < rowIds_.size(); ++index)
+            if (!peekAlone(index)) break;
+        return err::kNone;
+    }
+    // As readInOrder walks: a cursor that fails or stops rising hands over
+    // to reads of one record at a time.
+    Query cursor(statements_->allPayloads);
+    bool cursorUsable = true, onRow = false;
+    for (std::size_t index = 0; index < rowIds_.size(); ++index) {
+        const std::int64_t rowId = rowIds_.at(index);
+        while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
+            const std::optional<std::int64_t> before = onRow ? std::optional(cursor.integer(0)) : std::nullopt;
+            onRow = cursor.step() == SQLITE_ROW;
+            cursorUsable = onRow && (!before || cursor.integer(0) > *before);
+        }
+        bool goOn = true;
+        if (!cursorUsable)
+            goOn = peekAlone(index);
+        else if (cursor.integer(0) == rowId)
+            goOn = peekOne(index, cursor.blob(1));
+        if (!goOn) break;
+    }
+    return err::kNone;
+}
+
 // Records are mostly read one after another, so each query fetches the
 // sealed payloads of the next few records too: one lock and one look-up of
 // the file instead of one per record. Every write empties the window.

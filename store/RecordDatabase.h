@@ -63,6 +63,14 @@ public:
     // the call only; `visit` must not write to the file.
     int readInOrder(const std::function<bool(std::size_t index, int code, std::string_view plaintext)>& visit);
 
+    // The bytes [offset, offset + length) of every record's plaintext, first
+    // to last, through the same cursor, deciphered without opening the seals
+    // (Sealer::peek): a first look that says which records to read, never
+    // trusted by itself. A record whose payload is missing or too short is
+    // passed over.
+    int peekInOrder(std::size_t offset, std::size_t length,
+                    const std::function<bool(std::size_t index, std::string_view bytes)>& visit);
+
     // Appends the records (plaintexts of recordSize() bytes) in one
     // transaction: all of them or none.
     int append(const std::vector<std::string>& plaintexts);

@@ -117,6 +117,12 @@ DateTime RecordLayout::dateTime(std::string_view record, std::size_t index) cons
     return readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
 }
 
+DateTime RecordLayout::dateTimeOfBytes(std::string_view stored) {
+    return stored.size() == sizeof(std::uint64_t)
+               ? readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(stored.data())))
+               : 0.0;
+}
+
 std::int32_t RecordLayout::integer(std::string_view record, std::size_t index) const {
     if (fields_[index].type != FieldType::Integer) return 0;
     return static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(record.data() + offsets_[index]));

@@ -27,6 +27,8 @@ public:
     const std::vector<FieldDefinition>& fields() const { return fields_; }
     std::size_t fieldCount() const { return fields_.size(); }
     std::size_t recordSize() const { return recordSize_; }
+    // Where the field at `index` starts in the record.
+    std::size_t offset(std::size_t index) const { return offsets_[index]; }
 
     // The index of the field of that name, without regard to letter case.
     std::optional<std::size_t> find(std::string_view name) const;
@@ -40,6 +42,8 @@ public:
     // type reads as a zero value.
     std::string_view text(std::string_view record, std::size_t index) const;
     DateTime dateTime(std::string_view record, std::size_t index) const;
+    // The value of a date-time field from its 8 stored bytes, as dateTime() reads it.
+    static DateTime dateTimeOfBytes(std::string_view stored);
     std::int32_t integer(std::string_view record, std::size_t index) const;
     // The same value as read() into `value`, reusing its text's storage.
     void readInto(std::string_view record, std::size_t index, FieldValue& value) const;

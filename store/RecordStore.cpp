@@ -378,6 +378,32 @@ bool RecordStore::ReadAllInPlace(const std::function<bool(const RecordInPlace&)>
     return fail(code);
 }
 
+bool RecordStore::ReadRecordInPlace(int recordNumber, const std::function<void(const RecordInPlace&)>& visit) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    if (recordNumber < 1 || recordNumber > file->count()) return fail(err::kPastEnd);
+    RecordInPlace read;
+    read.layout_ = &file->database->layout();
+    read.recordNumber = recordNumber;
+    if (int code = file->database->readRecord(static_cast<std::size_t>(recordNumber - 1), read.record_))
+        return fail(code);
+    visit(read);
+    return fail(err::kNone);
+}
+
+bool RecordStore::PeekDateTimes(std::size_t field, const std::function<bool(int recordNumber, DateTime value)>& visit) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    const RecordLayout& layout = file->database->layout();
+    if (field >= layout.fieldCount() || layout.fields()[field].type != FieldType::DateTime)
+        return fail(err::kKindMismatch);
+    const int code = file->database->peekInOrder(
+        layout.offset(field), sizeof(std::uint64_t), [&](std::size_t index, std::string_view bytes) {
+            return visit(static_cast<int>(index + 1), RecordLayout::dateTimeOfBytes(bytes));
+        });
+    return fail(code);
+}
+
 std::string_view RecordStore::RecordInPlace::text(std::size_t field) const {
     return code == err::kNone ? layout_->text(record_, field) : std::string_view();
 }

@@ -127,6 +127,22 @@ public:
     // that use a few fields of each: the same pass, the same records.
     bool ReadAllInPlace(const std::function<bool(const RecordInPlace&)>& visit);
 
+    // Reads record `recordNumber` of the current file in place without
+    // moving its current record: `visit` gets it when it can be read. False
+    // with the read's code when it cannot, -67 when no file is current, and
+    // -10 for a number out of range.
+    bool ReadRecordInPlace(int recordNumber, const std::function<void(const RecordInPlace&)>& visit);
+
+    // A first look at one date-time field of every record of the current
+    // file, in order, without opening the records' seals: a tenth of the
+    // work of ReadAllInPlace for a reader that looks for the few records
+    // with a given date. Nothing it shows is checked, so a damaged record
+    // may show any value; a reader trusts a record found this way only once
+    // ReadRecordInPlace has read it. A record that cannot be read at all is
+    // passed over. False with -67 when no file is current, -72 for a field
+    // that is not a date-time.
+    bool PeekDateTimes(std::size_t field, const std::function<bool(int recordNumber, DateTime value)>& visit);
+
     void FlushCache();
     void FlushAllCaches();
 

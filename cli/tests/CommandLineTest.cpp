@@ -479,5 +479,21 @@ TEST_F(CommandLineTest, TheDesktopEntrysActionsPunch) {
     EXPECT_FALSE(today.clockOut.empty());
 }
 
+// Without a command the program is the windows, the executable beside it;
+// where that is missing it says so instead of doing nothing.
+TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
+    const QString copy = QString::fromStdString(folder_.path("qingsong"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QS_PROGRAM_EXECUTABLE), copy));
+    for (const QStringList& arguments : {QStringList{}, QStringList{"-platform", "offscreen"}}) {
+        QProcess process;
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "无法启动" + std::string(kProgramName) + "的窗口：" +
+                                                                    folder_.path("qingsong-windows") +
+                                                                    "：No such file or directory\n");
+    }
+}
+
 } // namespace
 } // namespace qs::cli

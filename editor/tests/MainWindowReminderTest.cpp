@@ -210,5 +210,30 @@ TEST_F(MainWindowReminder, CancelLeavesTheDayAndAClosedDayAsksNothing) {
     EXPECT_EQ(shownNumber(), 1);
 }
 
+// The last working day goes by the working calendar: on Wednesday 5 February
+// 2025, the first day back after 春节 (28 January – 4 February off), it is
+// Monday 27 January, not the Tuesday of the break.
+TEST_F(MainWindowReminder, TheLastWorkingDayStepsOverAHolidayBreak) {
+    clock.set(MakeDateTime(2025, 2, 5, 9, 0, 0));
+    DayRecord monday = SampleDay(1);
+    monday.workDate = MakeDateTime(2025, 1, 27);
+    monday.clockIn = "08:50";
+    monday.clockOut = "";
+    MakeWorkLogFile(1, [&](int) { return ValuesOf(monday, 1); });
+    openWindow();
+    QString question;
+    answerDialog(
+        "补下班时间对话框",
+        [&](QDialog* dialog) {
+            question = dialog->findChild<QLabel*>()->text();
+            setTime(dialog, "下班时间", 18, 10);
+        },
+        true);
+    connect();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(question, QStringLiteral("2025年1月27日上班 08:50 还没有下班时间。\n请填写那天的下班时间："));
+    EXPECT_EQ(ReadBack(1).clockOut, "18:10");
+}
+
 } // namespace
 } // namespace qs::testing

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <vector>
 #include <utility>
 
 #include "reports/core/TimeText.h"
@@ -66,31 +68,57 @@ struct StoredTimes {
     const std::string& of(Kind kind) const { return times[static_cast<int>(kind)]; }
 };
 
-// What one pass over the file finds: the records of the day and of the day
-// before, and the record with the latest work date.
+// Where the records of the day, of the day before and of every date lie,
+// from a first look at each record's work date (RecordStore::PeekDateTimes):
+// a block of the cipher per record instead of the whole record. Nothing
+// found so is used before the record itself has been read and checked.
 struct Scan {
-    StoredTimes day, dayBefore;
-    int latest = 0;
-    DateTime latestDate = 0;
+    std::vector<int> day, dayBefore;           // record numbers, in file order
+    std::vector<std::pair<DateTime, int>> all; // every record's date and number
 };
 
 constexpr Kind kKinds[] = {Kind::ClockIn, Kind::ClockOut, Kind::OvertimeStart, Kind::OvertimeEnd};
 
 bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
-    return store.ReadAllInPlace([&](const RecordStore::RecordInPlace& record) {
-        if (record.code != 0) return true;
-        const DateTime date = DateOnly(LimitDateTime(record.dateTime(p.workDate)));
-        StoredTimes* times = date == day ? &found.day : date == day - 1 ? &found.dayBefore : nullptr;
-        if (times != nullptr) {
-            times->recordNumber = record.recordNumber;
-            for (Kind kind : kKinds) times->times[static_cast<int>(kind)] = std::string(record.text(p.of(kind)));
-        }
-        if (found.latest == 0 || date >= found.latestDate) {
-            found.latest = record.recordNumber;
-            found.latestDate = date;
-        }
+    return store.PeekDateTimes(p.workDate, [&](int recordNumber, DateTime value) {
+        const DateTime date = DateOnly(value);
+        if (date == day) found.day.push_back(recordNumber);
+        if (date == day - 1) found.dayBefore.push_back(recordNumber);
+        found.all.emplace_back(date, recordNumber);
         return true;
     });
+}
+
+// Whether record `recordNumber` reads whole and is of `date`; its times into
+// `times` when it is.
+bool readDay(RecordStore& store, const Positions& p, int recordNumber, DateTime date, StoredTimes& times) {
+    bool matches = false;
+    store.ReadRecordInPlace(recordNumber, [&](const RecordStore::RecordInPlace& record) {
+        if (DateOnly(record.dateTime(p.workDate)) != date) return;
+        matches = true;
+        times.recordNumber = record.recordNumber;
+        for (Kind kind : kKinds) times.times[static_cast<int>(kind)] = std::string(record.text(p.of(kind)));
+    });
+    return matches;
+}
+
+// The last record of `date` among `candidates` that reads whole; none
+// (record number 0) when there is none.
+StoredTimes lastOfDay(RecordStore& store, const Positions& p, const std::vector<int>& candidates, DateTime date) {
+    StoredTimes times;
+    for (auto number = candidates.rbegin(); number != candidates.rend(); ++number)
+        if (readDay(store, p, *number, date, times)) return times;
+    return {};
+}
+
+// The record with the latest work date that reads whole (the last of them
+// on a tie); 0 when none does.
+int latestRecord(RecordStore& store, const Positions& p, std::vector<std::pair<DateTime, int>> all) {
+    std::sort(all.begin(), all.end(), std::greater<>());
+    StoredTimes unused;
+    for (const auto& [date, number] : all)
+        if (readDay(store, p, number, date, unused)) return number;
+    return 0;
 }
 
 bool blank(const std::string& gbk) {
@@ -153,13 +181,14 @@ Outcome Punch(RecordStore& store, const Request& request) {
 
     Scan found;
     if (!scan(store, p, day, found)) return storeFailure();
+    const StoredTimes dayTimes = lastOfDay(store, p, found.day, day);
 
     // A clock-out on a day not begun, while the day before was left open,
     // may well be the end of that day.
-    const StoredTimes& before = found.dayBefore;
-    if (request.kind == Kind::ClockOut && !request.day && before.recordNumber != 0 &&
-        !blank(before.of(Kind::ClockIn)) && blank(before.of(Kind::ClockOut)) &&
-        (found.day.recordNumber == 0 || blank(found.day.of(Kind::ClockIn)))) {
+    const StoredTimes before =
+        request.kind == Kind::ClockOut && !request.day ? lastOfDay(store, p, found.dayBefore, day - 1) : StoredTimes{};
+    if (before.recordNumber != 0 && !blank(before.of(Kind::ClockIn)) && blank(before.of(Kind::ClockOut)) &&
+        (dayTimes.recordNumber == 0 || blank(dayTimes.of(Kind::ClockIn)))) {
         outcome.result = Result::AskDay;
         outcome.recordNumber = before.recordNumber;
         outcome.openDay = day - 1;
@@ -169,9 +198,9 @@ Outcome Punch(RecordStore& store, const Request& request) {
 
     const std::size_t field = p.of(request.kind);
     const FieldValue time = FieldValue::OfText(outcome.time);
-    if (found.day.recordNumber != 0) {
-        const std::string& there = found.day.of(request.kind);
-        outcome.recordNumber = found.day.recordNumber;
+    if (dayTimes.recordNumber != 0) {
+        const std::string& there = dayTimes.of(request.kind);
+        outcome.recordNumber = dayTimes.recordNumber;
         if (!blank(there)) {
             outcome.existing = utf8(there);
             if (!request.replace) {
@@ -182,7 +211,7 @@ Outcome Punch(RecordStore& store, const Request& request) {
         FieldValues values(p.count);
         values[field] = time;
         values[p.modified] = FieldValue::OfDateTime(now);
-        if (!store.GoTo(found.day.recordNumber) || !store.Modify(values)) return storeFailure();
+        if (!store.GoTo(dayTimes.recordNumber) || !store.Modify(values)) return storeFailure();
         outcome.result = blank(there) ? Result::Filled : Result::Replaced;
         return outcome;
     }
@@ -192,8 +221,8 @@ Outcome Punch(RecordStore& store, const Request& request) {
          {p.name, p.company, p.address, p.clockIn, p.clockOut, p.overtimeStart, p.overtimeEnd, p.notes})
         values[text] = FieldValue::OfText({});
     values[p.joined] = FieldValue::OfDateTime(day);
-    if (found.latest != 0) {
-        if (!store.GoTo(found.latest)) return storeFailure();
+    if (const int latest = latestRecord(store, p, std::move(found.all)); latest != 0) {
+        if (!store.GoTo(latest)) return storeFailure();
         using namespace worklog;
         const std::pair<std::size_t, const std::string*> kept[] = {
             {p.name, &kName}, {p.company, &kCompanyName}, {p.address, &kCompanyAddress}, {p.joined, &kDateJoined}};
@@ -221,13 +250,14 @@ std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRe
         if (failedRead) *failedRead = true;
         return std::nullopt;
     }
-    if (found.day.recordNumber == 0) return std::nullopt;
+    const StoredTimes dayTimes = lastOfDay(store, *positions, found.day, DateOnly(day));
+    if (dayTimes.recordNumber == 0) return std::nullopt;
     DayTimes times;
-    times.recordNumber = found.day.recordNumber;
-    times.clockIn = utf8(found.day.of(Kind::ClockIn));
-    times.clockOut = utf8(found.day.of(Kind::ClockOut));
-    times.overtimeStart = utf8(found.day.of(Kind::OvertimeStart));
-    times.overtimeEnd = utf8(found.day.of(Kind::OvertimeEnd));
+    times.recordNumber = dayTimes.recordNumber;
+    times.clockIn = utf8(dayTimes.of(Kind::ClockIn));
+    times.clockOut = utf8(dayTimes.of(Kind::ClockOut));
+    times.overtimeStart = utf8(dayTimes.of(Kind::OvertimeStart));
+    times.overtimeEnd = utf8(dayTimes.of(Kind::OvertimeEnd));
     return times;
 }
 

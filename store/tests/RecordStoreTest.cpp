@@ -495,6 +495,67 @@ TEST_F(RecordStoreTest, ReadAllInPlaceReadsWhatReadAllReads) {
     EXPECT_EQ(copied.at(3).values.at(0).text, std::string(20, 'w'));
 }
 
+// The first look at a date field shows the dates the full read reads, passes
+// over a payload cut short, and shows a record with a broken seal that only
+// the full read of that record refuses; the single read leaves the cursor.
+TEST_F(RecordStoreTest, PeekDateTimesShowsWhatReadingFindsAndReadRecordChecks) {
+    openSample(5);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.path("a.edb").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2;"
+                     "UPDATE records SET payload = substr(payload, 1, length(payload) - 1) ||"
+                     " CASE WHEN substr(payload, -1) = X'00' THEN X'01' ELSE X'00' END WHERE id = 4",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(store.GoTo(3));
+    std::vector<std::pair<int, DateTime>> seen;
+    ASSERT_TRUE(store.PeekDateTimes(1, [&](int number, DateTime day) {
+        seen.emplace_back(number, day);
+        return true;
+    }));
+    const std::vector<std::pair<int, DateTime>> expected = {{1, 40001.0}, {3, 40003.0}, {4, 40004.0}, {5, 40005.0}};
+    EXPECT_EQ(seen, expected);
+
+    std::vector<int> read;
+    const auto readOne = [&](int number) {
+        return store.ReadRecordInPlace(number, [&](const RecordStore::RecordInPlace& record) {
+            EXPECT_EQ(record.recordNumber, number);
+            read.push_back(record.integer(2));
+        });
+    };
+    EXPECT_TRUE(readOne(5));
+    EXPECT_FALSE(readOne(4));
+    EXPECT_EQ(LastErrorCode(), -62);
+    EXPECT_FALSE(readOne(6));
+    EXPECT_EQ(LastErrorCode(), -10);
+    EXPECT_FALSE(readOne(0));
+    EXPECT_EQ(read, std::vector<int>{5});
+    EXPECT_EQ(store.RecordNumber(), 3);
+
+    // Stopped by its visitor, inside another read, on a field of another type, without a file.
+    int visits = 0;
+    ASSERT_TRUE(store.PeekDateTimes(1, [&](int, DateTime) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+    std::vector<int> inner;
+    ASSERT_TRUE(store.ReadAllInPlace([&](const RecordStore::RecordInPlace& outer) {
+        if (outer.recordNumber == 1)
+            store.PeekDateTimes(1, [&](int number, DateTime) {
+                inner.push_back(number);
+                return true;
+            });
+        return true;
+    }));
+    EXPECT_EQ(inner, (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_FALSE(store.PeekDateTimes(0, [](int, DateTime) { return true; }));
+    EXPECT_EQ(LastErrorCode(), -72);
+    store.Close();
+    EXPECT_FALSE(store.PeekDateTimes(1, [](int, DateTime) { return true; }));
+    EXPECT_EQ(LastErrorCode(), -67);
+}
+
 TEST_F(RecordStoreTest, CreateChecksInItsOrder) {
     using F = FieldDefinition;
     const F good{"Good", FieldType::Text, 10};

@@ -224,6 +224,34 @@ TEST_F(PunchTest, FindsTheDayWithoutMovingTheCursor) {
     EXPECT_EQ(store_.RecordNumber(), 1);
 }
 
+// A record whose seal is broken still shows its date at the first look over
+// the file; the punch never writes into it nor copies from it.
+TEST_F(PunchTest, PassesOverRecordsThatDoNotReadWhole) {
+    const char* breakSealOfRecord2 =
+        "UPDATE records SET payload = substr(payload, 1, length(payload) - 1) ||"
+        " CASE WHEN substr(payload, -1) = X'00' THEN X'01' ELSE X'00' END WHERE id = 2";
+    make({day("甲", kToday, ""), day("乙", kToday, "")});
+    store_.Close();
+    qs::testing::AlterWorkLog(breakSealOfRecord2);
+    ASSERT_TRUE(OpenWorkLogFile(store_));
+    Outcome outcome = Punch(store_, punch(Kind::ClockIn, std::nullopt, 8 * 60));
+    EXPECT_EQ(outcome.result, Result::Filled);
+    EXPECT_EQ(outcome.recordNumber, 1);
+    EXPECT_EQ(ReadBack(1).clockIn, "08:00");
+    EXPECT_EQ(FindDay(store_, kToday)->recordNumber, 1);
+
+    store_.Close();
+    std::filesystem::remove(WorkLogFilePath());
+    make({day("小李", MakeDateTime(2026, 3, 2), "08:30", "17:30"), day("老王", kToday - 5 + 30, "08:00")});
+    store_.Close();
+    qs::testing::AlterWorkLog(breakSealOfRecord2);
+    ASSERT_TRUE(OpenWorkLogFile(store_));
+    outcome = Punch(store_, punch(Kind::ClockIn, std::nullopt, 8 * 60));
+    EXPECT_EQ(outcome.result, Result::Added);
+    EXPECT_EQ(outcome.recordNumber, 3);
+    EXPECT_EQ(ReadBack(3).name, "小李");
+}
+
 TEST(PunchTexts, ReadsAndWritesTimesAndDates) {
     EXPECT_EQ(MinuteText(0), "00:00");
     EXPECT_EQ(MinuteText(23 * 60 + 59), "23:59");

@@ -1,0 +1,182 @@
+// Commands handed to the running windows: the real main window (offscreen)
+// serving on its socket, the real `qingsong` executable as the client, and
+// clients of other kinds (garbage, too much, too slow) that must do no harm.
+// The windows' clock is pinned to Sunday 10 July 2011, 09:05:03.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/CommandServer.h"
+#include "app/InstanceGuard.h"
+#include "cli/CommandLine.h"
+#include "editor/MainWindow.h"
+#include "views/ListWindow.h"
+#include "store/ProgramConstants.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+#include "store/testing/SampleWorkLog.h"
+#include "ui/ReportList.h"
+#include "ui/testing/PinnedClock.h"
+#include "ui/testing/ScriptedMessageBoxes.h"
+#include "ui/testing/TemporaryProgramDirectory.h"
+
+namespace qs::testing {
+namespace {
+
+class CommandServerTest : public ::testing::Test {
+protected:
+    CommandServerTest() {
+        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        MakeWorkLogFile(3, [](int k) { return ValuesOf(SampleDay(k), 1); });
+        window_ = std::make_unique<MainWindow>();
+        window_->show();
+        window_->findChild<QAction*>(QStringLiteral("connectAction"))->trigger();
+        // The windows hold the folder, as the real program's start does.
+        EXPECT_EQ(TakeFolderLock(kProgramName, directory_.path()), GuardResult::Alone);
+        server_ = ServeCommands(window_.get());
+    }
+    ~CommandServerTest() override {
+        window_.reset();
+        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+    }
+
+    // The program run as a user runs it, on this folder, while the windows
+    // go on serving.
+    cli::Reply run(QStringList arguments) {
+        QProcess process;
+        process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
+                      arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
+        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+    }
+
+    QString shown(const char* box) const { return window_->findChild<QLineEdit*>(QString::fromUtf8(box))->text(); }
+
+    ui::testing::TemporaryProgramDirectory directory_;
+    ui::testing::PinnedClock clock_{2011, 7, 10, 9, 5, 3};
+    ui::testing::ScriptedMessageBoxes boxes_;
+    QTemporaryDir runtime_;
+    QByteArray previousRuntime_;
+    std::unique_ptr<MainWindow> window_;
+    CommandServer* server_ = nullptr;
+};
+
+TEST_F(CommandServerTest, APunchFromTheCommandLineIsTheWindowsOwn) {
+    ASSERT_NE(server_, nullptr);
+    struct Step {
+        QStringList arguments;
+        cli::Reply expected;
+        const char* clockIn; // what the window shows afterwards
+    };
+    const Step steps[] = {
+        {{"punch", "in"}, {0, "上班打卡 2011-07-10 09:05（新记录，第 4 条）\n", ""}, "09:05"},
+        {{"status"}, {0, "2011-07-10（第 4 条记录）\n上班时间 09:05\n下班时间 \n加班开始 \n加班结束 \n", ""}, "09:05"},
+        {{"punch", "in", "--at", "08:30"},
+         {1, "", "2011-07-10 已有上班时间 09:05，没有改动；要换成 08:30 请加 --replace\n"},
+         "09:05"},
+        {{"punch", "in", "--at", "08:30", "--replace"},
+         {0, "上班打卡 2011-07-10 08:30，替换了原来的 09:05（第 4 条记录）\n", ""},
+         "08:30"},
+        {{"punch", "out", "--date", "2011-04-04", "--at", "18:00", "--replace"},
+         {0, "下班打卡 2011-04-04 18:00，替换了原来的 17:3（第 3 条记录）\n", ""},
+         "08:3"},
+        {{"status", "--date", "2011-13-01"},
+         {2, "", "日期应写成 YYYY-MM-DD，例如 2026-03-04：2011-13-01\n用法见 qingsong --help\n"},
+         nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.arguments.join(' ').toStdString());
+        const cli::Reply reply = run(step.arguments);
+        EXPECT_EQ(reply, step.expected) << reply.out << reply.err;
+        if (step.clockIn != nullptr) {
+            EXPECT_EQ(shown("上班时间编辑框"), QString::fromUtf8(step.clockIn));
+        }
+    }
+    EXPECT_EQ(RecordStore::Shared().RecordNumber(), 3) << "the shared cursor is on the record written last";
+    EXPECT_EQ(ReadBack(4).clockIn, "08:30");
+    EXPECT_EQ(ReadBack(3).clockOut, "18:00");
+    EXPECT_EQ(shown("下班时间编辑框"), QStringLiteral("18:00")) << "the window shows the record written";
+    EXPECT_TRUE(boxes_.boxes().empty()) << "a handed-over punch asks nothing";
+}
+
+TEST_F(CommandServerTest, ARecordBeingTypedIsLeftAlone) {
+    ASSERT_NE(server_, nullptr);
+    window_->EnterNewRecordMode();
+    const cli::Reply reply = run({"punch", "in"});
+    EXPECT_EQ(reply.code, 1);
+    EXPECT_EQ(reply.err, "打卡失败：程序的主窗口中正有一条记录在输入：请先添加或取消它\n");
+    int count = 0;
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 3);
+}
+
+// With the list window open (the main window hidden behind it), the list
+// shows the punched day at once.
+TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
+    ASSERT_NE(server_, nullptr);
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
+    MainWindow::SetListWindowRefill([] {
+        if (ListWindow* list = ListWindow::Current()) list->FillRecordList();
+    });
+    ListWindow* list = ListWindow::Open(window_.get());
+    ASSERT_NE(list, nullptr);
+    auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
+    ASSERT_EQ(rows->rowCount(), 3);
+    const cli::Reply reply = run({"punch", "in"});
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(rows->rowCount(), 4);
+    delete list;
+    MainWindow::SetListWindowRefill({});
+    MainWindow::SetListWindowHooks({});
+}
+
+// Garbage is answered as wrong usage, a request that never ends is cut
+// off, and a client that sends nothing neither holds up another nor stays.
+TEST_F(CommandServerTest, OtherClientsDoNoHarm) {
+    ASSERT_NE(server_, nullptr);
+    const QString path = server_->socketPath();
+    QLocalSocket garbage;
+    garbage.connectToServer(path);
+    ASSERT_TRUE(garbage.waitForConnected(5000));
+    garbage.write("{\"arguments\": [1, 2]}\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return garbage.canReadLine(); }, 5000));
+    EXPECT_EQ(garbage.readLine().toStdString(),
+              "{\"code\":2,\"err\":\"交给正在运行的程序的命令无法读懂\\n\",\"out\":\"\"}\n");
+
+    QLocalSocket endless;
+    endless.connectToServer(path);
+    ASSERT_TRUE(endless.waitForConnected(5000));
+    endless.write(QByteArray(64 * 1024, 'x'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endless.state() == QLocalSocket::UnconnectedState; }, 5000));
+
+    QLocalSocket silent;
+    silent.connectToServer(path);
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    QElapsedTimer timer;
+    timer.start();
+    const cli::Reply reply = run({"punch", "in"});
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(shown("上班时间编辑框"), QStringLiteral("09:05"));
+    EXPECT_LT(timer.elapsed(), 4000) << "served while the silent client waits";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; },
+                                static_cast<int>(CommandServer::kRequestTime.count()) + 3000));
+}
+
+} // namespace
+} // namespace qs::testing
