@@ -10,12 +10,15 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "editor/MainWindow.h"
+#include "calendar/core/CalendarBook.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "punch/core/Punch.h"
 #include "punch/core/WorkingDays.h"
 #include "reports/HoursSettings.h"
+#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/DesktopNotification.h"
 #include "ui/MenuLook.h"
@@ -32,11 +35,17 @@ QString dayText(DateTime day) {
     return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
 }
 
-// The working calendar the question goes by: the statutory holidays and
-// the packaged holiday arrangements. This is the one place to hand it the
-// user's own calendar book (calendar/core/CalendarBook.h, its MakeCalendar():
-// hand-marked days and imported arrangements) once that file exists.
-calendar::WorkingCalendar usersWorkingCalendar() { return calendar::WorkingCalendar(); }
+// The working calendar the question goes by: the statutory holidays, the
+// packaged holiday arrangements and, when the user keeps a calendar book,
+// its imported arrangements and hand-marked days. A missing book is not
+// made here; a book that cannot be read leaves the packaged calendar.
+calendar::WorkingCalendar usersWorkingCalendar() {
+    std::error_code error;
+    if (!std::filesystem::exists(CalendarBookPath(), error)) return calendar::WorkingCalendar();
+    calendar::CalendarBook book;
+    if (!book.Open()) return calendar::WorkingCalendar();
+    return book.MakeCalendar();
+}
 
 QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
     auto* box = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
