@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
 #include <map>
@@ -31,6 +32,8 @@ namespace {
 QPointer<HolidaysWindow> openWindow;
 
 const QString kTitle = QStringLiteral("节假日");
+// The narrowest screen that takes four months a row beside the list of breaks.
+constexpr int kWideScreen = 1200;
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -133,11 +136,15 @@ void HolidaysWindow::buildMonths() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(8);
+    // Four months a row where the screen is wide enough, else three, so
+    // that the window fits a screen of 1024 by 768.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int columns = screen && screen->availableGeometry().width() >= kWideScreen ? 4 : 3;
     for (int month = 1; month <= 12; ++month) {
         auto* monthGrid = new MonthGrid(ui_->月份区);
         monthGrid->setObjectName(QStringLiteral("月份%1").arg(month));
         connect(monthGrid, &MonthGrid::dateMenuRequested, this, &HolidaysWindow::popupDateMenu);
-        grid->addWidget(monthGrid, (month - 1) / 4, (month - 1) % 4);
+        grid->addWidget(monthGrid, (month - 1) / columns, (month - 1) % columns);
         months_[month - 1] = monthGrid;
     }
 }

@@ -28,9 +28,9 @@ import time
 from desktop import Failure
 from windows import LOGIN_CONTROLS, connect, first_start, quit_program, start_and_log_in
 
-# The 节假日 window's layout needs 1132 pixels of width: wider than the other
-# runs' 1024 by 768 screen, which would leave 导入安排… off the screen.
-SCREEN = (1280, 800)
+# The smallest screen the program is made for: the 节假日 window lays its
+# months out three a row here, and 导入安排… must be on the screen to be clicked.
+SCREEN = (1024, 768)
 
 HOLIDAYS = '节假日'
 HOURS = '工时统计'
