@@ -370,37 +370,31 @@ std::optional<DateTime> dateOf(const QCommandLineParser& parser, const char* opt
     return date;
 }
 
-// The break and standard day of 工时统计, as the window keeps them in
-// hours.ini beside the record files; the defaults without it.
+// A whole number of hours.ini, as the 工时统计 window keeps it beside the
+// record files: the fallback when the file, the key or a sound value is missing.
+int settingOf(const char* key, int low, int high, int fallback) {
+    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
+    if (!QFile::exists(path)) return fallback;
+    const QSettings settings(path, QSettings::IniFormat);
+    bool ok = false;
+    const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
+// The break and standard day of 工时统计; the defaults without them.
 reports::HoursRule hoursRule() {
     reports::HoursRule rule;
-    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
-    if (!QFile::exists(path)) return rule;
-    const QSettings settings(path, QSettings::IniFormat);
-    auto whole = [&](const char* key, int low, int high, int fallback) {
-        bool ok = false;
-        const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
-        return ok && value >= low && value <= high ? value : fallback;
-    };
-    rule.breakMinutes = whole("hours/breakMinutes", 0, reports::kMaxBreakMinutes, rule.breakMinutes);
-    rule.standardMinutes = whole("hours/standardMinutes", reports::kMinStandardMinutes, reports::kMaxStandardMinutes,
-                                 rule.standardMinutes);
+    rule.breakMinutes = settingOf("hours/breakMinutes", 0, reports::kMaxBreakMinutes, rule.breakMinutes);
+    rule.standardMinutes = settingOf("hours/standardMinutes", reports::kMinStandardMinutes,
+                                     reports::kMaxStandardMinutes, rule.standardMinutes);
     return rule;
 }
 
 // 休息日加班 paid or earning 调休, and the 年假 days of a year, from the same file.
 reports::LeaveRule leaveRule() {
     reports::LeaveRule rule;
-    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
-    if (!QFile::exists(path)) return rule;
-    const QSettings settings(path, QSettings::IniFormat);
-    auto whole = [&](const char* key, int low, int high, int fallback) {
-        bool ok = false;
-        const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
-        return ok && value >= low && value <= high ? value : fallback;
-    };
-    rule.restDayWorkPaid = whole("leave/restDayWorkPaid", 0, 1, rule.restDayWorkPaid ? 1 : 0) == 1;
-    rule.annualLeaveDays = whole("leave/annualLeaveDays", 0, reports::kMaxAnnualLeaveDays, rule.annualLeaveDays);
+    rule.restDayWorkPaid = settingOf("leave/restDayWorkPaid", 0, 1, rule.restDayWorkPaid ? 1 : 0) == 1;
+    rule.annualLeaveDays = settingOf("leave/annualLeaveDays", 0, reports::kMaxAnnualLeaveDays, rule.annualLeaveDays);
     return rule;
 }
 
