@@ -157,9 +157,18 @@ public:
         lxw_row_t row = 0;
         // Only the columns of figures hold numbers: a time or a note typed
         // as "-1" or "+1" stays the text it is.
-        const std::vector<std::size_t> periodFigures{2, 3, 4, 5, 8};
-        const std::vector<std::size_t> dayFigures{reports::kDayRecords, reports::kDayWork, reports::kDayOvertime,
-                                                  reports::kDayDifference};
+        // The hours at each rate follow each table's own columns, after their 类别.
+        const std::size_t periodRates = reports::PeriodColumns().size() + 1;
+        const std::size_t dayRates = reports::DayColumns().size() + 1;
+        const std::vector<std::size_t> periodFigures{2, 3, 4, 5, 8, periodRates, periodRates + 1, periodRates + 2};
+        const std::vector<std::size_t> dayFigures{
+            reports::kDayRecords, reports::kDayWork, reports::kDayOvertime, reports::kDayDifference, dayRates,
+            dayRates + 1,         dayRates + 2};
+        const std::vector<std::size_t> monthFigures{1, 2, 3};
+        const auto withRates = [](std::vector<std::string> cells, std::vector<std::string> rates) {
+            for (std::string& cell : rates) cells.push_back(std::move(cell));
+            return cells;
+        };
         const auto isFigure = [](const std::vector<std::size_t>& figures, std::size_t column) {
             return std::find(figures.begin(), figures.end(), column) != figures.end();
         };
@@ -189,19 +198,33 @@ public:
             worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);
             ++row;
             ++row;
-            line(reports::PeriodColumns(), title_);
-            for (const reports::WeekTotal& week : report.weeks) periodLine(reports::WeekRow(week), nullptr);
-            periodLine(reports::RangeRow(report.total), title_);
+            line(withRates(reports::PeriodColumns(), reports::RateColumns()), title_);
+            for (const reports::WeekTotal& week : report.weeks)
+                periodLine(withRates(reports::WeekRow(week), reports::RateCells(week.total)), nullptr);
+            periodLine(withRates(reports::RangeRow(report.total), reports::RateCells(report.total)), title_);
             ++row;
-            line(reports::DayColumns(), title_);
+            line({"按月"}, nullptr);
+            line(reports::MonthRateColumns(), title_);
+            for (const reports::MonthOvertime& month : report.months) {
+                const std::vector<std::string> cells = reports::MonthRateRow(month);
+                for (std::size_t i = 0; i < cells.size(); ++i)
+                    if (isFigure(monthFigures, i))
+                        writeCell(sheet, row, i, cells[i], nullptr, true, widths);
+                    else
+                        writeText(sheet, row, i, cells[i], nullptr, widths);
+                ++row;
+            }
+            ++row;
+            line(withRates(reports::DayColumns(), reports::RateColumns()), title_);
             for (const reports::DayTotal& day : report.days) {
-                const std::vector<std::string> cells = reports::DayRow(day, workRecords_);
+                const std::vector<std::string> cells =
+                    withRates(reports::DayRow(day, workRecords_), reports::RateCells(day));
                 for (std::size_t i = 0; i < cells.size(); ++i) {
                     if (i == reports::kDayDate && hasDateCell(day.date)) {
                         lxw_datetime when = cellDate(day.date);
                         worksheet_write_datetime(sheet, row, i, &when, date_);
                         noteWidth(widths, row, i, 10);
-                    } else if (i == reports::kDayNotes || (!day.readable && isTimeColumn(i))) {
+                    } else if (i == reports::kDayNotes || i == dayRates - 1 || (!day.readable && isTimeColumn(i))) {
                         writeText(sheet, row, i, cells[i], nullptr, widths); // as typed, whatever it looks like
                     } else if (isTimeColumn(i)) {
                         writeTime(sheet, row, i, cells[i], nullptr, widths);

@@ -229,6 +229,18 @@ std::vector<std::string> RateCells(const DayTotal& day) { return rateCells(DayKi
 
 std::vector<std::string> RateCells(const PeriodTotal& total) { return rateCells({}, total.rateSeconds); }
 
+const std::vector<std::string>& MonthRateColumns() {
+    static const std::vector<std::string> columns{"月份", "加班150%", "加班200%", "加班300%", "提示"};
+    return columns;
+}
+
+std::vector<std::string> MonthRateRow(const MonthOvertime& month) {
+    std::vector<std::string> cells =
+        rateCells(std::to_string(month.year) + "年" + std::to_string(month.month) + "月", month.rateSeconds);
+    cells.push_back(month.OverCap() ? "超过36小时" : "");
+    return cells;
+}
+
 std::string RatesText(const PeriodTotal& total) {
     std::string text = "加班按倍率：";
     for (std::size_t rate = 0; rate < total.rateSeconds.size(); ++rate)

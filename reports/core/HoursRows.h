@@ -61,6 +61,12 @@ const std::vector<std::string>& RateColumns();
 std::vector<std::string> RateCells(const DayTotal& day);
 std::vector<std::string> RateCells(const PeriodTotal& total); // 类别 is empty
 
+// The months of a range, one row each: 月份 加班150% 加班200% 加班300% 提示,
+// for instance "2026年3月" "30.00" "8.00" "0.00" "超过36小时" (提示 is empty
+// for a month within the cap).
+const std::vector<std::string>& MonthRateColumns();
+std::vector<std::string> MonthRateRow(const MonthOvertime& month);
+
 // "加班按倍率：150% 10.00小时，200% 9.00小时，300% 5.00小时".
 std::string RatesText(const PeriodTotal& total);
 

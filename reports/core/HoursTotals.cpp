@@ -215,8 +215,12 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
         }
         const int year = YearOf(day.date), month = MonthOf(day.date);
         if (report.months.empty() || report.months.back().year != year || report.months.back().month != month)
-            report.months.push_back({year, month, 0});
-        for (int seconds : day.rateSeconds) report.months.back().seconds += seconds;
+            report.months.push_back({.year = year, .month = month});
+        MonthOvertime& monthTotal = report.months.back();
+        for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate) {
+            monthTotal.rateSeconds[rate] += day.rateSeconds[rate];
+            monthTotal.seconds += day.rateSeconds[rate];
+        }
         const IsoWeekOfDate isoWeek = IsoWeekOf(day.date);
         if (currentWeek != isoWeek) {
             closeWeek();

@@ -96,7 +96,8 @@ struct WeekTotal {
 struct MonthOvertime {
     int year = 0;
     int month = 0;
-    int seconds = 0;
+    int seconds = 0;           // at all rates: the sum of rateSeconds
+    RateSeconds rateSeconds{}; // at each rate
     bool OverCap() const { return seconds > kMonthOvertimeCapSeconds; }
 };
 

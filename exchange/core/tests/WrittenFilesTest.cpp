@@ -136,6 +136,89 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
     EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
 }
 
+// The totals sheet shows the hours at each rate (here with no break and an
+// 8-hour day) for each day, week and month, as numbers: 国庆 at 300%, a
+// Sunday at 200%, the work past the day and the overtime of a workday at
+// 150%. October passes 36 hours of overtime and says so.
+TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
+    const auto day = [](const char* date, const char* in, const char* out, const char* overtimeEnd = "") {
+        Day d;
+        d.workDate = date;
+        d.clockIn = in;
+        d.clockOut = out;
+        d.overtimeStart = *overtimeEnd ? "18:00" : "";
+        d.overtimeEnd = overtimeEnd;
+        return Values(d);
+    };
+    ScratchFolder folder;
+    const std::string path = folder.path("rates.xlsx");
+    ASSERT_TRUE(WriteWorkbook({day("2025-10-01", "08:00", "17:30"), day("2025-10-02", "07:00", "22:00"),
+                               day("2025-10-12", "08:00", "17:30"), day("2025-10-13", "08:00", "17:30", "20:30"),
+                               day("2025-11-03", "08:00", "17:30")},
+                              path)
+                    .ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kHoursSheet;
+    const auto cell = [&](int row, int column) {
+        return book[sheet + "/" + std::to_string(row) + "/" + std::to_string(column)];
+    };
+    const auto text = [](const std::string& utf8) { return "[\"str\", " + Json(utf8) + "]"; };
+    const auto rowOf = [&](const std::string& first, int from = 1) {
+        for (int row = from; row < 40; ++row)
+            if (cell(row, 1) == text(first)) return row;
+        ADD_FAILURE() << "no row " << first;
+        return 0;
+    };
+    const auto rates = [&](int row, int column) {
+        return std::vector<double>{Number(cell(row, column)), Number(cell(row, column + 1)),
+                                   Number(cell(row, column + 2))};
+    };
+    using Hours = std::vector<double>;
+
+    // The periods: 周 … 无法识别, then 类别 (empty for a period) and the rates.
+    const int weeks = rowOf("周");
+    EXPECT_EQ(cell(weeks, 10), text("类别"));
+    EXPECT_EQ(cell(weeks, 11), text("加班150%"));
+    EXPECT_EQ(cell(weeks, 13), text("加班300%"));
+    EXPECT_EQ(cell(weeks + 1, 1), text("2025年第40周"));
+    EXPECT_EQ(rates(weeks + 1, 11), (Hours{0, 0, 24.5}));
+    EXPECT_EQ(rates(weeks + 2, 11), (Hours{0, 9.5, 0}));
+    EXPECT_EQ(rates(weeks + 3, 11), (Hours{4, 0, 0}));
+    const int total = rowOf("合计");
+    EXPECT_EQ(cell(total, 10), "");
+    EXPECT_EQ(rates(total, 11), (Hours{5.5, 9.5, 24.5}));
+
+    const int months = rowOf("月份");
+    EXPECT_EQ(cell(months - 1, 1), text("按月"));
+    EXPECT_EQ(cell(months, 5), text("提示"));
+    EXPECT_EQ(cell(months + 1, 1), text("2025年10月"));
+    EXPECT_EQ(rates(months + 1, 2), (Hours{4, 9.5, 24.5}));
+    EXPECT_EQ(cell(months + 1, 5), text("超过36小时"));
+    EXPECT_EQ(cell(months + 2, 1), text("2025年11月"));
+    EXPECT_EQ(rates(months + 2, 2), (Hours{1.5, 0, 0}));
+    EXPECT_EQ(cell(months + 2, 5), "");
+
+    // The days: 上班日期 … 工作备注, then 类别 and the rates.
+    const int days = rowOf("上班日期");
+    EXPECT_EQ(cell(days, 11), text("类别"));
+    EXPECT_EQ(cell(days, 14), text("加班300%"));
+    struct Expected {
+        int row;
+        const char* date;
+        const char* kind;
+        Hours hours;
+    };
+    for (const Expected& e : std::vector<Expected>{{1, "2025-10-01", "法定节假日", {0, 0, 9.5}},
+                                                   {3, "2025-10-12", "周末", {0, 9.5, 0}},
+                                                   {4, "2025-10-13", "工作日", {4, 0, 0}},
+                                                   {5, "2025-11-03", "工作日", {1.5, 0, 0}}}) {
+        SCOPED_TRACE(e.date);
+        EXPECT_EQ(cell(days + e.row, 1), "[\"datetime\", \"" + std::string(e.date) + "T00:00:00\"]");
+        EXPECT_EQ(cell(days + e.row, 11), text(e.kind));
+        EXPECT_EQ(rates(days + e.row, 12), e.hours);
+    }
+}
+
 // The workbook holds such texts as text cells, never as formulas, in the
 // records sheet and in the totals sheet (a day whose times do not read
 // shows them there as typed).

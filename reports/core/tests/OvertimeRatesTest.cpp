@@ -102,7 +102,33 @@ TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
         const HoursReport report =
             ComputeHours(records, MakeDateTime(2026, 11, 1), MakeDateTime(2026, 11, 30), {.standardMinutes = 480});
         EXPECT_EQ(RangeFlags(report), c.flags) << c.days;
+        ASSERT_EQ(report.months.size(), 1u);
+        EXPECT_EQ(MonthRateRow(report.months[0]).back(), c.flags.empty() ? "" : "超过36小时") << c.days;
     }
+}
+
+TEST(OvertimeRatesTest, EachMonthKeepsItsHoursAtEachRate) {
+    // 30 September 2025 is a workday; 1 October is 国庆, 4 October a rest
+    // day of the break, and 31 October a workday again.
+    const std::vector<WorkRecord> records = {
+        record(1, MakeDateTime(2025, 9, 30), {"9:00", "18:00", "19:00", "21:00"}), // 2 h past the day at 150%
+        record(2, october(1), {"9:00", "13:00", "", ""}),                          // 3 h at 300%
+        record(3, october(4), {"9:00", "18:00", "", ""}),                          // 8 h at 200%
+        record(4, october(31), {"8:00", "18:30", "19:00", "20:00"}),               // 1.5 h past the day and 1 h
+    };
+    const HoursReport report =
+        ComputeHours(records, MakeDateTime(2025, 9, 15), october(31), {.breakMinutes = 60, .standardMinutes = 480});
+    ASSERT_EQ(report.months.size(), 2u);
+    EXPECT_EQ(report.months[0].year, 2025);
+    EXPECT_EQ(report.months[0].month, 9);
+    EXPECT_EQ(report.months[0].rateSeconds, (RateSeconds{120 * 60, 0, 0}));
+    EXPECT_EQ(report.months[0].seconds, 120 * 60);
+    EXPECT_EQ(report.months[1].month, 10);
+    EXPECT_EQ(report.months[1].rateSeconds, (RateSeconds{150 * 60, 480 * 60, 180 * 60}));
+    EXPECT_EQ(report.months[1].seconds, (150 + 480 + 180) * 60);
+    EXPECT_EQ(MonthRateColumns(), (std::vector<std::string>{"月份", "加班150%", "加班200%", "加班300%", "提示"}));
+    EXPECT_EQ(MonthRateRow(report.months[0]), (std::vector<std::string>{"2025年9月", "2.00", "0.00", "0.00", ""}));
+    EXPECT_EQ(MonthRateRow(report.months[1]), (std::vector<std::string>{"2025年10月", "2.50", "8.00", "3.00", ""}));
 }
 
 TEST(OvertimeRatesTest, AYearWithoutAnArrangementKeepsItsStatutoryDaysAndSaysSo) {
