@@ -1,7 +1,9 @@
 // The 工时统计 window as a person uses it, offscreen: a real work-log file in a
 // temporary program directory, the window's own controls, scripted message
 // boxes, and the PDF read back by poppler's pdftotext.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include <QAbstractButton>
@@ -269,6 +271,23 @@ TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNex
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_FALSE(written.readAll().contains("garbage"));
+}
+
+// Each saving replaces the file whole; one of the same size with the same
+// time must still be read for what it now holds, not for what it held.
+TEST(HoursSettings, ASavingOfTheSameSizeAtTheSameMomentIsReadBack) {
+    ui::testing::TemporaryProgramDirectory directory;
+    const std::string path = QFile::encodeName(HoursSettingsPath()).toStdString();
+    ASSERT_TRUE(SaveHoursRule({45, 500}));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{45, 500}));
+    ASSERT_TRUE(SaveHoursRule({30, 480}));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 480}));
+    ASSERT_TRUE(SaveReminderMinute(17 * 60));
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 480}));
 }
 
 QString pdfText(const QString& path) {
