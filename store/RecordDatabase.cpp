@@ -106,6 +106,35 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// A walk over every row of the table, beside the row ids in order (see
+// RecordDatabase::readInOrder): where each row id stands on the way.
+class PayloadWalk {
+public:
+    enum class At {
+        Row,     // the cursor is on the row: payload() holds it
+        Missing, // the cursor passed the row id by
+        Failed,  // the cursor failed or stopped rising: read the row alone
+    };
+    explicit PayloadWalk(const Statement& allPayloads) : cursor_(allPayloads) {}
+
+    // Row ids must be asked for in rising order.
+    At seek(std::int64_t rowId) {
+        while (usable_ && (!onRow_ || cursor_.integer(0) < rowId)) {
+            const std::optional<std::int64_t> before = onRow_ ? std::optional(cursor_.integer(0)) : std::nullopt;
+            onRow_ = cursor_.step() == SQLITE_ROW;
+            usable_ = onRow_ && (!before || cursor_.integer(0) > *before);
+        }
+        if (!usable_) return At::Failed;
+        return cursor_.integer(0) == rowId ? At::Row : At::Missing;
+    }
+    std::string_view payload() const { return cursor_.blob(1); }
+
+private:
+    Query cursor_;
+    bool usable_ = true;
+    bool onRow_ = false;
+};
+
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 constexpr std::int64_t kNanoseconds = 1'000'000'000;
@@ -633,25 +662,22 @@ int RecordDatabase::readInOrder(const std::function<bool(std::size_t, int, std::
         }
         return err::kNone;
     }
-    Query cursor(statements_->allPayloads);
-    bool cursorUsable = true, onRow = false;
+    PayloadWalk walk(statements_->allPayloads);
     std::string plaintext;
     for (std::size_t index = 0; index < rowIds_.size(); ++index) {
         const std::int64_t rowId = rowIds_.at(index);
-        while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
-            const std::optional<std::int64_t> before = onRow ? std::optional(cursor.integer(0)) : std::nullopt;
-            onRow = cursor.step() == SQLITE_ROW;
-            cursorUsable = onRow && (!before || cursor.integer(0) > *before);
-        }
-        int code;
+        int code = err::kRecordReadFailed;
         std::string_view record;
-        if (!cursorUsable) {
-            code = readRecord(index, record);
-        } else if (cursor.integer(0) != rowId) {
-            code = err::kRecordReadFailed;
-        } else {
-            code = unsealRecord(rowId, cursor.blob(1), plaintext);
-            record = plaintext;
+        switch (walk.seek(rowId)) {
+            case PayloadWalk::At::Failed:
+                code = readRecord(index, record);
+                break;
+            case PayloadWalk::At::Missing:
+                break;
+            case PayloadWalk::At::Row:
+                code = unsealRecord(rowId, walk.payload(), plaintext);
+                record = plaintext;
+                break;
         }
         if (!visit(index, code, code == err::kNone ? record : std::string_view())) break;
     }
@@ -675,20 +701,19 @@ int RecordDatabase::peekInOrder(std::size_t offset, std::size_t length,
     }
     // As readInOrder walks: a cursor that fails or stops rising hands over
     // to reads of one record at a time.
-    Query cursor(statements_->allPayloads);
-    bool cursorUsable = true, onRow = false;
+    PayloadWalk walk(statements_->allPayloads);
     for (std::size_t index = 0; index < rowIds_.size(); ++index) {
-        const std::int64_t rowId = rowIds_.at(index);
-        while (cursorUsable && (!onRow || cursor.integer(0) < rowId)) {
-            const std::optional<std::int64_t> before = onRow ? std::optional(cursor.integer(0)) : std::nullopt;
-            onRow = cursor.step() == SQLITE_ROW;
-            cursorUsable = onRow && (!before || cursor.integer(0) > *before);
-        }
         bool goOn = true;
-        if (!cursorUsable)
-            goOn = peekAlone(index);
-        else if (cursor.integer(0) == rowId)
-            goOn = peekOne(index, cursor.blob(1));
+        switch (walk.seek(rowIds_.at(index))) {
+            case PayloadWalk::At::Failed:
+                goOn = peekAlone(index);
+                break;
+            case PayloadWalk::At::Missing:
+                break;
+            case PayloadWalk::At::Row:
+                goOn = peekOne(index, walk.payload());
+                break;
+        }
         if (!goOn) break;
     }
     return err::kNone;
