@@ -197,8 +197,11 @@ void HolidaysWindow::showYear(int year) { ui_->年份框->setValue(year); }
 void HolidaysWindow::refresh() {
     const int shown = year();
     for (int month = 1; month <= 12; ++month) months_[month - 1]->showMonth(calendar_, shown, month);
-    ui_->缺少安排标签->setText(Utf8(MissingArrangementText(shown)));
-    ui_->缺少安排标签->setVisible(!calendar_.HasArrangement(shown));
+    // A year whose import the book cannot read says so even where the
+    // packaged arrangement stands in for it.
+    const bool unreadable = std::ranges::binary_search(book_.unreadableYears(), shown);
+    ui_->缺少安排标签->setText(Utf8(unreadable ? UnreadableArrangementText(shown) : MissingArrangementText(shown)));
+    ui_->缺少安排标签->setVisible(unreadable || !calendar_.HasArrangement(shown));
     ui_->假期标签->setText(QStringLiteral("%1 年的假期：").arg(shown));
     fillBreaks();
     showSource();
@@ -305,7 +308,7 @@ bool HolidaysWindow::importFile(const QString& path) {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const std::string source = fileName.toStdString();
     const bool ics = fileName.endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive) || LooksLikeCalendar(text);
-    // A calendar of the largest size takes a second or two to read.
+    // A calendar of the largest size takes a moment to read.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ArrangementParse parse = ics ? ParseArrangementIcs(text, source) : ParseChineseDaysJson(text, source);
     QApplication::restoreOverrideCursor();

@@ -2,7 +2,8 @@
 // The 节假日 window: a year of the working calendar, twelve months of
 // dates coloured by their kind of day, with a legend and the year's holiday
 // breaks (days off and the weekend days worked for them). A year whose
-// arrangement is not known says so. 导入安排… reads a newer arrangement (the
+// arrangement is not known says so, as does a year whose import the book
+// holds but cannot read. 导入安排… reads a newer arrangement (the
 // chinese-days JSON or a holiday calendar in .ics), says which years it
 // brings and asks before it replaces any, and keeps it in the calendar book.
 // The right button on a date marks it by hand as a workday, a rest day or a

@@ -105,10 +105,103 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-bool IsSoundName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxBreakNameBytes || name.front() == '#') return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == ' ' || c == 0x7f; });
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        std::uint32_t code = lead;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (length > text.size() - at) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return false;
+        if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+bool IsArrangementYear(int year) { return year >= kFirstArrangementYear && year <= kLastArrangementYear; }
+
+// The source as its one line holds it, and back.
+std::string EscapedSource(std::string_view source) {
+    std::string line;
+    for (char c : source) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UnescapedSource(std::string_view line) {
+    std::string source;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '\\') {
+            source += '\\';
+            ++at;
+        } else if (line[at] == '\\' && at + 3 < line.size() && line[at + 1] == 'x' && HexDigit(line[at + 2]) >= 0 &&
+                   HexDigit(line[at + 3]) >= 0) {
+            source += static_cast<char>(HexDigit(line[at + 2]) * 16 + HexDigit(line[at + 3]));
+            at += 3;
+        } else {
+            source += line[at];
+        }
+    }
+    return source;
+}
+
+// How deep the arrays and objects of a JSON text nest, counted no further
+// than `limit` + 1; brackets inside strings do not count.
+int JsonNesting(std::string_view json, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < json.size() && deepest <= limit; ++at) {
+        const char c = json[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<int> Digits(std::string_view text) {
@@ -138,8 +231,37 @@ std::string MonthDayText(Date date) {
 
 } // namespace
 
+bool IsSoundBreakName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxBreakNameBytes || name.front() == '#') return false;
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+    });
+    return plain && IsUtf8(name);
+}
+
+std::optional<std::string> ArrangementProblem(const Arrangement& arrangement) {
+    for (const Date& date : arrangement.ListedDates()) {
+        if (!IsArrangementYear(YearOf(date)))
+            return "日期 " + IsoText(date) + " 不在 " + std::to_string(kFirstArrangementYear) + " 至 " +
+                   std::to_string(kLastArrangementYear) + " 年之间";
+        if (!IsSoundBreakName(arrangement.Find(date).breakName)) return "假期名称不对：" + IsoText(date);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The parse of a whole text, once the one check has passed it.
+ArrangementParse Checked(Arrangement arrangement) {
+    if (std::optional<std::string> problem = ArrangementProblem(arrangement)) return Refused(0, std::move(*problem));
+    return ArrangementParse{std::move(arrangement), 0, {}};
+}
+
+} // namespace
+
 ArrangementParse ParseArrangementText(std::string_view text) {
-    if (text.size() > kMaxArrangementBytes) return Refused(0, "文件过大");
+    if (text.size() > kMaxArrangementBytes) return Refused(0, std::string(kTooLargeProblem));
     Arrangement arrangement;
     int lineNumber = 0;
     std::size_t at = 0;
@@ -155,12 +277,13 @@ ArrangementParse ParseArrangementText(std::string_view text) {
             std::string_view rest = line.substr(start);
             while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
             while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
-            arrangement.source = std::string(rest);
+            arrangement.source = UnescapedSource(rest);
             continue;
         }
         const std::optional<int> year = Digits(words[0]);
-        if (!year || words[0].size() != 4 || *year < 1) return Refused(lineNumber, "年份不对");
-        if (words.size() < 4 || !IsSoundName(words[1])) return Refused(lineNumber, "缺少假期名称或日期");
+        if (!year || words[0].size() != 4 || !IsArrangementYear(*year)) return Refused(lineNumber, "年份不对");
+        if (words.size() < 4) return Refused(lineNumber, "缺少假期名称或日期");
+        if (!IsSoundBreakName(words[1])) return Refused(lineNumber, "假期名称不对");
         enum { None, Off, Work, Lieu } kind = None;
         for (std::size_t i = 2; i < words.size(); ++i) {
             const std::string_view word = words[i];
@@ -191,7 +314,7 @@ ArrangementParse ParseArrangementText(std::string_view text) {
             }
         }
     }
-    return ArrangementParse{std::move(arrangement), 0, {}};
+    return Checked(std::move(arrangement));
 }
 
 std::string ArrangementText(const Arrangement& arrangement) {
@@ -227,7 +350,7 @@ std::string ArrangementText(const Arrangement& arrangement) {
         return out;
     };
     std::string text;
-    if (!arrangement.source.empty()) text += "source " + arrangement.source + "\n";
+    if (!arrangement.source.empty()) text += "source " + EscapedSource(arrangement.source) + "\n";
     for (const Line& line : lines) {
         text += std::to_string(line.year) + ' ' + line.name;
         if (!line.off.empty()) text += " off" + runs(line.off);
@@ -239,7 +362,9 @@ std::string ArrangementText(const Arrangement& arrangement) {
 }
 
 ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view source) {
-    if (json.size() > kMaxArrangementBytes) return Refused(0, "文件过大");
+    if (json.size() > kMaxArrangementBytes) return Refused(0, std::string(kTooLargeProblem));
+    // The parser builds every nested level before it could be refused.
+    if (JsonNesting(json, kMaxJsonNesting) > kMaxJsonNesting) return Refused(0, "JSON 文件的层次过深，无法读取");
     const nlohmann::json document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) return Refused(0, "不是节假日安排的 JSON 文件");
     Arrangement arrangement;
@@ -258,7 +383,7 @@ ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view so
             std::string_view name =
                 comma == std::string::npos ? std::string_view(text) : std::string_view(text).substr(comma + 1);
             name = name.substr(0, name.find(','));
-            if (!IsSoundName(name)) return Refused(0, "假期名称不对：" + key);
+            if (!IsSoundBreakName(name)) return Refused(0, "假期名称不对：" + key);
             const ArrangedDay before = arrangement.Find(*date);
             if (std::string_view(table) == "workdays") {
                 if (before.listed) return Refused(0, "同一天既放假又上班：" + key);
@@ -270,7 +395,7 @@ ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view so
             }
         }
     }
-    return ArrangementParse{std::move(arrangement), 0, {}};
+    return Checked(std::move(arrangement));
 }
 
 } // namespace qs::calendar

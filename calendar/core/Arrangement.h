@@ -5,9 +5,10 @@
 // text compiled into the program (data/arrangements.txt, made by
 // tools/convert-holidays.py), or from the JSON of the chinese-days package
 // that a user imports; a newer arrangement replaces the years it covers.
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,7 +50,8 @@ public:
     // The years `newer` covers are taken from it; the other years stay.
     void Replace(const Arrangement& newer);
 
-    // Where it came from: "chinese-days 1.5.7", or what an import says.
+    // Where it came from: "chinese-days 1.5.7", or what an import says (a
+    // file's name, which may hold any byte: it is data, never a line).
     std::string source;
 
 private:
@@ -76,17 +78,42 @@ struct ArrangementParse {
 
 // The compact text: comment lines (#), one "source …" line, and lines
 // "<year> <break> off <days> work <days> lieu <days>" with days as MMDD or
-// MMDD-MMDD in that year. At most kMaxArrangementBytes.
+// MMDD-MMDD in that year. The source is written with "\\" for a backslash
+// and "\xHH" for a control byte, so that it stays one line whatever it holds;
+// a backslash followed by anything else reads as itself, as in the texts
+// written before the source was escaped. At most kMaxArrangementBytes.
 ArrangementParse ParseArrangementText(std::string_view text);
 std::string ArrangementText(const Arrangement& arrangement);
 
 // The chinese-days JSON: {"holidays": {"2026-01-01": "New Year's Day,元旦,1", …},
 // "workdays": {…}, "inLieuDays": {…}}; the break's name is the value's second
-// field. At most kMaxArrangementBytes.
+// field. At most kMaxArrangementBytes, nested at most kMaxJsonNesting deep
+// (the file itself nests two deep), both checked before it is parsed.
 ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view source);
 
-inline constexpr std::size_t kMaxArrangementBytes = 8 * 1024 * 1024;
+// A holiday arrangement file is a few kilobytes a year; anything near this
+// is no arrangement, and is refused before it is read.
+inline constexpr std::size_t kMaxArrangementBytes = 1024 * 1024;
+inline constexpr std::string_view kTooLargeProblem = "文件大于 1 MB，节假日安排文件没有这么大";
+inline constexpr int kMaxJsonNesting = 8;
 inline constexpr std::size_t kMaxBreakNameBytes = 120;
+// The State Council's arrangements began in 1999; a date far from them is a
+// fault of the file it came from.
+inline constexpr int kFirstArrangementYear = 1900;
+inline constexpr int kLastArrangementYear = 2199;
+
+// A break's name as every source must give it and as the compact text keeps
+// it: well-formed UTF-8 of 1 to kMaxBreakNameBytes bytes, without a space or
+// a control character, not beginning with '#'.
+bool IsSoundBreakName(std::string_view name);
+
+// The one check of an arrangement, whatever it was read from (the JSON, a
+// calendar, the compact text, the calendar book), before it is used or
+// kept: every listed date within kFirstArrangementYear–kLastArrangementYear
+// and every break's name sound. The problem in Chinese, naming the first
+// date at fault; nothing when the arrangement is sound. Every parser here
+// refuses what it finds.
+std::optional<std::string> ArrangementProblem(const Arrangement& arrangement);
 
 // The arrangement compiled into the program, and its text.
 const Arrangement& PackagedArrangement();

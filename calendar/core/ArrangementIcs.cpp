@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,12 +17,11 @@ namespace {
 // VCALENDAR > VEVENT > VALARM is as deep as a holiday calendar goes; the
 // parser's own freeing recurses, so a file nested deeper is refused unread.
 constexpr int kMaxNesting = 5;
-constexpr int kFirstYear = 1900;
-constexpr int kLastYear = 2199;
 // A day off or workday without a name of its own takes the name of a break
 // this close to it.
 constexpr int kNameReach = 14;
 const char* const kFallbackName = "节假日";
+const char* const kNotACalendar = "不是日历文件（.ics）";
 
 ArrangementParse Refused(std::string problem) { return ArrangementParse{std::nullopt, 0, std::move(problem)}; }
 
@@ -34,30 +34,79 @@ bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
     return true;
 }
 
-// The first line must open a calendar, and BEGIN and END must not nest
-// deeper than kMaxNesting.
+// Hands the parser the text a physical line at a time, in pieces of at most
+// `size` - 1 bytes: each piece looks no further than its own end, so a long
+// line costs its length once.
+struct TextReader {
+    std::string_view text;
+    std::size_t at = 0;
+};
+
+char* ReadPiece(char* out, std::size_t size, void* data) {
+    auto* reader = static_cast<TextReader*>(data);
+    if (reader->at >= reader->text.size() || size < 2) return nullptr;
+    std::string_view piece = reader->text.substr(reader->at, size - 1);
+    const std::size_t newline = piece.find('\n');
+    if (newline != std::string_view::npos) piece = piece.substr(0, newline + 1);
+    std::memcpy(out, piece.data(), piece.size());
+    out[piece.size()] = '\0';
+    reader->at += piece.size();
+    return out;
+}
+
+struct ParserFree {
+    void operator()(icalparser* parser) const { icalparser_free(parser); }
+};
+using Parser = std::unique_ptr<icalparser, ParserFree>;
+
+// Whether an unfolded line opens or closes a component, as the parser takes
+// it: the name before the first ';' or ':', less the blanks after it, is
+// BEGIN or END in any case. A line is taken for a BEGIN also with blanks
+// before the name, and for an END only exactly so, so that the count below
+// is never less deep than the parser's.
+bool NamedLine(std::string_view line, std::string_view name, bool blanksBefore) {
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f'); };
+    std::size_t at = 0;
+    if (blanksBefore)
+        while (at < line.size() && blank(line[at])) ++at;
+    if (!StartsWithNoCase(line.substr(at), name)) return false;
+    at += name.size();
+    while (at < line.size() &&
+           (blanksBefore ? blank(line[at]) : (line[at] == ' ' || (line[at] >= '\t' && line[at] <= '\r'))))
+        ++at;
+    return at < line.size() && (line[at] == ';' || line[at] == ':');
+}
+
+// The first line must open a calendar, and components must not nest deeper
+// than kMaxNesting. The lines are counted as the parser unfolds them (a line
+// that begins with a space or a tab goes on the line before), by the
+// parser's own reading of the text, so that a BEGIN folded over several
+// lines counts as one.
 std::optional<std::string> CheckShape(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return "不是日历文件（.ics）";
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.find('\0') != std::string_view::npos) return kNotACalendar;
+    const Parser parser(icalparser_new());
+    if (!parser) return kNotACalendar;
+    TextReader reader{text};
+    icalparser_set_gen_data(parser.get(), &reader);
     bool first = true;
     int depth = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    for (;;) {
+        char* const read = icalparser_get_line(parser.get(), ReadPiece);
+        if (read == nullptr) break;
+        const std::unique_ptr<char, void (*)(void*)> owned(read, icalmemory_free_buffer);
+        std::string_view line(read);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         if (line.empty()) continue;
-        if (first && !StartsWithNoCase(line, "BEGIN:VCALENDAR")) return "不是日历文件（.ics）";
+        if (first && !StartsWithNoCase(line, "BEGIN:VCALENDAR")) return kNotACalendar;
         first = false;
-        if (StartsWithNoCase(line, "BEGIN:")) {
+        if (NamedLine(line, "BEGIN", true)) {
             if (++depth > kMaxNesting) return "日历文件的层次过深，无法读取";
-        } else if (StartsWithNoCase(line, "END:")) {
-            --depth;
+        } else if (NamedLine(line, "END", false)) {
+            depth = std::max(0, depth - 1);
         }
     }
-    if (first) return "不是日历文件（.ics）";
+    if (first) return kNotACalendar;
     return std::nullopt;
 }
 
@@ -76,9 +125,19 @@ std::string Shown(std::string_view summary) {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// In one pass: a summary may be as long as the file.
 void EraseAll(std::string& text, std::string_view part) {
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
-        text.erase(at, part.size());
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (std::string_view(text).substr(at, part.size()) == part) {
+            at += part.size();
+        } else {
+            kept += text[at];
+            ++at;
+        }
+    }
+    text = std::move(kept);
 }
 
 // The summary without the words that say day off or workday, brackets left
@@ -117,7 +176,8 @@ std::string BreakNameOf(std::string summary) {
 }
 
 std::optional<Date> DateOf(const icaltimetype& time) {
-    if (icaltime_is_null_time(time) || time.year < kFirstYear || time.year > kLastYear) return std::nullopt;
+    if (icaltime_is_null_time(time) || time.year < kFirstArrangementYear || time.year > kLastArrangementYear)
+        return std::nullopt;
     if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31) return std::nullopt;
     const Date date = MakeDate(time.year, time.month, time.day);
     return date.ok() ? std::optional<Date>(date) : std::nullopt;
@@ -163,13 +223,20 @@ struct Day {
 } // namespace
 
 ArrangementParse ParseArrangementIcs(std::string_view ics, std::string_view source) {
-    if (ics.size() > kMaxArrangementBytes) return Refused("文件过大");
+    if (ics.size() > kMaxArrangementBytes) return Refused(std::string(kTooLargeProblem));
+    if (ics.substr(0, 3) == "\xEF\xBB\xBF") ics.remove_prefix(3);
+    icalerror_set_errors_are_fatal(0);
     if (std::optional<std::string> problem = CheckShape(ics)) return Refused(std::move(*problem));
 
-    icalerror_set_errors_are_fatal(0);
-    const std::string text(ics);
-    const std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(text.c_str()));
-    if (!root) return Refused("不是日历文件（.ics）");
+    std::unique_ptr<icalcomponent, ComponentFree> root;
+    {
+        const Parser parser(icalparser_new());
+        if (!parser) return Refused(kNotACalendar);
+        TextReader reader{ics};
+        icalparser_set_gen_data(parser.get(), &reader);
+        root.reset(icalparser_parse(parser.get(), ReadPiece));
+    }
+    if (!root) return Refused(kNotACalendar);
     std::vector<icalcomponent*> calendars;
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
         calendars.push_back(root.get());
@@ -178,7 +245,7 @@ ArrangementParse ParseArrangementIcs(std::string_view ics, std::string_view sour
              c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
             calendars.push_back(c);
     }
-    if (calendars.empty()) return Refused("不是日历文件（.ics）");
+    if (calendars.empty()) return Refused(kNotACalendar);
 
     std::map<int, Day> days; // by day number
     for (icalcomponent* calendar : calendars) {
@@ -236,6 +303,7 @@ ArrangementParse ParseArrangementIcs(std::string_view ics, std::string_view sour
         if (!what.workday) arrangement.AddDayOff(DateOfDayNumber(day), what.name);
     for (const auto& [day, what] : days)
         if (what.workday) arrangement.AddWorkday(DateOfDayNumber(day), what.name);
+    if (std::optional<std::string> problem = ArrangementProblem(arrangement)) return Refused(std::move(*problem));
     return ArrangementParse{std::move(arrangement), 0, {}};
 }
 

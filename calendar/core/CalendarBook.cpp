@@ -59,7 +59,7 @@ std::vector<std::string> GbkPieces(const std::string& gbk, std::size_t width) {
 }
 
 // The lines of an arrangement's text by the year they begin with; the
-// "source" line apart.
+// "source" line apart, as the line holds it (escaped).
 struct YearLines {
     std::string source;
     std::map<int, std::string> years;
@@ -163,6 +163,7 @@ void CalendarBook::Close() {
     handKinds_.clear();
     yearTexts_.clear();
     importedSource_.clear();
+    unreadableYears_.clear();
     imported_ = Arrangement();
 }
 
@@ -213,17 +214,20 @@ bool CalendarBook::Load() {
     if (!read) return false;
 
     // Each year's arrangement from its last whole run of parts; the source
-    // from the run written last.
+    // from the run written last. A year whose run does not read is said, and
+    // the others stay.
     yearTexts_.clear();
     importedSource_.clear();
+    unreadableYears_.clear();
     std::size_t latest = 0;
     for (const auto& [year, group] : groups) {
-        if (group.parts == 0) continue;
         const std::string text = GbkToUtf8(group.gbk).text;
-        if (!ParseArrangementText(text).arrangement) continue;
         YearLines lines = SplitByYear(text);
         const auto own = lines.years.find(year);
-        if (own == lines.years.end()) continue;
+        if (group.parts == 0 || !ParseArrangementText(text).arrangement || own == lines.years.end()) {
+            unreadableYears_.push_back(year);
+            continue;
+        }
         yearTexts_[year] = own->second;
         if (group.start >= latest) {
             latest = group.start;
@@ -234,11 +238,29 @@ bool CalendarBook::Load() {
     return true;
 }
 
+// Years that read alone read together; should the whole not read, each
+// year is read alone, and one that does not is left out and said.
 void CalendarBook::RebuildImported() {
     std::string text = SourceLine(importedSource_);
     for (const auto& [year, lines] : yearTexts_) text += lines;
-    ArrangementParse parse = ParseArrangementText(text);
-    imported_ = parse.arrangement ? std::move(*parse.arrangement) : Arrangement();
+    if (ArrangementParse parse = ParseArrangementText(text); parse.arrangement) {
+        imported_ = std::move(*parse.arrangement);
+        return;
+    }
+    imported_ = Arrangement();
+    for (auto year = yearTexts_.begin(); year != yearTexts_.end();) {
+        ArrangementParse parse = ParseArrangementText(year->second);
+        if (parse.arrangement) {
+            imported_.Replace(*parse.arrangement);
+            ++year;
+            continue;
+        }
+        unreadableYears_.insert(std::upper_bound(unreadableYears_.begin(), unreadableYears_.end(), year->first),
+                                year->first);
+        year = yearTexts_.erase(year);
+    }
+    if (ArrangementParse source = ParseArrangementText(SourceLine(importedSource_)); source.arrangement)
+        imported_.source = source.arrangement->source;
 }
 
 std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber) const {
@@ -335,6 +357,10 @@ bool CalendarBook::ClearHandKind(Date date) {
 // runs they replace are removed afterwards; one left behind by a failure
 // there is never read again, and goes with the year's next change.
 bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
+    if (ArrangementProblem(arrangement)) {
+        lastError_ = err::kKindMismatch;
+        return false;
+    }
     if (!Ready()) return false;
     Arrangement merged = imported_;
     merged.Replace(arrangement);
@@ -347,6 +373,13 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
         if (before == yearTexts_.end() || before->second != stored) changed.emplace(year, std::move(stored));
     }
     if (changed.empty()) return true;
+    // Nothing is written that would not read back as it is written.
+    for (const auto& [year, text] : changed) {
+        if (!ParseArrangementText(SourceLine(source) + text).arrangement) {
+            lastError_ = err::kKindMismatch;
+            return false;
+        }
+    }
 
     std::vector<FieldValues> records;
     std::vector<Slot> added;
@@ -364,7 +397,10 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
     const std::size_t before = slots_.size();
     if (!store_->AddRecords(records)) return Fail();
     slots_.insert(slots_.end(), added.begin(), added.end());
-    for (auto& [year, text] : changed) yearTexts_[year] = std::move(text);
+    for (auto& [year, text] : changed) {
+        yearTexts_[year] = std::move(text);
+        std::erase(unreadableYears_, year);
+    }
     importedSource_ = source;
     RebuildImported();
 
@@ -381,6 +417,10 @@ WorkingCalendar CalendarBook::MakeCalendar() const {
     if (!imported_.Empty()) calendar.AddArrangement(imported_);
     for (const auto& [date, kind] : handKinds_) calendar.SetMark(date, kind);
     return calendar;
+}
+
+std::string UnreadableArrangementText(int year) {
+    return std::to_string(year) + " 年导入的节假日安排已损坏，无法读取，请重新导入";
 }
 
 } // namespace qs::calendar

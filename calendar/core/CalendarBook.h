@@ -49,13 +49,22 @@ public:
     const std::map<Date, DayKind>& handKinds() const { return handKinds_; }
     // The imported arrangements, merged (a later import replaces the years it covers).
     const Arrangement& imported() const { return imported_; }
+    // The years whose imported arrangement the file holds but that cannot be
+    // read (damaged, or written by a version that kept what it could not
+    // read back), in order. They are left out of imported(), the other years
+    // stay, and the packaged arrangement counts for them where it has them;
+    // importing such a year again mends it.
+    const std::vector<int>& unreadableYears() const { return unreadableYears_; }
 
     // Each replaces what the date had.
     bool SetLeave(const LeaveMark& mark);
     bool ClearLeave(Date date);
     bool SetHandKind(Date date, DayKind kind);
     bool ClearHandKind(Date date);
-    // Keeps the years `arrangement` covers, replacing those years of earlier imports.
+    // Keeps the years `arrangement` covers, replacing those years of earlier
+    // imports. An arrangement that ArrangementProblem refuses, or whose years
+    // would not read back as the file keeps them, is refused (kKindMismatch)
+    // before anything is written.
     bool ImportArrangement(const Arrangement& arrangement);
 
     // The packaged arrangement, then the imported ones, then the hand marks.
@@ -83,11 +92,16 @@ private:
     unsigned long long inode_ = 0;
     std::vector<Slot> slots_;
     std::map<int, std::string> yearTexts_; // each imported year's arrangement lines, as stored
-    std::string importedSource_;
+    std::string importedSource_;           // as its "source" line holds it
+    std::vector<int> unreadableYears_;
     std::map<Date, LeaveMark> leave_;
     std::map<Date, DayKind> handKinds_;
     Arrangement imported_;
     int lastError_ = 0;
 };
+
+// "2027 年导入的节假日安排已损坏，无法读取，请重新导入": said wherever a year of
+// CalendarBook::unreadableYears() is shown.
+std::string UnreadableArrangementText(int year);
 
 } // namespace qs::calendar

@@ -23,6 +23,9 @@
 #include "calendar/HolidaysWindow.h"
 #include "calendar/MonthGrid.h"
 #include "calendar/core/CalendarBook.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 #include "ui/testing/NoticeCheck.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
 #include "ui/testing/TemporaryProgramDirectory.h"
@@ -264,7 +267,7 @@ TEST_F(HolidaysWindowTest, ImportsAHolidayCalendarReplacingAYearOnlyWhenTold) {
 
 TEST_F(HolidaysWindowTest, RefusesABadFileWithAMessageAndChangesNothing) {
     std::string deep = "BEGIN:VCALENDAR\r\n";
-    for (int i = 0; i < 100000; ++i) deep += "BEGIN:VEVENT\r\n";
+    for (int i = 0; i < 60000; ++i) deep += "BEGIN:VEVENT\r\n";
     struct Case {
         std::string name, content;
         QString text;
@@ -274,6 +277,14 @@ TEST_F(HolidaysWindowTest, RefusesABadFileWithAMessageAndChangesNothing) {
         {"dates.json", R"({"holidays": {"2027-02-30": "x,春节,1"}, "workdays": {}, "inLieuDays": {}})",
          "无法导入“dates.json”：日期不对：2027-02-30。"},
         {"deep.ics", deep, "无法导入“deep.ics”：日历文件的层次过深，无法读取。"},
+        {"byte.ics",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:\xff休\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n",
+         "无法导入“byte.ics”：假期名称不对：2027-01-01。"},
+        {"zero.json", R"({"holidays": {"0000-01-01": "x,ab,1"}, "workdays": {}, "inLieuDays": {}})",
+         "无法导入“zero.json”：日期 0000-01-01 不在 1900 至 2199 年之间。"},
+        {"large.json", std::string(kMaxArrangementBytes + 1, ' '),
+         "无法导入“large.json”：文件大于 1 MB，节假日安排文件没有这么大。"},
         {"notes.txt", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n",
          "无法导入“notes.txt”：日历中没有放假的日期（放假日程的名称须含“休”或“假”）。"},
     };
@@ -320,6 +331,58 @@ TEST_F(HolidaysWindowTest, MarksDatesByHandWithTheRightButton) {
     expectKinds({{saturday, DayKind::Weekend}, {monday, DayKind::Holiday}, {friday, DayKind::Workday}});
     EXPECT_FALSE(window->monthGrid(3)->isMarked(saturday));
     EXPECT_EQ(book->handKinds().size(), 2u);
+}
+
+// A file's name may hold a newline: it is where the arrangement came from,
+// never a line of it.
+TEST_F(HolidaysWindowTest, AFileNameWithANewlineAddsNoYear) {
+    const std::string path = writeFile("x\n2026 假 off 0101-1231.json", kJson2027);
+    open(2026);
+    ScriptedMessageBoxes boxes;
+    importThroughTheButton(path);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(window->year(), 2027);
+    expectKinds({{MakeDate(2027, 2, 9), DayKind::HolidayBreak}});
+    EXPECT_EQ(book->imported().Years(), std::vector<int>{2027});
+    reopen(2026);
+    expectKinds({{MakeDate(2026, 3, 3), DayKind::Workday}, {MakeDate(2026, 2, 20), DayKind::HolidayBreak}});
+    EXPECT_TRUE(find<QLabel>("来源标签")->text().contains("程序自带"));
+}
+
+// A year the book holds but cannot read says so, even where the packaged
+// arrangement stands in for it; importing it again mends it.
+TEST_F(HolidaysWindowTest, AYearTheBookCannotReadSaysSo) {
+    ASSERT_TRUE(book->ImportArrangement(*ParseArrangementText("2026 元旦 off 0101\n2027 元旦 off 0101\n").arrangement));
+    book->Close();
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
+        ASSERT_TRUE(store.GoTo(1));
+        FieldValues values(calendarbook::field::Count);
+        values[calendarbook::field::Content] = FieldValue::OfText("2026  off 0101\n");
+        ASSERT_TRUE(store.Modify(values));
+    }
+    reopen(2026);
+    QLabel* notice = find<QLabel>("缺少安排标签");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "2026 年导入的节假日安排已损坏，无法读取，请重新导入");
+    expectKinds({{MakeDate(2026, 2, 20), DayKind::HolidayBreak}}); // as packaged
+    find<QPushButton>("下一年按钮")->click();
+    EXPECT_FALSE(notice->isVisible()); // 2027 reads
+    EXPECT_TRUE(window->workingCalendar().HasArrangement(2027));
+
+    const std::string path = writeFile("2026.json", R"({"holidays": {"2026-01-01": "x,元旦,1"}, "workdays": {},
+                                                       "inLieuDays": {}})");
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answerNext(Answer::Ok); // 2026 has the packaged arrangement
+        EXPECT_TRUE(window->importFile(QString::fromStdString(path)));
+    }
+    EXPECT_EQ(window->year(), 2026);
+    EXPECT_FALSE(notice->isVisible());
+    reopen(2026);
+    EXPECT_FALSE(find<QLabel>("缺少安排标签")->isVisible());
+    expectKinds({{MakeDate(2026, 2, 20), DayKind::Workday}});
 }
 
 // A mark the book cannot keep is reported, and the cell stays as it was.

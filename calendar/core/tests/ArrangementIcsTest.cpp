@@ -89,7 +89,7 @@ TEST(ArrangementIcsTest, ReadsTheFormsOfThePublishedCalendars) {
 
 TEST(ArrangementIcsTest, RefusesWhatIsNoHolidayCalendar) {
     std::string deep = "BEGIN:VCALENDAR\r\n";
-    for (int i = 0; i < 200000; ++i) deep += "BEGIN:VEVENT\r\n";
+    for (int i = 0; i < 60000; ++i) deep += "BEGIN:VEVENT\r\n";
     std::string huge = Calendar(std::string(kMaxArrangementBytes, 'x'));
     struct Case {
         const char* what;
@@ -100,8 +100,8 @@ TEST(ArrangementIcsTest, RefusesWhatIsNoHolidayCalendar) {
         {"a JSON file", R"({"holidays": {}})", "不是日历文件"},
         {"an empty file", "", "不是日历文件"},
         {"a NUL inside", Calendar(std::string("X-A:\0b\r\n", 9)), "不是日历文件"},
-        {"larger than an arrangement may be", huge, "文件过大"},
-        {"nested two hundred thousand deep", deep, "日历文件的层次过深"},
+        {"larger than an arrangement may be", huge, std::string(kTooLargeProblem)},
+        {"nested sixty thousand deep", deep, "日历文件的层次过深"},
         {"no day off or workday at all", Calendar(Event("母亲节", "20270509")), "日历中没有放假"},
         {"workdays only", Calendar(Event("春节 补班", "20270214")), "日历中没有放假"},
         {"a month that does not exist", Calendar(Event("春节 休", "20271345")), "日程“春节 休”的日期不对"},

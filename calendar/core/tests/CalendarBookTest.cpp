@@ -335,26 +335,129 @@ TEST_F(CalendarBookTest, AChangeThatCannotBeWrittenLeavesFileAndBookAsTheyWere) 
     }
 }
 
-TEST_F(CalendarBookTest, ACorruptedPartOfAnArrangementIsLeftOutNotTrusted) {
+// A year whose stored text does not read (damaged, or what an earlier
+// version wrote for a name it could not keep) is said and left out; the
+// other years stay, and importing the year again mends it.
+TEST_F(CalendarBookTest, AStoredYearThatDoesNotReadIsSaidAndTheOthersStay) {
     {
         CalendarBook book;
         ASSERT_TRUE(book.Open());
-        ASSERT_TRUE(book.ImportArrangement(Parsed("2027 元旦 off 0101\n2028 元旦 off 0101\n")));
+        ASSERT_TRUE(book.ImportArrangement(Parsed("2027 元旦 off 0101\n2028 元旦 off 0101\n2029 元旦 off 0101\n")));
         ASSERT_TRUE(book.SetLeave({MakeDate(2027, 3, 1), LeaveKind::Annual, 0, ""}));
     }
+    const char* const damages[] = {
+        "2028 x off 9999\n", // nonsense from another program
+        "2028  off 0101\n",  // a name that was dropped on the way into the file
+        "0 ab off 0101\n",   // a year the text cannot hold
+    };
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        {
+            RecordStore store;
+            ASSERT_TRUE(store.Open(path(), kCalendarBookAlias, AccessPassword()));
+            ASSERT_TRUE(store.GoTo(2));
+            FieldValues values(calendarbook::field::Count);
+            values[calendarbook::field::Content] = FieldValue::OfText(damage);
+            ASSERT_TRUE(store.Modify(values));
+        }
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        EXPECT_EQ(ArrangementText(book.imported()), "2027 元旦 off 0101\n2029 元旦 off 0101\n");
+        EXPECT_EQ(book.unreadableYears(), std::vector<int>{2028});
+        EXPECT_EQ(book.leaveMarks().size(), 1u);
+        const WorkingCalendar calendar = book.MakeCalendar();
+        EXPECT_TRUE(calendar.HasArrangement(2027));
+        EXPECT_FALSE(calendar.HasArrangement(2028));
+        EXPECT_TRUE(calendar.HasArrangement(2029));
+    }
     {
-        // Another program writes nonsense into 2028's record.
-        RecordStore store;
-        ASSERT_TRUE(store.Open(path(), kCalendarBookAlias, AccessPassword()));
-        ASSERT_TRUE(store.GoTo(2));
-        FieldValues values(calendarbook::field::Count);
-        values[calendarbook::field::Content] = FieldValue::OfText("2028 x off 9999\n");
-        ASSERT_TRUE(store.Modify(values));
+        // A change of another year keeps them as they are.
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.ImportArrangement(Parsed("2030 元旦 off 0101\n")));
+        EXPECT_EQ(book.unreadableYears(), std::vector<int>{2028});
+        EXPECT_EQ(book.imported().Years(), (std::vector<int>{2027, 2029, 2030}));
+    }
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.ImportArrangement(Parsed("2028 元旦 off 0101-0102\n")));
+        EXPECT_TRUE(book.unreadableYears().empty());
     }
     CalendarBook book;
     ASSERT_TRUE(book.Open());
-    EXPECT_EQ(ArrangementText(book.imported()), "2027 元旦 off 0101\n");
-    EXPECT_EQ(book.leaveMarks().size(), 1u);
+    EXPECT_TRUE(book.unreadableYears().empty());
+    EXPECT_EQ(book.imported().Years(), (std::vector<int>{2027, 2028, 2029, 2030}));
+    EXPECT_EQ(book.MakeCalendar().KindOf(MakeDate(2028, 1, 3)), DayKind::Workday);
+}
+
+// An arrangement made in the program rather than read passes the same check
+// before the book writes anything: a name the file cannot hold would leave
+// a year that never reads again, and the other years with it.
+TEST_F(CalendarBookTest, AnArrangementThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten) {
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.ImportArrangement(Parsed("source a\n2027 元旦 off 0101\n")));
+    }
+    std::string expected;
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        expected = Contents(book);
+    }
+    const auto bytes = fs::file_size(path());
+    struct Case {
+        const char* what;
+        Date date;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a name that is no UTF-8", MakeDate(2028, 1, 1), "\xff"},
+        {"a name with a newline and a line after it", MakeDate(2028, 1, 1), "元旦\n2026 假 off 0101-1231"},
+        {"a name with a space", MakeDate(2028, 1, 1), "元 旦"},
+        {"an empty name", MakeDate(2028, 1, 1), ""},
+        {"year 0000 with a name of two bytes", MakeDate(0, 1, 1), "ab"},
+        {"a year past the texts' four digits", MakeDate(12028, 1, 1), "元旦"},
+    };
+    for (const Case& c : cases) {
+        Arrangement bad;
+        bad.AddDayOff(MakeDate(2029, 1, 1), "元旦");
+        bad.AddDayOff(c.date, c.name);
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        EXPECT_FALSE(book.ImportArrangement(bad)) << c.what;
+        EXPECT_EQ(book.lastError(), err::kKindMismatch) << c.what;
+        EXPECT_EQ(Contents(book), expected) << c.what;
+        EXPECT_TRUE(book.MakeCalendar().HasArrangement(2027)) << c.what;
+    }
+    EXPECT_EQ(fs::file_size(path()), bytes);
+    CalendarBook book;
+    ASSERT_TRUE(book.Open());
+    EXPECT_EQ(Contents(book), expected);
+}
+
+// The file's name becomes the source of an import: whatever it holds, it is
+// kept as data and never read as a line of the arrangement.
+TEST_F(CalendarBookTest, TheSourceIsKeptAsDataWhateverItHolds) {
+    const std::string source = "假期.json\n2026 假 off 0101-1231\n# \\x0a \\";
+    Arrangement arrangement = Parsed("2027 元旦 off 0101\n");
+    arrangement.source = source;
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.ImportArrangement(arrangement));
+        EXPECT_EQ(book.imported().source, source);
+        EXPECT_EQ(book.imported().Years(), std::vector<int>{2027});
+    }
+    CalendarBook book;
+    ASSERT_TRUE(book.Open());
+    EXPECT_EQ(book.imported().source, source);
+    EXPECT_EQ(book.imported().Years(), std::vector<int>{2027});
+    EXPECT_EQ(book.MakeCalendar().KindOf(MakeDate(2026, 3, 3)), DayKind::Workday); // a Tuesday, as packaged
+    RecordStore store;
+    ASSERT_TRUE(store.Open(path(), kCalendarBookAlias, AccessPassword()));
+    EXPECT_EQ(store.RecordCount(), 1);
 }
 
 } // namespace
