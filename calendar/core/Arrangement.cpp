@@ -181,12 +181,15 @@ std::string UnescapedSource(std::string_view line) {
     return source;
 }
 
-// How deep the arrays and objects of a JSON text nest, counted no further
-// than `limit` + 1; brackets inside strings do not count.
-int JsonNesting(std::string_view json, int limit) {
-    int depth = 0, deepest = 0;
+// What the JSON parser would build, bounded before it builds it: arrays and
+// objects nested deeper than kMaxJsonNesting, or more values than
+// kMaxJsonValues (counted by the commas and brackets that part them), are
+// refused. Brackets and commas inside strings do not count.
+std::optional<std::string> JsonShapeProblem(std::string_view json) {
+    int depth = 0;
+    std::size_t values = 0;
     bool inString = false;
-    for (std::size_t at = 0; at < json.size() && deepest <= limit; ++at) {
+    for (std::size_t at = 0; at < json.size(); ++at) {
         const char c = json[at];
         if (inString) {
             if (c == '\\')
@@ -196,12 +199,16 @@ int JsonNesting(std::string_view json, int limit) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
+            if (++depth > kMaxJsonNesting) return "JSON 文件的层次过深，无法读取";
+            ++values;
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
+        } else if (c == ',') {
+            ++values;
         }
+        if (values > kMaxJsonValues) return "JSON 文件的条目过多，不是节假日安排文件";
     }
-    return deepest;
+    return std::nullopt;
 }
 
 std::optional<int> Digits(std::string_view text) {
@@ -363,8 +370,8 @@ std::string ArrangementText(const Arrangement& arrangement) {
 
 ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view source) {
     if (json.size() > kMaxArrangementBytes) return Refused(0, std::string(kTooLargeProblem));
-    // The parser builds every nested level before it could be refused.
-    if (JsonNesting(json, kMaxJsonNesting) > kMaxJsonNesting) return Refused(0, "JSON 文件的层次过深，无法读取");
+    // The parser builds all it reads before it could be refused.
+    if (std::optional<std::string> problem = JsonShapeProblem(json)) return Refused(0, std::move(*problem));
     const nlohmann::json document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) return Refused(0, "不是节假日安排的 JSON 文件");
     Arrangement arrangement;

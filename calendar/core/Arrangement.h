@@ -88,7 +88,8 @@ std::string ArrangementText(const Arrangement& arrangement);
 // The chinese-days JSON: {"holidays": {"2026-01-01": "New Year's Day,元旦,1", …},
 // "workdays": {…}, "inLieuDays": {…}}; the break's name is the value's second
 // field. At most kMaxArrangementBytes, nested at most kMaxJsonNesting deep
-// (the file itself nests two deep), both checked before it is parsed.
+// (the file itself nests two deep) and with at most kMaxJsonValues values
+// (it has a few thousand), all checked before it is parsed.
 ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view source);
 
 // A holiday arrangement file is a few kilobytes a year; anything near this
@@ -96,6 +97,7 @@ ArrangementParse ParseChineseDaysJson(std::string_view json, std::string_view so
 inline constexpr std::size_t kMaxArrangementBytes = 1024 * 1024;
 inline constexpr std::string_view kTooLargeProblem = "文件大于 1 MB，节假日安排文件没有这么大";
 inline constexpr int kMaxJsonNesting = 8;
+inline constexpr std::size_t kMaxJsonValues = 50000;
 inline constexpr std::size_t kMaxBreakNameBytes = 120;
 // The State Council's arrangements began in 1999; a date far from them is a
 // fault of the file it came from.

@@ -17,6 +17,9 @@ namespace {
 // VCALENDAR > VEVENT > VALARM is as deep as a holiday calendar goes; the
 // parser's own freeing recurses, so a file nested deeper is refused unread.
 constexpr int kMaxNesting = 5;
+// Each line the parser keeps costs some hundreds of bytes; a holiday
+// calendar of thirty years has some ten thousand.
+constexpr int kMaxLines = 50000;
 // A day off or workday without a name of its own takes the name of a break
 // this close to it.
 constexpr int kNameReach = 14;
@@ -77,11 +80,11 @@ bool NamedLine(std::string_view line, std::string_view name, bool blanksBefore) 
     return at < line.size() && (line[at] == ';' || line[at] == ':');
 }
 
-// The first line must open a calendar, and components must not nest deeper
-// than kMaxNesting. The lines are counted as the parser unfolds them (a line
-// that begins with a space or a tab goes on the line before), by the
-// parser's own reading of the text, so that a BEGIN folded over several
-// lines counts as one.
+// The first line must open a calendar, components must not nest deeper
+// than kMaxNesting, and there must be at most kMaxLines lines. The lines
+// are counted as the parser unfolds them (a line that begins with a space
+// or a tab goes on the line before), by the parser's own reading of the
+// text, so that a BEGIN folded over several lines counts as one.
 std::optional<std::string> CheckShape(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return kNotACalendar;
     const Parser parser(icalparser_new());
@@ -89,7 +92,7 @@ std::optional<std::string> CheckShape(std::string_view text) {
     TextReader reader{text};
     icalparser_set_gen_data(parser.get(), &reader);
     bool first = true;
-    int depth = 0;
+    int depth = 0, lines = 0;
     for (;;) {
         char* const read = icalparser_get_line(parser.get(), ReadPiece);
         if (read == nullptr) break;
@@ -100,6 +103,7 @@ std::optional<std::string> CheckShape(std::string_view text) {
         if (line.empty()) continue;
         if (first && !StartsWithNoCase(line, "BEGIN:VCALENDAR")) return kNotACalendar;
         first = false;
+        if (++lines > kMaxLines) return "日历文件的行数过多，不是节假日安排文件";
         if (NamedLine(line, "BEGIN", true)) {
             if (++depth > kMaxNesting) return "日历文件的层次过深，无法读取";
         } else if (NamedLine(line, "END", false)) {

@@ -13,8 +13,8 @@
 namespace qs::calendar {
 
 // Refuses, with the problem in Chinese, a text that is not a calendar, one
-// larger than kMaxArrangementBytes or nested too deep (both checked before
-// it is parsed, the depth on the lines unfolded), an event of days off
+// larger than kMaxArrangementBytes, nested too deep or of too many lines
+// (all checked before it is parsed, on the lines unfolded), an event of days off
 // or workdays that repeats (RRULE) or whose dates are wrong, a date that is
 // both a day off and a workday, a calendar with no day off at all, and what
 // ArrangementProblem refuses (a break's name that is not UTF-8, say).

@@ -52,12 +52,12 @@ std::string Oversized(const std::string& head, const std::string& line) {
 
 ArrangementParse Read(Reader reader, const std::string& text, const std::string& source) {
     switch (reader) {
-    case Reader::Json:
-        return ParseChineseDaysJson(text, source);
-    case Reader::Ics:
-        return ParseArrangementIcs(text, source);
-    case Reader::Text:
-        break;
+        case Reader::Json:
+            return ParseChineseDaysJson(text, source);
+        case Reader::Ics:
+            return ParseArrangementIcs(text, source);
+        case Reader::Text:
+            break;
     }
     return ParseArrangementText(text);
 }
@@ -83,7 +83,10 @@ TEST_F(ArrangementInputsTest, EachReaderRefusesWithAReasonOrTheBookKeepsWhatItRe
     };
     const Case cases[] = {
         // A byte that is no UTF-8 in a break's name.
-        {"json: a name that is no UTF-8", Reader::Json, Json(R"("2027-01-01": "a,)" "\xff" R"(休,1")"),
+        {"json: a name that is no UTF-8", Reader::Json,
+         Json(R"("2027-01-01": "a,)"
+              "\xff"
+              R"(休,1")"),
          "不是节假日安排的 JSON 文件"},
         {"ics: a name that is no UTF-8", Reader::Ics, Calendar(Event("\xff休")), "假期名称不对：2027-01-01"},
         {"text: a name that is no UTF-8", Reader::Text, "2027 \xff off 0101\n", "假期名称不对"},
@@ -117,8 +120,8 @@ TEST_F(ArrangementInputsTest, EachReaderRefusesWithAReasonOrTheBookKeepsWhatItRe
          [](const Arrangement& read) { EXPECT_EQ(read.source, "假期\\2027\\x.json"); }},
         // Nesting: the readers would build every level before they could refuse one.
         {"json: nested a hundred thousand deep", Reader::Json, std::string(100000, '['), "JSON 文件的层次过深"},
-        {"json: brackets inside a name are no nesting", Reader::Json,
-         Json(R"("2027-01-01": "a,元旦[[[[[[[[[[[[,1")"), "", "x",
+        {"json: brackets inside a name are no nesting", Reader::Json, Json(R"("2027-01-01": "a,元旦[[[[[[[[[[[[,1")"),
+         "", "x",
          [](const Arrangement& read) { EXPECT_EQ(read.Find(MakeDate(2027, 1, 1)).breakName, "元旦[[[[[[[[[[[["); }},
         {"ics: BEGIN folded over two lines, thirty thousand deep", Reader::Ics, Nested("BEG\r\n IN:X-DEEP\r\n", 30000),
          "日历文件的层次过深"},
@@ -128,7 +131,12 @@ TEST_F(ArrangementInputsTest, EachReaderRefusesWithAReasonOrTheBookKeepsWhatItRe
          "日历文件的层次过深"},
         {"ics: ENDs before BEGINs do not make room", Reader::Ics,
          Calendar(Repeated("END:X-DEEP\r\n", 10) + Repeated("BEGIN:X-DEEP\r\n", 10)), "日历文件的层次过深"},
-        // Size.
+        // Size, and what a small file makes the readers build.
+        {"json: more values than an arrangement has", Reader::Json,
+         R"({"holidays": {}, "workdays": {}, "inLieuDays": {}, "x": [)" + Repeated("{},", 60000) + "{}]}",
+         "JSON 文件的条目过多"},
+        {"ics: more lines than a holiday calendar has", Reader::Ics,
+         Calendar(Event("元旦 休") + Repeated("X-A:b\r\n", 60000)), "日历文件的行数过多"},
         {"json: larger than 1 MB", Reader::Json, Oversized("{\"holidays\": {", "\"2027-01-01\": \"a,元旦,1\",\n"),
          std::string(kTooLargeProblem)},
         {"ics: larger than 1 MB", Reader::Ics, Oversized(Calendar(Event("元旦 休")), "X-NOTE:padding\r\n"),
