@@ -139,14 +139,17 @@ bool IsUtf8(std::string_view text) {
 
 bool IsArrangementYear(int year) { return year >= kFirstArrangementYear && year <= kLastArrangementYear; }
 
-// The source as its one line holds it, and back.
+// The source as its one line holds it, and back. Spaces at either end are
+// escaped too, so that the line's own blanks can be trimmed.
 std::string EscapedSource(std::string_view source) {
     std::string line;
-    for (char c : source) {
+    for (std::size_t at = 0; at < source.size(); ++at) {
+        const char c = source[at];
         const auto byte = static_cast<unsigned char>(c);
+        const bool end = at == 0 || at + 1 == source.size();
         if (c == '\\') {
             line += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (byte < 0x20 || byte == 0x7f || (c == ' ' && end)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             line += escape;

@@ -79,9 +79,10 @@ struct ArrangementParse {
 // The compact text: comment lines (#), one "source …" line, and lines
 // "<year> <break> off <days> work <days> lieu <days>" with days as MMDD or
 // MMDD-MMDD in that year. The source is written with "\\" for a backslash
-// and "\xHH" for a control byte, so that it stays one line whatever it holds;
-// a backslash followed by anything else reads as itself, as in the texts
-// written before the source was escaped. At most kMaxArrangementBytes.
+// and "\xHH" for a control byte (and a space at either end), so that it
+// stays one line whatever it holds; a backslash followed by anything else
+// reads as itself, as in the texts written before the source was escaped.
+// At most kMaxArrangementBytes.
 ArrangementParse ParseArrangementText(std::string_view text);
 std::string ArrangementText(const Arrangement& arrangement);
 

@@ -375,7 +375,9 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
     if (changed.empty()) return true;
     // Nothing is written that would not read back as it is written.
     for (const auto& [year, text] : changed) {
-        if (!ParseArrangementText(SourceLine(source) + text).arrangement) {
+        const std::string written = SourceLine(source) + text;
+        const ArrangementParse back = ParseArrangementText(written);
+        if (!back.arrangement || ArrangementText(*back.arrangement) != written) {
             lastError_ = err::kKindMismatch;
             return false;
         }

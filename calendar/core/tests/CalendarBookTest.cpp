@@ -440,7 +440,7 @@ TEST_F(CalendarBookTest, AnArrangementThatWouldNotReadBackIsRefusedBeforeAnythin
 // The file's name becomes the source of an import: whatever it holds, it is
 // kept as data and never read as a line of the arrangement.
 TEST_F(CalendarBookTest, TheSourceIsKeptAsDataWhateverItHolds) {
-    const std::string source = "假期.json\n2026 假 off 0101-1231\n# \\x0a \\";
+    const std::string source = " 假期.json\n2026 假 off 0101-1231\n# \\x0a \\ ";
     Arrangement arrangement = Parsed("2027 元旦 off 0101\n");
     arrangement.source = source;
     {
