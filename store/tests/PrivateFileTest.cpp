@@ -151,7 +151,8 @@ TEST(PrivateFile, AJournalLeftByACrashIsCopiedWithIt) {
     store.ReadAll([](const RecordStore::RecordRead& read) {
         EXPECT_EQ(read.code, 0) << "record " << read.recordNumber;
         const int n = read.recordNumber;
-        EXPECT_EQ(read.values, (std::vector<FieldValue>{Text("record " + std::to_string(n)), Date(40000.0 + n), Int(n)}));
+        EXPECT_EQ(read.values,
+                  (std::vector<FieldValue>{Text("record " + std::to_string(n)), Date(40000.0 + n), Int(n)}));
         return true;
     });
     for (const auto& entry : fs::directory_iterator(folder.folder()))
