@@ -1,5 +1,6 @@
 #include "store/RecordDatabase.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -410,14 +412,44 @@ bool replaceWithPrivateCopy(const std::string& path, int fd, const struct stat& 
     return copy.commit();
 }
 
+// Whether this process has the file open other than as `fd`: another
+// connection to it would go on writing to the file a copy replaced.
+bool openHereElsewhere(int fd, const struct stat& info) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return true; // cannot tell: assume so
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int other = std::atoi(entry->d_name);
+        struct stat otherInfo;
+        if (entry->d_name[0] == '.' || other == fd || other == ::dirfd(dir) || ::fstat(other, &otherInfo) != 0)
+            continue;
+        found = found || (otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The journal beside `path`, when others could read it, replaced by a
+// private copy; false when it could not be.
+bool keepJournalToOwner(const std::string& path) {
+    const int fd = ::open((path + "-journal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT;
+    struct stat info;
+    const bool kept =
+        ::fstat(fd, &info) == 0 && ((info.st_mode & 077) == 0 || replaceWithPrivateCopy(path + "-journal", fd, info));
+    ::close(fd);
+    return kept;
+}
+
 // A record file left readable by others (made by an older version, or
 // copied in) is replaced by a private copy when the program opens it, and
 // so is its journal. A chmod would not do: someone who opened the file
 // while it was readable could keep a read lock on it and with that stop
 // every write. The copy is made under a read lock, so that no commit
 // changes the file meanwhile (-12 when one is under way). Where no copy
-// can be made beside it, the file is at least closed to new readers.
-int keepToOwner(const std::string& path, const struct stat& info, bool journal) {
+// can be made beside it, or this process has the file open already, the
+// file is at least closed to new readers.
+int keepToOwner(const std::string& path, const struct stat& info) {
     if ((info.st_mode & 077) == 0 || info.st_uid != ::geteuid()) return err::kNone;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
@@ -432,16 +464,9 @@ int keepToOwner(const std::string& path, const struct stat& info, bool journal) 
         code = err::kSharingConflict; // replaced since it was looked at
     } else if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         code = err::kSharingConflict;
-    } else {
-        const std::string journalPath = path + "-journal";
-        struct stat journalInfo;
-        bool copied = true;
-        if (journal && ::stat(journalPath.c_str(), &journalInfo) == 0 && (journalInfo.st_mode & 077) != 0) {
-            const int journalFd = ::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            copied = journalFd >= 0 && replaceWithPrivateCopy(journalPath, journalFd, journalInfo);
-            if (journalFd >= 0) ::close(journalFd);
-        }
-        if (!copied || !replaceWithPrivateCopy(path, fd, opened)) ::fchmod(fd, opened.st_mode & 0700);
+    } else if (openHereElsewhere(fd, opened) || !keepJournalToOwner(path) ||
+               !replaceWithPrivateCopy(path, fd, opened)) {
+        ::fchmod(fd, opened.st_mode & 0700);
     }
     ::close(fd); // and with it the lock
     return code;
@@ -497,7 +522,7 @@ int checkFileBeforeOpening(const std::string& path, FileState& state) {
     const auto blocks = static_cast<std::uint64_t>(info.st_blocks) * 512;
     if (pageBytes > kPagesBeyondBlocks && pageBytes / kCompressionAllowance > blocks) return err::kFileSizeWrong;
     state.held = std::min(pageBytes, blocks);
-    return keepToOwner(path, info, state.journal);
+    return keepToOwner(path, info);
 }
 
 int readPragma(sqlite3* db, const char* sql, std::int64_t& value) {

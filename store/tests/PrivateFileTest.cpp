@@ -126,6 +126,27 @@ TEST(PrivateFile, AReaderFromBeforeStopsNoWrite) {
     }
 }
 
+// The file opened again in the same process while it is open (after
+// something made it readable by all): no copy takes its place under the
+// first connection, whose writes would go to the file replaced.
+TEST(PrivateFile, NoCopyReplacesAFileThisProcessHasOpen) {
+    ScratchFolder folder;
+    const std::string path = folder.path("p.edb");
+    MakeSampleFile(path, 2);
+    RecordStore first;
+    ASSERT_TRUE(first.Open(path, "p"));
+    fs::permissions(path, kReadableByAll);
+    {
+        RecordStore second;
+        ASSERT_TRUE(second.Open(path, "p")) << LastErrorCode();
+        EXPECT_EQ(modeOf(path), kOwnerOnly);
+    }
+    ASSERT_TRUE(first.AddRecord(SampleRecord(3))) << LastErrorCode();
+    first.Close();
+    ASSERT_TRUE(first.Open(path, "p"));
+    EXPECT_EQ(first.RecordCount(), 3);
+}
+
 // A file readable by all with a journal that a crash left in the middle of
 // a change: the copies that take their places are private, the journal is
 // still played back, and the records read as they were before the change.
