@@ -452,6 +452,7 @@ bool keepJournalToOwner(const std::string& path) {
 int keepToOwner(const std::string& path, const struct stat& info) {
     if ((info.st_mode & 077) == 0 || info.st_uid != ::geteuid()) return err::kNone;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return err::kNone; // a link: its target is not replaced through it
     if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
     struct stat opened;
     struct flock lock {};
