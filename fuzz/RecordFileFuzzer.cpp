@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes as a record file. The bytes are written to a
 // scratch file and given the modification time that their record of the
 // last write names, as a file handed on with its times kept has it, so that
-// the opening trusts that record as far as it trusts any. The file is opened
+// the opening trusts that record as far as it trusts any. A hole at its end
+// then gives it the size its header's pages or its claimed records would
+// take, as a crafted sparse file has it at no cost. The file is opened
 // with the access password and read completely (count, every field of every
 // record, the moves at both ends), then written to (add, modify, delete,
 // purge) and opened once more. Whatever the bytes, the store must fail with
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "store/RecordFiles.h"
+#include "store/RecordLayout.h"
 #include "store/RecordStore.h"
 #include "store/Vocabulary.h"
 
@@ -154,25 +158,57 @@ void writeAndPurge(RecordStore& store) {
     if (store.PurgeDeleted()) require(store.RecordCount() <= before, "a purge kept the deleted record");
 }
 
-// The stamp in the bytes' record of the last write, when they are a
-// database that has one.
-std::optional<std::int64_t> recordedStamp(const std::uint8_t* data, std::size_t size) {
+// What the bytes' record of the last write says, when they are a database
+// that has one: its stamp, and how many records its runs of row ids claim.
+struct LastWrite {
+    std::int64_t stamp = 0;
+    std::uint64_t claimed = 0;
+};
+
+constexpr std::uint64_t kMostClaimed = std::uint64_t{1} << 40; // enough for any file system
+
+std::optional<LastWrite> recordedLastWrite(const std::uint8_t* data, std::size_t size) {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    std::optional<std::int64_t> stamp;
+    std::optional<LastWrite> recorded;
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size ? size : 1));
     if (copy) {
         std::memcpy(copy, data, size);
         sqlite3_stmt* select = nullptr;
         if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "SELECT stamp FROM last_write WHERE id = 1", -1, &select, nullptr) == SQLITE_OK &&
-            sqlite3_step(select) == SQLITE_ROW)
-            stamp = sqlite3_column_int64(select, 0);
+            sqlite3_prepare_v2(db, "SELECT stamp, row_ids FROM last_write WHERE id = 1", -1, &select, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW) {
+            recorded = LastWrite{sqlite3_column_int64(select, 0), 0};
+            const auto* runs = static_cast<const std::uint8_t*>(sqlite3_column_blob(select, 1));
+            const int bytes = sqlite3_column_bytes(select, 1);
+            for (int run = 0; runs && run + 16 <= bytes; run += 16) {
+                std::uint64_t count = 0;
+                for (int i = 15; i >= 8; --i) count = count << 8 | runs[run + i];
+                recorded->claimed = std::min(recorded->claimed + std::min(count, kMostClaimed), kMostClaimed);
+            }
+        }
         sqlite3_finalize(select);
     }
     sqlite3_close(db);
-    return stamp;
+    return recorded;
+}
+
+// The size a crafted sparse file would give itself: as many bytes as its
+// header's pages take, or as its claimed records would (at the size of a
+// work-log record, the largest the program writes). No larger than a file
+// system can hold (ext4 stops at 16 TiB); where even that fails, the file
+// keeps its size.
+void extendWithHole(const fs::path& file, const std::uint8_t* data, std::size_t size, std::uint64_t claimed) {
+    if (size < 100) return;
+    const std::uint64_t pageSize = data[16] == 0 && data[17] == 1 ? 65536 : (data[16] << 8 | data[17]);
+    std::uint64_t pages = 0;
+    for (int i = 28; i < 32; ++i) pages = pages << 8 | data[i];
+    static const std::uint64_t recordSize = qs::RecordLayout(qs::WorkLogFields()).recordSize();
+    const std::uint64_t largest = (std::uint64_t{16} << 40) - 65536;
+    const std::uint64_t wanted = std::min(std::max(pageSize * pages, claimed * recordSize), largest);
+    if (wanted > size) ::truncate(file.c_str(), static_cast<off_t>(wanted));
 }
 
 void setModifiedTime(const fs::path& file, std::int64_t stamp) {
@@ -191,7 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (const std::optional<std::int64_t> stamp = recordedStamp(data, size)) setModifiedTime(file, *stamp);
+    const std::optional<LastWrite> recorded = recordedLastWrite(data, size);
+    extendWithHole(file, data, size, recorded ? recorded->claimed : 0);
+    if (recorded) setModifiedTime(file, recorded->stamp);
     static const std::string password = qs::AccessPassword();
     {
         RecordStore store;

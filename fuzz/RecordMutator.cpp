@@ -8,7 +8,10 @@
 // - deleted marks set or cleared;
 // - a record moved to another row id, or copied to a new one;
 // - the row ids claimed by the record of the last write replaced by other
-//   runs: near the file's own ids, empty, overlapping, or vast.
+//   runs: near the file's own ids, empty, overlapping, or vast;
+// - the page count of the header changed (and made valid), up to billions
+//   of pages: the fuzz target gives the file the size it names as a hole,
+//   so that a sparse file claims pages it does not hold.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -190,17 +193,44 @@ size_t mutateClaim(std::uint8_t* data, size_t size, size_t maxSize, std::mt19937
                : 0;
 }
 
+// The header's page count (bytes 28 to 31, most significant first), made
+// valid by copying the change counter (24 to 27) beside it (92 to 95).
+size_t mutatePageCount(std::uint8_t* data, size_t size, std::mt19937& random) {
+    if (size < 100) return 0;
+    std::uint32_t pages = 0;
+    for (int i = 28; i < 32; ++i) pages = pages << 8 | data[i];
+    switch (random() % 4) {
+        case 0:
+            pages += random() % 16;
+            break;
+        case 1:
+            pages = std::uint32_t{1} << (random() % 32);
+            break;
+        case 2:
+            pages = 0xFFFFFFFFu - random() % 4;
+            break;
+        default:
+            pages = static_cast<std::uint32_t>(random());
+    }
+    for (int i = 0; i < 4; ++i) data[28 + i] = static_cast<std::uint8_t>(pages >> (8 * (3 - i)));
+    std::memcpy(data + 92, data + 24, 4);
+    return size;
+}
+
 } // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
     std::mt19937 random(seed);
-    switch (random() % 4) {
+    switch (random() % 5) {
         case 0:
         case 1:
             if (const size_t mutated = mutateRecord(data, size, maxSize, random)) return mutated;
             break;
         case 2:
             if (const size_t mutated = mutateClaim(data, size, maxSize, random)) return mutated;
+            break;
+        case 3:
+            if (const size_t mutated = mutatePageCount(data, size, random)) return mutated;
             break;
     }
     return LLVMFuzzerMutate(data, size, maxSize);

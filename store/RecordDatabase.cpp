@@ -1,5 +1,6 @@
 #include "store/RecordDatabase.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "store/FieldList.h"
 #include "store/StoreErrors.h"
+#include "files/SafeFile.h"
 #include "files/SyncPath.h"
 
 namespace qs {
@@ -362,18 +365,132 @@ std::string folderOf(const std::string& path) {
     return target.has_parent_path() ? target.parent_path().string() : std::string(".");
 }
 
+// SQLite's lock bytes in a file (its unix locking): a reader holds a read
+// lock on the shared range, and a commit needs a write lock on all of it.
+constexpr off_t kSharedLockFirst = 0x40000000 + 2;
+constexpr off_t kSharedLockBytes = 510;
+
+// Copies the bytes of `from` into `to` at the same offsets, passing over
+// the holes of a sparse file (so a crafted file of terabytes of holes
+// costs what it holds), and gives `to` the length and modification time of
+// `from`.
+bool copyContent(int from, int to, const struct stat& info) {
+    std::vector<char> buffer(1 << 16);
+    off_t at = 0;
+    while (at < info.st_size) {
+        off_t data = ::lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break; // only a hole is left
+        if (data < 0) data = at;               // no hole finding here: copy it all
+        off_t end = ::lseek(from, data, SEEK_HOLE);
+        if (end < 0) end = info.st_size;
+        for (at = data; at < end;) {
+            const ssize_t got = ::pread(from, buffer.data(), std::min<off_t>(end - at, buffer.size()), at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            for (ssize_t put = 0; put < got;) {
+                const ssize_t written =
+                    ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put), at + put);
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) return false;
+                put += written;
+            }
+            at += got;
+        }
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    return ::ftruncate(to, info.st_size) == 0 && ::futimens(to, times) == 0;
+}
+
+// Puts a copy of the file open as `fd` in its place, made its owner's
+// alone from the moment it exists: whoever opened the old file keeps only
+// that, and no lock held on it can stand in the way of the program's
+// writes. The copy keeps the modification time, so an opening trusts it as
+// far as it trusted the file.
+bool replaceWithPrivateCopy(const std::string& path, int fd, const struct stat& info) {
+    files::SafeFile copy(path);
+    if (!copy.ok() || !copyContent(fd, copy.descriptor(), info)) return false;
+    return copy.commit();
+}
+
+// Whether this process has the file open other than as `fd`: another
+// connection to it would go on writing to the file a copy replaced.
+bool openHereElsewhere(int fd, const struct stat& info) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return true; // cannot tell: assume so
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int other = std::atoi(entry->d_name);
+        struct stat otherInfo;
+        if (entry->d_name[0] == '.' || other == fd || other == ::dirfd(dir) || ::fstat(other, &otherInfo) != 0)
+            continue;
+        found = found || (otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The journal beside `path`, when others could read it, replaced by a
+// private copy; false when it could not be.
+bool keepJournalToOwner(const std::string& path) {
+    const int fd = ::open((path + "-journal").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT;
+    struct stat info;
+    const bool kept =
+        ::fstat(fd, &info) == 0 && ((info.st_mode & 077) == 0 || replaceWithPrivateCopy(path + "-journal", fd, info));
+    ::close(fd);
+    return kept;
+}
+
 // A record file left readable by others (made by an older version, or
-// copied in) is closed to them when the program opens it.
-void keepToOwner(const std::string& path, const struct stat& info) {
-    if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) ::chmod(path.c_str(), info.st_mode & 0700);
+// copied in) is replaced by a private copy when the program opens it, and
+// so is its journal. A chmod would not do: someone who opened the file
+// while it was readable could keep a read lock on it and with that stop
+// every write. The copy is made under a read lock, so that no commit
+// changes the file meanwhile (-12 when one is under way). Where no copy
+// can be made beside it, or this process has the file open already, the
+// file is at least closed to new readers.
+int keepToOwner(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & 077) == 0 || info.st_uid != ::geteuid()) return err::kNone;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return err::kNone; // a link: its target is not replaced through it
+    if (fd < 0) return codeForErrno(errno, err::kOpenFailed);
+    struct stat opened;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSharedLockFirst;
+    lock.l_len = kSharedLockBytes;
+    int code = err::kNone;
+    if (::fstat(fd, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
+        code = err::kSharingConflict; // replaced since it was looked at
+    } else if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        code = err::kSharingConflict;
+    } else if (openHereElsewhere(fd, opened) || !keepJournalToOwner(path) ||
+               !replaceWithPrivateCopy(path, fd, opened)) {
+        ::fchmod(fd, opened.st_mode & 0700);
+    }
+    ::close(fd); // and with it the lock
+    return code;
 }
 
 // What the opening learns about the file before SQLite reads it.
 struct FileState {
     std::int64_t modified = 0; // nanoseconds
     bool journal = false;      // a journal lies beside it, maybe to be played back
-    std::uint64_t size = 0;    // bytes
+    std::uint64_t size = 0;    // bytes, holes included
+    // What the file really holds: the least of its size, the bytes of its
+    // pages as its header counts them, and the bytes the file system has
+    // given it. A sparse file can claim any size at no cost; its blocks
+    // cannot.
+    std::uint64_t held = 0;
 };
+
+// The most bytes of SQLite pages a file may have without the blocks to hold
+// them. Past it the pages must be on disk, give or take what a compressing
+// file system saves: the structure check keeps a bit for every page, and a
+// sparse file could ask for terabytes of pages.
+constexpr std::uint64_t kPagesBeyondBlocks = std::uint64_t{1} << 30;
+constexpr std::uint64_t kCompressionAllowance = 64;
 
 // Looks at the file before SQLite does: it must exist, be accessible, start
 // like an SQLite database and (unless a journal will restore it) be as long
@@ -383,7 +500,8 @@ int checkFileBeforeOpening(const std::string& path, FileState& state) {
     if (::stat(path.c_str(), &info) != 0) return codeForErrno(errno, err::kOpenFailed);
     if (S_ISDIR(info.st_mode)) return err::kBadPath;
     if (::access(path.c_str(), R_OK | W_OK) != 0) return codeForErrno(errno, err::kNoAccess);
-    state = {nanosecondsOf(info.st_mtim), hasJournal(path), static_cast<std::uint64_t>(info.st_size)};
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    state = {nanosecondsOf(info.st_mtim), hasJournal(path), size, size};
     // A journal that must be played back needs a folder it can be removed
     // from; without one, SQLite's failure would read as a hardware fault.
     if (state.journal && ::access(folderOf(path).c_str(), W_OK) != 0) return err::kNoAccess;
@@ -399,10 +517,13 @@ int checkFileBeforeOpening(const std::string& path, FileState& state) {
     const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return err::kNotRecordFile;
     const std::uint64_t pageCount = bigEndian(header + 28, 4);
-    if (sizeValid && !state.journal && static_cast<std::uint64_t>(info.st_size) < pageSize * pageCount)
-        return err::kFileSizeWrong;
-    keepToOwner(path, info);
-    return err::kNone;
+    if (sizeValid && !state.journal && size < pageSize * pageCount) return err::kFileSizeWrong;
+    // SQLite takes the header's count when it is valid, else the size.
+    const std::uint64_t pageBytes = sizeValid && pageCount > 0 ? std::min(pageSize * pageCount, size) : size;
+    const auto blocks = static_cast<std::uint64_t>(info.st_blocks) * 512;
+    if (pageBytes > kPagesBeyondBlocks && pageBytes / kCompressionAllowance > blocks) return err::kFileSizeWrong;
+    state.held = std::min(pageBytes, blocks);
+    return keepToOwner(path, info);
 }
 
 int readPragma(sqlite3* db, const char* sql, std::int64_t& value) {
@@ -570,7 +691,7 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
 
     std::unique_ptr<RecordDatabase> file(new RecordDatabase(db.release(), path, RecordLayout(std::move(fields)), key));
     if ((rc = file->statements_->prepareResult()) != SQLITE_OK) return codeFor(file->db_, rc, err::kNotRecordFile);
-    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds, state.size);
+    file->checkedWhole_ = !lastWrite || !file->adoptRowIds(lastWrite->rowIds, state.held);
     if (file->checkedWhole_) {
         if (lastWrite)
             if (int code = checkStructure(file->db_)) return code;
@@ -592,21 +713,22 @@ RecordDatabase::~RecordDatabase() {
 
 // The row ids the last write recorded, when they agree with what the file
 // tells without a walk over its rows: its first and last ids (one look-up
-// each), and its size. Every record's sealed payload takes at least its
-// plaintext's bytes of the file, so more records than fit there are claimed
-// by no write of this program. A claim that passes is finite and
-// within the file: a read over all records ends, and a claimed record that
-// is not there reads as a failed record.
-bool RecordDatabase::adoptRowIds(std::string_view recorded, std::uint64_t fileBytes) {
+// each), and the bytes it really holds (its pages that are on disk, not the
+// holes of a sparse file). Every record's sealed payload takes at least its
+// plaintext's bytes of those, so more records than fit there are claimed
+// by no write of this program. A claim that passes is finite and within
+// what the file holds: a read over all records costs what reading the file
+// costs, and a claimed record that is not there reads as a failed record.
+bool RecordDatabase::adoptRowIds(std::string_view recorded, std::uint64_t heldBytes) {
     std::optional<RowIdRuns> runs = RowIdRuns::decode(recorded);
     if (!runs) return false;
+    const std::uint64_t fitting = heldBytes / std::max<std::size_t>(layout_.recordSize(), 1);
+    if (runs->size() > std::min<std::uint64_t>(fitting, kMaxRecords)) return false;
     Query query(statements_->idRange);
     if (query.step() != SQLITE_ROW) return false;
     const bool none = sqlite3_column_type(statements_->idRange.get(), 0) == SQLITE_NULL;
     if (none ? !runs->empty() : runs->empty() || query.integer(0) != runs->front() || query.integer(1) != runs->back())
         return false;
-    const std::uint64_t fitting = fileBytes / std::max<std::size_t>(layout_.recordSize(), 1);
-    if (runs->size() > std::min<std::uint64_t>(fitting, kMaxRecords)) return false;
     rowIds_ = std::move(*runs);
     return true;
 }
@@ -778,6 +900,7 @@ int RecordDatabase::append(const std::vector<std::string>& plaintexts) {
 int RecordDatabase::append(std::size_t count,
                            const std::function<int(std::size_t index, std::string& plaintext)>& produce) {
     if (count == 0) return err::kNone;
+    if (count > kMaxRecords - rowIds_.size()) return err::kRecordWriteFailed;
     std::string plaintext;
     int code = writeInTransaction([&](RowIdRuns& rowIds) {
         Query next(statements_->nextId);

@@ -27,9 +27,11 @@ public:
     // The application id and format version this program writes and reads.
     static constexpr std::int32_t kApplicationId = 0x51534A42; // "QSJB"
     static constexpr std::int32_t kFormatVersion = 1;
-    // The most records a file may hold: record numbers are ints. A file
-    // with more is refused with -48 (its size is wrong for a record file).
-    static constexpr std::size_t kMaxRecords = 0x7FFFFFFF;
+    // The most records a file may hold: a million, centuries of working
+    // days, so that a record number, even one past the last record, is far
+    // inside an int. A file with more is refused with -48 (its size is
+    // wrong for a record file), and an append that would pass it with -63.
+    static constexpr std::size_t kMaxRecords = 1'000'000;
 
     // Makes a new file at `path` sealed with `password` (none when empty),
     // holding the records `plaintexts` (recordSize() bytes each), replacing
@@ -94,7 +96,7 @@ private:
     struct Statements;
 
     RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key);
-    bool adoptRowIds(std::string_view recorded, std::uint64_t fileBytes);
+    bool adoptRowIds(std::string_view recorded, std::uint64_t heldBytes);
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);

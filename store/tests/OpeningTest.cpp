@@ -296,6 +296,142 @@ TEST(Opening, ClaimedRowIdsAreTrustedOnlyAsFarAsTheFileBearsThem) {
     }
 }
 
+// Sparse files: a hole at the end of a file makes its size anything at no
+// cost, and a header may count the hole as pages. The claim of the last
+// write is borne only by the bytes the file holds on disk.
+bool extendWithHole(const std::string& path, std::uint64_t bytes) {
+    return ::truncate(path.c_str(), static_cast<off_t>(bytes)) == 0;
+}
+
+// Gives the file blocks on disk up to `bytes`, as written bytes would.
+void extendWithBlocks(const std::string& path, std::uint64_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t from = fs::file_size(path);
+    EXPECT_EQ(::posix_fallocate(fd, static_cast<off_t>(from), static_cast<off_t>(bytes - from)), 0);
+    ::close(fd);
+}
+
+// Makes the header count the file's whole size as its pages, as valid.
+void countSizeAsPages(const std::string& path) {
+    const std::uint64_t pages = fs::file_size(path) / 4096;
+    ASSERT_EQ(sqlInteger(path, "PRAGMA page_size"), 4096);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    char counter[4];
+    file.seekg(24).read(counter, 4);
+    const char count[4] = {static_cast<char>(pages >> 24), static_cast<char>(pages >> 16),
+                           static_cast<char>(pages >> 8), static_cast<char>(pages)};
+    file.seekp(28).write(count, 4);
+    file.seekp(92).write(counter, 4);
+}
+
+std::uint64_t allocatedBytes(const std::string& path) {
+    struct stat info;
+    ::stat(path.c_str(), &info);
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// The records 1 and `lastId` (the record 3 moved there), the claim of every
+// id between them, and the time of the recorded stamp.
+void claimIdsUpTo(const std::string& path, std::uint64_t lastId) {
+    sql(path, "DELETE FROM records WHERE id = 2; UPDATE records SET id = " + std::to_string(lastId) +
+                  " WHERE id = 3; UPDATE last_write SET row_ids = " + runsBlob({{1, lastId}}));
+}
+
+void keepStamp(const std::string& path) {
+    const std::int64_t stamp = sqlInteger(path, "SELECT stamp FROM last_write");
+    setModifiedTime(path, {static_cast<time_t>(stamp / 1'000'000'000), static_cast<long>(stamp % 1'000'000'000)});
+}
+
+constexpr std::uint64_t kTiB = std::uint64_t{1} << 40;
+
+struct SparseCase {
+    const char* what;
+    std::uint64_t lastId; // ids 1 to lastId claimed over two rows
+    // Shapes the file (already holding the claim); false when the file
+    // system cannot.
+    std::function<bool(const std::string& path, std::uint64_t claimBytes)> shape;
+    int openCode;
+};
+
+// Every shape opens at once, checked whole with the two records it holds,
+// or is refused with a code: none is trusted for more records than its
+// blocks can hold, and none has the structure check keep a bit for each of
+// billions of pages.
+TEST(Opening, SparseFilesClaimOnlyWhatTheirBlocksHold) {
+    const auto hole = [](const std::string& p, std::uint64_t bytes) { return extendWithHole(p, bytes); };
+    const auto holeAsPages = [](const std::string& p, std::uint64_t bytes) {
+        if (!extendWithHole(p, bytes)) return false;
+        countSizeAsPages(p);
+        return true;
+    };
+    const SparseCase cases[] = {
+        {"2^31-1 ids, the size made to fit by a hole", 0x7FFFFFFF, hole, 0},
+        {"20 million ids, the size made to fit by a hole", 20'000'000, hole, 0},
+        {"20 million ids, the header counting the hole as pages", 20'000'000, holeAsPages, -22},
+        {"16 TiB of pages over a hole", 2,
+         [=](const std::string& p, std::uint64_t) { return holeAsPages(p, 16 * kTiB - 2 * 4096); }, -48},
+        {"a hole of 1 TiB counted as pages", 2,
+         [=](const std::string& p, std::uint64_t) { return holeAsPages(p, kTiB); }, -48},
+        // Blocks really given: the claim fits them, but a file holds a
+        // million records at most.
+        {"one id more than a file may hold, on blocks", RecordDatabase::kMaxRecords + 1,
+         [](const std::string& p, std::uint64_t bytes) {
+             extendWithBlocks(p, bytes);
+             countSizeAsPages(p);
+             return true;
+         },
+         -22},
+    };
+    for (const SparseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = folder.path("f.edb");
+        create(path, 3);
+        claimIdsUpTo(path, c.lastId);
+        const std::size_t recordSize = RecordLayout(SampleFields()).recordSize();
+        const std::uint64_t claimBytes = fs::file_size(path) + c.lastId * recordSize;
+        if (!c.shape(path, claimBytes)) {
+            std::printf("skipped: the file system holds no file of that size\n");
+            continue;
+        }
+        keepStamp(path);
+
+        std::unique_ptr<RecordDatabase> file;
+        EXPECT_EQ(RecordDatabase::Open(path, kPassword, file), c.openCode);
+        if (!file) continue;
+        EXPECT_TRUE(file->checkedWhole());
+        EXPECT_LE(file->recordCount() * recordSize, allocatedBytes(path));
+        ASSERT_EQ(file->recordCount(), 2u);
+        std::vector<int> codes;
+        EXPECT_EQ(file->readInOrder([&](std::size_t, int code, std::string_view) {
+            codes.push_back(code);
+            return codes.size() <= 2;
+        }),
+                  0);
+        EXPECT_EQ(codes, (std::vector<int>{0, kReadFailed}));
+    }
+}
+
+// A file trusted for a million records, as many as a file may hold, takes
+// no more: the record after the last is numbered within an int.
+TEST(Opening, AFileHoldsAMillionRecordsAtMost) {
+    ScratchFolder folder;
+    const std::string path = folder.path("f.edb");
+    create(path, 3);
+    claimIdsUpTo(path, RecordDatabase::kMaxRecords);
+    const std::size_t recordSize = RecordLayout(SampleFields()).recordSize();
+    ASSERT_NO_FATAL_FAILURE(extendWithBlocks(path, fs::file_size(path) + RecordDatabase::kMaxRecords * recordSize));
+    countSizeAsPages(path);
+    keepStamp(path);
+    const auto file = open(path);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->checkedWhole());
+    ASSERT_EQ(file->recordCount(), RecordDatabase::kMaxRecords);
+    EXPECT_EQ(file->append({plaintext(*file, 1)}), -63);
+    EXPECT_EQ(file->recordCount(), RecordDatabase::kMaxRecords);
+}
+
 // Purges at the start, in the middle and at the end, appends after them,
 // and a purge of everything: after each, an opening that trusts the file
 // finds the records an opening that checks it whole finds.
