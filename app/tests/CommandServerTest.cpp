@@ -131,9 +131,7 @@ TEST_F(CommandServerTest, ARecordBeingTypedIsLeftAlone) {
 TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
     ASSERT_NE(server_, nullptr);
     MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
-    MainWindow::SetListWindowRefill([] {
-        if (ListWindow* list = ListWindow::Current()) list->FillRecordList();
-    });
+    MainWindow::SetListWindowRefill(&ListWindow::ShowChangeFromOutside);
     ListWindow* list = ListWindow::Open(window_.get());
     ASSERT_NE(list, nullptr);
     auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
