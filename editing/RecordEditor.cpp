@@ -242,13 +242,11 @@ void RecordEditor::goFirst() {
 }
 
 void RecordEditor::goPrevious() {
-    returnToShownRecord();
     store().Skip(-1);
     showRecord();
 }
 
 void RecordEditor::goNext() {
-    returnToShownRecord();
     store().Skip();
     showRecord();
 }

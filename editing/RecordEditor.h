@@ -126,9 +126,10 @@ public:
     bool isEnteringNewRecord() const;
 
     // The number of the record shown while browsing (0 before any is shown).
-    // The commands that act on one record (previous, next, modify, delete)
-    // act on this one: they move the shared cursor back onto it first, since
-    // another window or a punch may have moved it meanwhile.
+    // Modify and delete act on this record: they move the shared cursor back
+    // onto it first, since a punch handed over may have moved it meanwhile
+    // (their questions let events run). Navigation steps from the cursor,
+    // wherever another window left it.
     int shownRecordNumber() const { return shownNumber_; }
 
     // True while browsing with boxes that differ from the record shown: the

@@ -7,32 +7,20 @@
 // three sample days of 2011 before it, so `punch in` adds record 4.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
-#include <memory>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include "app/CommandServer.h"
-#include "app/InstanceGuard.h"
-#include "editor/MainWindow.h"
-#include "store/ProgramConstants.h"
+#include "app/tests/HandOverFixture.h"
+#include "app/tests/WindowSearch.h"
 #include "store/testing/SampleWorkLog.h"
 #include "ui/ReportList.h"
 #include "ui/StatusBar.h"
-#include "ui/testing/PinnedClock.h"
-#include "ui/testing/ScriptedMessageBoxes.h"
-#include "ui/testing/TemporaryProgramDirectory.h"
 #include "views/DetailWindow.h"
 #include "views/ListWindow.h"
 
@@ -73,42 +61,26 @@ void typeNotes(QWidget* window, const QString& text) {
     }
 }
 
-class HandOverWhileEditing : public ::testing::Test {
+class HandOverWhileEditing : public HandOverTest {
 protected:
+    // The list and detail windows as the program wires them.
     HandOverWhileEditing() {
-        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        chmod(runtime_.path().toLocal8Bit().constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-        MakeWorkLogFile(3, [](int k) { return ValuesOf(SampleDay(k), 1); });
-        // The list and detail windows as the program wires them.
         MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
         MainWindow::SetListWindowRefill(&ListWindow::ShowChangeFromOutside);
-        window_ = std::make_unique<MainWindow>();
-        window_->show();
-        window_->findChild<QAction*>(QStringLiteral("connectAction"))->trigger();
-        EXPECT_EQ(TakeFolderLock(kProgramName, directory_.path()), GuardResult::Alone);
-        server_ = ServeCommands(window_.get());
     }
     ~HandOverWhileEditing() override {
         delete DetailWindow::Current();
         delete ListWindow::Current();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window_.reset();
+        RunDeferredDeletes();
         MainWindow::SetListWindowRefill({});
         MainWindow::SetListWindowHooks({});
-        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
     }
 
-    // `qingsong` run as a user runs it, on this folder, while the windows
-    // go on serving; its exit code.
-    int run(QStringList arguments) {
-        QProcess process;
-        process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
-                      arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
-        EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
-        EXPECT_EQ(process.readAllStandardError(), QByteArray());
-        return process.exitCode();
+    // `qingsong` with these words succeeds, saying nothing on its error output.
+    void punch(const QStringList& arguments) {
+        const cli::Reply reply = run(arguments);
+        EXPECT_EQ(reply.code, 0) << reply.err;
+        EXPECT_EQ(reply.err, "");
     }
 
     QString status(int part) const { return control<ui::StatusBar>(window_.get(), "状态条1")->partText(part); }
@@ -125,28 +97,18 @@ protected:
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row.center());
         ASSERT_EQ(list->SelectedRecordNumber(), record);
         bool ran = false;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            DetailWindow* detail = DetailWindow::Current();
-            if (!detail || !shown(detail, "透明标签1").startsWith(u'[')) return;
-            poll.stop();
-            ran = true;
-            steps(*detail);
-            delete DetailWindow::Current();
-        });
-        poll.start();
+        WhenShown<DetailWindow>(
+            list,
+            [&](DetailWindow* detail) {
+                ran = true;
+                steps(*detail);
+                delete detail;
+            },
+            // The title is set once the window shows its record.
+            [](DetailWindow* detail) { return shown(detail, "透明标签1").startsWith(u'['); });
         list->menuItem(QStringLiteral("查看详细"))->trigger();
         EXPECT_TRUE(ran) << "no detail window showed up";
     }
-
-    ui::testing::TemporaryProgramDirectory directory_;
-    ui::testing::PinnedClock clock_{2011, 7, 10, 9, 5, 3};
-    ui::testing::ScriptedMessageBoxes boxes_;
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
-    std::unique_ptr<MainWindow> window_;
-    CommandServer* server_ = nullptr;
 };
 
 // The main window browses record 2 with a note typed and not stored: the
@@ -161,7 +123,7 @@ TEST_F(HandOverWhileEditing, TheMainWindowKeepsAChangeToAnotherRecord) {
     typeNotes(main, QStringLiteral("，下午补记：评审"));
     ASSERT_EQ(shown(main, "工作备注编辑框"), typed);
 
-    EXPECT_EQ(run({"punch", "in"}), 0);
+    punch({"punch", "in"});
     EXPECT_EQ(shown(main, "工作备注编辑框"), typed);
     EXPECT_EQ(shown(main, "序号标签"), QStringLiteral("序号：0002"));
     EXPECT_EQ(shown(main, "上班时间编辑框"), QStringLiteral("08:2"));
@@ -194,11 +156,11 @@ TEST_F(HandOverWhileEditing, TheMainWindowKeepsAChangeToAnotherRecord) {
 TEST_F(HandOverWhileEditing, APunchIntoTheRecordBeingChangedFillsOnlyItsOwnBox) {
     ASSERT_NE(server_, nullptr);
     QWidget* main = window_.get();
-    EXPECT_EQ(run({"punch", "in"}), 0);
+    punch({"punch", "in"});
     ASSERT_EQ(shown(main, "序号标签"), QStringLiteral("序号：0004")) << "nothing typed: the punch is shown";
     typeNotes(main, QStringLiteral("写周报"));
 
-    EXPECT_EQ(run({"punch", "out", "--at", "18:00"}), 0);
+    punch({"punch", "out", "--at", "18:00"});
     EXPECT_EQ(shown(main, "下班时间编辑框"), QStringLiteral("18:00"));
     EXPECT_EQ(shown(main, "工作备注编辑框"), QStringLiteral("写周报"));
     EXPECT_EQ(status(0), QStringLiteral("状态:数据库已连接"));
@@ -219,7 +181,7 @@ TEST_F(HandOverWhileEditing, TheDetailWindowModifiesItsOwnRecord) {
     const QString typed = QStringLiteral("第2天的工作（补）");
     inDetailWindowOn(2, [&](DetailWindow& detail) {
         typeNotes(&detail, QStringLiteral("（补）"));
-        EXPECT_EQ(run({"punch", "in"}), 0);
+        punch({"punch", "in"});
         ListWindow* list = ListWindow::Current();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(control<ui::ReportList>(list, "超级列表框1")->rowCount(), 4);
@@ -247,7 +209,7 @@ TEST_F(HandOverWhileEditing, TheDetailWindowModifiesItsOwnRecord) {
 TEST_F(HandOverWhileEditing, TheDetailWindowDeletesItsOwnRecord) {
     ASSERT_NE(server_, nullptr);
     inDetailWindowOn(2, [&](DetailWindow& detail) {
-        EXPECT_EQ(run({"punch", "in"}), 0);
+        punch({"punch", "in"});
         boxes_.answerNext(Answer::Ok);
         boxes_.answerNext(Answer::Ok);
         click(&detail, "删除按钮");
