@@ -205,6 +205,19 @@ TEST_F(HandOverWhileEditing, TheDetailWindowModifiesItsOwnRecord) {
     EXPECT_EQ(ReadBack(4).clockIn, "09:05");
 }
 
+// With nothing typed, the detail window open on the punched day shows the
+// punch at once, and stays on that record.
+TEST_F(HandOverWhileEditing, TheDetailWindowShowsAPunchIntoItsRecord) {
+    ASSERT_NE(server_, nullptr);
+    punch({"punch", "in"});
+    inDetailWindowOn(4, [&](DetailWindow& detail) {
+        punch({"punch", "out", "--at", "18:00"});
+        EXPECT_EQ(shown(&detail, "上班时间编辑框"), QStringLiteral("09:05"));
+        EXPECT_EQ(shown(&detail, "下班时间编辑框"), QStringLiteral("18:00"));
+        EXPECT_TRUE(shown(&detail, "透明标签1").contains(QStringLiteral("序号：0004")));
+    });
+}
+
 // 删除 in the detail window after a punch deletes the record it shows.
 TEST_F(HandOverWhileEditing, TheDetailWindowDeletesItsOwnRecord) {
     ASSERT_NE(server_, nullptr);
