@@ -36,9 +36,7 @@ int main(int argc, char* argv[]) {
         qs::SetLastPasswordDigest({});
     });
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
-    qs::MainWindow::SetListWindowRefill([] {
-        if (qs::ListWindow* list = qs::ListWindow::Current()) list->FillRecordList();
-    });
+    qs::MainWindow::SetListWindowRefill(&qs::ListWindow::ShowChangeFromOutside);
     // The main window takes the commands handed over while it lives.
     qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
     const int code = app.exec();

@@ -2,6 +2,8 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "editing/DamagedRecord.h"
 #include "editing/StoreFailure.h"
@@ -31,6 +33,60 @@ void showFailure(const QString& text, const QString& title = {}) {
 
 void setItemEnabled(QAction* item, bool enabled) {
     if (item != nullptr) ui::SetItemEnabled(item, enabled);
+}
+
+std::array<QWidget*, 10> boxesOf(const RecordForm& form) {
+    return {form.name,    form.companyName, form.companyAddress, form.dateJoined,  form.workDate,
+            form.clockIn, form.clockOut,    form.overtimeStart,  form.overtimeEnd, form.notes};
+}
+
+QString contentOf(const QWidget* box) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+    if (const auto* date = qobject_cast<const QDateEdit*>(box)) return date->date().toString(Qt::ISODate);
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(box)) return text->toPlainText();
+    return {};
+}
+
+RecordEditor::FormContents contentsOf(const RecordForm& form) {
+    RecordEditor::FormContents contents;
+    const auto boxes = boxesOf(form);
+    for (std::size_t i = 0; i < boxes.size(); ++i) contents[i] = contentOf(boxes[i]);
+    return contents;
+}
+
+// Boxes of the same kinds as a window's, never shown, for reading a record
+// as the window would show it without touching the window's own boxes.
+class UnseenForm {
+public:
+    UnseenForm() {
+        form.name = new QLineEdit(&owner_);
+        form.companyName = new QLineEdit(&owner_);
+        form.companyAddress = new QLineEdit(&owner_);
+        form.dateJoined = new QDateEdit(&owner_);
+        form.workDate = new QDateEdit(&owner_);
+        form.clockIn = new QLineEdit(&owner_);
+        form.clockOut = new QLineEdit(&owner_);
+        form.overtimeStart = new QLineEdit(&owner_);
+        form.overtimeEnd = new QLineEdit(&owner_);
+        form.notes = new QPlainTextEdit(&owner_);
+    }
+
+    RecordForm form;
+
+private:
+    QWidget owner_;
+};
+
+// Gives `to` what `from` shows, as showing a record would.
+void copyBox(const QWidget* from, QWidget* to) {
+    if (auto* line = qobject_cast<QLineEdit*>(to)) {
+        line->setText(contentOf(from));
+        line->setCursorPosition(0);
+    } else if (auto* date = qobject_cast<QDateEdit*>(to)) {
+        date->setDate(qobject_cast<const QDateEdit*>(from)->date());
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(to)) {
+        text->setPlainText(contentOf(from));
+    }
 }
 
 } // namespace
@@ -74,13 +130,57 @@ void RecordEditor::showRecord() {
     const int number = store().RecordNumber();
 
     if (!ShowRecordFields(store(), form_)) return; // the program is stopping
-    const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
+    shownNumber_ = number;
+    shown_ = contentsOf(form_);
+    showPosition(number, count, count > 0 && CurrentRecordIsDamaged(store()));
+}
+
+// Everything of a record shown but its boxes: the hint, the browsing states,
+// the groups at the ends and the number.
+void RecordEditor::showPosition(int number, int count, bool damaged) {
     hint_->setText(damaged ? DamagedRowText() : QString());
     applyBrowsingStates();
     if (number == 1) disablePreviousGroup();
     if (number == count) disableNextGroup();
     if (policy_.showRecordNumber) policy_.showRecordNumber(number, count);
     if (damaged && policy_.showDamagedRecord) policy_.showDamagedRecord(number);
+}
+
+bool RecordEditor::isEnteringNewRecord() const { return delete_->text() != kDelete; }
+
+bool RecordEditor::hasUnsavedChanges() const {
+    return shownNumber_ > 0 && !isEnteringNewRecord() && contentsOf(form_) != shown_;
+}
+
+void RecordEditor::returnToShownRecord() {
+    if (shownNumber_ > 0) store().GoTo(shownNumber_);
+}
+
+// A box the user has not changed takes what the file now holds; a box the
+// user has changed is not touched at all, so that typing (an input method's
+// composition included) goes on undisturbed. The changed boxes still differ
+// from the record as stored, and 修改 stores them over it.
+void RecordEditor::showOwnRecordAgain() {
+    if (shownNumber_ == 0 || isEnteringNewRecord()) return;
+    returnToShownRecord();
+    if (!hasUnsavedChanges()) {
+        showRecord();
+        return;
+    }
+    const int count = store().RecordCount();
+    settleStalePosition();
+    const int number = store().RecordNumber();
+    const UnseenForm stored;
+    if (!ShowRecordFields(store(), stored.form)) return; // the program is stopping
+    const FormContents typed = contentsOf(form_);
+    const FormContents now = contentsOf(stored.form);
+    const auto from = boxesOf(stored.form);
+    const auto to = boxesOf(form_);
+    for (std::size_t i = 0; i < to.size(); ++i)
+        if (typed[i] == shown_[i] && now[i] != shown_[i]) copyBox(from[i], to[i]);
+    shownNumber_ = number;
+    shown_ = now;
+    showPosition(number, count, count > 0 && CurrentRecordIsDamaged(store()));
 }
 
 // Another window may have left the shared position before the first record
@@ -173,29 +273,42 @@ void RecordEditor::addRecord() {
         showFailure(FailureWithCode(QStringLiteral("添加数据失败，原因为")), QStringLiteral("错误"));
         return;
     }
-    // The new record is current and is the last record.
-    succeeded(policy_.addSucceeded, [this] {
+    // The new record is current and is the last record. A box of the
+    // notice lets events run, and a punch handed over meanwhile moves the
+    // cursor: the record shown is the one added, wherever the cursor went.
+    const int added = store().RecordNumber();
+    succeeded(policy_.addSucceeded, [this, added] {
         store().FlushCache();
+        store().GoTo(added);
         showRecord();
     });
 }
 
 void RecordEditor::modifyRecord() {
+    returnToShownRecord();
     if (!MayOverwriteCurrentRecord(store())) return;
     if (!confirmed(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"))) {
         if (policy_.modifyCancelledFlushes) store().FlushCache();
         return;
     }
+    // The question let events run: a punch handed over meanwhile moves the
+    // cursor.
+    returnToShownRecord();
     if (!store().Modify(CollectRecordValues(form_))) {
         showFailure(FailureWithCode(QStringLiteral("修改数据失败，原因为")), QStringLiteral("错误"));
         return;
     }
     if (!policy_.modifySucceededShowsAgain) {
+        // The boxes now hold the record as stored.
+        shown_ = contentsOf(form_);
         succeeded(policy_.modifySucceeded, nullptr);
         return;
     }
     store().FlushCache();
-    succeeded(policy_.modifySucceeded, [this] { showRecord(); });
+    succeeded(policy_.modifySucceeded, [this] {
+        returnToShownRecord();
+        showRecord();
+    });
 }
 
 void RecordEditor::deleteOrCancel() {
@@ -208,6 +321,9 @@ void RecordEditor::deleteOrCancel() {
 void RecordEditor::deleteShownRecord() {
     if (!confirmed(QStringLiteral("你确定删除这条记录吗？"), policy_.deleteQuestionTitle)) return;
     if (policy_.beforeDelete) policy_.beforeDelete();
+    // The question let events run: a punch handed over meanwhile moves the
+    // cursor.
+    returnToShownRecord();
     if (!DeleteCurrentRecord(store())) {
         showFailure(FailureWithMessage(QStringLiteral("删除失败！")));
         return;

@@ -9,6 +9,7 @@
 // differ only where their EditingPolicy says; each field is named after the
 // point where they differ.
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "editing/RecordForm.h"
@@ -121,9 +122,36 @@ public:
     // Asks "还完成操作，要取消吗？" over the window; true on OK.
     bool confirmCancellingEntry();
 
+    // True while the delete button reads "取消".
+    bool isEnteringNewRecord() const;
+
+    // The number of the record shown while browsing (0 before any is shown).
+    // Modify and delete act on this record: they move the shared cursor back
+    // onto it first, since a punch handed over may have moved it meanwhile
+    // (their questions let events run). Navigation steps from the cursor,
+    // wherever another window left it.
+    int shownRecordNumber() const { return shownNumber_; }
+
+    // True while browsing with boxes that differ from the record shown: the
+    // user has changed something and not stored it yet.
+    bool hasUnsavedChanges() const;
+
+    // After a write from outside this window (a punch handed over from the
+    // command line): shows the record shown again as the file now holds it,
+    // and leaves the shared cursor on it. A box the user has changed keeps
+    // what the user typed; the others take what the file holds. Does
+    // nothing while a new record is entered or before a record is shown.
+    void showOwnRecordAgain();
+
+    // What the ten boxes show, in field order (a date box its date as
+    // yyyy-MM-dd).
+    using FormContents = std::array<QString, 10>;
+
 private:
     void applyBrowsingStates();
     void settleStalePosition();
+    void showPosition(int number, int count, bool damaged);
+    void returnToShownRecord();
     void deleteShownRecord();
     void succeeded(const SuccessNotice& notice, const std::function<void()>& showAgain);
 
@@ -138,6 +166,8 @@ private:
     ui::PictureButton* modify_;
     ui::PictureButton* delete_;
     QLabel* hint_;
+    int shownNumber_ = 0;
+    FormContents shown_{};
 };
 
 } // namespace qs

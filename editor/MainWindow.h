@@ -47,8 +47,8 @@ public:
         std::function<bool()> isOpen;
     };
     static void SetListWindowHooks(ListWindowHooks hooks);
-    // How to fill the open list window again after a change made from
-    // outside the windows (a punch handed over from the command line).
+    // How the open list and detail windows show a change made from outside
+    // the windows (a punch handed over from the command line).
     static void SetListWindowRefill(std::function<void()> refill);
 
     // New-record entry: today's work date, the day fields emptied, both date
@@ -65,9 +65,11 @@ public:
     // A punch handed over from the command line: no question is asked (the
     // outcome says what the command line would have to add), a time is
     // replaced only when the request says so, after the same backup as the
-    // menu's. The window shows the record written, and the list window, when
-    // open, is filled again. Refused (Failed, code 0) while no work-log file
-    // is open or a record is being typed.
+    // menu's. The window shows the record written (unless the user has
+    // changed the record shown and not stored it: the change stays, and the
+    // status bar tells where the punch went), and the list and detail
+    // windows, when open, show the change. Refused (Failed, code 0) while no
+    // work-log file is open or a record is being typed.
     punch::Outcome punchHandedOver(const punch::Request& request);
 
     QSystemTrayIcon* trayIcon() const;
@@ -128,6 +130,7 @@ private:
     // 打卡: the menu, the tray items and the punch itself.
     void setUpPunches();
     void punchNow(punch::Kind kind);
+    void showPunched(const punch::Outcome& outcome);
 
     // 下班提醒: its menu item and dialog, the check on each clock tick, and
     // the question for a clock-out forgotten on the last working day.

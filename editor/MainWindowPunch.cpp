@@ -114,8 +114,7 @@ void MainWindow::punchNow(punch::Kind kind) {
         return;
     }
     if (!outcome.written()) return;
-    store.FlushCache();
-    ShowCurrentRecord();
+    showPunched(outcome);
 }
 
 punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) {
@@ -141,10 +140,28 @@ punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) {
         outcome = punch::Punch(store, asked);
     }
     if (!outcome.written()) return outcome;
-    store.FlushCache();
-    ShowCurrentRecord();
-    refillListWindow();
+    showPunched(outcome);
     return outcome;
+}
+
+// The window shows the record punched, unless the user has changed the
+// record shown and not stored it yet. Then the boxes keep what was typed (a
+// punch into that very record fills the box it wrote when the user left that
+// box alone), the commands go on acting on that record, and the status bar
+// says where the punch went. The punched record is not shown once the change
+// is stored either: 修改 keeps the user on the record just stored, and a jump
+// elsewhere would look as if the change had gone; 到最后 or the list shows
+// the punch.
+void MainWindow::showPunched(const punch::Outcome& outcome) {
+    RecordStore::Shared().FlushCache();
+    if (!editor_->hasUnsavedChanges()) {
+        ShowCurrentRecord();
+    } else {
+        editor_->showOwnRecordAgain();
+        if (outcome.recordNumber != editor_->shownRecordNumber())
+            ui_->状态条1->setPartText(0, QStringLiteral("状态:打卡记入第%1条").arg(outcome.recordNumber));
+    }
+    refillListWindow();
 }
 
 } // namespace qs

@@ -37,6 +37,9 @@ RecordStore& store() { return RecordStore::Shared(); }
 void DetailWindow::Run(int recordNumber, std::function<void()> closed) {
     QPointer<DetailWindow> window = new DetailWindow(recordNumber, std::move(closed));
     if (!window->reveal()) return;
+    // The reveal lets events run, and a punch handed over meanwhile moves
+    // the shared cursor.
+    store().GoTo(recordNumber);
     window->ShowDetailRecord();
     if (window.isNull()) return;
     QEventLoop untilClosed;
@@ -111,6 +114,8 @@ bool DetailWindow::reveal() {
 QAction* DetailWindow::menuItem(const QString& caption) const { return ui::FindMenuItem(popupMenu_, caption); }
 
 void DetailWindow::ShowDetailRecord() { editor_->showRecord(); }
+
+void DetailWindow::ShowOwnRecordAgain() { editor_->showOwnRecordAgain(); }
 
 // Where this window differs from the main window.
 EditingPolicy DetailWindow::editingPolicy() {

@@ -44,6 +44,12 @@ public:
     // browsing and sets the title.
     void ShowDetailRecord();
 
+    // After a change made outside the windows: the record shown is shown
+    // again as the file now holds it, by its number wherever the shared
+    // cursor went, keeping what the user has typed and not stored. Nothing
+    // happens while a new record is entered.
+    void ShowOwnRecordAgain();
+
     // The pop-up menu "右键菜单" and its items, known by their captions.
     QMenu* popupMenu() const { return popupMenu_; }
     QAction* menuItem(const QString& caption) const;

@@ -210,6 +210,19 @@ void ListWindow::FillRecordList() {
     store.Skip(count);
 }
 
+void ListWindow::ShowChangeFromOutside() {
+    if (ListWindow* list = Current()) list->fillKeepingChoice();
+    if (DetailWindow* detail = DetailWindow::Current()) detail->ShowOwnRecordAgain();
+}
+
+// Row k holds record k + 1: the row chosen before the fill is chosen again,
+// which also makes its record the current one again.
+void ListWindow::fillKeepingChoice() {
+    const int chosen = SelectedRecordNumber();
+    FillRecordList();
+    if (chosen > 0) ui_->超级列表框1->setSelectedRow(chosen - 1);
+}
+
 int ListWindow::SelectedRecordNumber() const { return RecordNumberOf(SelectedRowText(0)); }
 
 QString ListWindow::SelectedRowText(int column) const {

@@ -33,6 +33,12 @@ public:
     // The list window that exists, or null.
     static ListWindow* Current();
 
+    // After a change made outside the windows (a punch handed over from the
+    // command line): the open list window is filled again with the same row
+    // chosen, and the open detail window shows its own record again, keeping
+    // what is being typed there.
+    static void ShowChangeFromOutside();
+
     ~ListWindow() override;
 
     // Rebuilds every row from the current file, in record order, and leaves
@@ -61,6 +67,7 @@ private:
     void giveCreationPictures();
     bool reveal();
 
+    void fillKeepingChoice();
     void showFocusedRecord(int row);
     void popUpMenu();
     void viewDetailOfSelectedRow();

@@ -4,77 +4,29 @@
 // The windows' clock is pinned to Sunday 10 July 2011, 09:05:03.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <memory>
 #include <string>
 
-#include <QAction>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "app/CommandServer.h"
-#include "app/InstanceGuard.h"
+#include "app/tests/HandOverFixture.h"
 #include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
 #include "views/ListWindow.h"
-#include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "store/testing/SampleWorkLog.h"
 #include "ui/ReportList.h"
-#include "ui/testing/PinnedClock.h"
-#include "ui/testing/ScriptedMessageBoxes.h"
-#include "ui/testing/TemporaryProgramDirectory.h"
 
 namespace qs::testing {
 namespace {
 
-class CommandServerTest : public ::testing::Test {
+class CommandServerTest : public HandOverTest {
 protected:
-    CommandServerTest() {
-        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        chmod(runtime_.path().toLocal8Bit().constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-        MakeWorkLogFile(3, [](int k) { return ValuesOf(SampleDay(k), 1); });
-        window_ = std::make_unique<MainWindow>();
-        window_->show();
-        window_->findChild<QAction*>(QStringLiteral("connectAction"))->trigger();
-        // The windows hold the folder, as the real program's start does.
-        EXPECT_EQ(TakeFolderLock(kProgramName, directory_.path()), GuardResult::Alone);
-        server_ = ServeCommands(window_.get());
-    }
-    ~CommandServerTest() override {
-        window_.reset();
-        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
-    }
-
-    // The program run as a user runs it, on this folder, while the windows
-    // go on serving.
-    cli::Reply run(QStringList arguments) {
-        QProcess process;
-        process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
-                      arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
-        EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
-        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-                process.readAllStandardError().toStdString()};
-    }
-
     QString shown(const char* box) const { return window_->findChild<QLineEdit*>(QString::fromUtf8(box))->text(); }
-
-    ui::testing::TemporaryProgramDirectory directory_;
-    ui::testing::PinnedClock clock_{2011, 7, 10, 9, 5, 3};
-    ui::testing::ScriptedMessageBoxes boxes_;
-    QTemporaryDir runtime_;
-    QByteArray previousRuntime_;
-    std::unique_ptr<MainWindow> window_;
-    CommandServer* server_ = nullptr;
 };
 
 TEST_F(CommandServerTest, APunchFromTheCommandLineIsTheWindowsOwn) {
@@ -131,9 +83,7 @@ TEST_F(CommandServerTest, ARecordBeingTypedIsLeftAlone) {
 TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
     ASSERT_NE(server_, nullptr);
     MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
-    MainWindow::SetListWindowRefill([] {
-        if (ListWindow* list = ListWindow::Current()) list->FillRecordList();
-    });
+    MainWindow::SetListWindowRefill(&ListWindow::ShowChangeFromOutside);
     ListWindow* list = ListWindow::Open(window_.get());
     ASSERT_NE(list, nullptr);
     auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));

@@ -16,15 +16,15 @@ T* FindWindow() {
 }
 
 // Runs `act` once, as soon as a visible window of type T exists (checked on
-// every pass of the event loop, so also inside a modal window's loop). The
-// watch ends with `context`.
+// every pass of the event loop, so also inside a modal window's loop) and
+// `ready`, when given, says it is ready for it. The watch ends with `context`.
 template <typename T>
-void WhenShown(QObject* context, std::function<void(T*)> act) {
+void WhenShown(QObject* context, std::function<void(T*)> act, std::function<bool(T*)> ready = {}) {
     auto* timer = new QTimer(context);
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
         T* window = FindWindow<T>();
-        if (!window || !window->isVisible()) return;
+        if (!window || !window->isVisible() || (ready && !ready(window))) return;
         timer->stop();
         timer->deleteLater();
         act(window);
