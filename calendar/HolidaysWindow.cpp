@@ -13,13 +13,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "calendar/DayKindLook.h"
 #include "calendar/MonthGrid.h"
 #include "calendar/core/ArrangementIcs.h"
+#include "calendar/core/Breaks.h"
 #include "store/RecordStore.h"
 #include "ui/FileDialogs.h"
 #include "ui/GbkText.h"
@@ -208,49 +208,8 @@ void HolidaysWindow::refresh() {
 }
 
 void HolidaysWindow::fillBreaks() {
-    struct Break {
-        QString name;
-        std::vector<Date> off, work;
-    };
-    std::vector<Break> breaks;
     const int shown = year();
-    const Date first = MakeDate(shown, 1, 1), last = MakeDate(shown, 12, 31);
-    if (calendar_.HasArrangement(shown)) {
-        // One row per break: days of the same name close together.
-        std::map<std::string, std::size_t> open; // by name, the break whose last day is near
-        for (int day = DayNumber(first); day <= DayNumber(last); ++day) {
-            const Date date = DateOfDayNumber(day);
-            const ArrangedDay arranged = calendar_.arrangement().Find(date);
-            if (arranged.as == ArrangedAs::Nothing) continue;
-            const std::string name(arranged.breakName);
-            auto found = open.find(name);
-            if (found != open.end()) {
-                const Break& known = breaks[found->second];
-                const int lastDay = std::max(known.off.empty() ? 0 : DayNumber(known.off.back()),
-                                             known.work.empty() ? 0 : DayNumber(known.work.back()));
-                if (day - lastDay > 40) found = open.end();
-            }
-            if (found == open.end()) {
-                open[name] = breaks.size();
-                breaks.push_back({Utf8(name), {}, {}});
-                found = open.find(name);
-            }
-            Break& into = breaks[found->second];
-            (arranged.as == ArrangedAs::DayOff ? into.off : into.work).push_back(date);
-        }
-    } else {
-        // Without an arrangement only the statutory days are known.
-        for (const StatutoryDay& day : calendar_.StatutoryDaysOf(shown)) {
-            const QString name = Utf8(FestivalName(day.festival));
-            if (breaks.empty() || breaks.back().name != name) breaks.push_back({name, {}, {}});
-            breaks.back().off.push_back(day.date);
-        }
-    }
-    // In the order of their first days off (a break's workdays may come before them).
-    std::stable_sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) {
-        if (a.off.empty() || b.off.empty()) return !a.off.empty() && b.off.empty();
-        return DayNumber(a.off.front()) < DayNumber(b.off.front());
-    });
+    const std::vector<Break> breaks = BreaksOf(calendar_, shown);
     QTableWidget* table = ui_->假期表;
     table->clearContents();
     table->setColumnCount(4);
@@ -260,8 +219,8 @@ void HolidaysWindow::fillBreaks() {
     const bool arranged = calendar_.HasArrangement(shown);
     for (int row = 0; row < static_cast<int>(breaks.size()); ++row) {
         const Break& one = breaks[row];
-        const QString cells[] = {one.name, RunsText(one.off), QStringLiteral("%1 天").arg(one.off.size()),
-                                 arranged ? DatesText(one.work) : QStringLiteral("—")};
+        const QString cells[] = {Utf8(one.name), RunsText(one.daysOff), QStringLiteral("%1 天").arg(one.daysOff.size()),
+                                 arranged ? DatesText(one.workdays) : QStringLiteral("—")};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setToolTip(cells[column]);
