@@ -1,12 +1,14 @@
 #include "app/InstanceGuard.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "crypto/Sha256.h"
@@ -171,7 +173,14 @@ GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder
     const bool folderIsOurs = closeToOthers(folder);
     if (const std::string lock = InstanceLockPath(name); !lock.empty())
         if (lockFile(lock, true) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
-    const GuardResult result = TakeFolderLock(name, folder, folderIsOurs);
+    // A command's short run on the folder is waited for, as commands wait
+    // for each other: it is no running copy of the program.
+    const auto deadline = std::chrono::steady_clock::now() + kCommandWait;
+    GuardResult result = TakeFolderLock(name, folder, folderIsOurs);
+    while (result == GuardResult::AnotherCommand && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result = TakeFolderLock(name, folder, folderIsOurs);
+    }
     if (result == GuardResult::Alone) markWindows(FolderLockPath(name, folder));
     return result;
 }

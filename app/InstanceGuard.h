@@ -22,6 +22,7 @@
 // The windows also mark their folder lock (a shared lock on its first byte),
 // so that a command that finds the folder locked knows whether the windows
 // or another command hold it.
+#include <chrono>
 #include <string>
 
 namespace qs {
@@ -59,7 +60,11 @@ std::string FolderLockPath(const std::string& name, const std::string& folder);
 // the canonical path of the folder, so both sides name it alike.
 std::string HandOverSocketPath(const std::string& name, const std::string& folder);
 
-// Takes the guard `name` and the lock of the program folder `folder`. A lock
+// How long a start waits for a command that holds the program folder.
+inline constexpr std::chrono::seconds kCommandWait{15};
+
+// Takes the guard `name` and the lock of the program folder `folder`,
+// waiting (up to kCommandWait) while a command holds the folder. A lock
 // that cannot be taken at all (a read-only folder, a folder of another
 // user) does not stop the program: better a second copy than a program that
 // never starts; the other lock still keeps two copies apart where it can.

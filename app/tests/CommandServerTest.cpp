@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QByteArray>
@@ -15,12 +16,14 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/CommandServer.h"
 #include "app/InstanceGuard.h"
 #include "cli/CommandLine.h"
+#include "cli/HandOver.h"
 #include "editor/MainWindow.h"
 #include "views/ListWindow.h"
 #include "store/ProgramConstants.h"
@@ -46,7 +49,7 @@ protected:
         window_->show();
         window_->findChild<QAction*>(QStringLiteral("connectAction"))->trigger();
         // The windows hold the folder, as the real program's start does.
-        EXPECT_EQ(TakeFolderLock(kProgramName, directory_.path()), GuardResult::Alone);
+        EXPECT_EQ(TakeInstanceGuard(kProgramName, directory_.path()), GuardResult::Alone);
         server_ = ServeCommands(window_.get());
     }
     ~CommandServerTest() override {
@@ -58,12 +61,24 @@ protected:
     // go on serving.
     cli::Reply run(QStringList arguments) {
         QProcess process;
-        process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
-                      arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
-        EXPECT_TRUE(process.waitForStarted());
+        start(process, arguments);
         EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
                 process.readAllStandardError().toStdString()};
+    }
+    void start(QProcess& process, QStringList arguments) {
+        // No desktop's session bus: no notification of the punches.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
+                      arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
+        EXPECT_TRUE(process.waitForStarted());
+    }
+    int recordCount() {
+        int count = 0;
+        ReadBack(1, &count);
+        return count;
     }
 
     QString shown(const char* box) const { return window_->findChild<QLineEdit*>(QString::fromUtf8(box))->text(); }
@@ -144,6 +159,59 @@ TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
     delete list;
     MainWindow::SetListWindowRefill({});
     MainWindow::SetListWindowHooks({});
+}
+
+// Windows that do not take a punch up in time (stopped, or busy in a long
+// handler: here their event loop does not run for 11 s) never carry it out
+// later: the command said it was not done, and it was not.
+TEST_F(CommandServerTest, APunchTheClientGaveUpIsNeverCarriedOut) {
+    ASSERT_NE(server_, nullptr);
+    const QString before = shown("上班时间编辑框");
+    QProcess process;
+    start(process, {"punch", "in"});
+    ASSERT_TRUE(process.waitForFinished(20000)) << "the command gives up";
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "正在等" + std::string(kProgramName) + "的窗口回答……\n" + kProgramName +
+                  "的窗口 10 秒内没有接手这个命令：它没有执行，请稍后再试\n");
+    QTest::qWait(1000);
+    EXPECT_EQ(recordCount(), 3);
+    EXPECT_EQ(shown("上班时间编辑框"), before);
+
+    // A client that goes after the windows said they are ready, before its go.
+    QLocalSocket client;
+    client.connectToServer(server_->socketPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(cli::EncodeRequest({"punch", "in"}).c_str());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.canReadLine(); }, 5000));
+    EXPECT_EQ(client.readLine().toStdString(), cli::kReadyLine);
+    client.abort();
+    QTest::qWait(500);
+    EXPECT_EQ(recordCount(), 3);
+}
+
+// More clients than the windows serve at once: a fifth is told that they
+// are busy, and a command asks again until one has gone (the silent ones go
+// after their request time), then is answered.
+TEST_F(CommandServerTest, BusyWindowsSaySoAndAreAskedAgain) {
+    ASSERT_NE(server_, nullptr);
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < CommandServer::kMostClients; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(server_->socketPath());
+        ASSERT_TRUE(silent.back()->waitForConnected(5000));
+    }
+    QTest::qWait(200);
+    QLocalSocket fifth;
+    fifth.connectToServer(server_->socketPath());
+    ASSERT_TRUE(fifth.waitForConnected(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fifth.canReadLine(); }, 5000));
+    EXPECT_EQ(fifth.readLine().toStdString(), cli::kBusyLine);
+
+    const cli::Reply reply = run({"status"});
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(reply.out, "2011-07-10 没有记录\n");
+    EXPECT_EQ(reply.err, "正在等" + std::string(kProgramName) + "的窗口回答……\n");
 }
 
 // Garbage is answered as wrong usage, a request that never ends is cut
