@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -636,6 +638,23 @@ TEST_F(CommandLineTest, TheDesktopEntrysActionsPunch) {
     EXPECT_FALSE(today.clockOut.empty());
 }
 
+// Whether a process whose arguments hold `name` still runs (the helper that
+// shows a punch's notification runs for a moment); waits up to ten seconds
+// for none to.
+bool noneRuns(const std::string& name) {
+    for (int waited = 0; waited < 10000; waited += 50) {
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (line.find(name) != std::string::npos) found = true;
+        }
+        if (!found) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
 // A punch run where no terminal shows its output (a desktop key) shows its
 // result, or its refusal, as a desktop notification too: on a private
 // session bus with the end-to-end runs' notification service. With no
@@ -675,6 +694,7 @@ TEST_F(CommandLineTest, APunchOffATerminalIsShownAsANotification) {
     const Ran unseen = punch(desktop);
     EXPECT_EQ(unseen.code, 1);
     EXPECT_EQ(unseen.err, refused.err) << "no service: nothing more is said";
+    EXPECT_TRUE(noneRuns("qingsong-notice")) << "the notification's helper ends";
     bus.kill();
     bus.waitForFinished();
     const Ran noBus = punch(desktop);
