@@ -91,6 +91,11 @@ void CommandServer::serve(QLocalSocket* client) {
         *answered = true;
         const std::string line = cli::EncodeReply(reply);
         client->write(line.data(), static_cast<qint64>(line.size()));
+        // A client that went while its command ran (it was killed) is let go.
+        if (client->state() != QLocalSocket::ConnectedState) {
+            client->deleteLater();
+            return;
+        }
         // Written out, or dropped when the client does not take it in time.
         deadline->start(kRequestTime);
         connect(client, &QLocalSocket::bytesWritten, client, [client] {
@@ -121,6 +126,10 @@ void CommandServer::serve(QLocalSocket* client) {
                 drop();
                 return;
             }
+            // Said go: carried out and answered, however long it takes (the
+            // window may ask or wait), and whatever the client does meanwhile.
+            deadline->stop();
+            *answered = true;
             cli::Windows windows;
             windows.punch = [this](const punch::Request& request) { return window_->punchHandedOver(request); };
             windows.findDay = [](DateTime day, bool& failed) {
