@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -786,9 +787,10 @@ int handOver(const QCommandLineParser& parser, const fs::path& home, const HandO
     const fs::path folder = fs::weakly_canonical(home, error);
     const std::string socket = handOverPath ? handOverPath((error ? home : folder).string()) : std::string();
     if (socket.empty())
-        return failure(runningText() +
-                       "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置，/run/user/" +
-                       std::to_string(geteuid()) + " 也不是只属于当前用户的文件夹）");
+        return failure(
+            runningText() +
+            "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置或不可用，/run/user/" +
+            std::to_string(geteuid()) + " 也不是只属于当前用户的文件夹）");
     const HandOverResult result =
         HandOver(socket, arguments, kHandOverTime, [] { say("正在等" + std::string(kProgramName) + "的窗口回答……"); });
     switch (result.end) {

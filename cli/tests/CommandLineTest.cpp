@@ -289,9 +289,9 @@ TEST_F(CommandLineTest, ARunningProgramOnTheFolderKeepsTheCommandOff) {
     struct stat info;
     const std::string perUser = "/run/user/" + std::to_string(geteuid());
     if (lstat(perUser.c_str(), &info) != 0 || (info.st_mode & 077) != 0 || info.st_uid != geteuid()) {
-        EXPECT_EQ(punched.err, running +
-                                   "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置，" +
-                                   perUser + " 也不是只属于当前用户的文件夹）\n");
+        EXPECT_EQ(punched.err,
+                  running + "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置或不可用，" +
+                      perUser + " 也不是只属于当前用户的文件夹）\n");
     }
     int count = 0;
     qs::testing::ReadBack(1, &count);

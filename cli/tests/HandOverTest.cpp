@@ -44,7 +44,8 @@ public:
         thread_ = std::thread([this, slow] {
             const int client = accept(listener_, nullptr, nullptr);
             request_ = lineFrom(client);
-            EXPECT_EQ(write(client, kReadyLine, std::strlen(kReadyLine)), static_cast<ssize_t>(std::strlen(kReadyLine)));
+            EXPECT_EQ(write(client, kReadyLine, std::strlen(kReadyLine)),
+                      static_cast<ssize_t>(std::strlen(kReadyLine)));
             go_ = lineFrom(client);
             std::this_thread::sleep_for(slow);
             const std::string reply = EncodeReply({0, "上班打卡 2026-03-09 08:00（第 4 条记录）\n", ""});
@@ -72,7 +73,8 @@ TEST(HandOver, AfterItsGoTheClientWaitsForTheAnswer) {
     HandOverResult result;
     {
         SlowWindows windows(path, 1500ms);
-        result = HandOver(path, {"punch", "in"}, 500ms, [&] { ++told; }, 200ms);
+        result = HandOver(
+            path, {"punch", "in"}, 500ms, [&] { ++told; }, 200ms);
         EXPECT_EQ(windows.request_, EncodeRequest({"punch", "in"}));
         EXPECT_EQ(windows.go_, kGoLine);
     }
