@@ -703,7 +703,7 @@ bool WantsCommandLine(int argc, char* argv[]) {
     if (argc < 2) return false;
     const std::string first = argv[1];
     if (first.empty() || first[0] != '-') return true;
-    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin"})
+    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin", "--notify"})
         if (first == own || first.rfind(std::string(own) + "=", 0) == 0) return true;
     return false;
 }

@@ -688,6 +688,12 @@ TEST_F(CommandLineTest, APunchOffATerminalIsShownAsANotification) {
     EXPECT_EQ(service.readLine().toStdString(),
               "2\t上班打卡\t2026-03-09 已有上班时间 08:00，没有改动；要换成 08:00 请加 --replace\t\n");
     EXPECT_EQ(refused.err, "2026-03-09 已有上班时间 08:00，没有改动；要换成 08:00 请加 --replace\n");
+    // --notify asks for it anywhere, first too.
+    QProcess asked;
+    start(asked, folder_.folder(), {"--notify", "punch", "in", "--date", "2026-03-09", "--at", "08:00"}, desktop);
+    EXPECT_EQ(finished(asked).err, refused.err);
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    EXPECT_EQ(service.readLine().toStdString().substr(0, 2), "3\t");
 
     service.kill();
     service.waitForFinished();
