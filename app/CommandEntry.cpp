@@ -25,8 +25,15 @@ constexpr char kWindowsExecutable[] = "qingsong-windows";
 // same lock the windows hold on their folder; it takes no per-user guard, so
 // it does not count as a running copy of the windows.
 qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
-    return qs::TakeFolderLock(qs::kProgramName, programFolder) == qs::GuardResult::Alone ? qs::cli::Guard::Held
-                                                                                         : qs::cli::Guard::AnotherRuns;
+    switch (qs::TakeFolderLock(qs::kProgramName, programFolder)) {
+        case qs::GuardResult::Alone:
+            return qs::cli::Guard::Held;
+        case qs::GuardResult::AnotherRuns:
+            return qs::cli::Guard::AnotherRuns;
+        case qs::GuardResult::AnotherCommand:
+            break;
+    }
+    return qs::cli::Guard::AnotherCommand;
 }
 
 std::string handOverPath(const std::string& programFolder) {

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -49,9 +52,16 @@ QString CommandServer::socketPath() const { return server_->fullServerName(); }
 
 void CommandServer::accept() {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
-        if (clients_ >= kMostClients || !sameUser(client)) {
+        if (!sameUser(client)) {
             client->abort();
             client->deleteLater();
+            continue;
+        }
+        if (clients_ >= kMostClients) {
+            // Told plainly, so that it asks again in a moment.
+            client->write(cli::kBusyLine);
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            client->disconnectFromServer();
             continue;
         }
         serve(client);
@@ -63,45 +73,70 @@ void CommandServer::serve(QLocalSocket* client) {
     client->setReadBufferSize(static_cast<qint64>(cli::kMaxRequestBytes) + 1);
     auto* deadline = new QTimer(client);
     deadline->setSingleShot(true);
-    auto done = std::make_shared<bool>(false);
+    // What the client sent, once it was read; and whether it is answered.
+    auto arguments = std::make_shared<std::optional<std::vector<std::string>>>();
+    auto answered = std::make_shared<bool>(false);
     const auto drop = [client] {
         client->abort();
         client->deleteLater();
     };
     connect(client, &QObject::destroyed, this, [this] { --clients_; });
     connect(deadline, &QTimer::timeout, client, drop);
-    connect(client, &QLocalSocket::disconnected, client, [client, done] {
-        if (!*done) client->deleteLater();
+    // A client that goes before it said go has given the command up: it is
+    // never carried out.
+    connect(client, &QLocalSocket::disconnected, client, [client, answered] {
+        if (!*answered) client->deleteLater();
     });
-    connect(client, &QLocalSocket::readyRead, client, [this, client, done, drop, deadline] {
-        if (*done) return;
-        if (!client->canReadLine()) {
-            // The buffer holds no line: a request too long is never read on.
-            if (client->bytesAvailable() > static_cast<qint64>(cli::kMaxRequestBytes)) drop();
+    const auto answer = [client, answered, deadline](const cli::Reply& reply) {
+        *answered = true;
+        const std::string line = cli::EncodeReply(reply);
+        client->write(line.data(), static_cast<qint64>(line.size()));
+        // A client that went while its command ran (it was killed) is let go.
+        if (client->state() != QLocalSocket::ConnectedState) {
+            client->deleteLater();
             return;
         }
-        *done = true;
-        const QByteArray line = client->readLine(static_cast<qint64>(cli::kMaxRequestBytes) + 1);
-        const auto arguments = cli::DecodeRequest(std::string_view(line.constData(), line.size()));
-        cli::Reply reply;
-        if (!arguments) {
-            reply = {cli::kWrongUsage, {}, "交给正在运行的程序的命令无法读懂\n"};
-        } else {
-            cli::Windows windows;
-            windows.punch = [this](const punch::Request& request) { return window_->punchHandedOver(request); };
-            windows.findDay = [](DateTime day, bool& failed) {
-                return punch::FindDay(RecordStore::Shared(), day, &failed);
-            };
-            reply = cli::RunHandedOver(*arguments, windows);
-        }
-        const std::string answer = cli::EncodeReply(reply);
-        client->write(answer.data(), static_cast<qint64>(answer.size()));
         // Written out, or dropped when the client does not take it in time.
         deadline->start(kRequestTime);
         connect(client, &QLocalSocket::bytesWritten, client, [client] {
             if (client->bytesToWrite() == 0) client->disconnectFromServer();
         });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    };
+    connect(client, &QLocalSocket::readyRead, client, [this, client, arguments, answered, drop, deadline, answer] {
+        while (!*answered && client->state() == QLocalSocket::ConnectedState) {
+            if (!client->canReadLine()) {
+                // The buffer holds no line: a line too long is never read on.
+                if (client->bytesAvailable() > static_cast<qint64>(cli::kMaxRequestBytes)) drop();
+                return;
+            }
+            const QByteArray line = client->readLine(static_cast<qint64>(cli::kMaxRequestBytes) + 1);
+            if (!*arguments) {
+                *arguments = cli::DecodeRequest(std::string_view(line.constData(), line.size()));
+                if (!*arguments) {
+                    answer({cli::kWrongUsage, {}, "交给正在运行的程序的命令无法读懂\n"});
+                    return;
+                }
+                // Nothing is done before the client says it still waits.
+                client->write(cli::kReadyLine);
+                deadline->start(kRequestTime);
+                continue;
+            }
+            if (line != cli::kGoLine) {
+                drop();
+                return;
+            }
+            // Said go: carried out and answered, however long it takes (the
+            // window may ask or wait), and whatever the client does meanwhile.
+            deadline->stop();
+            *answered = true;
+            cli::Windows windows;
+            windows.punch = [this](const punch::Request& request) { return window_->punchHandedOver(request); };
+            windows.findDay = [](DateTime day, bool& failed) {
+                return punch::FindDay(RecordStore::Shared(), day, &failed);
+            };
+            answer(cli::RunHandedOver(**arguments, windows));
+        }
     });
     deadline->start(kRequestTime);
 }

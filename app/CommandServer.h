@@ -3,8 +3,10 @@
 // (cli/HandOver.h): a local server on the socket named after the program
 // folder, in the user's private runtime directory. It takes a connection
 // only from a process of this user, reads one bounded request line within a
-// few seconds, performs `punch` or `status` through the main window, on the
-// shared record cursor, and answers with what the command line prints.
+// few seconds, says it is ready, and once the client says go (so it still
+// waits for the answer) performs `punch` or `status` through the main
+// window, on the shared record cursor, and answers with what the command
+// line prints. A client that goes before its go is never served.
 // Nothing a client does (garbage, too much, too slow, gone) blocks the
 // windows: every read and write is asynchronous, and a connection that does
 // not finish in time is dropped.
@@ -23,9 +25,10 @@ class CommandServer : public QObject {
     Q_OBJECT
 
 public:
-    // How long a client has to send its request.
+    // How long a client has to send its request, and its go.
     static constexpr std::chrono::milliseconds kRequestTime{5000};
-    // How many clients are served at once; more wait in the queue.
+    // How many clients are served at once; more are told that the windows
+    // are busy, and ask again.
     static constexpr int kMostClients = 4;
 
     // Serves for `window`, and is its child: it goes when the window goes.

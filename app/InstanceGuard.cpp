@@ -1,11 +1,14 @@
 #include "app/InstanceGuard.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "crypto/Sha256.h"
@@ -26,12 +29,20 @@ bool privateFolder(const char* folder) {
     return lstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// The runtime directory when it may hold the guard, else empty.
-std::string runtimeFolder() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || *dir != '/' || !privateFolder(dir)) return {};
-    return dir;
+} // namespace
+
+std::string RuntimeFolderOf(const char* given, const std::string& perUserBase) {
+    if (given && *given == '/' && privateFolder(given)) return given;
+    const std::string perUser = perUserBase + "/" + std::to_string(geteuid());
+    return privateFolder(perUser.c_str()) ? perUser : std::string();
 }
+
+std::string RuntimeFolder() { return RuntimeFolderOf(std::getenv("XDG_RUNTIME_DIR"), kPerUserRuntimeBase); }
+
+namespace {
+
+// The runtime directory when it may hold the guard, else empty.
+std::string runtimeFolder() { return RuntimeFolder(); }
 
 // Closes a program folder of this user to everyone else. True when the
 // folder is this user's own, so that what lies in it is this user's to
@@ -96,6 +107,37 @@ Lock lockFile(const std::string& path, bool mayReplace) {
     return Lock::Impossible;
 }
 
+// The mark of the windows on the lock of their program folder: a shared
+// byte-range lock (open file description lock, which the kernel keeps apart
+// from the flock() of the folder lock) on its first byte, held as long as
+// the lock. A command that finds the folder locked tells the windows from
+// another command by it. Where the file system cannot keep it, the windows
+// run unmarked, and a command takes them for another command: it waits for
+// them and then says that the folder is in use, without blaming them.
+void markWindows(const std::string& path) {
+    const auto held = heldLocks().find(path);
+    if (held == heldLocks().end()) return;
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 0;
+    mark.l_len = 1;
+    fcntl(held->second, F_OFD_SETLK, &mark);
+}
+
+bool markedByWindows(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 1;
+    const bool marked = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return marked;
+}
+
 } // namespace
 
 std::string InstanceLockPath(const std::string& name) {
@@ -119,7 +161,9 @@ std::string FolderLockPath(const std::string& name, const std::string& folder) {
 namespace {
 
 GuardResult TakeFolderLock(const std::string& name, const std::string& folder, bool folderIsOurs) {
-    if (lockFile(FolderLockPath(name, folder), folderIsOurs) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
+    const std::string path = FolderLockPath(name, folder);
+    if (lockFile(path, folderIsOurs) == Lock::HeldElsewhere)
+        return markedByWindows(path) ? GuardResult::AnotherRuns : GuardResult::AnotherCommand;
     return GuardResult::Alone;
 }
 
@@ -129,7 +173,16 @@ GuardResult TakeInstanceGuard(const std::string& name, const std::string& folder
     const bool folderIsOurs = closeToOthers(folder);
     if (const std::string lock = InstanceLockPath(name); !lock.empty())
         if (lockFile(lock, true) == Lock::HeldElsewhere) return GuardResult::AnotherRuns;
-    return TakeFolderLock(name, folder, folderIsOurs);
+    // A command's short run on the folder is waited for, as commands wait
+    // for each other: it is no running copy of the program.
+    const auto deadline = std::chrono::steady_clock::now() + kCommandWait;
+    GuardResult result = TakeFolderLock(name, folder, folderIsOurs);
+    while (result == GuardResult::AnotherCommand && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result = TakeFolderLock(name, folder, folderIsOurs);
+    }
+    if (result == GuardResult::Alone) markWindows(FolderLockPath(name, folder));
+    return result;
 }
 
 GuardResult TakeFolderLock(const std::string& name, const std::string& folder) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "accounts/core/PasswordDigest.h"
 #include "backup/core/BackupFolder.h"
 #include "backup/core/BackupSession.h"
+#include "cli/DesktopNotice.h"
+#include "cli/FolderWait.h"
 #include "cli/HandOver.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/CsvImport.h"
@@ -57,6 +60,7 @@ const char* const kHelp = R"(用法：qingsong [命令] [选项]
       --date YYYY-MM-DD  打在这一天的记录上（默认今天）
       --at HH:MM         打这个时间（默认现在）
       --replace          替换已有的时间
+      --notify           同时把结果显示为桌面通知（标准输出不是终端时总会显示）
   status [--date YYYY-MM-DD]
                          今天（或这一天）的记录
   backup                 立即备份记录文件（需要密码）
@@ -82,7 +86,7 @@ const char* const kHelp = R"(用法：qingsong [命令] [选项]
 
 // A command and the options it takes besides the common ones.
 const std::map<std::string, std::set<std::string>> kCommands = {
-    {"punch", {"date", "at", "replace"}},
+    {"punch", {"date", "at", "replace", "notify"}},
     {"status", {"date"}},
     {"backup", {"password-stdin"}},
     {"backups", {"password-stdin"}},
@@ -99,21 +103,28 @@ const std::map<std::string, punch::Kind> kPunchKinds = {
 };
 
 // Where a command's texts go: the terminal, or the reply of a command
-// handed over to the windows.
+// handed over to the windows; and besides, what a desktop notice shows.
 Reply* captured = nullptr;
+Reply* noticed = nullptr;
 
 void out(const std::string& text) {
+    if (noticed) noticed->out += text + "\n";
     if (captured)
         captured->out += text + "\n";
     else
         std::fputs((text + "\n").c_str(), stdout);
 }
 void say(const std::string& text) {
+    if (noticed) noticed->err += text + "\n";
     if (captured)
         captured->err += text + "\n";
     else
         std::fputs((text + "\n").c_str(), stderr);
 }
+
+// Takes the program folder for the command, once it is sure to run: the
+// exit code of a refusal, or 0.
+const std::function<int()>* folderTaker = nullptr;
 
 int wrongUsage(const std::string& text) {
     say(text);
@@ -175,6 +186,9 @@ std::optional<std::string> readPassword(bool fromStdin) {
 int checkPassword(bool fromStdin) {
     const auto password = readPassword(fromStdin);
     if (!password) return wrongUsage("这个命令需要密码：请在终端运行，或加 --password-stdin 从标准输入读取");
+    // Asked first, so that no other command waits on the prompt.
+    if (folderTaker)
+        if (const int refused = (*folderTaker)()) return refused;
     if (!fs::exists(UserFilePath())) return failure("找不到用户文件：" + UserFilePath());
     RecordStore store;
     if (!OpenUserFile(store)) return failure(storeFailure("用户数据库无法打开："));
@@ -689,7 +703,7 @@ bool WantsCommandLine(int argc, char* argv[]) {
     if (argc < 2) return false;
     const std::string first = argv[1];
     if (first.empty() || first[0] != '-') return true;
-    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin"})
+    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin", "--notify"})
         if (first == own || first.rfind(std::string(own) + "=", 0) == 0) return true;
     return false;
 }
@@ -706,6 +720,7 @@ void setUpOptions(QCommandLineParser& parser) {
         {"date", "", "date"},
         {"at", "", "time"},
         {"replace", ""},
+        {"notify", ""},
         {"format", "", "format"},
         {"output", "", "file"},
         {"from", "", "date"},
@@ -752,8 +767,13 @@ std::string runningText() {
     return std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序";
 }
 
+std::string seconds(std::chrono::seconds time) { return std::to_string(time.count()) + " 秒"; }
+
+// The windows, and the time they have to take a command up.
+constexpr std::chrono::seconds kHandOverTime{10};
+
 // Hands punch or status to the windows running on `home`: the command's
-// words and options but --home, whose socket is the folder's own.
+// words and options but --home and --notify, whose socket is the folder's own.
 int handOver(const QCommandLineParser& parser, const fs::path& home, const HandOverPath& handOverPath) {
     std::vector<std::string> arguments;
     for (const QString& word : parser.positionalArguments()) arguments.push_back(utf8(word));
@@ -766,12 +786,51 @@ int handOver(const QCommandLineParser& parser, const fs::path& home, const HandO
     std::error_code error;
     const fs::path folder = fs::weakly_canonical(home, error);
     const std::string socket = handOverPath ? handOverPath((error ? home : folder).string()) : std::string();
-    // Long enough for a window that is busy for a moment, short enough for a script.
-    const auto reply = socket.empty() ? std::nullopt : HandOver(socket, arguments, std::chrono::seconds(10));
-    if (!reply) return failure(runningText());
-    std::fputs(reply->out.c_str(), stdout);
-    std::fputs(reply->err.c_str(), stderr);
-    return reply->code;
+    if (socket.empty())
+        return failure(
+            runningText() +
+            "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置或不可用，/run/user/" +
+            std::to_string(geteuid()) + " 也不是只属于当前用户的文件夹）");
+    const HandOverResult result =
+        HandOver(socket, arguments, kHandOverTime, [] { say("正在等" + std::string(kProgramName) + "的窗口回答……"); });
+    switch (result.end) {
+        case HandedOver::Answered:
+            if (noticed) {
+                noticed->out += result.reply.out;
+                noticed->err += result.reply.err;
+            }
+            std::fputs(result.reply.out.c_str(), stdout);
+            std::fputs(result.reply.err.c_str(), stderr);
+            return result.reply.code;
+        case HandedOver::NoOne:
+            return failure(runningText());
+        case HandedOver::Busy:
+            return failure(std::string(kProgramName) + "的窗口正忙着回答别的命令，" + seconds(kHandOverTime) +
+                           "内没有空出来：这个命令没有执行，请稍后再试");
+        case HandedOver::NotTaken:
+            return failure(std::string(kProgramName) + "的窗口 " + seconds(kHandOverTime) +
+                           "内没有接手这个命令：它没有执行，请稍后再试");
+        case HandedOver::Lost:
+            return failure(std::string(kProgramName) +
+                           "的窗口接手了这个命令，却在回答之前关闭了：不知道它执行了没有，请用 "
+                           "qingsong status 查看");
+    }
+    return kFailed;
+}
+
+// Runs a punch and, when standard output is no terminal (a desktop key, a
+// launcher, a script) or --notify asks for it, shows its result or refusal
+// as a desktop notification too.
+int noticeOf(const punch::Request& request, const QCommandLineParser& parser, const std::function<int()>& punchIt) {
+    if (!parser.isSet("notify") && isatty(STDOUT_FILENO)) return punchIt();
+    Reply told;
+    noticed = &told;
+    const int code = punchIt();
+    noticed = nullptr;
+    std::string text = code == kSucceeded ? told.out : told.err;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    ShowDesktopNotice(punch::KindText(request.kind), text);
+    return code;
 }
 
 int runHandedOver(const std::vector<std::string>& handed, const Windows& windows) {
@@ -819,23 +878,36 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& 
     if (command == "punch" && !(request = punchRequest(parser, words, code))) return code;
     if (command == "status" && !(day = statusDay(parser, words, code))) return code;
 
-    bool beside = false;
-    switch (takeGuard(home.string())) {
-        case Guard::Held:
-            break;
-        case Guard::AnotherRuns:
-            // The windows punch and read on their own cursor; what only
-            // reads runs beside them; what writes where they write waits.
-            if (request || day) return handOver(parser, home, handOverPath);
-            if (command == "import" || command == "backup") return failure(runningText());
-            beside = true;
+    // The folder is taken once the command is sure to run (a command that
+    // asks for a password asks first, in checkPassword), waiting while
+    // another command holds it. The windows are not waited for: punch and
+    // status are handed to them, what only reads runs beside them, and what
+    // writes where they write is refused.
+    Guard found = Guard::Held;
+    const std::function<int()> takeFolder = [&] {
+        found = WaitForFolder(takeGuard, home.string(), kFolderWait, [] {
+            say("另一个命令正在使用这个文件夹的记录，等它用完（最多 " + seconds(kFolderWait) + "）……");
+        });
+        if (found == Guard::AnotherCommand)
+            return failure("另一个命令使用这个文件夹的记录已超过 " + seconds(kFolderWait) +
+                           "，还没有用完：这个命令没有执行，请稍后再试");
+        // A restore cut short is finished before the files are used (the
+        // windows did so at their start).
+        if (found == Guard::Held) backup::FinishInterruptedRestore(home);
+        if (found == Guard::AnotherRuns && (command == "import" || command == "backup")) return failure(runningText());
+        return kSucceeded;
+    };
+    folderTaker = &takeFolder;
+    if (request)
+        return noticeOf(*request, parser, [&] {
+            if (const int refused = takeFolder()) return refused;
+            return found == Guard::AnotherRuns ? handOver(parser, home, handOverPath) : punchCommand(*request, home);
+        });
+    if (day) {
+        if (const int refused = takeFolder()) return refused;
+        if (found == Guard::AnotherRuns) return handOver(parser, home, handOverPath);
+        return statusCommand(*day);
     }
-    // A restore cut short is finished before the files are used (the
-    // windows did so at their start).
-    if (!beside) backup::FinishInterruptedRestore(home);
-
-    if (request) return punchCommand(*request, home);
-    if (day) return statusCommand(*day);
     if (command == "export") return exportCommand(parser, words);
     if (command == "import") return importCommand(parser, words, home);
     if (command == "report") return reportCommand(parser, words);

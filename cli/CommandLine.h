@@ -8,7 +8,9 @@
 // them over a local socket (cli/HandOver.h) and performed there, through the
 // shared record cursor, with the same texts; `report`, `export` and
 // `backups` only read, and run beside the windows; `import` and `backup`
-// write where the windows write, and are refused.
+// write where the windows write, and are refused. While another command
+// holds the folder, a command waits for it (cli/FolderWait.h); a command
+// that asks for a password asks before it waits.
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,8 +31,9 @@ inline constexpr int kWrongUsage = 2;
 bool WantsCommandLine(int argc, char* argv[]);
 
 // The single-instance guard for the command's short run, taken on the
-// program folder the command works on.
-enum class Guard { Held, AnotherRuns };
+// program folder the command works on, without waiting: held, or held by
+// the windows, or by another command (which the command waits for).
+enum class Guard { Held, AnotherRuns, AnotherCommand };
 using TakeGuard = std::function<Guard(const std::string& programFolder)>;
 
 // Where the windows on a program folder (its canonical path) take commands;

@@ -5,8 +5,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -93,39 +95,107 @@ std::optional<Reply> DecodeReply(std::string_view line) {
     return Reply{value, out.toString().toStdString(), err.toString().toStdString()};
 }
 
-std::optional<Reply> HandOver(const std::string& socketPath, const std::vector<std::string>& arguments,
-                              std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return std::nullopt;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0 || connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return std::nullopt;
-    // Only a program of this user may answer for it.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return std::nullopt;
+namespace {
 
-    const std::string request = EncodeRequest(arguments);
-    for (std::size_t sent = 0; sent < request.size();) {
-        if (!await(socket.fd, POLLOUT, deadline)) return std::nullopt;
-        const ssize_t wrote = send(socket.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return std::nullopt;
+enum class Read { Line, TimeUp, Closed };
+
+// Reads up to the end of the next line of `fd` into `line`, keeping what
+// follows in `pending`; until `deadline` when there is one. `tell` runs
+// every little while as it waits.
+Read readLine(int fd, std::string& pending, std::string& line, std::optional<Clock::time_point> deadline,
+              const std::function<void()>& tell) {
+    for (;;) {
+        if (const std::size_t end = pending.find('\n'); end != std::string::npos) {
+            line = pending.substr(0, end + 1);
+            pending.erase(0, end + 1);
+            return Read::Line;
+        }
+        if (pending.size() > kMaxReplyBytes) return Read::Closed;
+        std::chrono::milliseconds slice{200};
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) return Read::TimeUp;
+            slice = std::min(slice, left);
+        }
+        if (!await(fd, POLLIN, Clock::now() + slice)) {
+            tell();
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return Read::Closed;
+        pending.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Sends all of `text` before `deadline`.
+bool sendAll(int fd, std::string_view text, Clock::time_point deadline) {
+    for (std::size_t sent = 0; sent < text.size();) {
+        if (!await(fd, POLLOUT, deadline)) return false;
+        const ssize_t wrote = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (wrote < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (wrote <= 0) return false;
         sent += static_cast<std::size_t>(wrote);
     }
-    std::string reply;
-    char buffer[4096];
-    while (reply.find('\n') == std::string::npos) {
-        if (reply.size() > kMaxReplyBytes || !await(socket.fd, POLLIN, deadline)) return std::nullopt;
-        const ssize_t got = recv(socket.fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return std::nullopt;
-        reply.append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+} // namespace
+
+HandOverResult HandOver(const std::string& socketPath, const std::vector<std::string>& arguments,
+                        std::chrono::milliseconds timeout, const std::function<void()>& onWait,
+                        std::chrono::milliseconds patience) {
+    const auto started = Clock::now();
+    const auto deadline = started + timeout;
+    bool told = false;
+    const auto tell = [&] {
+        if (told || !onWait || Clock::now() - started < patience) return;
+        told = true;
+        onWait();
+    };
+    // Busy windows are asked again after a moment, until the time is up.
+    const auto pause = [&] {
+        if (Clock::now() + std::chrono::milliseconds(50) >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tell();
+        return true;
+    };
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return {};
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const std::string request = EncodeRequest(arguments);
+    for (;;) {
+        Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+        if (socket.fd < 0) return {};
+        if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            // A full queue of connections: windows busy, or not running their loop.
+            if (errno == EAGAIN && pause()) continue;
+            return {errno == EAGAIN ? HandedOver::Busy : HandedOver::NoOne, {}};
+        }
+        // Only a program of this user may answer for it.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return {};
+        if (!sendAll(socket.fd, request, deadline)) return {HandedOver::NotTaken, {}};
+        std::string pending, line;
+        if (readLine(socket.fd, pending, line, deadline, tell) != Read::Line) return {HandedOver::NotTaken, {}};
+        if (line == kBusyLine) {
+            if (pause()) continue;
+            return {HandedOver::Busy, {}};
+        }
+        if (line != kReadyLine) {
+            const auto reply = DecodeReply(std::string_view(line).substr(0, line.size() - 1));
+            return reply ? HandOverResult{HandedOver::Answered, *reply} : HandOverResult{};
+        }
+        // The go may not be refused by the time: once it is sent, the
+        // windows may carry the command out, and the answer is awaited.
+        if (!sendAll(socket.fd, kGoLine, Clock::now() + std::chrono::seconds(5))) return {HandedOver::NotTaken, {}};
+        if (readLine(socket.fd, pending, line, std::nullopt, tell) != Read::Line) return {HandedOver::Lost, {}};
+        const auto reply = DecodeReply(std::string_view(line).substr(0, line.size() - 1));
+        return reply ? HandOverResult{HandedOver::Answered, *reply} : HandOverResult{HandedOver::Lost, {}};
     }
-    return DecodeReply(std::string_view(reply).substr(0, reply.find('\n')));
 }
 
 } // namespace qs::cli

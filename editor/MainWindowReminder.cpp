@@ -15,12 +15,12 @@
 #include "editor/MainWindow.h"
 #include "calendar/core/CalendarBook.h"
 #include "calendar/core/WorkingCalendar.h"
+#include "notify/DesktopNotification.h"
 #include "punch/core/Punch.h"
 #include "punch/core/WorkingDays.h"
 #include "reports/HoursSettings.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
-#include "ui/DesktopNotification.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
 #include "ui/SystemTray.h"
@@ -123,7 +123,8 @@ void MainWindow::checkReminder() {
     const QString text =
         QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) + QStringLiteral("，还没有下班打卡。");
     const QString action = QString::fromUtf8(punch::KindText(punch::Kind::ClockOut));
-    if (ui::ShowDesktopNotification(this, kReminderTitle, text, action, [this] { punchNow(punch::Kind::ClockOut); }))
+    if (notify::ShowDesktopNotification(this, kReminderTitle, text, action,
+                                        [this] { punchNow(punch::Kind::ClockOut); }))
         return;
     ui::TellThroughTray(tray_, this, kReminderTitle, text);
 }

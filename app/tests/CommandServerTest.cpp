@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTest>
 
 #include "app/tests/HandOverFixture.h"
 #include "cli/CommandLine.h"
+#include "cli/HandOver.h"
 #include "editor/MainWindow.h"
 #include "views/ListWindow.h"
 #include "store/RecordFiles.h"
@@ -94,6 +97,59 @@ TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {
     delete list;
     MainWindow::SetListWindowRefill({});
     MainWindow::SetListWindowHooks({});
+}
+
+// Windows that do not take a punch up in time (stopped, or busy in a long
+// handler: here their event loop does not run for 11 s) never carry it out
+// later: the command said it was not done, and it was not.
+TEST_F(CommandServerTest, APunchTheClientGaveUpIsNeverCarriedOut) {
+    ASSERT_NE(server_, nullptr);
+    const QString before = shown("上班时间编辑框");
+    QProcess process;
+    start(process, {"punch", "in"});
+    ASSERT_TRUE(process.waitForFinished(20000)) << "the command gives up";
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "正在等" + std::string(kProgramName) + "的窗口回答……\n" + kProgramName +
+                  "的窗口 10 秒内没有接手这个命令：它没有执行，请稍后再试\n");
+    QTest::qWait(1000);
+    EXPECT_EQ(recordCount(), 3);
+    EXPECT_EQ(shown("上班时间编辑框"), before);
+
+    // A client that goes after the windows said they are ready, before its go.
+    QLocalSocket client;
+    client.connectToServer(server_->socketPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(cli::EncodeRequest({"punch", "in"}).c_str());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.canReadLine(); }, 5000));
+    EXPECT_EQ(client.readLine().toStdString(), cli::kReadyLine);
+    client.abort();
+    QTest::qWait(500);
+    EXPECT_EQ(recordCount(), 3);
+}
+
+// More clients than the windows serve at once: a fifth is told that they
+// are busy, and a command asks again until one has gone (the silent ones go
+// after their request time), then is answered.
+TEST_F(CommandServerTest, BusyWindowsSaySoAndAreAskedAgain) {
+    ASSERT_NE(server_, nullptr);
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < CommandServer::kMostClients; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(server_->socketPath());
+        ASSERT_TRUE(silent.back()->waitForConnected(5000));
+    }
+    QTest::qWait(200);
+    QLocalSocket fifth;
+    fifth.connectToServer(server_->socketPath());
+    ASSERT_TRUE(fifth.waitForConnected(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fifth.canReadLine(); }, 5000));
+    EXPECT_EQ(fifth.readLine().toStdString(), cli::kBusyLine);
+
+    const cli::Reply reply = run({"status"});
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(reply.out, "2011-07-10 没有记录\n");
+    EXPECT_EQ(reply.err, "正在等" + std::string(kProgramName) + "的窗口回答……\n");
 }
 
 // Garbage is answered as wrong usage, a request that never ends is cut

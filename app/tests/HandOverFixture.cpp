@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include "app/InstanceGuard.h"
@@ -21,7 +22,7 @@ HandOverTest::HandOverTest() {
     window_->show();
     window_->findChild<QAction*>(QStringLiteral("connectAction"))->trigger();
     // The windows hold the folder, as the real program's start does.
-    EXPECT_EQ(TakeFolderLock(kProgramName, directory_.path()), GuardResult::Alone);
+    EXPECT_EQ(TakeInstanceGuard(kProgramName, directory_.path()), GuardResult::Alone);
     server_ = ServeCommands(window_.get());
 }
 
@@ -32,12 +33,25 @@ HandOverTest::~HandOverTest() {
 
 cli::Reply HandOverTest::run(QStringList arguments) {
     QProcess process;
-    process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
-                  arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
-    EXPECT_TRUE(process.waitForStarted());
+    start(process, arguments);
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+}
+
+void HandOverTest::start(QProcess& process, QStringList arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QS_COMMAND_EXECUTABLE),
+                  arguments << QStringLiteral("--home") << QString::fromStdString(directory_.path()));
+    EXPECT_TRUE(process.waitForStarted());
+}
+
+int HandOverTest::recordCount() {
+    int count = 0;
+    ReadBack(1, &count);
+    return count;
 }
 
 } // namespace qs::testing

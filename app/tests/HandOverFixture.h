@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -30,6 +31,9 @@ protected:
     // The program run as a user runs it, on this folder, while the windows
     // go on serving.
     cli::Reply run(QStringList arguments);
+    // Starts it without a desktop's session bus, so no punch is notified.
+    void start(QProcess& process, QStringList arguments);
+    int recordCount();
 
     ui::testing::TemporaryProgramDirectory directory_;
     ui::testing::PinnedClock clock_{2011, 7, 10, 9, 5, 3};

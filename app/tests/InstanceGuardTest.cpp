@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
@@ -191,7 +192,10 @@ TEST_F(StartUpFixture, ARuntimeFolderUnfitForTheGuardIsPassedOver) {
             qunsetenv("XDG_RUNTIME_DIR");
         else
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
-        EXPECT_EQ(InstanceLockPath(SplashWindow::kInstanceName), "");
+        // Passed over for the folder a desktop login makes, where there is one.
+        const std::string login = RuntimeFolderOf(nullptr, kPerUserRuntimeBase);
+        EXPECT_EQ(InstanceLockPath(SplashWindow::kInstanceName),
+                  login.empty() ? "" : login + "/" + SplashWindow::kInstanceName + ".lock");
         const int before = boxes_.count();
         boxes_.answerNext(Answer::Cancel);
         start();
@@ -203,6 +207,64 @@ TEST_F(StartUpFixture, ARuntimeFolderUnfitForTheGuardIsPassedOver) {
         EXPECT_EQ(handOvers_, 0);
         RunDeferredDeletes();
     }
+}
+
+// A command's short run on the program folder (here the util-linux `flock`
+// holding its lock for a second and a half, as a punch or a backup holds
+// it) is no running copy: the start waits for it and goes on.
+TEST_F(StartUpFixture, AStartWaitsForACommandOnTheFolder) {
+    const std::string lock = FolderLockPath(SplashWindow::kInstanceName, ProgramDirectory());
+    close(open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
+    QProcess command;
+    command.start(QStringLiteral("flock"),
+                  {QStringLiteral("-x"), QString::fromStdString(lock), QStringLiteral("sleep"), QStringLiteral("1.5")});
+    ASSERT_TRUE(command.waitForStarted());
+    for (int waited = 0; waited < 5000 && !lockedElsewhere(lock); waited += 20) QTest::qWait(20);
+    ASSERT_TRUE(lockedElsewhere(lock));
+    boxes_.answerNext(Answer::Cancel);
+    start();
+    ASSERT_EQ(boxes_.count(), 1);
+    EXPECT_EQ(boxes_.last().text, kWorkLogQuestion) << boxes_.last().text.toStdString();
+    command.waitForFinished();
+    RunDeferredDeletes();
+}
+
+// The user's runtime folder: the one named when it is fit, else the one a
+// desktop login makes, /run/user/<uid> (under a base of the test's here),
+// when that is a real folder of this user closed to everyone else, so that
+// a command from cron and the windows of the desktop find the same one.
+TEST(RuntimeFolder, IsTheNamedOneOrTheOneALoginMakes) {
+    QTemporaryDir base;
+    const std::string root = QFile::encodeName(base.path()).toStdString();
+    const std::string perUser = root + "/" + std::to_string(geteuid());
+    const std::string named = root + "/named";
+    mkdir(named.c_str(), 0700);
+    const std::string open = root + "/open";
+    mkdir(open.c_str(), 0700);
+    chmod(open.c_str(), 0755);
+    const struct {
+        const char* what;
+        const char* given;
+        mode_t perUserMode; // 0: none made
+        std::string expected;
+    } cases[] = {
+        {"named and fit", named.c_str(), 0700, named},
+        {"not named (cron)", nullptr, 0700, perUser},
+        {"named but open to others", open.c_str(), 0700, perUser},
+        {"named but not a full path", "run/user", 0700, perUser},
+        {"not named, the login's folder open to others", nullptr, 0755, ""},
+        {"not named and no login's folder", nullptr, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rmdir(perUser.c_str());
+        if (c.perUserMode != 0) {
+            ASSERT_EQ(mkdir(perUser.c_str(), 0700), 0);
+            chmod(perUser.c_str(), c.perUserMode);
+        }
+        EXPECT_EQ(RuntimeFolderOf(c.given, root), c.expected);
+    }
+    EXPECT_EQ(std::string(kPerUserRuntimeBase), "/run/user");
 }
 
 // The start closes a program folder of this user to everyone else, and

@@ -5,9 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
@@ -42,10 +48,33 @@ struct Ran {
     std::string out, err;
 };
 
+// The environment of the commands: no desktop's session bus, so that a
+// punch shows no notification on the desktop the tests run in.
+QProcessEnvironment commandEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+// Starts the program on `home`.
+void start(QProcess& process, const std::string& home, const QStringList& arguments,
+           const QProcessEnvironment& environment = commandEnvironment()) {
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QS_PROGRAM_EXECUTABLE), QStringList(arguments)
+                                                             << "--home" << QString::fromStdString(home));
+}
+
+Ran finished(QProcess& process) {
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
 Ran run(const std::string& home, const QStringList& arguments, const std::string& input = {}, bool withHome = true) {
     QProcess process;
     QStringList all = arguments;
     if (withHome) all << "--home" << QString::fromStdString(home);
+    process.setProcessEnvironment(commandEnvironment());
     process.start(QStringLiteral(QS_PROGRAM_EXECUTABLE), all);
     process.waitForStarted();
     process.write(input.data(), static_cast<qint64>(input.size()));
@@ -212,21 +241,151 @@ TEST_F(CommandLineTest, PunchesStatusAndBackupsOnRealFiles) {
     EXPECT_EQ(qs::testing::ReadBack(3).clockOut, "01:05");
 }
 
+// Holds the lock of a program folder as another process does: the windows
+// (which mark it on its first byte) or another command.
+class FolderHolder {
+public:
+    FolderHolder(const std::string& folder, bool windows)
+        : fd_(open((std::filesystem::path(folder) / ("." + std::string(kProgramName) + ".lock")).c_str(),
+                   O_RDONLY | O_CREAT | O_CLOEXEC, 0600)) {
+        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+        struct flock mark {};
+        mark.l_type = F_RDLCK;
+        mark.l_whence = SEEK_SET;
+        mark.l_len = 1;
+        if (windows) {
+            EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &mark), 0);
+        }
+    }
+    ~FolderHolder() { release(); }
+    void release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+const std::string kWaitLine = "另一个命令正在使用这个文件夹的记录，等它用完（最多 15 秒）……\n";
+
+// The windows on the folder keep the commands that write off, at once and
+// naming them; a punch is handed to them, and where it cannot reach them
+// (no runtime folder of the user) it says why.
 TEST_F(CommandLineTest, ARunningProgramOnTheFolderKeepsTheCommandOff) {
     makeFiles();
-    // The windows on this folder hold the lock of its lock file.
-    const std::string lockPath =
-        (std::filesystem::path(folder_.folder()) / ("." + std::string(kProgramName) + ".lock")).string();
-    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    const Ran refused = run(folder_.folder(), {"punch", "in"});
-    close(lock);
+    FolderHolder windows(folder_.folder(), true);
+    const std::string running = std::string(kProgramName) + "正在使用这个文件夹的记录：请在窗口中操作，或先退出程序";
+    const Ran refused = run(folder_.folder(), {"backup", "--password-stdin"}, "松树 pine\n");
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.err.find("正在使用这个文件夹的记录"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, running + "\n") << "the windows are not waited for";
+
+    QProcessEnvironment cron = commandEnvironment();
+    cron.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess process;
+    start(process, folder_.folder(), {"punch", "in"}, cron);
+    const Ran punched = finished(process);
+    EXPECT_EQ(punched.code, 1);
+    struct stat info;
+    const std::string perUser = "/run/user/" + std::to_string(geteuid());
+    if (lstat(perUser.c_str(), &info) != 0 || (info.st_mode & 077) != 0 || info.st_uid != geteuid()) {
+        EXPECT_EQ(punched.err,
+                  running + "。这个命令交不到窗口：找不到当前用户的运行时文件夹（XDG_RUNTIME_DIR 没有设置或不可用，" +
+                      perUser + " 也不是只属于当前用户的文件夹）\n");
+    }
     int count = 0;
     qs::testing::ReadBack(1, &count);
     EXPECT_EQ(count, 3);
+}
+
+// Twenty punches at once on a folder without windows, ten clock-ins and ten
+// clock-outs of one day, each with its own time: each waits for the folder
+// in turn, one of each kind lands and the nine others are told the time
+// already there; the day ends with both times.
+TEST_F(CommandLineTest, TwentyPunchesAtOnceEachLandOrAreToldWhy) {
+    makeFiles();
+    struct Punch {
+        std::string kind, time;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Punch> punches;
+    for (int i = 0; i < 10; ++i)
+        for (const char* kind : {"in", "out"})
+            punches.push_back({kind,
+                               std::string(kind) == "in" ? "08:0" + std::to_string(i) : "17:0" + std::to_string(i),
+                               std::make_unique<QProcess>()});
+    for (Punch& punch : punches)
+        start(*punch.process, folder_.folder(),
+              {"punch", QString::fromStdString(punch.kind), "--date", "2026-03-09", "--at",
+               QString::fromStdString(punch.time)});
+    std::map<std::string, std::string> landed;
+    for (Punch& punch : punches) {
+        const Ran ran = finished(*punch.process);
+        SCOPED_TRACE(punch.kind + " " + punch.time + ": " + ran.out + ran.err);
+        const char* field = punch.kind == "in" ? "上班时间" : "下班时间";
+        if (ran.code == 0) {
+            EXPECT_FALSE(landed.contains(punch.kind)) << "two of a kind landed";
+            landed[punch.kind] = punch.time;
+            EXPECT_NE(ran.out.find(punch.time + "（"), std::string::npos);
+        } else {
+            EXPECT_EQ(ran.code, 1);
+            EXPECT_NE(ran.err.find("2026-03-09 已有" + std::string(field) + " "), std::string::npos);
+            EXPECT_NE(ran.err.find("，没有改动；要换成 " + punch.time + " 请加 --replace\n"), std::string::npos);
+        }
+        EXPECT_EQ(ran.err.find("正在使用这个文件夹的记录："), std::string::npos) << "no one is refused for the folder";
+    }
+    ASSERT_EQ(landed.size(), 2u);
+    int count = 0;
+    const DayRecord punched = qs::testing::ReadBack(4, &count);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(punched.workDate, MakeDateTime(2026, 3, 9));
+    EXPECT_EQ(punched.clockIn, landed["in"]);
+    EXPECT_EQ(punched.clockOut, landed["out"]);
+}
+
+// Another command on the folder is waited for, with a line that says so:
+// a punch lands once it is done, and is refused, naming it, when it holds
+// the folder longer than the wait.
+TEST_F(CommandLineTest, APunchWaitsForAnotherCommandOnTheFolder) {
+    makeFiles();
+    {
+        FolderHolder command(folder_.folder(), false);
+        QProcess process;
+        start(process, folder_.folder(), {"punch", "in", "--date", "2026-03-09", "--at", "08:00"});
+        EXPECT_FALSE(process.waitForFinished(1500)) << "it waits";
+        command.release();
+        const Ran ran = finished(process);
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        EXPECT_EQ(ran.out, "上班打卡 2026-03-09 08:00（新记录，第 4 条）\n");
+        EXPECT_EQ(ran.err, kWaitLine);
+    }
+    FolderHolder command(folder_.folder(), false);
+    QProcess process;
+    start(process, folder_.folder(), {"punch", "out", "--date", "2026-03-09", "--at", "17:00"});
+    const Ran ran = finished(process);
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.err,
+              kWaitLine + "另一个命令使用这个文件夹的记录已超过 15 秒，还没有用完：这个命令没有执行，请稍后再试\n");
+    EXPECT_EQ(qs::testing::ReadBack(4).clockOut, "");
+}
+
+// A command that asks for a password asks before it takes the folder: a
+// punch during the prompt lands at once.
+TEST_F(CommandLineTest, APasswordPromptHoldsNothing) {
+    makeFiles();
+    QProcess report;
+    start(report, folder_.folder(), {"report", "--month", "2026-03", "--password-stdin"});
+    ASSERT_TRUE(report.waitForStarted());
+    // Time for the report to reach its prompt.
+    EXPECT_FALSE(report.waitForFinished(500));
+    const Ran punched = run(folder_.folder(), {"punch", "in", "--date", "2026-03-09", "--at", "08:00"});
+    EXPECT_EQ(punched.code, 0) << punched.err;
+    EXPECT_EQ(punched.err, "");
+    report.write("松树 pine\n");
+    report.closeWriteChannel();
+    const Ran reported = finished(report);
+    EXPECT_EQ(reported.code, 0) << reported.err;
+    EXPECT_EQ(reported.out.rfind("2026-03-01 至 2026-03-31：", 0), 0u) << reported.out;
 }
 
 TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
@@ -477,6 +636,76 @@ TEST_F(CommandLineTest, TheDesktopEntrysActionsPunch) {
     EXPECT_EQ(today.workDate, dateOf(QDate::currentDate()));
     EXPECT_FALSE(today.clockIn.empty());
     EXPECT_FALSE(today.clockOut.empty());
+}
+
+// Whether a process whose arguments hold `name` still runs (the helper that
+// shows a punch's notification runs for a moment); waits up to ten seconds
+// for none to.
+bool noneRuns(const std::string& name) {
+    for (int waited = 0; waited < 10000; waited += 50) {
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (line.find(name) != std::string::npos) found = true;
+        }
+        if (!found) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// A punch run where no terminal shows its output (a desktop key) shows its
+// result, or its refusal, as a desktop notification too: on a private
+// session bus with the end-to-end runs' notification service. With no
+// service on the bus it says nothing more.
+TEST_F(CommandLineTest, APunchOffATerminalIsShownAsANotification) {
+    makeFiles();
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    QProcessEnvironment desktop = commandEnvironment();
+    desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    QProcess service;
+    service.setProcessEnvironment(desktop);
+    service.start(QStringLiteral(QS_NOTIFICATION_SERVICE));
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    ASSERT_EQ(service.readLine().toStdString(), "ready\n");
+    const auto punch = [&](const QProcessEnvironment& environment) {
+        QProcess process;
+        start(process, folder_.folder(), {"punch", "in", "--date", "2026-03-09", "--at", "08:00"}, environment);
+        return finished(process);
+    };
+    const Ran landed = punch(desktop);
+    EXPECT_EQ(landed.code, 0);
+    EXPECT_EQ(landed.err, "");
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    EXPECT_EQ(service.readLine().toStdString(), "1\t上班打卡\t上班打卡 2026-03-09 08:00（新记录，第 4 条）\t\n");
+    const Ran refused = punch(desktop);
+    EXPECT_EQ(refused.code, 1);
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    EXPECT_EQ(service.readLine().toStdString(),
+              "2\t上班打卡\t2026-03-09 已有上班时间 08:00，没有改动；要换成 08:00 请加 --replace\t\n");
+    EXPECT_EQ(refused.err, "2026-03-09 已有上班时间 08:00，没有改动；要换成 08:00 请加 --replace\n");
+    // --notify asks for it anywhere, first too.
+    QProcess asked;
+    start(asked, folder_.folder(), {"--notify", "punch", "in", "--date", "2026-03-09", "--at", "08:00"}, desktop);
+    EXPECT_EQ(finished(asked).err, refused.err);
+    ASSERT_TRUE(service.waitForReadyRead(10000));
+    EXPECT_EQ(service.readLine().toStdString().substr(0, 2), "3\t");
+
+    service.kill();
+    service.waitForFinished();
+    const Ran unseen = punch(desktop);
+    EXPECT_EQ(unseen.code, 1);
+    EXPECT_EQ(unseen.err, refused.err) << "no service: nothing more is said";
+    EXPECT_TRUE(noneRuns("qingsong-notice")) << "the notification's helper ends";
+    bus.kill();
+    bus.waitForFinished();
+    const Ran noBus = punch(desktop);
+    EXPECT_EQ(noBus.code, 1);
+    EXPECT_EQ(noBus.err, refused.err) << "no bus: nothing more is said";
 }
 
 // Without a command the program is the windows, the executable beside it;

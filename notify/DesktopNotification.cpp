@@ -1,4 +1,4 @@
-#include "ui/DesktopNotification.h"
+#include "notify/DesktopNotification.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace qs::ui {
+namespace qs::notify {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -56,15 +56,16 @@ bool ShowDesktopNotification(QObject* context, const QString& title, const QStri
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QCoreApplication::applicationName() << uint(0) << QString() << title << text
-         << QStringList{kActionKey, actionText} << QVariantMap() << int(-1);
+    const QStringList actions = actionText.isEmpty() ? QStringList() : QStringList{kActionKey, actionText};
+    call << QCoreApplication::applicationName() << uint(0) << QString() << title << text << actions << QVariantMap()
+         << int(-1);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    const uint id = reply.arguments().constFirst().toUInt();
-    new NotificationWatch(context, id, std::move(onAction));
+    if (!actions.isEmpty())
+        new NotificationWatch(context, reply.arguments().constFirst().toUInt(), std::move(onAction));
     return true;
 }
 
-} // namespace qs::ui
+} // namespace qs::notify
 
 #include "DesktopNotification.moc"
