@@ -90,7 +90,8 @@ class Desktop:
     # --- the program -------------------------------------------------------
 
     def install(self):
-        subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
+        subprocess.run(['cmake', '--install', self.build_dir, '--component', 'program-folder',
+                        '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
     def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None):
