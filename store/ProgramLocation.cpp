@@ -53,14 +53,12 @@ fs::path WindowsExecutableFor(const fs::path& command) {
 bool InSystemLayout(const fs::path& executable) {
     const fs::path name = executable.filename();
     const fs::path folder = executable.parent_path();
-    fs::path other;
-    if (name == kCommandExecutable)
-        other = folder / kBinToWindows / kWindowsExecutable;
-    else if (name == kWindowsExecutable)
-        other = folder / kWindowsToBin / kCommandExecutable;
-    else
-        return false;
-    other = other.lexically_normal();
+    const char* otherName = name == kCommandExecutable   ? kWindowsExecutable
+                            : name == kWindowsExecutable ? kCommandExecutable
+                                                         : nullptr;
+    if (!otherName || isFile(folder / otherName)) return false; // a program folder
+    const fs::path other =
+        (folder / (otherName == kWindowsExecutable ? kBinToWindows : kWindowsToBin) / otherName).lexically_normal();
     return other.parent_path() != folder.lexically_normal() && isFile(other);
 }
 

@@ -20,8 +20,8 @@ extern const char* const kWindowsExecutable; // qingsong-windows
 std::filesystem::path WindowsExecutableFor(const std::filesystem::path& command);
 
 // Whether `executable`, one of the two, lies in the system layout: the other
-// one is at its place there, in another folder. A program folder never has
-// that shape, whatever its name or owner.
+// one is not beside it but at its place in that layout. A program folder
+// never has that shape, whatever its name or owner.
 bool InSystemLayout(const std::filesystem::path& executable);
 
 // The records' folder of a system installation: $QINGSONG_HOME when set,

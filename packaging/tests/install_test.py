@@ -166,6 +166,81 @@ class InstalledEntry(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ''))
 
 
+LOCK = '.%s.lock' % PROGRAM_NAME
+
+
+def start_windows(executable, tmp, **variables):
+    """Starts the windows on the offscreen platform with a home, a data
+    folder and a runtime folder of their own, and waits until they hold
+    the lock of their records' folder (they then ask the first question)."""
+    runtime = os.path.join(tmp, 'runtime')
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ, HOME=os.path.join(tmp, 'home'), XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='offscreen')
+    env.pop('XDG_DATA_HOME', None)
+    env.pop('QINGSONG_HOME', None)
+    env.update(variables)
+    return subprocess.Popen([executable], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for(path, process, timeout=20):
+    import time
+    deadline = time.monotonic() + timeout
+    try:
+        while not os.path.exists(path):
+            if process.poll() is not None or time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
+    finally:
+        process.kill()
+        process.wait()
+
+
+class RecordFolder(unittest.TestCase):
+    """Where an installed program keeps its records: the user's data folder
+    (made 0700 at the first start) in the system layout, whichever of the
+    two executables starts; QINGSONG_HOME chooses another; a program folder
+    keeps them beside its executables, as it always has."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix='qs-records-')
+        cls.prefix = os.path.join(cls.tmp.name, 'usr')
+        install(None, cls.prefix)
+        cls.folder = os.path.join(cls.tmp.name, 'program')
+        install(None, cls.folder, '--component', 'program-folder')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_the_system_layout_keeps_them_in_the_data_folder(self):
+        windows = '%s/libexec/%s/qingsong-windows' % (self.prefix, FOLDER_NAME)
+        for label, executable, variables, folder in (
+                ('the default', windows, {}, 'home/.local/share/' + FOLDER_NAME),
+                ('XDG_DATA_HOME', self.prefix + '/bin/qingsong', {'XDG_DATA_HOME': self.tmp.name + '/data'},
+                 'data/' + FOLDER_NAME),
+                ('QINGSONG_HOME', windows, {'QINGSONG_HOME': self.tmp.name + '/chosen'}, 'chosen')):
+            with self.subTest(label):
+                folder = os.path.join(self.tmp.name, folder)
+                process = start_windows(executable, self.tmp.name, **variables)
+                self.assertTrue(wait_for(os.path.join(folder, LOCK), process), folder)
+                self.assertEqual(os.stat(folder).st_mode & 0o7777, 0o700)
+                self.assertFalse(os.path.exists(os.path.join(self.prefix, 'bin', LOCK)))
+                self.assertFalse(os.path.exists(os.path.join(os.path.dirname(windows), LOCK)))
+        # The command line looks there too.
+        env = dict(os.environ, XDG_DATA_HOME=self.tmp.name + '/data')
+        env.pop('QINGSONG_HOME', None)
+        result = subprocess.run([self.prefix + '/bin/qingsong', 'status'], env=env, capture_output=True, text=True)
+        self.assertIn('%s/data/%s/MRK.edb' % (self.tmp.name, FOLDER_NAME), result.stderr)
+
+    def test_a_program_folder_keeps_them_beside_its_executables(self):
+        process = start_windows(os.path.join(self.folder, 'qingsong'), self.tmp.name,
+                                XDG_DATA_HOME=self.tmp.name + '/unused')
+        self.assertTrue(wait_for(os.path.join(self.folder, LOCK), process))
+        self.assertFalse(os.path.exists(self.tmp.name + '/unused'))
+
+
 class ProgramFolder(unittest.TestCase):
     def test_the_entry_names_the_executables_in_the_folder(self):
         with tempfile.TemporaryDirectory(prefix='qs-folder-') as tmp:
