@@ -19,6 +19,8 @@ packages=(
   weston mutter qt6-wayland at-spi2-core
   python3 python3-pil python3-gi
   python3-openpyxl python3-icalendar poppler-utils strace
+  # the Debian package and the desktop files
+  scdoc dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()
