@@ -22,6 +22,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """The run cannot take place on this machine (CTest shows it skipped)."""
+
+
 def ere_escape(text):
     """Escapes the characters that are special in a POSIX extended regex."""
     return re.sub(r'([][.^$*+?(){}|\\])', r'\\\1', text)

@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop import Failure
+from desktop import Failure, Skip
 from scenario_first_days import DAY_ONE, PERSON, add_day
 from windows import connect, expect, first_start, log_in, quit_program, start_and_log_in
 
@@ -67,9 +67,9 @@ def fingerprint(folder):
 
 def run(desktop):
     if os.geteuid() != 0:
-        raise Failure('installing a package needs root')
+        raise Skip('installing a package needs root')
     if installed_version() is not None:
-        raise Failure('%s is installed already; this run would take it away' % PACKAGE)
+        raise Skip('%s is installed on this machine; this run would take it away' % PACKAGE)
     packages = tempfile.mkdtemp(prefix='qs-packages-')
     first = make_package(desktop.build_dir, os.path.join(packages, 'first'))
     version = subprocess.run(['dpkg-deb', '-f', first, 'Version'], capture_output=True, text=True).stdout.strip()

@@ -12,11 +12,12 @@ the folder. Run with Debian's /usr/bin/python3, for its python3-gi.
 """
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import unittest
+
+from program_constants import APP_ID, FOLDER_NAME, PROGRAM_NAME
 
 import gi
 
@@ -24,17 +25,6 @@ gi.require_version('Gio', '2.0')
 from gi.repository import Gio, GLib  # noqa: E402
 
 BUILD = None
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def constant(name):
-    with open(os.path.join(SOURCE, 'store', 'ProgramConstants.h'), encoding='utf-8') as header:
-        return re.search(r'%s\[\] = "([^"]+)"' % name, header.read()).group(1)
-
-
-APP_ID = constant('kDesktopAppId')
-PROGRAM_NAME = constant('kProgramName')
-FOLDER_NAME = constant('kInstallFolderName')
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 

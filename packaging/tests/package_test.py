@@ -10,7 +10,6 @@ windows started from there with a fresh data folder ask the first-start
 questions and make the records in that folder.
 """
 
-import glob
 import os
 import re
 import shutil
@@ -19,19 +18,9 @@ import sys
 import tempfile
 import unittest
 
+from program_constants import APP_ID, FOLDER_NAME as PACKAGE, PROGRAM_NAME, SOURCE, VERSION
+
 BUILD = E2E = TOOLS = ARTEFACTS = None
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def constant(name):
-    with open(os.path.join(SOURCE, 'store', 'ProgramConstants.h'), encoding='utf-8') as header:
-        return re.search(r'%s\[\] = "([^"]+)"' % name, header.read()).group(1)
-
-
-APP_ID = constant('kDesktopAppId')
-PROGRAM_NAME = constant('kProgramName')
-PACKAGE = constant('kInstallFolderName')
-VERSION = constant('kProgramVersion').lstrip('V')
 ARCH = subprocess.run(['dpkg', '--print-architecture'], capture_output=True, text=True, check=True).stdout.strip()
 
 
