@@ -7,7 +7,8 @@ lintian finds no error and no warning; appstreamcli finds nothing in the
 metainfo; dpkg-deb shows the layout of a system program; and the package,
 unpacked into a folder, runs: the command line tells its version, and the
 windows started from there with a fresh data folder ask the first-start
-questions and make the records in that folder.
+questions and make the records in that folder, their windows named by the
+desktop identity.
 """
 
 import os
@@ -115,7 +116,9 @@ class Package(unittest.TestCase):
             log = open(os.path.join(desktop.artefacts, 'program.log'), 'ab')
             program = subprocess.Popen([windows], env=env, cwd=desktop.tmp, stdout=log, stderr=log)
             desktop.processes.append(program)
-            first_start(desktop, program)
+            login = first_start(desktop, program)
+            # The desktop ties the window to its entry by the class's instance.
+            self.assertRegex(desktop.property(login, 'WM_CLASS'), r'= "%s", ' % re.escape(APP_ID))
             folder = os.path.join(data, PACKAGE)
             self.assertEqual(os.stat(folder).st_mode & 0o7777, 0o700)
             for name in ('MRK.edb', 'DLK.edb'):
