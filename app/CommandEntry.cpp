@@ -2,8 +2,9 @@
 // the record files and prints to the terminal; it links Qt Core and the
 // Qt-free rooms alone, so a punch from a desktop shortcut starts in a few
 // milliseconds. Without one (or with the toolkit's own options) it becomes
-// the windows: the executable qingsong-windows beside it takes over this
-// process, with the same arguments and the same name.
+// the windows: the executable qingsong-windows beside it (or at its place
+// in the system layout, store/ProgramLocation.h) takes over this process,
+// with the same arguments and the same name.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +17,9 @@
 #include "app/InstanceGuard.h"
 #include "cli/CommandLine.h"
 #include "store/ProgramConstants.h"
+#include "store/ProgramLocation.h"
 
 namespace {
-
-constexpr char kWindowsExecutable[] = "qingsong-windows";
 
 // A command holds the lock of the folder it works on for its short run, the
 // same lock the windows hold on their folder; it takes no per-user guard, so
@@ -43,7 +43,8 @@ std::string handOverPath(const std::string& programFolder) {
 int startWindows(char* argv[]) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string windows = (error ? std::filesystem::path(".") : self.parent_path()) / kWindowsExecutable;
+    const std::string windows = error ? (std::filesystem::path(".") / qs::kWindowsExecutable).string()
+                                      : qs::WindowsExecutableFor(self).string();
     execv(windows.c_str(), argv);
     std::fprintf(stderr, "无法启动%s的窗口：%s：%s\n", qs::kProgramName, windows.c_str(), std::strerror(errno));
     return qs::cli::kFailed;

@@ -10,6 +10,8 @@
 #include "app/CommandServer.h"
 #include "app/SplashWindow.h"
 #include "editor/MainWindow.h"
+#include "store/ProgramConstants.h"
+#include "store/ProgramLocation.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/ChineseLocale.h"
@@ -25,10 +27,18 @@ int main(int argc, char* argv[]) {
     // QT_QPA_PLATFORM (or -platform) chooses otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     qs::ui::WriteWindowNamesInUtf8();
+    // One identity with the desktop entry: the X11 class's instance here,
+    // the Wayland app id below.
+    if (qEnvironmentVariableIsEmpty("RESOURCE_NAME")) qputenv("RESOURCE_NAME", qs::kDesktopAppId);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(qs::kDesktopAppId));
     qs::ui::InstallFontSubstitutions();
     qs::ui::UseDefaultGuiFont();
     qs::ui::UseChineseLocale();
+    // The user's data folder of an installed program is made at its first
+    // start; a folder that cannot be made fails the installation of the
+    // record files, which says why.
+    qs::MakeProgramDirectory();
     QDir::setCurrent(QFile::decodeName(qs::ProgramDirectory().c_str()));
     qs::ui::AddExitCleanUp([] {
         qs::RecordStore::Shared().FlushAllCaches();

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "store/ProgramLocation.h"
+
 namespace qs::cli {
 namespace {
 
@@ -24,7 +26,9 @@ void ShowDesktopNotice(const std::string& title, const std::string& text) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;
-    const std::string helper = self.parent_path() / kNoticeExecutable;
+    // Beside the windows' executable: beside this one in a program folder,
+    // in libexec/ in the system layout.
+    const std::string helper = WindowsExecutableFor(self).parent_path() / kNoticeExecutable;
     std::fflush(stdout);
     std::fflush(stderr);
     // The helper beside the executable shows it, on its own: the command

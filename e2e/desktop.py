@@ -22,6 +22,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """The run cannot take place on this machine (CTest shows it skipped)."""
+
+
 def ere_escape(text):
     """Escapes the characters that are special in a POSIX extended regex."""
     return re.sub(r'([][.^$*+?(){}|\\])', r'\\\1', text)
@@ -90,7 +94,8 @@ class Desktop:
     # --- the program -------------------------------------------------------
 
     def install(self):
-        subprocess.run(['cmake', '--install', self.build_dir, '--prefix', self.folder],
+        subprocess.run(['cmake', '--install', self.build_dir, '--component', 'program-folder',
+                        '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
     def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None):

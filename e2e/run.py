@@ -17,7 +17,9 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, Skip  # noqa: E402
+
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE of the runs
 
 
 def main():
@@ -38,6 +40,10 @@ def main():
         desktop.install()
         scenario.run(desktop)
         passed = True
+    except Skip as reason:
+        shutil.rmtree(desktop.artefacts, ignore_errors=True)
+        print('%s: skipped: %s' % (options.scenario, reason))
+        return SKIPPED
     except Exception:
         traceback.print_exc()
         desktop.shot('at-failure')

@@ -35,6 +35,11 @@ inline constexpr char kProgramVersion[] = "V1.1";
 // program exports as its own.
 inline constexpr char kInstallFolderName[] = "qingsong-worklog";
 
+// The program's one identity on the desktop: the desktop entry's file name,
+// the windows' Wayland app id and X11 class, the AppStream id and the
+// icon's name. CMake reads it from this line.
+inline constexpr char kDesktopAppId[] = "io.github.qingsong.worklog";
+
 // The splash window's author credit; the password digest derives its salt
 // from these characters (UTF-8 here, GBK when used).
 inline constexpr char kCreditText[] = "青松工作室";

@@ -11,19 +11,14 @@
 #include "store/Gbk.h"
 #include "store/NameRule.h"
 #include "store/ProgramConstants.h"
+#include "store/ProgramLocation.h"
 #include "store/StoreErrors.h"
 
 namespace qs {
 namespace {
 
 std::mutex directoryMutex;
-std::string directoryOverride; // empty: the executable's directory
-
-std::string executableDirectory() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
+std::string directoryOverride; // empty: DefaultProgramDirectory()
 
 std::string inProgramDirectory(const char* fileName) {
     return (std::filesystem::path(ProgramDirectory()) / fileName).string();
@@ -69,7 +64,7 @@ const std::string kPermission = gbkName(kFields, field::Permission);
 
 std::string ProgramDirectory() {
     std::lock_guard lock(directoryMutex);
-    return directoryOverride.empty() ? executableDirectory() : directoryOverride;
+    return directoryOverride.empty() ? DefaultProgramDirectory() : directoryOverride;
 }
 
 void SetProgramDirectory(std::string directory) {

@@ -9,7 +9,10 @@
 
 namespace qs {
 
-// The directory of the running executable; tests point it elsewhere.
+// The folder of the record files: the running executable's folder, or the
+// user's data folder for an installation in the system layout
+// (store/ProgramLocation.h); the command line's --home and the tests point
+// it elsewhere.
 std::string ProgramDirectory();
 void SetProgramDirectory(std::string directory);
 

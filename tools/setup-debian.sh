@@ -1,25 +1,44 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the project needs to build, run and test.
-# Safe to run again: packages already present are left as they are.
+# Installs the Debian 12 packages the project needs. Safe to run again:
+# packages already present are left as they are.
+#
+#   bash tools/setup-debian.sh           building and running (tools/run.sh)
+#   bash tools/setup-debian.sh package   ... and making the Debian package (tools/package.sh)
+#   bash tools/setup-debian.sh test      ... and every test and benchmark (tools/test.sh)
 set -euo pipefail
 
+# Building and running the program.
 packages=(
   # build
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
   libicu-dev nlohmann-json3-dev
+  # CMake asks for these of every build, tests or not
+  googletest libgtest-dev libgmock-dev python3
   # run
   qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-ukai
-  # test and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+# The Debian package and the desktop files.
+package=(
+  scdoc dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
+)
+# Tests and benchmarks, on top.
+test=(
+  git libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
   weston mutter qt6-wayland at-spi2-core
-  python3 python3-pil python3-gi
+  python3-pil python3-gi
   python3-openpyxl python3-icalendar poppler-utils strace
 )
+case "${1:-}" in
+  "") ;;
+  package) packages+=("${package[@]}") ;;
+  test) packages+=("${package[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
