@@ -1,9 +1,11 @@
 #include "reports/core/DayKind.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
 
+#include "calendar/core/CalendarBook.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "reports/core/HoursCalendar.h"
 
@@ -21,8 +23,9 @@ DayKinds::DayKinds() = default;
 DayKinds::DayKinds(calendar::WorkingCalendar calendar) : calendar_(std::move(calendar)) {}
 
 DayKinds::DayKinds(const DayKinds& base, const calendar::Arrangement& newer,
-                   const std::map<calendar::Date, DayKind>& marks)
-    : calendar_(base.calendar_) {
+                   const std::map<calendar::Date, DayKind>& marks, std::vector<int> unreadable)
+    : calendar_(base.calendar_), unreadableYears_(std::move(unreadable)) {
+    std::ranges::sort(unreadableYears_);
     if (newer.Empty())
         years_ = base.years_;
     else
@@ -53,8 +56,11 @@ DayKind DayKinds::KindOf(DateTime date) const {
 
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {
     std::vector<std::string> notes;
+    for (int year : unreadableYears_)
+        if (year >= YearOf(first) && year <= YearOf(last)) notes.push_back(calendar::UnreadableArrangementText(year));
     for (int year : calendar_.YearsWithoutArrangement(civil(first), civil(last)))
-        notes.push_back(calendar::MissingArrangementText(year));
+        if (!std::ranges::binary_search(unreadableYears_, year))
+            notes.push_back(calendar::MissingArrangementText(year));
     return notes;
 }
 

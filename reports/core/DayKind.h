@@ -34,17 +34,23 @@ public:
     // statutory days, and each year's kinds when there is no arrangement to
     // add) is kept, so a book of a few marks costs little over the packaged
     // calendar.
-    DayKinds(const DayKinds& base, const calendar::Arrangement& newer, const std::map<calendar::Date, DayKind>& marks);
+    // `unreadable`: the years whose imported arrangement the book holds but
+    // cannot read; their notes say so instead of "尚未载入".
+    DayKinds(const DayKinds& base, const calendar::Arrangement& newer, const std::map<calendar::Date, DayKind>& marks,
+             std::vector<int> unreadable = {});
 
     DayKind KindOf(DateTime date) const;
     const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }
 
     // "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
     // whose holiday arrangement is not known; its statutory days still count.
+    // A year whose import the book cannot read is named first with
+    // UnreadableArrangementText, whatever else covers it.
     std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last) const;
 
 private:
     calendar::WorkingCalendar calendar_;
+    std::vector<int> unreadableYears_; // in order
     mutable std::unordered_map<int, std::vector<DayKind>> years_;
 };
 

@@ -23,7 +23,8 @@ HoursCalendar LoadHoursCalendar(const LeaveRule& rule, int& bookError, const std
     }
     // The book's calendar (CalendarBook::MakeCalendar) made over the packaged
     // one this thread has already worked out.
-    loaded.kinds = std::make_shared<const DayKinds>(*PackagedDayKinds(), book.imported(), book.handKinds());
+    loaded.kinds = std::make_shared<const DayKinds>(*PackagedDayKinds(), book.imported(), book.handKinds(),
+                                                    book.unreadableYears());
     loaded.leave = std::make_shared<const LeaveMarks>(book.leaveMarks());
     return loaded;
 }

@@ -14,6 +14,8 @@
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
+#include "store/RecordFiles.h"
+#include "store/RecordStore.h"
 #include "store/Vocabulary.h"
 #include "store/testing/ScratchFolder.h"
 
@@ -200,6 +202,44 @@ TEST(LeaveLedgerTest, TheCalendarOfTheTotalsComesFromTheBook) {
     loaded = LoadHoursCalendar({}, error, path);
     EXPECT_EQ(error, err::kNotRecordFile);
     EXPECT_FALSE(loaded.leave);
+}
+
+// A year whose import the book holds but cannot read is said wherever the
+// totals name the years of their range, not passed over as if the packaged
+// calendar were all there is; the years around it keep their imports.
+TEST(LeaveLedgerTest, AnImportedYearTheBookCannotReadIsNamedInTheRange) {
+    testing::ScratchFolder scratch;
+    const std::string path = scratch.path("CAL.edb");
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open(path));
+        calendar::Arrangement arrangement;
+        for (int year : {2027, 2028, 2029}) arrangement.AddDayOff(MakeDate(year, 1, 1), "元旦");
+        ASSERT_TRUE(book.ImportArrangement(arrangement));
+    }
+    {
+        // The year 2028's text, as another program might leave it.
+        RecordStore store;
+        ASSERT_TRUE(store.Open(path, kCalendarBookAlias, AccessPassword()));
+        int number = 0;
+        ASSERT_TRUE(store.ReadAll([&](const RecordStore::RecordRead& read) {
+            if (read.code == 0 && read.values[calendarbook::field::Content].text.rfind("2028 ", 0) == 0)
+                number = read.recordNumber;
+            return number == 0;
+        }));
+        ASSERT_NE(number, 0);
+        ASSERT_TRUE(store.GoTo(number));
+        FieldValues values(calendarbook::field::Count);
+        values[calendarbook::field::Content] = FieldValue::OfText("2028 x off 9999\n");
+        ASSERT_TRUE(store.Modify(values));
+    }
+    int error = -1;
+    const HoursCalendar loaded = LoadHoursCalendar({}, error, path);
+    EXPECT_EQ(error, 0);
+    const HoursReport report =
+        ComputeHours(kRecords, MakeDateTime(2027, 1, 1), MakeDateTime(2029, 12, 31), kRule, loaded);
+    EXPECT_EQ(RangeFlags(report), std::vector<std::string>{calendar::UnreadableArrangementText(2028)});
+    EXPECT_EQ(loaded.kinds->KindOf(MakeDateTime(2029, 1, 1)), DayKind::Holiday);
 }
 
 TEST(LeaveLedgerTest, TextsOfHoursToOneDecimal) {
