@@ -543,11 +543,31 @@ TEST_F(CommandLineTest, TheDesktopEntrysActionsPunch) {
 }
 
 // Without a command the program is the windows, the executable beside it;
-// where that is missing it says so instead of doing nothing.
+// where that is missing it says so instead of doing nothing. The windows
+// are given the toolkit's options alone; an unknown option, first or not,
+// is wrong usage, and no window is tried.
 TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
     const QString copy = QString::fromStdString(folder_.path("qingsong"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QS_PROGRAM_EXECUTABLE), copy));
-    for (const QStringList& arguments : {QStringList{}, QStringList{"-platform", "offscreen"}}) {
+    const QStringList wrong[] = {{"--verbose", "status"},
+                                 {"-version"},
+                                 {"--verbose"},
+                                 {"-platform", "offscreen", "--verbose"},
+                                 {"-home", folder_.folder().c_str(), "status"}};
+    for (const QStringList& arguments : wrong) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("未知选项："), std::string::npos) << err;
+        EXPECT_EQ(err.find("窗口"), std::string::npos) << err;
+    }
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"--platform", "offscreen", "-reverse"},
+          QStringList{"-style=fusion", "-qwindowtitle", "青松"}}) {
         QProcess process;
         process.start(copy, arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
