@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -24,8 +26,10 @@
 #include "cli/DesktopNotice.h"
 #include "cli/FolderWait.h"
 #include "cli/HandOver.h"
+#include "cli/HomeFolder.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/CsvImport.h"
+#include "exchange/core/ExportFile.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "punch/core/Punch.h"
@@ -189,7 +193,8 @@ int checkPassword(bool fromStdin) {
     // Asked first, so that no other command waits on the prompt.
     if (folderTaker)
         if (const int refused = (*folderTaker)()) return refused;
-    if (!fs::exists(UserFilePath())) return failure("找不到用户文件：" + UserFilePath());
+    std::error_code error;
+    if (!fs::exists(UserFilePath(), error)) return failure("找不到用户文件：" + UserFilePath());
     RecordStore store;
     if (!OpenUserFile(store)) return failure(storeFailure("用户数据库无法打开："));
     const FieldValue stored = store.ReadField(user::kPassword);
@@ -204,7 +209,8 @@ int checkPassword(bool fromStdin) {
 
 // The work-log file opened for a command, or the exit code of its failure.
 int openWorkLog(RecordStore& store) {
-    if (!fs::exists(WorkLogFilePath())) return failure("找不到记事簿文件：" + WorkLogFilePath());
+    std::error_code error;
+    if (!fs::exists(WorkLogFilePath(), error)) return failure("找不到记事簿文件：" + WorkLogFilePath());
     if (!OpenWorkLogFile(store)) return failure(storeFailure("无法打开记事簿："));
     return kSucceeded;
 }
@@ -266,6 +272,8 @@ std::optional<punch::Request> punchRequest(const QCommandLineParser& parser, con
     return request;
 }
 
+std::string problemText(const backup::Outcome& outcome);
+
 int punchCommand(const punch::Request& request, const fs::path& home) {
     RecordStore store;
     if (const int opened = openWorkLog(store)) return opened;
@@ -277,7 +285,7 @@ int punchCommand(const punch::Request& request, const fs::path& home) {
     // The file changed: backed up at its close, as the windows do.
     store.Close();
     const backup::TakeResult backedUp = backups.closed(backup::MomentOf(CurrentDateTime()));
-    if (!backedUp.outcome.ok()) say("自动备份失败：" + backedUp.outcome.detail);
+    if (!backedUp.outcome.ok()) say("自动备份失败：" + problemText(backedUp.outcome));
     return kSucceeded;
 }
 
@@ -315,6 +323,16 @@ int statusCommand(DateTime day) {
     return statusResult(day, times, failed);
 }
 
+// What keeps the backups from a folder or file in their place: a link, or
+// another user's (root's, left by a run as root, say).
+std::string notOwnText(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && info.st_uid != ::geteuid())
+        return path + " 属于另一个用户（uid " + std::to_string(info.st_uid) +
+               "），程序不会使用它：请把它交还给当前用户，或者移走它";
+    return "备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们：" + path;
+}
+
 std::string problemText(const backup::Outcome& outcome) {
     switch (outcome.problem) {
         case backup::Problem::None:
@@ -334,7 +352,7 @@ std::string problemText(const backup::Outcome& outcome) {
         case backup::Problem::BackupGone:
             return "这个备份已经不存在了：" + outcome.detail;
         case backup::Problem::NotOwn:
-            return "备份文件夹中有链接或不属于当前用户的文件，程序不会使用它们：" + outcome.detail;
+            return notOwnText(outcome.detail);
     }
     return outcome.detail;
 }
@@ -433,17 +451,26 @@ int exportCommand(const QCommandLineParser& parser, const QStringList& words) {
     if (code == kSucceeded) range.last = dateOf(parser, "to", code);
     if (code != kSucceeded) return code;
     if (range.first && range.last && *range.first > *range.last) return wrongUsage("--from 的日期晚于 --to 的日期");
+    const exchange::ExportFormat chosen = format == "csv"   ? exchange::ExportFormat::Csv
+                                          : format == "ics" ? exchange::ExportFormat::Calendar
+                                                            : exchange::ExportFormat::Workbook;
+    std::error_code error;
+    const std::string given = fs::absolute(utf8(parser.value("output")), error).string();
+    if (error) return failure("导出失败：无法确定文件的位置：" + utf8(parser.value("output")));
     if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
 
     RecordStore store;
     if (const int opened = openWorkLog(store)) return opened;
-    const std::string output = fs::absolute(utf8(parser.value("output"))).string();
+    // The file's extension always names what it holds, as in 导出….
+    const std::string output = exchange::WithExportExtension(given, chosen);
+    if (output != given) say("文件名的扩展名与格式 " + format + " 不符，已改为 " + output);
     const exchange::StoreRecords records(store, range);
     exchange::Scan scan;
     const exchange::Outcome written =
-        format == "csv"   ? exchange::WriteCsv(records, output, &scan)
-        : format == "ics" ? exchange::WriteCalendar(records, output, &scan)
-                          : exchange::WriteWorkbook(records, output, {range, hoursRule(), bookCalendar()}, &scan);
+        chosen == exchange::ExportFormat::Csv ? exchange::WriteCsv(records, output, &scan)
+        : chosen == exchange::ExportFormat::Calendar
+            ? exchange::WriteCalendar(records, output, &scan)
+            : exchange::WriteWorkbook(records, output, {range, hoursRule(), bookCalendar()}, &scan);
     if (!written.ok()) return failure("导出失败：" + written.error);
     out("已导出 " + std::to_string(scan.records) + " 条记录到 " + output);
     if (!scan.unreadable.empty()) say("有 " + std::to_string(scan.unreadable.size()) + " 条记录无法读取，没有导出");
@@ -455,7 +482,6 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
     const std::string encodingName = utf8(parser.value("encoding"));
     if (parser.isSet("encoding") && encodingName != "utf8" && encodingName != "gbk")
         return wrongUsage("--encoding 应是 utf8 或 gbk");
-    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
 
     const exchange::LoadedFile file = exchange::LoadImportFile(utf8(words[1]));
     if (!file.error.empty()) return failure("无法导入：" + file.error);
@@ -474,6 +500,7 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
                 return wrongUsage("看不出文件是 UTF-8 还是 GBK：请加 --encoding utf8 或 --encoding gbk");
         }
     }
+    if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
     RecordStore store;
     if (const int opened = openWorkLog(store)) return opened;
     const exchange::ImportPreview preview =
@@ -699,38 +726,76 @@ int reportCommand(const QCommandLineParser& parser, const QStringList& words) {
 
 } // namespace
 
+namespace {
+
+// The toolkit's own options, which the windows take, written with one dash
+// or two: those followed by their value, those that stand alone, and those
+// that carry it after "=".
+const std::set<std::string, std::less<>> kToolkitOptionsWithValue = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
+const std::set<std::string, std::less<>> kToolkitFlags = {"reverse", "widgetcount"};
+const std::set<std::string, std::less<>> kToolkitOptionsWithEquals = {"style", "stylesheet", "qmljsdebugger"};
+
+} // namespace
+
 bool WantsCommandLine(int argc, char* argv[]) {
-    if (argc < 2) return false;
-    const std::string first = argv[1];
-    if (first.empty() || first[0] != '-') return true;
-    for (const char* own : {"-h", "--help", "-v", "--version", "--home", "--password-stdin", "--notify"})
-        if (first == own || first.rfind(std::string(own) + "=", 0) == 0) return true;
+    // The windows are started only with the toolkit's options or none;
+    // anything else (a command, an option of the command line, an unknown
+    // option) is the command line's, which refuses what it does not know
+    // before any window is made.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.size() < 2 || argument[0] != '-') return true;
+        argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+        const std::size_t equals = argument.find('=');
+        if (equals != std::string_view::npos) {
+            if (!kToolkitOptionsWithEquals.contains(argument.substr(0, equals))) return true;
+        } else if (kToolkitOptionsWithValue.contains(argument) && i + 1 < argc) {
+            ++i;
+        } else if (!kToolkitFlags.contains(argument)) {
+            return true;
+        }
+    }
     return false;
 }
 
 namespace {
 
+// The options of the command line, with the name of the value of each that
+// takes one.
+struct Option {
+    const char* name;
+    const char* value;
+};
+const Option kOptions[] = {
+    {"home", "folder"},       {"password-stdin", ""}, {"date", "date"},     {"at", "time"},          {"replace", ""},
+    {"format", "format"},     {"output", "file"},     {"from", "date"},     {"to", "date"},          {"dry-run", ""},
+    {"encoding", "encoding"}, {"month", "month"},     {"break", "minutes"}, {"standard", "minutes"}, {"notify", ""},
+};
+
 void setUpOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({
-        {{"h", "help"}, ""},
-        {{"v", "version"}, ""},
-        {"home", "", "folder"},
-        {"password-stdin", ""},
-        {"date", "", "date"},
-        {"at", "", "time"},
-        {"replace", ""},
-        {"notify", ""},
-        {"format", "", "format"},
-        {"output", "", "file"},
-        {"from", "", "date"},
-        {"to", "", "date"},
-        {"dry-run", ""},
-        {"encoding", "", "encoding"},
-        {"month", "", "month"},
-        {"break", "", "minutes"},
-        {"standard", "", "minutes"},
-    });
+    parser.addOptions({{{"h", "help"}, ""}, {{"v", "version"}, ""}});
+    for (const Option& option : kOptions) parser.addOption({option.name, "", option.value});
+}
+
+// A word after a single dash ("-version") that is not an option's value:
+// options are written with two dashes, and -h and -v are the only short ones.
+std::optional<std::string> singleDashWord(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QStringLiteral("--")) break;
+        if (argument.startsWith(QStringLiteral("--"))) {
+            const QString name = argument.mid(2);
+            for (const Option& option : kOptions)
+                if (name == QLatin1String(option.name) && *option.value) ++i; // its value follows
+        } else if (argument.startsWith('-') && argument.size() > 2) {
+            return utf8(argument);
+        }
+    }
+    return std::nullopt;
 }
 
 // Parses the arguments (the program's name first) and checks the command
@@ -738,6 +803,7 @@ void setUpOptions(QCommandLineParser& parser) {
 // usage); nothing when the command is to be run.
 std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& arguments) {
     setUpOptions(parser);
+    if (const auto word = singleDashWord(arguments)) return wrongUsage("未知选项：" + *word + "（选项以 -- 开头）");
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         return wrongUsage(unknown.isEmpty() ? "选项缺少值" : "未知选项：" + utf8(unknown.join(' ')));
@@ -857,7 +923,9 @@ int runHandedOver(const std::vector<std::string>& handed, const Windows& windows
 
 } // namespace
 
-int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath) {
+namespace {
+
+int runCommand(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
@@ -865,18 +933,17 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& 
     const QStringList words = parser.positionalArguments();
     const std::string command = utf8(words[0]);
 
-    fs::path home = parser.isSet("home") ? fs::path(utf8(parser.value("home"))) : fs::path(ProgramDirectory());
-    std::error_code error;
-    if (!fs::is_directory(home, error)) return failure("文件夹不存在：" + home.string());
-    home = fs::absolute(home, error);
-    SetProgramDirectory(home.string());
-
-    // Wrong usage is told before anything is touched.
+    // Wrong usage is told before anything is looked at or touched.
     int code = kSucceeded;
     std::optional<punch::Request> request;
     std::optional<DateTime> day;
     if (command == "punch" && !(request = punchRequest(parser, words, code))) return code;
     if (command == "status" && !(day = statusDay(parser, words, code))) return code;
+
+    const HomeFolder folder = LookAtHomeFolder(parser.isSet("home") ? utf8(parser.value("home")) : ProgramDirectory());
+    if (!folder.usable()) return failure(folder.refusal);
+    const fs::path home = folder.path;
+    SetProgramDirectory(folder.path);
 
     // The folder is taken once the command is sure to run (a command that
     // asks for a password asks first, in checkPassword), waiting while
@@ -885,6 +952,11 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& 
     // writes where they write is refused.
     Guard found = Guard::Held;
     const std::function<int()> takeFolder = [&] {
+        // A folder without the record files is no program folder: it is
+        // neither locked nor closed to others, and there is nothing to do.
+        if (!folder.holdsRecords)
+            return failure(request || day ? "找不到记事簿文件：" + WorkLogFilePath()
+                                          : "找不到用户文件：" + UserFilePath());
         found = WaitForFolder(takeGuard, home.string(), kFolderWait, [] {
             say("另一个命令正在使用这个文件夹的记录，等它用完（最多 " + seconds(kFolderWait) + "）……");
         });
@@ -914,6 +986,18 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& 
     if (const int refused = checkPassword(parser.isSet("password-stdin"))) return refused;
     if (command == "backup") return backupCommand(home);
     return backupsCommand(home);
+}
+
+} // namespace
+
+int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath) {
+    // Nothing the command line calls should throw; should anything still,
+    // it is told as a failure, never left to end the process.
+    try {
+        return runCommand(argc, argv, takeGuard, handOverPath);
+    } catch (const std::exception& error) {
+        return failure(std::string("意外的错误：") + error.what());
+    }
 }
 
 Reply RunHandedOver(const std::vector<std::string>& arguments, const Windows& windows) {

@@ -26,8 +26,9 @@ inline constexpr int kFailed = 1;
 inline constexpr int kWrongUsage = 2;
 
 // Whether the arguments ask for the command line rather than the windows:
-// a first argument that is a word, or one of the command line's own options.
-// The toolkit's options (-platform …) still start the windows.
+// anything but the toolkit's own options (-platform …), which alone (or
+// nothing) start the windows. An unknown option is the command line's, to be
+// refused as wrong usage before any window is made.
 bool WantsCommandLine(int argc, char* argv[]);
 
 // The single-instance guard for the command's short run, taken on the

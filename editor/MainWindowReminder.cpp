@@ -1,6 +1,6 @@
 // The main window's 下班提醒: the time set in the 打卡 menu, the reminder at
 // that time when today has a clock-in and no clock-out, and, on connecting,
-// the question for the clock-out time forgotten on the last working day.
+// the question for a clock-out forgotten since the last working day.
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,16 +10,11 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "editor/MainWindow.h"
-#include "calendar/core/CalendarBook.h"
-#include "calendar/core/WorkingCalendar.h"
 #include "notify/DesktopNotification.h"
 #include "punch/core/Punch.h"
-#include "punch/core/WorkingDays.h"
 #include "reports/HoursSettings.h"
-#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
@@ -33,18 +28,6 @@ const QString kReminderTitle = QStringLiteral("下班提醒");
 
 QString dayText(DateTime day) {
     return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
-}
-
-// The working calendar the question goes by: the statutory holidays, the
-// packaged holiday arrangements and, when the user keeps a calendar book,
-// its imported arrangements and hand-marked days. A missing book is not
-// made here; a book that cannot be read leaves the packaged calendar.
-calendar::WorkingCalendar usersWorkingCalendar() {
-    std::error_code error;
-    if (!std::filesystem::exists(CalendarBookPath(), error)) return calendar::WorkingCalendar();
-    calendar::CalendarBook book;
-    if (!book.Open()) return calendar::WorkingCalendar();
-    return book.MakeCalendar();
 }
 
 QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
@@ -130,19 +113,17 @@ void MainWindow::checkReminder() {
 }
 
 // After connecting: the last working day's clock-out, when it was forgotten.
+// The day is the one a clock-out punch asks about (punch::ForgottenClockOut).
 void MainWindow::askForForgottenClockOut() {
-    const std::optional<DateTime> lastWorkingDay =
-        punch::LastWorkingDayBefore(CurrentDateTime(), usersWorkingCalendar());
-    if (!lastWorkingDay) return;
-    const DateTime day = *lastWorkingDay;
     RecordStore& store = RecordStore::Shared();
-    const std::optional<punch::DayTimes> times = punch::FindDay(store, day);
-    if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;
+    const std::optional<punch::OpenDay> open = punch::ForgottenClockOut(store, CurrentDateTime());
+    if (!open) return;
+    const DateTime day = open->day;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("补下班时间对话框"));
     dialog.setWindowTitle(QStringLiteral("下班时间"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(dayText(day) + QStringLiteral("上班 ") + QString::fromStdString(times->clockIn) +
+    layout->addWidget(new QLabel(dayText(day) + QStringLiteral("上班 ") + QString::fromStdString(open->clockIn) +
                                      QStringLiteral(" 还没有下班时间。\n请填写那天的下班时间："),
                                  &dialog));
     QTimeEdit* time = timeBox(&dialog, QStringLiteral("下班时间"), 18 * 60);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "exchange/core/CsvExport.h"
+#include "exchange/core/ExportFile.h"
 #include "ui/FileDialogs.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
@@ -22,9 +23,11 @@ namespace {
 using namespace exchange;
 
 enum Format { Workbook, Csv, Calendar };
-const char* const kSuffixes[] = {".xlsx", ".csv", ".ics"};
 const char* const kFilters[] = {"Excel 工作簿 (*.xlsx)", "CSV 文本 (*.csv)", "iCalendar 日历 (*.ics)"};
 const QString kTitle = QStringLiteral("导出");
+
+// The extension of the format chosen at `index` of 格式框.
+QLatin1String extensionOf(int index) { return QLatin1String(ExportExtension(static_cast<ExportFormat>(index))); }
 
 void tell(const QString& text, ui::Icon icon) { ui::ShowMessageBox(text, kTitle, ui::Buttons::Ok, icon); }
 
@@ -57,8 +60,7 @@ QString ExportDialog::defaultFileName() const {
                                                       : ui_->起始日期框->date().toString(QStringLiteral("yyyy-MM"));
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QDir(folder).exists()) folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("工作记录-") + part +
-                                 QString::fromLatin1(kSuffixes[ui_->格式框->currentIndex()]));
+    return QDir(folder).filePath(QStringLiteral("工作记录-") + part + extensionOf(ui_->格式框->currentIndex()));
 }
 
 void ExportDialog::onAllToggled(bool all) {
@@ -72,9 +74,9 @@ void ExportDialog::onAllToggled(bool all) {
 
 void ExportDialog::onFormatChanged(int format) {
     QString name = ui_->文件名编辑框->text();
-    for (const char* suffix : kSuffixes)
-        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) name.chop(int(strlen(suffix)));
-    if (!name.isEmpty()) ui_->文件名编辑框->setText(name + QLatin1String(kSuffixes[format]));
+    for (const int other : {Workbook, Csv, Calendar})
+        if (name.endsWith(extensionOf(other), Qt::CaseInsensitive)) name.chop(extensionOf(other).size());
+    if (!name.isEmpty()) ui_->文件名编辑框->setText(name + extensionOf(format));
 }
 
 // The file dialog does not ask about an existing file: 导出 asks, for a
@@ -87,16 +89,10 @@ void ExportDialog::browse() {
     ui_->文件名编辑框->setText(withFormatSuffix(chosen));
 }
 
-// The name with the chosen format's extension: another format's extension
-// is replaced, any other name gets it added ("all.csv" as a workbook is
-// "all.xlsx", "all.txt" is "all.txt.xlsx").
+// The name with the chosen format's extension (exchange::WithExportExtension).
 QString ExportDialog::withFormatSuffix(const QString& path) const {
-    const QLatin1String suffix(kSuffixes[ui_->格式框->currentIndex()]);
-    if (path.endsWith(suffix, Qt::CaseInsensitive)) return path;
-    QString name = path;
-    for (const char* other : kSuffixes)
-        if (name.endsWith(QLatin1String(other), Qt::CaseInsensitive)) name.chop(int(strlen(other)));
-    return name + suffix;
+    return QString::fromStdString(
+        WithExportExtension(path.toStdString(), static_cast<ExportFormat>(ui_->格式框->currentIndex())));
 }
 
 void ExportDialog::exportRecords() {

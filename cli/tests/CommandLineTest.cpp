@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,8 +73,15 @@ Ran finished(QProcess& process) {
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-Ran run(const std::string& home, const QStringList& arguments, const std::string& input = {}, bool withHome = true) {
+// Who runs the command: this process's user, or `uid` (set in the child
+// before the program starts).
+Ran run(const std::string& home, const QStringList& arguments, const std::string& input = {}, bool withHome = true,
+        std::optional<uid_t> uid = std::nullopt) {
     QProcess process;
+    if (uid)
+        process.setChildProcessModifier([uid = *uid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        });
     QStringList all = arguments;
     if (withHome) all << "--home" << QString::fromStdString(home);
     process.setProcessEnvironment(commandEnvironment());
@@ -97,6 +107,57 @@ DayRecord day(DateTime date, const char* in, const char* out = "") {
 }
 
 DateTime dateOf(const QDate& date) { return MakeDateTime(date.year(), date.month(), date.day()); }
+
+std::string isoText(const QDate& date) { return date.toString(Qt::ISODate).toStdString(); }
+
+// The user whose folders the tests make and in whose name the program runs
+// where another user's folder is needed: nobody, when the tests run as
+// root; else the tests' own user, who can make no other user's folder.
+bool asRoot() { return ::geteuid() == 0; }
+uid_t testUser() {
+    if (!asRoot()) return ::geteuid();
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+std::optional<uid_t> runningAsTestUser() { return asRoot() ? std::optional<uid_t>(testUser()) : std::nullopt; }
+
+// Hands a folder and everything in it to the test user.
+void giveToTestUser(const std::filesystem::path& path) {
+    if (!asRoot()) return;
+    ASSERT_EQ(::lchown(path.c_str(), testUser(), testUser()), 0) << path;
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error) || std::filesystem::is_symlink(path, error)) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+        ASSERT_EQ(::lchown(entry.path().c_str(), testUser(), testUser()), 0) << entry.path();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The names in a folder, and its mode: what a command must leave as it was.
+struct FolderState {
+    mode_t mode = 0;
+    std::set<std::string> names;
+    bool operator==(const FolderState&) const = default;
+};
+FolderState stateOf(const std::string& folder) {
+    FolderState state{modeOf(folder), {}};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        state.names.insert(entry.path().filename().string());
+    return state;
+}
+void PrintTo(const FolderState& state, std::ostream* out) {
+    *out << std::oct << state.mode << std::dec;
+    for (const std::string& name : state.names) *out << " " << name;
+}
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -709,11 +770,31 @@ TEST_F(CommandLineTest, APunchOffATerminalIsShownAsANotification) {
 }
 
 // Without a command the program is the windows, the executable beside it;
-// where that is missing it says so instead of doing nothing.
+// where that is missing it says so instead of doing nothing. The windows
+// are given the toolkit's options alone; an unknown option, first or not,
+// is wrong usage, and no window is tried.
 TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
     const QString copy = QString::fromStdString(folder_.path("qingsong"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QS_PROGRAM_EXECUTABLE), copy));
-    for (const QStringList& arguments : {QStringList{}, QStringList{"-platform", "offscreen"}}) {
+    const QStringList wrong[] = {{"--verbose", "status"},
+                                 {"-version"},
+                                 {"--verbose"},
+                                 {"-platform", "offscreen", "--verbose"},
+                                 {"-home", folder_.folder().c_str(), "status"}};
+    for (const QStringList& arguments : wrong) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("未知选项："), std::string::npos) << err;
+        EXPECT_EQ(err.find("窗口"), std::string::npos) << err;
+    }
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"--platform", "offscreen", "-reverse"},
+          QStringList{"-style=fusion", "-qwindowtitle", "青松"}}) {
         QProcess process;
         process.start(copy, arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
@@ -722,6 +803,240 @@ TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
                                                                     folder_.path("qingsong-windows") +
                                                                     "：No such file or directory\n");
     }
+}
+
+// A --home folder that cannot be used is refused with the reason, exit 1,
+// whoever runs the command and whatever the folder is: never an exception
+// (an abort), never a file left in it. The program runs as the test user
+// (nobody under root); the folders of another user are root's, which only a
+// run as root can make.
+TEST_F(CommandLineTest, HomeFoldersThatCannotBeUsedAreRefusedPlainly) {
+    namespace fs = std::filesystem;
+    const fs::path base = folder_.folder();
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    const auto programFolder = [&](const char* name, mode_t mode) {
+        const fs::path folder = base / name;
+        fs::create_directories(folder);
+        SetProgramDirectory(folder.string());
+        makeFiles();
+        SetProgramDirectory(folder_.folder());
+        EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+        return folder.string();
+    };
+    const std::string mine = programFolder("mine", 0700);
+    giveToTestUser(mine);
+    fs::create_symlink(mine, base / "link-to-mine");
+    fs::create_symlink(base / "none", base / "dangling");
+    writeFile((base / "a-file").string(), "x");
+    fs::create_directory(base / "closed-to-me");
+    giveToTestUser(base / "closed-to-me");
+    ASSERT_EQ(::chmod((base / "closed-to-me").c_str(), 0), 0);
+
+    struct Case {
+        const char* what;
+        std::string home;
+        int code;
+        std::string err;
+        bool asRoot = false; // run as root, not as the test user
+    };
+    std::vector<Case> cases = {
+        {"a folder that is not there", (base / "none").string(), 1, "文件夹不存在：" + (base / "none").string()},
+        {"a link to nothing", (base / "dangling").string(), 1, "文件夹不存在："},
+        {"a file", (base / "a-file").string(), 1, "不是文件夹：" + (base / "a-file").string()},
+        {"a folder of the user's closed to the user", (base / "closed-to-me").string(), 1,
+         "无法进入文件夹：" + (base / "closed-to-me").string() + "（没有权限）"},
+        {"a link to the user's own program folder", (base / "link-to-mine").string(), 0, ""},
+    };
+    std::string theirs;
+    if (asRoot()) {
+        // Root's folders, to the test user another user's.
+        const std::string closed = programFolder("roots-closed", 0700);
+        const std::string inner = (fs::path(closed) / "inner").string();
+        fs::create_directory(inner);
+        giveToTestUser(inner);
+        fs::create_symlink(closed, base / "link-to-roots");
+        cases.push_back(
+            {"another user's closed program folder", closed, 1, "文件夹属于另一个用户（uid 0）：" + closed});
+        cases.push_back({"a link to it", (base / "link-to-roots").string(), 1, "文件夹属于另一个用户（uid 0）"});
+        cases.push_back({"a folder of the user's inside it", inner, 1, "无法查看文件夹：" + inner + "（没有权限）"});
+        // Root at a user's program folder: it leaves nothing of root's there.
+        theirs = programFolder("users", 0755);
+        giveToTestUser(theirs);
+        cases.push_back({"root at the user's program folder", theirs, 1,
+                         "文件夹属于另一个用户（uid " + std::to_string(testUser()) + "）：" + theirs, true});
+    } else {
+        std::cout << "[ NOTE ] another user's folders need a run as root; those cases are left out\n";
+    }
+    const FolderState mineBefore = stateOf(mine);
+    const FolderState theirsBefore = theirs.empty() ? FolderState{} : stateOf(theirs);
+    for (const Case& c : cases) {
+        for (const QStringList& command : {QStringList{"status", "--date", "2026-03-02"},
+                                           QStringList{"punch", "in", "--date", "2026-03-09", "--at", "08:00"}}) {
+            SCOPED_TRACE(std::string(c.what) + ": " + command.join(' ').toStdString());
+            const Ran ran = run(c.home, command, {}, true, c.asRoot ? std::nullopt : runningAsTestUser());
+            EXPECT_EQ(ran.code, c.code) << ran.err;
+            EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
+            if (c.code != 0) {
+                EXPECT_EQ(ran.out, "");
+            }
+        }
+    }
+    // The link led to the user's records, which the punch changed.
+    EXPECT_NE(stateOf(mine), mineBefore);
+    SetProgramDirectory(mine);
+    int count = 0;
+    EXPECT_EQ(qs::testing::ReadBack(4, &count).clockIn, "08:00");
+    EXPECT_EQ(count, 4);
+    if (!theirs.empty()) {
+        EXPECT_EQ(stateOf(theirs), theirsBefore);
+    }
+}
+
+// A folder that holds no record files is no program folder: whatever is
+// asked there, and however wrongly, it keeps its mode and gets no lock file;
+// in a program folder, wrong usage touches nothing either.
+TEST_F(CommandLineTest, FoldersThatAreNoProgramFolderAreLeftAsTheyWere) {
+    namespace fs = std::filesystem;
+    const fs::path base = folder_.folder();
+    const std::string plain = (base / "plain").string();
+    fs::create_directory(plain);
+    ASSERT_EQ(::chmod(plain.c_str(), 0755), 0);
+    writeFile((fs::path(plain) / "notes.txt").string(), "my notes");
+    const std::string shared = (base / "like-tmp").string();
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string program = (base / "program").string();
+    fs::create_directory(program);
+    SetProgramDirectory(program);
+    makeFiles();
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+
+    const std::string password = "松树 pine\n";
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* err;
+    };
+    const Case refused[] = {
+        {{"status"}, 1, "找不到记事簿文件"},
+        {{"punch", "in"}, 1, "找不到记事簿文件"},
+        {{"backup", "--password-stdin"}, 1, "找不到用户文件"},
+        {{"report", "--password-stdin"}, 1, "找不到用户文件"},
+        {{"export", "--format", "csv", "--output", QString::fromStdString(folder_.path("x.csv")), "--password-stdin"},
+         1,
+         "找不到用户文件"},
+    };
+    const Case wrongUsage[] = {
+        {{"report", "--month", "2026-13"}, 2, "月份应写成 YYYY-MM"},
+        {{"report", "--break", "-5"}, 2, "--break 应是"},
+        {{"export", "--format", "pdf", "--output", "x.pdf"}, 2, "--format 应是"},
+        {{"export", "--format", "csv"}, 2, "export 需要 --output 文件"},
+        {{"import", QString::fromStdString(folder_.path("x.csv")), "--encoding", "latin1"}, 2, "--encoding 应是"},
+        {{"punch", "sideways"}, 2, "punch 后面要写"},
+        {{"status", "--at", "08:00"}, 2, "status 不接受选项 --at"},
+        {{"frob"}, 2, "未知命令"},
+    };
+    for (const std::string& home : {plain, shared, program}) {
+        const FolderState before = stateOf(home);
+        std::vector<Case> cases(std::begin(wrongUsage), std::end(wrongUsage));
+        if (home != program) cases.insert(cases.end(), std::begin(refused), std::end(refused));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(home + ": " + c.arguments.join(' ').toStdString());
+            const Ran ran = run(home, c.arguments, password);
+            EXPECT_EQ(ran.code, c.code) << ran.err;
+            EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
+            EXPECT_EQ(stateOf(home), before);
+        }
+    }
+    // And the program folder is closed to others, and locked, by a command it runs.
+    EXPECT_EQ(run(program, {"status"}).code, 0);
+    EXPECT_EQ(modeOf(program), 0700u);
+    EXPECT_TRUE(fs::exists(fs::path(program) / ("." + std::string(kProgramName) + ".lock")));
+}
+
+// A day left open before the last working day, by the user's calendar book,
+// is asked about as the windows ask: here the day before yesterday, with
+// yesterday marked as a day off and that day as a day worked.
+TEST_F(CommandLineTest, AClockOutAsksAboutTheDayLeftOpenSinceTheLastWorkingDay) {
+    const QDate today = QDate::currentDate();
+    const QDate open = today.addDays(-2);
+    qs::testing::MakeWorkLogFile(1,
+                                 [&](int) { return qs::testing::ValuesOf(day(dateOf(open), "08:05"), dateOf(open)); });
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        const auto date = [](const QDate& d) { return calendar::MakeDate(d.year(), d.month(), d.day()); };
+        ASSERT_TRUE(book.SetHandKind(date(today.addDays(-1)), reports::DayKind::HolidayBreak));
+        ASSERT_TRUE(book.SetHandKind(date(open), reports::DayKind::MakeupWorkday));
+    }
+    const Case cases[] = {
+        {"下班打卡 asks which day",
+         {"punch", "out"},
+         "",
+         1,
+         "",
+         isoText(open) + " 有上班时间 08:05 而没有下班时间：这次下班打卡记在哪一天？请加 --date " + isoText(open) +
+             " 或 --date " + isoText(today)},
+        {"the day chosen",
+         {"punch", "out", "--date", QString::fromStdString(isoText(open)), "--at", "18:00"},
+         "",
+         0,
+         "下班打卡 " + isoText(open) + " 18:00（第 1 条记录）",
+         ""},
+    };
+    for (const Case& c : cases) check(folder_.folder(), c);
+    int count = 0;
+    EXPECT_EQ(qs::testing::ReadBack(1, &count).clockOut, "18:00");
+    EXPECT_EQ(count, 1);
+}
+
+// The file's extension names its format, as in 导出…: another format's
+// extension is replaced, a name without one gets it, and the command says so.
+TEST_F(CommandLineTest, ExportGivesTheFileTheExtensionOfItsFormat) {
+    makeFiles();
+    struct Case {
+        const char* format;
+        const char* given;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"xlsx", "y.csv", "y.xlsx"},
+        {"csv", "x", "x.csv"},
+        {"ics", "notes.txt", "notes.txt.ics"},
+        {"csv", "same.CSV", "same.CSV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string given = folder_.path(c.given), written = folder_.path(c.written);
+        const Ran ran =
+            run(folder_.folder(),
+                {"export", "--format", c.format, "--output", QString::fromStdString(given), "--password-stdin"},
+                "松树 pine\n");
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        EXPECT_EQ(ran.out, "已导出 3 条记录到 " + written + "\n");
+        EXPECT_EQ(ran.err, given == written
+                               ? ""
+                               : "文件名的扩展名与格式 " + std::string(c.format) + " 不符，已改为 " + written + "\n");
+        EXPECT_TRUE(std::filesystem::exists(written));
+        if (given != written) {
+            EXPECT_FALSE(std::filesystem::exists(given));
+        }
+    }
+}
+
+// A backups folder left by a run as root stops the backups; each punch says
+// why, and still lands.
+TEST_F(CommandLineTest, APunchSaysWhyItsBackupCannotBeTaken) {
+    if (!asRoot()) GTEST_SKIP() << "another user's folder needs a run as root";
+    makeFiles();
+    const std::string backups = folder_.path("backups");
+    std::filesystem::create_directory(backups);
+    ASSERT_EQ(::chown(backups.c_str(), testUser(), testUser()), 0);
+    const Ran ran = run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:00"});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_NE(ran.out.find("上班打卡 2026-03-04 08:00"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.err, "自动备份失败：" + backups + " 属于另一个用户（uid " + std::to_string(testUser()) +
+                           "），程序不会使用它：请把它交还给当前用户，或者移走它\n");
 }
 
 } // namespace

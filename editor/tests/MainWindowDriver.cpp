@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -113,6 +117,22 @@ void MainWindowTest::expectBox(const char* expected, Answer answer) {
     boxes.answerNext(answer, [text](const ui::MessageBoxRequest& request) {
         EXPECT_EQ(request.text, text) << ui::testing::Describe(request).toStdString();
     });
+}
+
+void MainWindowTest::answerDialog(const char* name, std::function<void(QDialog*)> fill, bool ok) {
+    seen = false;
+    auto* poll = new QTimer(window.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [this, poll, name = QString::fromUtf8(name), fill, ok] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != name) return;
+        poll->deleteLater();
+        seen = true;
+        if (fill) fill(dialog);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("按钮"));
+        QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    poll->start();
 }
 
 } // namespace qs::testing

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -72,6 +74,11 @@ protected:
 
     // Answers the next box and checks its text when it comes.
     void expectBox(const char* text, Answer answer = Answer::Ok);
+
+    // Answers the next dialog called `name` once it is up: `fill` sets its
+    // controls, then OK or Cancel is clicked. `seen` tells whether it came.
+    void answerDialog(const char* name, std::function<void(QDialog*)> fill, bool ok);
+    bool seen = false;
 
     ui::testing::TemporaryProgramDirectory directory;
     ui::testing::PinnedClock clock{2011, 7, 10, 9, 5, 3};

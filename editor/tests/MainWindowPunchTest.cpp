@@ -115,7 +115,10 @@ TEST_F(MainWindowPunch, AClockOutFromTheTrayAfterAnOpenDayAsksWhichDay) {
         std::filesystem::remove(WorkLogFilePath());
         MakeWorkLogFile(1, [&](int) { return ValuesOf(open, MakeDateTime(2011, 7, 9)); });
         openWindow();
+        // Connecting asks first for the day's clock-out; left to the punch.
+        answerDialog("补下班时间对话框", nullptr, false);
         connect();
+        EXPECT_TRUE(seen);
         expectBox(
             "2011年7月9日上班 20:00 还没有下班时间。\r\n这次下班打卡记在2011年7月9日吗？\r\n选“确定”记在2011年7月9日，"
             "选“取消”记在今天。",

@@ -1,19 +1,15 @@
 // 下班提醒 in the main window: the time set in the 打卡 menu, the reminder on
 // the clock's tick when today has a clock-in and no clock-out (here without
 // a notification service or a tray, so as a message box), and the question
-// on connecting for a clock-out forgotten on the last working day. The clock
-// is pinned to Sunday 10 July 2011, 09:05:03.
-#include <QApplication>
+// on connecting for a clock-out forgotten since the last working day, which
+// a clock-out punch of a day not begun asks about too. The clock is pinned
+// to Sunday 10 July 2011, 09:05:03.
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 #include <filesystem>
-#include <functional>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "reports/HoursSettings.h"
@@ -33,23 +29,6 @@ protected:
     }
     ~MainWindowReminder() override { ui::SetSystemTrayAvailability({}); }
 
-    // Answers the next dialog called `name` once it is up: `fill` sets its
-    // controls, then OK or Cancel is clicked. `seen` tells whether it came.
-    void answerDialog(const char* name, std::function<void(QDialog*)> fill, bool ok) {
-        seen = false;
-        auto* poll = new QTimer(window.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, name = QString::fromUtf8(name), fill, ok] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->objectName() != name) return;
-            poll->deleteLater();
-            seen = true;
-            if (fill) fill(dialog);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("按钮"));
-            QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
-        poll->start();
-    }
     static void setTime(QDialog* dialog, const char* box, int hour, int minute) {
         dialog->findChild<QTimeEdit*>(QString::fromUtf8(box))->setTime(QTime(hour, minute));
     }
@@ -63,8 +42,6 @@ protected:
     }
     // Lets the window's clock tick at least once.
     static void tick() { QTest::qWait(1100); }
-
-    bool seen = false;
 };
 
 TEST_F(MainWindowReminder, TheMenuItemSetsAndClearsTheTimeAndKeepsTheHoursSettings) {
@@ -233,6 +210,28 @@ TEST_F(MainWindowReminder, TheLastWorkingDayStepsOverAHolidayBreak) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(question, QStringLiteral("2025年1月27日上班 08:50 还没有下班时间。\n请填写那天的下班时间："));
     EXPECT_EQ(ReadBack(1).clockOut, "18:10");
+}
+
+// A day left open on Friday is asked about on Monday, on connecting and by
+// the menu's 下班打卡, which goes to Friday when the user says so.
+TEST_F(MainWindowReminder, OnMondayTheClockOutLeftOpenOnFridayIsAskedAbout) {
+    clock.set(MakeDateTime(2011, 7, 11, 8, 55, 0));
+    MakeOpenFriday("");
+    openWindow();
+    answerDialog("补下班时间对话框", nullptr, false);
+    connect();
+    EXPECT_TRUE(seen);
+    expectBox(
+        "2011年7月8日上班 08:30 还没有下班时间。\r\n这次下班打卡记在2011年7月8日吗？\r\n选“确定”记在2011年7月8日，"
+        "选“取消”记在今天。");
+    trigger("下班打卡");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    int count = 0;
+    const DayRecord friday = ReadBack(2, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(friday.workDate, MakeDateTime(2011, 7, 8));
+    EXPECT_EQ(friday.clockOut, "08:55");
+    EXPECT_EQ(shownNumber(), 2);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "exchange/core/CsvImport.h"
 
+#include <sys/stat.h>
+
 #include <csv.h>
 
 #include <algorithm>
@@ -325,6 +327,14 @@ void onRowEnd(int, void* reader) { static_cast<RowReader*>(reader)->endRow(); }
 
 LoadedFile LoadImportFile(const std::string& path) {
     LoadedFile file;
+    // A folder has no size to speak of, and a pipe or a device would be
+    // waited on: only a plain file is read.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        file.error = S_ISDIR(info.st_mode) ? "“" + path + "”是一个文件夹，不是要导入的文件"
+                                           : "“" + path + "”不是普通文件，无法导入";
+        return file;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         file.error = "无法打开文件“" + path + "”";

@@ -1,5 +1,7 @@
 #include "exchange/core/ExportFile.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +9,37 @@
 #include "store/Gbk.h"
 
 namespace qs::exchange {
+namespace {
+
+constexpr ExportFormat kFormats[] = {ExportFormat::Workbook, ExportFormat::Csv, ExportFormat::Calendar};
+
+bool endsWith(const std::string& path, const char* extension) {
+    const std::size_t size = std::strlen(extension);
+    return path.size() >= size && ::strcasecmp(path.c_str() + path.size() - size, extension) == 0;
+}
+
+} // namespace
+
+const char* ExportExtension(ExportFormat format) {
+    switch (format) {
+        case ExportFormat::Workbook:
+            return ".xlsx";
+        case ExportFormat::Csv:
+            return ".csv";
+        case ExportFormat::Calendar:
+            return ".ics";
+    }
+    return "";
+}
+
+std::string WithExportExtension(const std::string& path, ExportFormat format) {
+    const char* extension = ExportExtension(format);
+    if (endsWith(path, extension)) return path;
+    std::string name = path;
+    for (const ExportFormat other : kFormats)
+        if (endsWith(name, ExportExtension(other))) name.resize(name.size() - std::strlen(ExportExtension(other)));
+    return name + extension;
+}
 
 std::string SystemReason(int error) {
     switch (error) {

@@ -16,6 +16,18 @@ struct Outcome {
     bool ok() const { return error.empty(); }
 };
 
+// The formats an export writes, in the order the export dialog offers them.
+enum class ExportFormat { Workbook, Csv, Calendar };
+
+// ".xlsx", ".csv" or ".ics".
+const char* ExportExtension(ExportFormat format);
+
+// The file's extension always names the format it holds: a name with the
+// format's extension (in any case) is kept, another format's extension is
+// replaced and any other name gets it added ("all.csv" as a workbook is
+// "all.xlsx", "all.txt" is "all.txt.xlsx", "all" is "all.xlsx").
+std::string WithExportExtension(const std::string& path, ExportFormat format);
+
 // The reason behind an errno value, in Chinese.
 std::string SystemReason(int error);
 

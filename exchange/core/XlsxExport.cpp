@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "exchange/core/CsvLayout.h"
+#include "files/SyncPath.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/WorkLog.h"
 #include "store/Gbk.h"
@@ -47,6 +48,10 @@ public:
     explicit Workbook(const std::string& path) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
+        // The library's own temporary files go beside the file too, not to
+        // the system's temporary folder, which may be small or shared.
+        folder_ = files::FolderOf(path).string();
+        options.tmpdir = folder_.data();
         book_ = workbook_new_opt(path.c_str(), &options);
         if (!book_) return;
         title_ = workbook_add_format(book_);
@@ -301,6 +306,7 @@ private:
         if (row > 0) widths[column] = std::max(widths[column], cellWidth(Gbk(text)));
     }
 
+    std::string folder_; // where the library keeps its temporary files
     lxw_workbook* book_ = nullptr;
     std::vector<reports::WorkRecord> workRecords_;
     lxw_format* title_ = nullptr;

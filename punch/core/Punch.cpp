@@ -6,6 +6,7 @@
 #include <vector>
 #include <utility>
 
+#include "punch/core/WorkingDays.h"
 #include "reports/core/TimeText.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -68,13 +69,13 @@ struct StoredTimes {
     const std::string& of(Kind kind) const { return times[static_cast<int>(kind)]; }
 };
 
-// Where the records of the day, of the day before and of every date lie,
-// from a first look at each record's work date (RecordStore::PeekDateTimes):
-// a block of the cipher per record instead of the whole record. Nothing
-// found so is used before the record itself has been read and checked.
+// Where the records of the day and of every date lie, from a first look at
+// each record's work date (RecordStore::PeekDateTimes): a block of the
+// cipher per record instead of the whole record. Nothing found so is used
+// before the record itself has been read and checked.
 struct Scan {
-    std::vector<int> day, dayBefore;           // record numbers, in file order
-    std::vector<std::pair<DateTime, int>> all; // every record's date and number
+    std::vector<int> day;                      // record numbers, in file order
+    std::vector<std::pair<DateTime, int>> all; // every record's date and number, in file order
 };
 
 constexpr Kind kKinds[] = {Kind::ClockIn, Kind::ClockOut, Kind::OvertimeStart, Kind::OvertimeEnd};
@@ -83,7 +84,6 @@ bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
     return store.PeekDateTimes(p.workDate, [&](int recordNumber, DateTime value) {
         const DateTime date = DateOnly(value);
         if (date == day) found.day.push_back(recordNumber);
-        if (date == day - 1) found.dayBefore.push_back(recordNumber);
         found.all.emplace_back(date, recordNumber);
         return true;
     });
@@ -123,6 +123,23 @@ int latestRecord(RecordStore& store, const Positions& p, std::vector<std::pair<D
 
 bool blank(const std::string& gbk) {
     return reports::ReadTimeText(GbkToUtf8(gbk).text).status == reports::TimeStatus::Empty;
+}
+
+// The latest day of `days` (latest first) whose last record reads whole
+// with a clock-in and no clock-out; record number 0 when none is.
+StoredTimes openDayAmong(RecordStore& store, const Positions& p, const Scan& found, const std::vector<DateTime>& days,
+                         DateTime& openDay) {
+    for (const DateTime day : days) {
+        std::vector<int> candidates;
+        for (const auto& [date, number] : found.all)
+            if (date == day) candidates.push_back(number);
+        const StoredTimes times = lastOfDay(store, p, candidates, day);
+        if (times.recordNumber != 0 && !blank(times.of(Kind::ClockIn)) && blank(times.of(Kind::ClockOut))) {
+            openDay = day;
+            return times;
+        }
+    }
+    return {};
 }
 
 std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
@@ -183,17 +200,20 @@ Outcome Punch(RecordStore& store, const Request& request) {
     if (!scan(store, p, day, found)) return storeFailure();
     const StoredTimes dayTimes = lastOfDay(store, p, found.day, day);
 
-    // A clock-out on a day not begun, while the day before was left open,
+    // A clock-out on a day not begun, while an earlier day was left open,
     // may well be the end of that day.
-    const StoredTimes before =
-        request.kind == Kind::ClockOut && !request.day ? lastOfDay(store, p, found.dayBefore, day - 1) : StoredTimes{};
-    if (before.recordNumber != 0 && !blank(before.of(Kind::ClockIn)) && blank(before.of(Kind::ClockOut)) &&
+    if (request.kind == Kind::ClockOut && !request.day &&
         (dayTimes.recordNumber == 0 || blank(dayTimes.of(Kind::ClockIn)))) {
-        outcome.result = Result::AskDay;
-        outcome.recordNumber = before.recordNumber;
-        outcome.openDay = day - 1;
-        outcome.openClockIn = utf8(before.of(Kind::ClockIn));
-        return outcome;
+        DateTime openDay = 0;
+        const StoredTimes open =
+            openDayAmong(store, p, found, DaysLeftOpenBefore(day, UsersWorkingCalendar()), openDay);
+        if (open.recordNumber != 0) {
+            outcome.result = Result::AskDay;
+            outcome.recordNumber = open.recordNumber;
+            outcome.openDay = openDay;
+            outcome.openClockIn = utf8(open.of(Kind::ClockIn));
+            return outcome;
+        }
     }
 
     const std::size_t field = p.of(request.kind);
@@ -259,6 +279,20 @@ std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRe
     times.overtimeStart = utf8(dayTimes.of(Kind::OvertimeStart));
     times.overtimeEnd = utf8(dayTimes.of(Kind::OvertimeEnd));
     return times;
+}
+
+std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today) {
+    Outcome failure;
+    const auto positions = workLogPositions(store, failure);
+    Scan found;
+    if (!positions || !scan(store, *positions, DateOnly(today), found)) return std::nullopt;
+    OpenDay open;
+    const StoredTimes times =
+        openDayAmong(store, *positions, found, DaysLeftOpenBefore(today, UsersWorkingCalendar()), open.day);
+    if (times.recordNumber == 0) return std::nullopt;
+    open.recordNumber = times.recordNumber;
+    open.clockIn = utf8(times.of(Kind::ClockIn));
+    return open;
 }
 
 std::string MinuteText(int minuteOfDay) {

@@ -21,7 +21,7 @@ const char* KindText(Kind kind);
 struct Request {
     Kind kind = Kind::ClockIn;
     // The work date. None: today, and a clock-out may ask which day it
-    // belongs to (Result::AskDay).
+    // belongs to (Result::AskDay, the day of ForgottenClockOut).
     std::optional<DateTime> day;
     // The time of day in minutes (0 … 1439). None: the current time.
     std::optional<int> minuteOfDay;
@@ -34,7 +34,7 @@ enum class Result {
     Filled,            // the day's record had no such time: it was written
     Replaced,          // the time there was replaced (request.replace)
     NeedsConfirmation, // the day's record holds `existing`: nothing written
-    AskDay,            // a clock-out for today while `openDay` was left open: nothing written
+    AskDay,            // a clock-out for today, not begun, while `openDay` was left open: nothing written
     Failed,            // the store failed: `code` and `message`
 };
 
@@ -44,7 +44,7 @@ struct Outcome {
     std::string time;        // the time written, "HH:MM"
     std::string existing;    // NeedsConfirmation and Replaced: the time that was there (UTF-8)
     int recordNumber = 0;    // the record written (Added, Filled, Replaced) or asked about
-    DateTime openDay = 0;    // AskDay: the day before, with a clock-in and no clock-out
+    DateTime openDay = 0;    // AskDay: the day left open (ForgottenClockOut)
     std::string openClockIn; // AskDay: that day's clock-in (UTF-8)
     int code = 0;            // Failed: the store's code …
     std::string message;     // … and its message (UTF-8)
@@ -71,6 +71,22 @@ struct DayTimes {
 // no record; `failed` set (with the store's last error) when no work-log
 // file is current.
 std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failed = nullptr);
+
+// A day before today left with a clock-in and no clock-out.
+struct OpenDay {
+    DateTime day = 0;
+    int recordNumber = 0;
+    std::string clockIn; // UTF-8
+};
+
+// The day before `today` whose clock-out was forgotten: of the days from the
+// last working day before today by the user's working calendar up to
+// yesterday (punch/core/WorkingDays.h), the latest whose record (the last
+// of its day) has a clock-in and no clock-out. The question on connecting
+// asks about this day, and a clock-out of a day not begun asks whether it
+// belongs to it. Does not move the current record; none when no day is
+// open or the records cannot be read.
+std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today);
 
 // "08:05" for 485; nothing for a text that is not HH:MM or H:MM in range.
 std::string MinuteText(int minuteOfDay);

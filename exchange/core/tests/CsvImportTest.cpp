@@ -2,6 +2,8 @@
 // and column, the encodings, and files that are no work log at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "exchange/core/tests/ExchangeTestSupport.h"
@@ -295,6 +297,10 @@ TEST(CsvImport, FilesThatAreNoWorkLog) {
         EXPECT_NE(file.error.find(c.says), std::string::npos) << c.name << ": " << file.error;
     }
     EXPECT_NE(LoadImportFile(folder.path("none.csv")).error.find("无法打开"), std::string::npos);
+    // A folder is said to be one, not given a size; a pipe is not waited on.
+    EXPECT_EQ(LoadImportFile(folder.folder()).error, "“" + folder.folder() + "”是一个文件夹，不是要导入的文件");
+    ASSERT_EQ(::mkfifo(folder.path("pipe.csv").c_str(), 0600), 0);
+    EXPECT_EQ(LoadImportFile(folder.path("pipe.csv")).error, "“" + folder.path("pipe.csv") + "”不是普通文件，无法导入");
     // Under the size limit but far more rows than any work log: refused
     // before the rows fill the memory.
     std::string lines;

@@ -2,7 +2,14 @@
 // module, the workbook with openpyxl, the calendar with icalendar.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "exchange/core/CsvExport.h"
@@ -116,6 +123,34 @@ TEST(WrittenFiles, WorkbookHasDateCellsTextCellsAndWideColumns) {
     // The stamp column fits "2010-05-24 18:02:07"; the notes column its longest line.
     EXPECT_GE(std::stod(book[sheet + "/width/K"]), 19.0);
     EXPECT_GE(std::stod(book[sheet + "/width/J"]), 14.0);
+}
+
+// The library's temporary files are made beside the workbook, as the
+// workbook itself is, never in the system's temporary folder (here a
+// folder of the test's, named by every variable the library looks at).
+TEST(WrittenFiles, WorkbookKeepsItsTemporaryFilesBesideIt) {
+    ScratchFolder target, temporary;
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        ::setenv(name, temporary.folder().c_str(), 1);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, temporary.folder().c_str(), IN_CREATE), 0);
+    const Outcome written = WriteWorkbook(SampleDays(), target.path("log.xlsx"));
+    char events[4096];
+    const ssize_t made = ::read(watch, events, sizeof events);
+    ::close(watch);
+    for (const auto& [name, value] : saved)
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    ASSERT_TRUE(written.ok()) << written.error;
+    EXPECT_LT(made, 0) << "a file was made in the temporary folder";
+    EXPECT_EQ(ReadWith("xlsx", target.path("log.xlsx"))[std::string(kRecordsSheet) + "/rows"], "5");
 }
 
 TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {

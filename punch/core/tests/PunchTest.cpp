@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/core/CalendarBook.h"
 #include "punch/core/Punch.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -250,6 +251,88 @@ TEST_F(PunchTest, PassesOverRecordsThatDoNotReadWhole) {
     EXPECT_EQ(outcome.result, Result::Added);
     EXPECT_EQ(outcome.recordNumber, 3);
     EXPECT_EQ(ReadBack(3).name, "小李");
+}
+
+// A clock-out of a day not begun asks about the day left open since the
+// last working day, by the user's calendar, and the question on connecting
+// (ForgottenClockOut) finds the same day. Monday 20 January 2025, 18:00,
+// unless a case says otherwise.
+TEST_F(PunchTest, AClockOutAsksAboutTheDayLeftOpenSinceTheLastWorkingDay) {
+    const auto on = [](int month, int dayOfMonth, const char* in, const char* out = "") {
+        return day("小李", MakeDateTime(2025, month, dayOfMonth), in, out);
+    };
+    struct OpenCase {
+        const char* what;
+        std::vector<DayRecord> records;
+        std::optional<DateTime> open; // the day asked about
+        DateTime now = MakeDateTime(2025, 1, 20, 18, 0, 0);
+        std::vector<std::pair<calendar::Date, calendar::DayKind>> marks = {};
+    };
+    const OpenCase cases[] = {
+        {"Friday left open is asked about on Monday",
+         {on(1, 16, "08:00", "17:00"), on(1, 17, "08:30")},
+         MakeDateTime(2025, 1, 17)},
+        {"Friday left open, a Saturday worked and closed",
+         {on(1, 17, "08:30"), on(1, 18, "09:00", "12:00")},
+         MakeDateTime(2025, 1, 17)},
+        {"a Saturday worked and left open is the latest",
+         {on(1, 17, "08:30", "17:00"), on(1, 18, "20:00")},
+         MakeDateTime(2025, 1, 18)},
+        {"Friday closed asks nothing", {on(1, 17, "08:30", "17:00")}, std::nullopt},
+        {"a day before the last working day is not looked at",
+         {on(1, 16, "08:00"), on(1, 17, "08:30", "17:00")},
+         std::nullopt},
+        {"the last of two records of the day counts", {on(1, 17, "08:30"), on(1, 17, "08:30", "17:00")}, std::nullopt},
+        {"the first day after 春节 asks about the Monday before the break",
+         {on(1, 27, "08:50")},
+         MakeDateTime(2025, 1, 27),
+         MakeDateTime(2025, 2, 5, 18, 0, 0)},
+        {"a Friday the user marked as a day off is stepped over",
+         {on(1, 16, "08:00")},
+         MakeDateTime(2025, 1, 16),
+         MakeDateTime(2025, 1, 20, 18, 0, 0),
+         {{calendar::MakeDate(2025, 1, 17), calendar::DayKind::HolidayBreak}}},
+        {"yesterday open on a Tuesday",
+         {on(1, 20, "22:00")},
+         MakeDateTime(2025, 1, 20),
+         MakeDateTime(2025, 1, 21, 1, 30, 0)},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        store_.Close();
+        std::filesystem::remove(WorkLogFilePath());
+        std::filesystem::remove(CalendarBookPath());
+        if (!c.marks.empty()) {
+            calendar::CalendarBook book;
+            ASSERT_TRUE(book.Open());
+            for (const auto& [date, kind] : c.marks) ASSERT_TRUE(book.SetHandKind(date, kind));
+        }
+        SetClock([now = c.now] { return now; });
+        make(c.records);
+        const auto found = ForgottenClockOut(store_, c.now);
+        EXPECT_EQ(found ? std::optional<DateTime>(found->day) : std::nullopt, c.open);
+        const Outcome outcome = Punch(store_, punch(Kind::ClockOut));
+        if (c.open) {
+            EXPECT_EQ(outcome.result, Result::AskDay);
+            EXPECT_EQ(outcome.openDay, *c.open);
+            EXPECT_EQ(outcome.openClockIn, found->clockIn);
+            EXPECT_EQ(outcome.recordNumber, found->recordNumber);
+            EXPECT_EQ(ReadBack(found->recordNumber).workDate, *c.open);
+        } else {
+            EXPECT_EQ(outcome.result, Result::Added);
+        }
+    }
+
+    // Once today is begun, its clock-out is its own, though Friday is open.
+    store_.Close();
+    std::filesystem::remove(WorkLogFilePath());
+    std::filesystem::remove(CalendarBookPath());
+    SetClock([] { return MakeDateTime(2025, 1, 20, 18, 0, 0); });
+    make({on(1, 17, "08:30"), on(1, 20, "08:40")});
+    EXPECT_EQ(ForgottenClockOut(store_, CurrentDateTime())->day, MakeDateTime(2025, 1, 17));
+    const Outcome outcome = Punch(store_, punch(Kind::ClockOut));
+    EXPECT_EQ(outcome.result, Result::Filled);
+    EXPECT_EQ(outcome.recordNumber, 2);
 }
 
 TEST(PunchTexts, ReadsAndWritesTimesAndDates) {
