@@ -58,9 +58,9 @@ bool timesMayBeSaved(const RecordForm& form, const std::array<QString, 4>& shown
                 if (box->text() != shown[i]) unreadable << QStringLiteral("%1“%2”").arg(name, box->text());
                 break;
             case TimeInput::TooLong:
-                showFailure(QStringLiteral("%1“%2”太长，又不是能识别的时间，无法保存。请改正后再保存。")
-                                .arg(name, box->text()),
-                            QStringLiteral("时间无法识别"));
+                showFailure(
+                    QStringLiteral("%1“%2”太长，又不是能识别的时间，无法保存。请改正后再保存。").arg(name, box->text()),
+                    QStringLiteral("时间无法识别"));
                 box->setFocus();
                 box->selectAll();
                 return false;
