@@ -343,7 +343,16 @@ FittedTime FitTimeText(std::string_view utf8, int maxGbkBytes) {
         std::snprintf(text, sizeof text, "次日%d:%02d", hour, minute);
     else if (read.word == TimeWord::Night && hour < 10)
         std::snprintf(text, sizeof text, "凌晨%d:%02d", hour, minute);
-    else
+    else if (read.word != TimeWord::Plain && hour >= 1 && hour <= 12) {
+        // Without its word the short form would leave its half of the day
+        // open ("上午十一点半" as "11:30" could end a span at 23:30).
+        const char* word = read.word == TimeWord::Morning   ? "上午"
+                           : read.word == TimeWord::NextDay ? "次日"
+                           : read.word == TimeWord::Night   ? "凌晨"
+                                                            : "中午";
+        std::snprintf(text, sizeof text, "%s%d:%02d", word, hour, minute);
+        if (width(text) > maxGbkBytes) std::snprintf(text, sizeof text, "%s%02d%02d", word, hour, minute);
+    } else
         std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
     if (width(text) > maxGbkBytes) return {TimeFit::Refused, {}};
     return {TimeFit::Shortened, text};

@@ -62,7 +62,8 @@ TimeReading ReadTimeText(std::string_view utf8);
 // that fits is kept as typed, readable or not. A longer text that reads as
 // a time is written in its short form, which reads as the same time and
 // keeps the word for the next day ("21:30", "08:30:15", "凌晨2:30",
-// "次日6:00"); a longer text that does not read as a time is refused, never
+// "次日6:00"), and the word for the half of the day of an hour from 1 to 12
+// ("上午1130", "次日1100", "中午1230"); a longer text that does not read as a time is refused, never
 // cut. Blank text too long for the field becomes empty.
 enum class TimeFit { Fits, Shortened, Refused };
 struct FittedTime {
