@@ -11,9 +11,9 @@ bool endsNextDay(const TimeReading& start, const TimeReading& end) {
     switch (end.word) {
         case TimeWord::NextDay:
         case TimeWord::Night:
+        case TimeWord::Morning:
             return true;
         case TimeWord::Plain:
-        case TimeWord::Morning:
             return start.seconds >= kEveningSeconds && end.seconds < 12 * 3600;
         case TimeWord::Other:
             return false;

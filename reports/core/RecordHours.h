@@ -9,10 +9,10 @@
 // start; else twelve hours later, when that is later than the start ("8:00"
 // to "5:30" is 17:30, "晚上6点" to "10点" is 22:00); else the next day ("20:00"
 // to "8:00", "22:00" to "6点"). An end earlier than its start that says the
-// next day or the night (次日, 凌晨, 夜里 …) falls on the next day; one in the
-// morning (上午/早上, or a 24-hour time such as 00:30) does when the span
-// began in the evening (17:00 or later). Any other end earlier than its start
-// is refused, as is a span over 16 hours. An end read otherwise than as
+// next day, the night or the morning (次日, 凌晨, 夜里, 上午, 早上 …) falls
+// on the next day; a 24-hour time before noon (00:30) does when the span
+// began in the evening (17:00 or later). Any other end earlier than its
+// start is refused, as is a span over 16 hours. An end read otherwise than as
 // written (twelve hours later, or the next day after a start before the
 // evening) is marked, and so is a span over 12 hours: the reports show both
 // as flags of the day. Overtime goes where it keeps the whole day shortest,

@@ -112,7 +112,9 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
         {"8:00", "次日9:00", "次日9:00", kFlagged, "从上班到下班超过16小时"},
         {"九点", "十八点", "十八点", 9, ""},
         {"下午两点一刻", "九点", "九点", 6.75, ""},
-        {"下午两点一刻", "上午九点", "上午九点", kFlagged, "下班时间早于上班时间"},
+        {"下午两点一刻", "上午九点", "上午九点", kFlagged, "从上班到下班超过16小时"}, // the next morning
+        {"下午两点一刻", "下午一点", "下午一点", kFlagged, "下班时间早于上班时间"},
+        {"16:00", "早上7点", "早上7点", 15, ""},
     };
     for (const auto& c : cases) {
         const FittedTime fitted = FitTimeText(c.typed, 8);
