@@ -42,10 +42,10 @@ void setItemEnabled(QAction* item, bool enabled) {
 // time too long for its field in its short form). A time too long for its
 // field that reads as no time cannot be stored, since cutting it could make
 // another time of it: the user is told and goes back to it. One that fits
-// but reads as no time is stored only once the user agrees, unless the box
-// shows it as the record was shown (`shown`, for a modification). False to
-// go back to editing.
-bool timesMayBeSaved(const RecordForm& form, const std::array<QString, 4>& shown = {}) {
+// but reads as no time is stored only once the user agrees; a modification
+// asks only about the boxes the user changed (`changedOnly`), not about
+// what the record already held. False to go back to editing.
+bool timesMayBeSaved(const RecordForm& form, bool changedOnly) {
     const std::array<QLineEdit*, 4> boxes{form.clockIn, form.clockOut, form.overtimeStart, form.overtimeEnd};
     QStringList unreadable;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -55,7 +55,7 @@ bool timesMayBeSaved(const RecordForm& form, const std::array<QString, 4>& shown
             case TimeInput::Ready:
                 break;
             case TimeInput::Unreadable:
-                if (box->text() != shown[i]) unreadable << QStringLiteral("%1“%2”").arg(name, box->text());
+                if (!changedOnly || box->isModified()) unreadable << QStringLiteral("%1“%2”").arg(name, box->text());
                 break;
             case TimeInput::TooLong:
                 showFailure(
@@ -112,8 +112,6 @@ void RecordEditor::showRecord() {
     const int number = store().RecordNumber();
 
     if (!ShowRecordFields(store(), form_)) return; // the program is stopping
-    shownTimes_ = {form_.clockIn->text(), form_.clockOut->text(), form_.overtimeStart->text(),
-                   form_.overtimeEnd->text()};
     const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
     hint_->setText(damaged ? DamagedRowText() : QString());
     applyBrowsingStates();
@@ -206,7 +204,7 @@ void RecordEditor::succeeded(const SuccessNotice& notice, const std::function<vo
 }
 
 void RecordEditor::addRecord() {
-    if (!timesMayBeSaved(form_)) return;
+    if (!timesMayBeSaved(form_, false)) return;
     if (!confirmed(QStringLiteral("确定添加数据吗？"), QStringLiteral("确认添加"))) return;
     if (policy_.addButtonHiddenBeforeWrite) add_->hide();
     if (!store().AddRecord(CollectRecordValues(form_))) {
@@ -223,7 +221,7 @@ void RecordEditor::addRecord() {
 
 void RecordEditor::modifyRecord() {
     if (!MayOverwriteCurrentRecord(store())) return;
-    if (!timesMayBeSaved(form_, shownTimes_)) return;
+    if (!timesMayBeSaved(form_, true)) return;
     if (!confirmed(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"))) {
         if (policy_.modifyCancelledFlushes) store().FlushCache();
         return;

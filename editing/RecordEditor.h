@@ -9,7 +9,6 @@
 // differ only where their EditingPolicy says; each field is named after the
 // point where they differ.
 #include <QString>
-#include <array>
 #include <functional>
 
 #include "editing/RecordForm.h"
@@ -139,9 +138,6 @@ private:
     ui::PictureButton* modify_;
     ui::PictureButton* delete_;
     QLabel* hint_;
-    // The four times as the shown record holds them: a modification asks
-    // only about the times that read as none and were changed.
-    std::array<QString, 4> shownTimes_;
 };
 
 } // namespace qs
