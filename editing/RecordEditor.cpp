@@ -2,14 +2,9 @@
 
 #include <QDateEdit>
 #include <QLabel>
-#include <QLineEdit>
-#include <QStringList>
-#include <array>
 
 #include "editing/DamagedRecord.h"
 #include "editing/StoreFailure.h"
-#include "editing/TimeBox.h"
-#include "reports/core/RecordHours.h"
 #include "ui/MenuItems.h"
 #include "ui/PictureButton.h"
 #include "ui/skin/SkinPictures.h"
@@ -36,39 +31,6 @@ void showFailure(const QString& text, const QString& title = {}) {
 
 void setItemEnabled(QAction* item, bool enabled) {
     if (item != nullptr) ui::SetItemEnabled(item, enabled);
-}
-
-// The time boxes as a record is saved: each finished as leaving it does (a
-// time too long for its field in its short form). A time too long for its
-// field that reads as no time cannot be stored, since cutting it could make
-// another time of it: the user is told and goes back to it. One that fits
-// but reads as no time is stored only once the user agrees; a modification
-// asks only about the boxes the user changed (`changedOnly`), not about
-// what the record already held. False to go back to editing.
-bool timesMayBeSaved(const RecordForm& form, bool changedOnly) {
-    const std::array<QLineEdit*, 4> boxes{form.clockIn, form.clockOut, form.overtimeStart, form.overtimeEnd};
-    QStringList unreadable;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        QLineEdit* box = boxes[i];
-        const QString name = QString::fromUtf8(reports::TimeFieldName(static_cast<reports::TimeField>(i)));
-        switch (FinishTimeInput(box)) {
-            case TimeInput::Ready:
-                break;
-            case TimeInput::Unreadable:
-                if (!changedOnly || box->isModified()) unreadable << QStringLiteral("%1“%2”").arg(name, box->text());
-                break;
-            case TimeInput::TooLong:
-                showFailure(
-                    QStringLiteral("%1“%2”太长，又不是能识别的时间，无法保存。请改正后再保存。").arg(name, box->text()),
-                    QStringLiteral("时间无法识别"));
-                box->setFocus();
-                box->selectAll();
-                return false;
-        }
-    }
-    if (unreadable.isEmpty()) return true;
-    return confirmed(unreadable.join(QStringLiteral("、")) + QStringLiteral("无法识别为时间，仍要保存吗？"),
-                     QStringLiteral("时间无法识别"));
 }
 
 } // namespace
@@ -204,7 +166,7 @@ void RecordEditor::succeeded(const SuccessNotice& notice, const std::function<vo
 }
 
 void RecordEditor::addRecord() {
-    if (!timesMayBeSaved(form_, false)) return;
+    if (!TimesMayBeSaved(form_, false)) return;
     if (!confirmed(QStringLiteral("确定添加数据吗？"), QStringLiteral("确认添加"))) return;
     if (policy_.addButtonHiddenBeforeWrite) add_->hide();
     if (!store().AddRecord(CollectRecordValues(form_))) {
@@ -221,7 +183,7 @@ void RecordEditor::addRecord() {
 
 void RecordEditor::modifyRecord() {
     if (!MayOverwriteCurrentRecord(store())) return;
-    if (!timesMayBeSaved(form_, true)) return;
+    if (!TimesMayBeSaved(form_, true)) return;
     if (!confirmed(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"))) {
         if (policy_.modifyCancelledFlushes) store().FlushCache();
         return;
