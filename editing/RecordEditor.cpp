@@ -266,6 +266,7 @@ void RecordEditor::succeeded(const SuccessNotice& notice, const std::function<vo
 }
 
 void RecordEditor::addRecord() {
+    if (!TimesMayBeSaved(form_, false)) return;
     if (!confirmed(QStringLiteral("确定添加数据吗？"), QStringLiteral("确认添加"))) return;
     if (policy_.addButtonHiddenBeforeWrite) add_->hide();
     if (!store().AddRecord(CollectRecordValues(form_))) {
@@ -287,6 +288,7 @@ void RecordEditor::addRecord() {
 void RecordEditor::modifyRecord() {
     returnToShownRecord();
     if (!MayOverwriteCurrentRecord(store())) return;
+    if (!TimesMayBeSaved(form_, true)) return;
     if (!confirmed(QStringLiteral("确定修改数据吗？"), QStringLiteral("确认修改吗？"))) {
         if (policy_.modifyCancelledFlushes) store().FlushCache();
         return;

@@ -3,10 +3,14 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
+#include <array>
 
 #include "editing/TimeBox.h"
+#include "reports/core/RecordHours.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
+#include "ui/MessageBox.h"
 #include "ui/ProgramEnd.h"
 
 namespace qs {
@@ -116,6 +120,33 @@ FieldValues CollectRecordValues(const RecordForm& form) {
         FieldValue::OfText(ui::ToGbk(form.notes->toPlainText())),
         FieldValue::OfDateTime(CurrentDateTime()),
     };
+}
+
+bool TimesMayBeSaved(const RecordForm& form, bool changedOnly) {
+    const std::array<QLineEdit*, 4> boxes{form.clockIn, form.clockOut, form.overtimeStart, form.overtimeEnd};
+    QStringList unreadable;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        QLineEdit* box = boxes[i];
+        const QString name = QString::fromUtf8(reports::TimeFieldName(static_cast<reports::TimeField>(i)));
+        switch (FinishTimeInput(box)) {
+            case TimeInput::Ready:
+                break;
+            case TimeInput::Unreadable:
+                if (!changedOnly || box->isModified()) unreadable << QStringLiteral("%1“%2”").arg(name, box->text());
+                break;
+            case TimeInput::TooLong:
+                ui::ShowMessageBox(
+                    QStringLiteral("%1“%2”太长，又不是能识别的时间，无法保存。请改正后再保存。").arg(name, box->text()),
+                    QStringLiteral("时间无法识别"), ui::Buttons::Ok, ui::Icon::Exclamation);
+                box->setFocus();
+                box->selectAll();
+                return false;
+        }
+    }
+    if (unreadable.isEmpty()) return true;
+    return ui::ShowMessageBox(unreadable.join(QStringLiteral("、")) + QStringLiteral("无法识别为时间，仍要保存吗？"),
+                              QStringLiteral("时间无法识别"), ui::Buttons::OkCancel,
+                              ui::Icon::Exclamation) == ui::Answer::Ok;
 }
 
 DateTime DateTimeFromDateBox(const QDateEdit* box) {

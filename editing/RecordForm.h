@@ -45,6 +45,16 @@ bool ShowRecordFields(RecordStore& store, const RecordForm& form);
 // stand, both dates cut to the date, and the current date and time.
 FieldValues CollectRecordValues(const RecordForm& form);
 
+// The time boxes as a record is saved: each finished as leaving it does (a
+// time too long for its field in its short form, editing/TimeBox.h). A time
+// too long for its field that reads as no time cannot be stored, since
+// cutting it could make another time of it: the user is told and goes back
+// to it. One that fits but reads as no time is stored only once the user
+// agrees; with `changedOnly` (a modification) only the boxes the user
+// changed are asked about, not what the record already held. False to go
+// back to editing.
+bool TimesMayBeSaved(const RecordForm& form, bool changedOnly);
+
 // Date boxes hold dates; records hold date-time values.
 DateTime DateTimeFromDateBox(const QDateEdit* box);
 void SetDateBox(QDateEdit* box, DateTime value);

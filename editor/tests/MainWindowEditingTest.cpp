@@ -1,9 +1,11 @@
 // Adding, modifying and deleting records, and cancelling an entry.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
@@ -179,11 +181,15 @@ TEST_F(MainWindowEditing, FailedWritesReportTheStoreReasonAndKeepTheWindow) {
 }
 
 // A time too long for its 8-byte box is never cut (晚上9点半 cut to 晚上9点
-// would count as 21:00): typed or pasted, it goes in as its short form with
-// a notice, or, when it reads as no time, not at all, with a notice. The
-// record stores what the boxes show.
-TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
+// would count as 21:00), nor rewritten while it is typed: typed or pasted,
+// it stays as it is until the box is left or the record saved, and then
+// goes in as its short form with a notice. A text that reads as no time
+// stays, with a notice, and cannot be saved; one that fits its box is saved
+// only once the user agrees. The record stores what the boxes show.
+TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedWhenWholeNeverCut) {
     browse(2, 2);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())); // the boxes are left by focus
     trigger("加入新记录");
     const auto lineBox = [this](const char* name) { return control<QLineEdit>(name); };
     const auto notice = [this] {
@@ -193,45 +199,72 @@ TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
         if (shown) shown->hide();
         return text;
     };
-    // Typing Chinese is committing it through the input method, a character at a time.
+    // Typing Chinese is committing it through the input method, a character
+    // at a time; the box shows every character as it comes.
     const auto typeIn = [](QLineEdit* box, const QString& text) {
         box->setFocus();
-        for (const QChar character : text) {
+        const QString before = box->text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
             QInputMethodEvent commit;
-            commit.setCommitString(character);
+            commit.setCommitString(text.at(i));
             QCoreApplication::sendEvent(box, &commit);
+            EXPECT_EQ(box->text(), before + text.left(i + 1));
         }
+    };
+    const auto leave = [this] {
+        control<QPlainTextEdit>("工作备注编辑框")->setFocus();
+        QCoreApplication::processEvents();
     };
     type("上班时间编辑框", "8:00");
 
     typeIn(lineBox("下班时间编辑框"), QStringLiteral("下午5点半"));
+    leave();
     EXPECT_EQ(text("下班时间编辑框"), "17:30");
     EXPECT_EQ(notice(), "此栏最多 8 个字节，“下午5点半”已写为同一时间“17:30”。");
 
+    lineBox("加班开始编辑框")->setFocus();
     lineBox("加班开始编辑框")->insert(QStringLiteral("晚上七点三十分")); // pasted
+    EXPECT_EQ(text("加班开始编辑框"), "晚上七点三十分");
+    leave();
     EXPECT_EQ(text("加班开始编辑框"), "19:30");
     EXPECT_EQ(notice(), "此栏最多 8 个字节，“晚上七点三十分”已写为同一时间“19:30”。");
 
+    lineBox("加班结束编辑框")->setFocus();
     lineBox("加班结束编辑框")->insert(QStringLiteral("凌晨1点半"));
+    leave();
     EXPECT_EQ(text("加班结束编辑框"), "凌晨1:30"); // still says the night
 
-    // Not a time: refused whole, the box keeps what it had.
-    lineBox("加班结束编辑框")->selectAll();
-    lineBox("加班结束编辑框")->insert(QStringLiteral("晚上9点多一点"));
-    EXPECT_EQ(text("加班结束编辑框"), "凌晨1:30");
-    EXPECT_EQ(notice(), "“晚上9点多一点”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
+    // Not a time: it stays, is told, and keeps the record from being saved.
     lineBox("加班结束编辑框")->clear();
-    typeIn(lineBox("加班结束编辑框"), QStringLiteral("晚上9点多"));
-    EXPECT_EQ(text("加班结束编辑框"), "晚上9点");
-    EXPECT_EQ(notice(), "“晚上9点多”超出此栏的 8 个字节，又不是能识别的时间，没有填入。");
-    typeIn(lineBox("加班结束编辑框"), QStringLiteral("半"));
-    EXPECT_EQ(text("加班结束编辑框"), "21:30");
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("晚上9点多一点"));
+    leave();
+    EXPECT_EQ(text("加班结束编辑框"), "晚上9点多一点");
+    EXPECT_EQ(notice(), "“晚上9点多一点”超出此栏的 8 个字节，又不是能识别的时间，请改正。");
+    expectBox("加班结束“晚上9点多一点”太长，又不是能识别的时间，无法保存。请改正后再保存。");
+    click("添加按钮");
+    EXPECT_EQ(state("添加按钮"), "shown on 添加");
+    EXPECT_EQ(QApplication::focusWidget(), lineBox("加班结束编辑框"));
+    int count = 0;
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 2);
 
-    // What fits stays as typed, read or not.
+    // Put right, and left as it is when the record is saved.
+    lineBox("加班结束编辑框")->clear();
+    typeIn(lineBox("加班结束编辑框"), QStringLiteral("晚上9点半"));
+
+    // What fits stays as typed, read or not; a time that reads as none is
+    // saved only once the user agrees.
     lineBox("上班时间编辑框")->clear();
     lineBox("上班时间编辑框")->insert(QStringLiteral("早上八点左右到的"));
     EXPECT_EQ(text("上班时间编辑框"), "早上八点左右到的");
+    expectBox("上班时间“早上八点左右到的”无法识别为时间，仍要保存吗？", Answer::Cancel);
+    click("添加按钮");
+    EXPECT_EQ(text("加班结束编辑框"), "21:30");
+    EXPECT_EQ(state("添加按钮"), "shown on 添加");
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 2);
 
+    expectBox("上班时间“早上八点左右到的”无法识别为时间，仍要保存吗？");
     expectBox("确定添加数据吗？");
     click("添加按钮");
     const DayRecord stored = ReadBack(3);
@@ -239,6 +272,32 @@ TEST_F(MainWindowEditing, ATimeTooLongForItsBoxIsShortenedOrRefusedNeverCut) {
     EXPECT_EQ(stored.clockOut, "17:30");
     EXPECT_EQ(stored.overtimeStart, "19:30");
     EXPECT_EQ(stored.overtimeEnd, "21:30");
+}
+
+// Typed a character at a time into the box (as an input method commits),
+// a time is never rewritten halfway ("十七点三十" as 17:30, then "分" after
+// it): the record stores the short form of the whole text.
+TEST_F(MainWindowEditing, ATimeTypedACharacterAtATimeIsSavedAsTheWholeTextReads) {
+    browse(3, 2);
+    const auto typeEach = [this](const char* name, const QString& text) {
+        auto* box = control<QLineEdit>(name);
+        box->setFocus();
+        box->selectAll();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            box->insert(text.at(i));
+            EXPECT_EQ(box->text(), text.left(i + 1)) << name;
+        }
+    };
+    typeEach("下班时间编辑框", QStringLiteral("十七点三十分"));
+    typeEach("加班结束编辑框", QStringLiteral("晚上十一点半"));
+    expectBox("确定修改数据吗？");
+    click("修改按钮");
+    EXPECT_EQ(text("提示信息"), "修改完毕！");
+    EXPECT_EQ(text("下班时间编辑框"), "17:30");
+    EXPECT_EQ(text("加班结束编辑框"), "23:30");
+    const DayRecord stored = ReadBack(2);
+    EXPECT_EQ(stored.clockOut, "17:30");
+    EXPECT_EQ(stored.overtimeEnd, "23:30");
 }
 
 TEST_F(MainWindowEditing, ModifyOverwritesTheShownRecordAndLeavesItsHintUntilTheNextRecord) {

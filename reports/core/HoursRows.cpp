@@ -80,6 +80,19 @@ std::string ProblemText(const RecordHours& hours, const TimeTexts& texts) {
     return {};
 }
 
+std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts& texts) {
+    std::vector<std::string> notes;
+    if (!hours.Readable()) return notes;
+    if (hours.work && hours.workEndReread)
+        notes.push_back("下班 " + texts.clockOut + " 按 " + ClockText(hours.work->end) + " 计");
+    if (hours.overtime && hours.overtimeEndReread)
+        notes.push_back("加班结束 " + texts.overtimeEnd + " 按 " + ClockText(hours.overtime->end) + " 计");
+    if (hours.work && hours.work->Seconds() > kLongSpanSeconds) notes.push_back("从上班到下班超过12小时，请核对");
+    if (hours.overtime && hours.overtime->Seconds() > kLongSpanSeconds)
+        notes.push_back("从加班开始到加班结束超过12小时，请核对");
+    return notes;
+}
+
 std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records) {
     std::vector<std::string> row(DayColumns().size());
     row[kDayDate] = DateText(day.date);
@@ -93,6 +106,7 @@ std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecor
             out.push_back(clockOrEmpty(hours.work, true));
             otStart.push_back(clockOrEmpty(hours.overtime, false));
             otEnd.push_back(clockOrEmpty(hours.overtime, true));
+            for (std::string& note : ReadingNotes(hours, record.times)) notes.push_back(std::move(note));
         } else {
             in.push_back(record.times.clockIn);
             out.push_back(record.times.clockOut);
@@ -191,8 +205,10 @@ std::string SummaryText(const PeriodTotal& total) {
 std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records) {
     std::vector<std::string> flags;
     for (std::size_t i = 0; i < day.records.size(); ++i) {
-        std::string problem = ProblemText(day.hours[i], records[day.records[i]].times);
+        const TimeTexts& texts = records[day.records[i]].times;
+        std::string problem = ProblemText(day.hours[i], texts);
         if (!problem.empty()) flags.push_back(std::move(problem));
+        for (std::string& note : ReadingNotes(day.hours[i], texts)) flags.push_back(std::move(note));
     }
     if (day.OverDayCap()) flags.push_back("加班超过3小时");
     return flags;

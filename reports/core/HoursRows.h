@@ -24,7 +24,8 @@ enum DayColumn {
     kDayNotes
 };
 
-// A readable day shows its times as read ("08:30", "次日06:00"); a day that
+// A readable day shows its times as read ("08:30", "次日06:00") and, before
+// its notes, the notes of its reading (ReadingNotes); a day that
 // cannot be read shows the texts as typed, "无法识别" for its hours, and why
 // before its notes. Several records of one date show their times side by
 // side, separated by " / " ("—" for one not given), and their number.
@@ -44,12 +45,19 @@ std::vector<std::vector<std::string>> KindRows(const HoursReport& report);
 // "上班时间无法识别：“8点多”"; empty for a readable record.
 std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);
 
+// What a readable record's reading leaves to be checked: an end read
+// otherwise than as written ("下班 5:30 按 17:30 计") and a span over 12
+// hours ("从上班到下班超过12小时，请核对"); empty for a record that cannot
+// be read.
+std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts& texts);
+
 // The whole range in one sentence: "出勤5天，工作41.00小时，加班2.00小时，
 // 与标准差+3.00小时，平均上班08:36，平均下班18:12；1天无法识别".
 std::string SummaryText(const PeriodTotal& total);
 
 // The flags of a day, as the reports show them: why a record cannot be read
-// ("上班时间无法识别：“8点多”"), and "加班超过3小时" on a working day over the cap.
+// ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes), and
+// "加班超过3小时" on a working day over the cap.
 std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
 
 // "2026年3月加班超过36小时" for each month over the cap, then

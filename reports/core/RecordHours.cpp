@@ -11,9 +11,9 @@ bool endsNextDay(const TimeReading& start, const TimeReading& end) {
     switch (end.word) {
         case TimeWord::NextDay:
         case TimeWord::Night:
+        case TimeWord::Morning:
             return true;
         case TimeWord::Plain:
-        case TimeWord::Morning:
             return start.seconds >= kEveningSeconds && end.seconds < 12 * 3600;
         case TimeWord::Other:
             return false;
@@ -22,11 +22,24 @@ bool endsNextDay(const TimeReading& start, const TimeReading& end) {
 }
 
 // A span from two given readings: `end` moves to the next day when it says
-// 次日, or when it is earlier than `start` and may be taken for the next
-// day; nullopt when it may not.
-std::optional<Span> spanOf(const TimeReading& start, const TimeReading& end) {
+// 次日; an end earlier than `start` takes its first reading after the start
+// when it does not say which half of the day it is, and moves to the next
+// day when it may be taken for the next day; nullopt when it may not.
+// `reread` tells whether the end was read otherwise than as written, beyond
+// the next morning of an evening start.
+std::optional<Span> spanOf(const TimeReading& start, const TimeReading& end, bool& reread) {
+    constexpr int kHalfDay = kSecondsPerDay / 2;
     Span span{start.seconds, end.seconds};
-    if (end.word == TimeWord::NextDay || (span.end < span.start && endsNextDay(start, end))) span.end += kSecondsPerDay;
+    reread = false;
+    if (end.word == TimeWord::NextDay) {
+        span.end += kSecondsPerDay;
+    } else if (span.end < span.start && end.eitherHalf) {
+        const bool laterHalf = span.end + kHalfDay > span.start;
+        span.end += laterHalf ? kHalfDay : kSecondsPerDay;
+        reread = laterHalf || !endsNextDay(start, end);
+    } else if (span.end < span.start && endsNextDay(start, end)) {
+        span.end += kSecondsPerDay;
+    }
     if (span.end < span.start) return std::nullopt;
     return span;
 }
@@ -73,13 +86,15 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
     }
     for (int pair = 0; pair < 4; pair += 2) {
         if (read[pair].status != TimeStatus::Read) continue;
-        const std::optional<Span> span = spanOf(read[pair], read[pair + 1]);
+        bool reread = false;
+        const std::optional<Span> span = spanOf(read[pair], read[pair + 1], reread);
         if (!span || span->Seconds() > kMaxSpanSeconds) {
             hours.problem = span ? HoursProblem::SpanTooLong : HoursProblem::EndBeforeStart;
             hours.field = static_cast<TimeField>(pair + 1);
             return hours;
         }
         (pair == 0 ? hours.work : hours.overtime) = span;
+        (pair == 0 ? hours.workEndReread : hours.overtimeEndReread) = reread;
     }
     if (hours.work && hours.overtime) {
         const Span later = shifted(*hours.overtime, kSecondsPerDay);
@@ -95,6 +110,7 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
     if (hours.problem != HoursProblem::None) {
         hours.work.reset();
         hours.overtime.reset();
+        hours.workEndReread = hours.overtimeEndReread = false;
     }
     return hours;
 }

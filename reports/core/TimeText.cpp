@@ -134,38 +134,30 @@ bool numeralsToDigits(std::string& text) {
     return true;
 }
 
-enum class DayPart { None, Am, EarlyMorning, Noon, Pm, Evening, Night, AmSuffix, PmSuffix };
+enum class DayPart { None, Am, EarlyMorning, Noon, Pm, Evening, Night, LatinAm, LatinPm };
 
 struct PartWord {
     std::string_view word;
     DayPart part;
 };
 
-constexpr std::array<PartWord, 15> kPrefixes{{
-    {"上午", DayPart::Am},
-    {"早上", DayPart::Am},
-    {"早晨", DayPart::Am},
-    {"凌晨", DayPart::EarlyMorning},
-    {"中午", DayPart::Noon},
-    {"下午", DayPart::Pm},
-    {"傍晚", DayPart::Pm},
-    {"晚上", DayPart::Evening},
-    {"夜里", DayPart::Night},
-    {"夜间", DayPart::Night},
-    {"半夜", DayPart::Night},
-    {"深夜", DayPart::Night},
-    {"午夜", DayPart::Night},
-    {"通宵", DayPart::Night},
-    {"夜", DayPart::Night},
+// Longer words before the words they begin with (早上 before 早).
+constexpr std::array<PartWord, 21> kPrefixes{{
+    {"上午", DayPart::Am},           {"早上", DayPart::Am},      {"早晨", DayPart::Am},      {"早", DayPart::Am},
+    {"凌晨", DayPart::EarlyMorning}, {"中午", DayPart::Noon},    {"下午", DayPart::Pm},      {"傍晚", DayPart::Pm},
+    {"晚上", DayPart::Evening},      {"晚", DayPart::Evening},   {"夜里", DayPart::Night},   {"夜间", DayPart::Night},
+    {"半夜", DayPart::Night},        {"深夜", DayPart::Night},   {"午夜", DayPart::Night},   {"通宵", DayPart::Night},
+    {"夜", DayPart::Night},          {"a.m.", DayPart::LatinAm}, {"p.m.", DayPart::LatinPm}, {"am", DayPart::LatinAm},
+    {"pm", DayPart::LatinPm},
 }};
 
 constexpr std::string_view kNextDay = "次日";
 
 constexpr std::array<PartWord, 4> kSuffixes{{
-    {"a.m.", DayPart::AmSuffix},
-    {"p.m.", DayPart::PmSuffix},
-    {"am", DayPart::AmSuffix},
-    {"pm", DayPart::PmSuffix},
+    {"a.m.", DayPart::LatinAm},
+    {"p.m.", DayPart::LatinPm},
+    {"am", DayPart::LatinAm},
+    {"pm", DayPart::LatinPm},
 }};
 
 // A cursor over the normalised body of a time text.
@@ -252,9 +244,9 @@ int hourOfDay(int hour, DayPart part) {
     switch (part) {
         case DayPart::None:
             return hour <= 23 ? hour : -1;
-        case DayPart::AmSuffix:
+        case DayPart::LatinAm:
             return hour == 12 ? 0 : hour >= 1 && hour <= 11 ? hour : -1;
-        case DayPart::PmSuffix:
+        case DayPart::LatinPm:
             return hour == 12 ? 12 : hour >= 1 && hour <= 11 ? hour + 12 : -1;
         case DayPart::Am:
             return hour <= 11 ? hour : -1; // 上午12点: noon or midnight?
@@ -325,15 +317,16 @@ TimeReading ReadTimeText(std::string_view utf8) {
         if (hour < 0) return unreadable;
     }
     TimeWord word = TimeWord::Other;
+    const bool eitherHalf = part == DayPart::None && !nextDay && clock.hour >= 1 && clock.hour <= 12;
     if (nextDay)
         word = TimeWord::NextDay;
     else if (part == DayPart::None)
         word = TimeWord::Plain;
-    else if (part == DayPart::Am || part == DayPart::AmSuffix)
+    else if (part == DayPart::Am || part == DayPart::LatinAm)
         word = TimeWord::Morning;
     else if (part == DayPart::EarlyMorning || ((part == DayPart::Night || part == DayPart::Evening) && hour < 12))
         word = TimeWord::Night;
-    return {TimeStatus::Read, hour * 3600 + clock.minute * 60 + clock.second, word};
+    return {TimeStatus::Read, hour * 3600 + clock.minute * 60 + clock.second, word, eitherHalf};
 }
 
 FittedTime FitTimeText(std::string_view utf8, int maxGbkBytes) {
@@ -350,7 +343,16 @@ FittedTime FitTimeText(std::string_view utf8, int maxGbkBytes) {
         std::snprintf(text, sizeof text, "次日%d:%02d", hour, minute);
     else if (read.word == TimeWord::Night && hour < 10)
         std::snprintf(text, sizeof text, "凌晨%d:%02d", hour, minute);
-    else
+    else if (read.word != TimeWord::Plain && hour >= 1 && hour <= 12) {
+        // Without its word the short form would leave its half of the day
+        // open ("上午十一点半" as "11:30" could end a span at 23:30).
+        const char* word = read.word == TimeWord::Morning   ? "上午"
+                           : read.word == TimeWord::NextDay ? "次日"
+                           : read.word == TimeWord::Night   ? "凌晨"
+                                                            : "中午";
+        std::snprintf(text, sizeof text, "%s%d:%02d", word, hour, minute);
+        if (width(text) > maxGbkBytes) std::snprintf(text, sizeof text, "%s%02d%02d", word, hour, minute);
+    } else
         std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
     if (width(text) > maxGbkBytes) return {TimeFit::Refused, {}};
     return {TimeFit::Shortened, text};

@@ -2,7 +2,10 @@
 // Reading the times people type into the four time fields of a work-log
 // record. The fields are free text, so a reading is one of: nothing given
 // (empty or blank), a time of day, or unreadable. Nothing is guessed: a text
-// that could mean two different times is unreadable.
+// that could mean two different times is unreadable. Only which half of the
+// day an hour from 1 to 12 with no part of the day means ("5:30": 05:30 or
+// 17:30?) is left open here: it is read as written and marked, and the span
+// that it ends decides (reports/core/RecordHours.h).
 //
 // Read forms (UTF-8; full-width digits, colon, full stop and spaces count as
 // their plain forms; letters in any case):
@@ -11,7 +14,8 @@
 //   8点一刻 (8:15)  8点三刻 (8:45)
 //   the hours and minutes also in Chinese numerals: 九点  九点半  十二点
 //   两点一刻  十七点三十  九点零五  九点五分 (but not 九点五: five or fifty?)
-//   with a part of the day before them: 上午 早上 早晨 凌晨 中午 下午 傍晚 晚上,
+//   with a part of the day before them: 上午 早上 早晨 早 凌晨 中午 下午 傍晚
+//   晚上 晚 (早8点, 晚8点), or am / pm / a.m. / p.m. (AM8:30, pm5:30);
 //   the night: 夜里 夜间 半夜 深夜 午夜 通宵 夜 (0 to 6 o'clock, or 9 to 11 in
 //   the evening),
 //   or am / pm / a.m. / p.m. after them: 5:30pm  5pm  下午5
@@ -44,6 +48,10 @@ struct TimeReading {
     TimeStatus status = TimeStatus::Empty;
     int seconds = 0; // time of day when Read: 0 … 86399
     TimeWord word = TimeWord::Plain;
+    // The text does not say which half of the day it is: an hour from 1 to
+    // 12 with no part of the day ("5:30", "9点", "十一点"). Such a time may
+    // also be read twelve hours later (reports/core/RecordHours.h).
+    bool eitherHalf = false;
 
     bool operator==(const TimeReading&) const = default;
 };
@@ -54,7 +62,8 @@ TimeReading ReadTimeText(std::string_view utf8);
 // that fits is kept as typed, readable or not. A longer text that reads as
 // a time is written in its short form, which reads as the same time and
 // keeps the word for the next day ("21:30", "08:30:15", "凌晨2:30",
-// "次日6:00"); a longer text that does not read as a time is refused, never
+// "次日6:00"), and the word for the half of the day of an hour from 1 to 12
+// ("上午1130", "次日1100", "中午1230"); a longer text that does not read as a time is refused, never
 // cut. Blank text too long for the field becomes empty.
 enum class TimeFit { Fits, Shortened, Refused };
 struct FittedTime {

@@ -343,6 +343,25 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
 }
 
+// A clock-out that did not say its half of the day shows how it was read,
+// in the day table and in the PDF a manager signs.
+TEST_F(HoursWindowTest, AnEndReadAsTheEveningSaysSoInTheTableAndThePdf) {
+    ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 3, 7), "晚上6点", "10点", "", "", "盘点"})));
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    const int row = static_cast<int>(column(window, "日表", 0).indexOf("2026年3月7日"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(column(window, "日表", 3)[row], "22:00");
+    EXPECT_EQ(column(window, "日表", 4)[row], "4.00");
+    EXPECT_EQ(column(window, "日表", 9)[row], "下班 10点 按 22:00 计；盘点");
+
+    const QString path = QString::fromStdString(directory.filePath("三月.pdf"));
+    boxes.answerNext(Answer::Ok);
+    ASSERT_TRUE(window.ExportPdf(path));
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("下班\\s*10点\\s*按\\s*22:00\\s*计"))))
+        << text.toStdString();
+}
+
 TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
     for (const bool byEsc : {true, false}) {
         HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));

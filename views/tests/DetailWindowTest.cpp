@@ -263,6 +263,71 @@ TEST_F(DetailWindowTest, ModifyingStoresTheShownValuesOnOkOnly) {
     EXPECT_EQ(list().cellText(1, 3), "19:00");
 }
 
+// Typed a character at a time (as an input method commits), a time is never
+// rewritten halfway ("十七点三十" as 17:30, then "分" after it): the record
+// stores the short form of the whole text. A time that reads as none is
+// saved only once the user agrees; Cancel goes back to the entry.
+TEST_F(DetailWindowTest, TimesTypedACharacterAtATimeAreSavedAsTheWholeTextReads) {
+    openListOn(3);
+    const DayRecord before = ReadBack(2);
+    withDetailWindowOnRow(1, [&](DetailWindow& window) {
+        const auto typeEach = [&window](const char* name, const QString& text) {
+            auto* box = control<QLineEdit>(&window, name);
+            box->setFocus();
+            box->selectAll();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                box->insert(text.at(i));
+                EXPECT_EQ(box->text(), text.left(i + 1)) << name;
+            }
+        };
+        const QString unreadable = QStringLiteral("上班时间“8点多”无法识别为时间，仍要保存吗？");
+        typeEach("下班时间编辑框", QStringLiteral("十七点三十分"));
+        typeEach("加班结束编辑框", QStringLiteral("晚上十一点半"));
+        typeEach("上班时间编辑框", QStringLiteral("8点多"));
+        boxes.answerNext(Answer::Cancel);
+        click(&window, "修改按钮");
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, unreadable);
+        EXPECT_EQ(ReadBack(2), before);
+        EXPECT_EQ(shownText(&window, "上班时间编辑框"), QStringLiteral("8点多"));
+
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "修改按钮");
+        ASSERT_EQ(boxes.count(), 4);
+        EXPECT_EQ(boxes.boxes()[1].text, unreadable);
+        EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("确定修改数据吗？"));
+        EXPECT_EQ(boxes.boxes()[3].text, QStringLiteral("修改成功！"));
+        DayRecord stored = ReadBack(2);
+        EXPECT_EQ(stored.clockIn, "8点多");
+        EXPECT_EQ(stored.clockOut, "17:30");
+        EXPECT_EQ(stored.overtimeEnd, "23:30");
+        EXPECT_EQ(shownText(&window, "加班结束编辑框"), QStringLiteral("23:30"));
+
+        // A new record the same way.
+        newRecordItem(window)->trigger();
+        typeEach("上班时间编辑框", QStringLiteral("8点多"));
+        typeEach("下班时间编辑框", QStringLiteral("下午五点三十分"));
+        boxes.answerNext(Answer::Cancel);
+        click(&window, "添加按钮");
+        EXPECT_EQ(boxes.last().text, unreadable);
+        EXPECT_EQ(store().RecordCount(), 3);
+        EXPECT_TRUE(control(&window, "添加按钮")->isVisible());
+
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        boxes.answerNext(Answer::Ok);
+        click(&window, "添加按钮");
+        EXPECT_EQ(boxes.last().text, QStringLiteral("添加成功！"));
+        int count = 0;
+        stored = ReadBack(4, &count);
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(stored.clockIn, "8点多");
+        EXPECT_EQ(stored.clockOut, "17:30");
+    });
+}
+
 TEST_F(DetailWindowTest, DeletingRecord2Of3ShowsTheOldRecord3AsTheLast) {
     openListOn(3);
     withDetailWindowOnRow(1, [&](DetailWindow& window) {

@@ -43,9 +43,9 @@ TEST(HoursRowsTest, EveryProblemHasItsText) {
         {{"8:00", "17:00", "", ""}, ""},
         {{"8:00", "下班", "", ""}, "下班时间无法识别：“下班”"},
         {{"8:00", "", "", ""}, "上班时间只填了一半"},
-        {{"8:00", "17:00", "18:00", "9:00"}, "从上班到加班结束超过24小时"},
+        {{"8:00", "17:00", "18:00", "次日9:00"}, "从上班到加班结束超过24小时"},
         {{"8:00", "17:00", "16:00", "18:00"}, "加班时间与上班时间重叠"},
-        {{"8:00", "5:30", "", ""}, "下班时间早于上班时间"},
+        {{"18:00", "下午5:30", "", ""}, "下班时间早于上班时间"},
         {{"8:00", "17:00", "20:00", "19:00"}, "加班结束早于加班开始"},
         {{"6:00", "22:30", "", ""}, "从上班到下班超过16小时"},
         {{"", "", "2:00", "18:30"}, "从加班开始到加班结束超过16小时"},
@@ -66,6 +66,36 @@ TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
     EXPECT_EQ(KindRows(report),
               (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0", "3.00", "0.00", "0.00"},
                                 {"周末", "2", "1", "3.00", "0.00", "-5.00", "1", "0.00", "3.00", "0.00"}}));
+}
+
+// An evening end typed without its half of the day counts as the evening at
+// every rate, and every view of the day says how it was read.
+TEST(HoursRowsTest, AnEndReadAsTheEveningIsCountedAtItsRateAndSaidSo) {
+    const DateTime saturday = MakeDateTime(2026, 3, 7), nationalDay = MakeDateTime(2024, 10, 1),
+                   monday = MakeDateTime(2026, 3, 9);
+    const std::vector<WorkRecord> records = {
+        {1, nationalDay, "张三", "青松公司", {"晚上6点", "10点", "", ""}, "值班", {}},
+        {2, saturday, "张三", "青松公司", {"17:30", "9:30", "", ""}, "", {}},
+        {3, monday, "张三", "青松公司", {"09:00", "18:00", "晚上7点", "十一点"}, "", {}},
+    };
+    const HoursReport report = ComputeHours(records, nationalDay, monday, {.breakMinutes = 0, .standardMinutes = 480});
+    ASSERT_EQ(report.days.size(), 3u);
+    const auto minutes = [](const DayTotal& day) {
+        RateSeconds rates = day.rateSeconds;
+        for (int& rate : rates) rate /= 60;
+        return rates;
+    };
+    EXPECT_EQ(minutes(report.days[0]), (RateSeconds{0, 0, 240}));
+    EXPECT_EQ(minutes(report.days[1]), (RateSeconds{0, 240, 0}));
+    EXPECT_EQ(minutes(report.days[2]), (RateSeconds{60 + 240, 0, 0}));
+
+    EXPECT_EQ(DayRow(report.days[0], records), (Row{"2024年10月1日", "1", "18:00", "22:00", "4.00", "", "", "0.00",
+                                                    "-4.00", "下班 10点 按 22:00 计；值班"}));
+    EXPECT_EQ(DayRow(report.days[1], records)[kDayNotes], "下班 9:30 按 21:30 计");
+    EXPECT_EQ(DayRow(report.days[2], records)[kDayOvertimeEnd], "23:00");
+    EXPECT_EQ(DayFlags(report.days[0], records), (std::vector<std::string>{"下班 10点 按 22:00 计"}));
+    EXPECT_EQ(DayFlags(report.days[2], records),
+              (std::vector<std::string>{"加班结束 十一点 按 23:00 计", "加班超过3小时"}));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST(RecordHoursTest, RefusesWhatItCannotPlace) {
         {{"8:00", "", "", ""}, HoursProblem::HalfSpan, TimeField::ClockIn, "clock-out missing"},
         {{"", "17:00", "", ""}, HoursProblem::HalfSpan, TimeField::ClockOut, "clock-in missing"},
         {{"8:00", "17:00", "", "20:00"}, HoursProblem::HalfSpan, TimeField::OvertimeEnd, "overtime start missing"},
-        {{"8:00", "17:00", "18:00", "9:00"},
+        {{"8:00", "17:00", "18:00", "次日9:00"},
          HoursProblem::TooLong,
          TimeField::OvertimeEnd,
          "clock-in to overtime end past 24 hours"},
@@ -79,8 +79,9 @@ TEST(RecordHoursTest, RefusesWhatItCannotPlace) {
 }
 
 // A clock-out typed into its 8-byte field after a clock-in: what the field
-// stores, what is counted and the flag the report shows. Nothing is cut and
-// nothing is guessed.
+// stores, what is counted and the flag the report shows. Nothing is cut; an
+// end that does not say its half of the day takes its first reading after
+// the start.
 TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
     constexpr int kRefusedByField = -1;
     constexpr int kFlagged = -2;
@@ -95,21 +96,25 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
         {"8:00", "下午5点半", "17:30", 9.5, ""},
         {"8:00", "下午17:30", "17:30", 9.5, ""},
         {"8:00", "十七点三十", "17:30", 9.5, ""},
-        {"8:00", "五点半", "五点半", kFlagged, "下班时间早于上班时间"},
-        {"8:00", "5:30", "5:30", kFlagged, "下班时间早于上班时间"}, // meant 17:30, never counted as 21.5 hours
+        {"8:00", "五点半", "五点半", 9.5, ""}, // read as 17:30, with a note
+        {"8:00", "5:30", "5:30", 9.5, ""},     // meant 17:30, never counted as 21.5 hours
         {"8:00", "下午5点多一点", "", kRefusedByField, ""},
         {"14:00", "凌晨1点半", "凌晨1:30", 11.5, ""},
-        {"14:00", "1:30", "1:30", kFlagged, "下班时间早于上班时间"},
-        {"20:00", "02:00", "02:00", 6, ""}, // a 24-hour time after an evening start
+        {"14:00", "1:30", "1:30", 11.5, ""}, // no later reading that day: the next, with a note
+        {"20:00", "02:00", "02:00", 6, ""},  // a 24-hour time after an evening start
         {"20:00", "早上6点", "早上6点", 10, ""},
         {"20:00", "14:00", "14:00", kFlagged, "下班时间早于上班时间"},
         {"16:00", "次日0:30", "次日0:30", 8.5, ""},
+        {"20:00", "次日十一点", "次日1100", 15, ""}, // keeps its word: not 23:00
         {"晚上九点", "夜里12点半", "凌晨0:30", 3.5, ""},
         {"22:00", "通宵6:00", "通宵6:00", 8, ""},
         {"6:00", "23:00", "23:00", 17, ""}, // flagged below: over 16 hours
         {"8:00", "次日9:00", "次日9:00", kFlagged, "从上班到下班超过16小时"},
         {"九点", "十八点", "十八点", 9, ""},
-        {"下午两点一刻", "九点", "九点", kFlagged, "下班时间早于上班时间"},
+        {"下午两点一刻", "九点", "九点", 6.75, ""},
+        {"下午两点一刻", "上午九点", "上午九点", kFlagged, "从上班到下班超过16小时"}, // the next morning
+        {"下午两点一刻", "下午一点", "下午一点", kFlagged, "下班时间早于上班时间"},
+        {"16:00", "早上7点", "早上7点", 15, ""},
     };
     for (const auto& c : cases) {
         const FittedTime fitted = FitTimeText(c.typed, 8);
@@ -132,6 +137,67 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
     }
 }
 
+// An end that does not say which half of the day it is takes its first
+// reading after the start, and the reports say which reading they took;
+// real night shifts keep counting as before, and a span over 12 hours is
+// flagged for review.
+TEST(RecordHoursTest, AnEndWithoutItsHalfOfTheDayTakesItsFirstReadingAfterTheStart) {
+    using Notes = std::vector<std::string>;
+    const struct {
+        TimeTexts texts;
+        int workMinutes;
+        int overtimeMinutes;
+        Notes notes;
+    } cases[] = {
+        {{"晚上6点", "10点", "", ""}, 240, 0, {"下班 10点 按 22:00 计"}},
+        {{"下午5点", "9点", "", ""}, 240, 0, {"下班 9点 按 21:00 计"}},
+        {{"下午5点半", "9点半", "", ""}, 240, 0, {"下班 9点半 按 21:30 计"}},
+        {{"17:30", "9:30", "", ""}, 240, 0, {"下班 9:30 按 21:30 计"}},
+        {{"19:00", "11点", "", ""}, 240, 0, {"下班 11点 按 23:00 计"}},
+        {{"晚上7点", "11点", "", ""}, 240, 0, {"下班 11点 按 23:00 计"}},
+        {{"08:00", "5点", "", ""}, 540, 0, {"下班 5点 按 17:00 计"}},
+        {{"8:00", "五点半", "", ""}, 570, 0, {"下班 五点半 按 17:30 计"}},
+        {{"", "", "下午6点", "9点"}, 0, 180, {"加班结束 9点 按 21:00 计"}},
+        {{"09:00", "18:00", "晚上7点", "10点"}, 540, 180, {"加班结束 10点 按 22:00 计"}},
+        {{"09:00", "18:00", "晚上7点", "十一点"}, 540, 240, {"加班结束 十一点 按 23:00 计"}},
+        {{"08:00", "12:00", "下午5点半", "9点半"}, 240, 240, {"加班结束 9点半 按 21:30 计"}},
+        // overtime before a night shift: its end is read after its own start
+        {{"20:00", "8:00", "下午6点", "8点"}, 720, 120, {"加班结束 8点 按 20:00 计"}},
+        // real night shifts: the next morning, as ever, with no note
+        {{"20:00", "8:00", "", ""}, 720, 0, {}},
+        {{"22:00", "6点", "", ""}, 480, 0, {}},
+        {{"18:00", "2:00", "", ""}, 480, 0, {}},
+        {{"22:00", "次日6点", "", ""}, 480, 0, {}},
+        {{"22:00", "06:00", "", ""}, 480, 0, {}},
+        // no same-day reading is later: the next day, said when the start is not in the evening
+        {{"13:00", "1:00", "", ""}, 720, 0, {"下班 1:00 按 次日01:00 计"}},
+        {{"13:00", "12:30", "", ""}, 690, 0, {"下班 12:30 按 次日00:30 计"}},
+        // as written when that is not earlier than the start
+        {{"8:00", "12:00", "", ""}, 240, 0, {}},
+        {{"8:00", "11点", "", ""}, 180, 0, {}},
+        {{"8:00", "8:00", "", ""}, 0, 0, {}},
+        // ends that say their half are read as they say
+        {{"早8点", "晚8点", "", ""}, 720, 0, {}},
+        {{"AM8:30", "PM5:30", "", ""}, 540, 0, {}},
+        {{"am8:30", "5:30pm", "", ""}, 540, 0, {}},
+        {{"20:00", "早上8点", "", ""}, 720, 0, {}},
+        // long spans
+        {{"6:00", "20:00", "", ""}, 840, 0, {"从上班到下班超过12小时，请核对"}},
+        {{"8:00", "23:00", "", ""}, 900, 0, {"从上班到下班超过12小时，请核对"}},
+        {{"", "", "14:00", "1:30"}, 0, 690, {"加班结束 1:30 按 次日01:30 计"}},
+        {{"", "", "7:00", "20:00"}, 0, 780, {"从加班开始到加班结束超过12小时，请核对"}},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            c.texts.clockIn + " " + c.texts.clockOut + " " + c.texts.overtimeStart + " " + c.texts.overtimeEnd;
+        const RecordHours hours = ReadRecordHours(c.texts);
+        EXPECT_TRUE(hours.Readable()) << what << ": " << ProblemText(hours, c.texts);
+        EXPECT_EQ(hours.WorkSeconds(), c.workMinutes * 60) << what;
+        EXPECT_EQ(hours.OvertimeSeconds(), c.overtimeMinutes * 60) << what;
+        EXPECT_EQ(ReadingNotes(hours, c.texts), c.notes) << what;
+    }
+}
+
 TEST(RecordHoursTest, OvertimeEndsFollowTheSameRule) {
     const struct {
         TimeTexts texts;
@@ -139,7 +205,7 @@ TEST(RecordHoursTest, OvertimeEndsFollowTheSameRule) {
         const char* flag;
     } cases[] = {
         {{"8:00", "17:00", "18:00", "7:30"}, HoursProblem::None, ""}, // evening start, morning end
-        {{"8:00", "17:00", "16:00", "8:00"}, HoursProblem::EndBeforeStart, "加班结束早于加班开始"},
+        {{"8:00", "17:00", "16:00", "下午3点"}, HoursProblem::EndBeforeStart, "加班结束早于加班开始"},
         {{"", "", "1:00", "18:00"}, HoursProblem::SpanTooLong, "从加班开始到加班结束超过16小时"},
     };
     for (const auto& c : cases) {

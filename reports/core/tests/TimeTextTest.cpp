@@ -58,6 +58,18 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
         {"中午12点", hm(12, 0)},
         {"中午1点", hm(13, 0)},
         {"下午5:30", hm(17, 30)},
+        {"早8点", hm(8, 0)},
+        {"晚8点", hm(20, 0)},
+        {"早上8点", hm(8, 0)},
+        {"晚12点", 0},
+        {"AM8:30", hm(8, 30)},
+        {"am 8:30", hm(8, 30)},
+        {"a.m.8:30", hm(8, 30)},
+        {"PM8:30", hm(20, 30)},
+        {"pm5点", hm(17, 0)},
+        {"早13点", kRefused},
+        {"am8:30pm", kRefused},
+        {"早晚8点", kRefused},
         {"下午5", hm(17, 0)},
         {"下午12点半", hm(12, 30)},
         {"下午17:30", hm(17, 30)},
@@ -71,7 +83,7 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
         {"12pm", hm(12, 0)},
         {"12am", 0},
         {"11:59am", hm(11, 59)},
-        {"ｐｍ５", kRefused},
+        {"ｐｍ５", hm(17, 0)}, // am and pm go before the time too
         // Chinese numerals, as workers write them
         {"八点", hm(8, 0)},
         {"九点", hm(9, 0)},
@@ -175,6 +187,25 @@ TEST(TimeTextTest, TellsWhetherATimeSaysTheNextDayOrTheNight) {
     }
 }
 
+// Only an hour from 1 to 12 with no part of the day leaves its half of the
+// day open; the reading of the span decides it.
+TEST(TimeTextTest, TellsWhetherATimeLeavesItsHalfOfTheDayOpen) {
+    const struct {
+        const char* text;
+        bool eitherHalf;
+    } cases[] = {
+        {"5:30", true},    {"09:30", true},    {"12:00", true},    {"1点", true},       {"十一点", true},
+        {"9点半", true},   {"0930", true},     {"0:30", false},    {"00:00", false},    {"24:00", false},
+        {"13:00", false},  {"十七点", false},  {"下午5点", false}, {"早8点", false},    {"AM8:30", false},
+        {"5:30pm", false}, {"凌晨1点", false}, {"次日6点", false}, {"晚上10点", false},
+    };
+    for (const auto& c : cases) {
+        const TimeReading read = ReadTimeText(c.text);
+        EXPECT_EQ(read.status, TimeStatus::Read) << c.text;
+        EXPECT_EQ(read.eitherHalf, c.eitherHalf) << c.text;
+    }
+}
+
 TEST(TimeTextTest, ATimeTooLongForItsFieldIsShortenedOrRefusedNeverCut) {
     const struct {
         const char* text;
@@ -194,6 +225,10 @@ TEST(TimeTextTest, ATimeTooLongForItsFieldIsShortenedOrRefusedNeverCut) {
         {"夜里12点半", 8, TimeFit::Shortened, "凌晨0:30"},
         {"次日早上6点", 8, TimeFit::Shortened, "次日6:00"},
         {"次日下午3点", 8, TimeFit::Shortened, "15:00"},
+        {"上午十一点半", 8, TimeFit::Shortened, "上午1130"}, // "11:30" could be read as 23:30
+        {"次日十一点", 8, TimeFit::Shortened, "次日1100"},
+        {"中午十二点半", 8, TimeFit::Shortened, "中午1230"},
+        {"上午九点三十分", 8, TimeFit::Shortened, "上午9:30"},
         {"          ", 8, TimeFit::Shortened, ""},
         {"下午5点多一点", 8, TimeFit::Refused, ""},
         {"下午五点三", 8, TimeFit::Refused, ""},
