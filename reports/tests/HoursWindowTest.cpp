@@ -273,6 +273,33 @@ TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNex
     EXPECT_FALSE(written.readAll().contains("garbage"));
 }
 
+// hours.ini as a person may edit it, read as the command line reads it
+// (cli/tests/CommandLineTest.cpp holds the same files).
+TEST_F(HoursWindowTest, AHandEditedSettingsFileIsReadAsTheCommandLineReadsIt) {
+    const struct {
+        QByteArray text;
+        HoursRule rule;
+    } cases[] = {
+        {"[hours]\nbreakMinutes=30\nstandardMinutes=450\n", {30, 450}},
+        {"[hours]\nstandardMinutes=\"420\"\n", {0, 420}},
+        {"[hours]\nbreakMinutes = 30 # half an hour\nstandardMinutes = 420 ; seven hours\n", {30, 420}},
+        {"\xEF\xBB\xBF; edited by hand\r\n[hours]\r\nbreakMinutes=45\r\nstandardMinutes=420\r\n", {45, 420}},
+        {"[hours]\nbreakMinutes=4.5\nstandardMinutes=420x\n", {0, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        {
+            QFile settings(HoursSettingsPath());
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(c.text);
+        }
+        EXPECT_EQ(LoadHoursRule(), c.rule);
+        HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+        EXPECT_EQ(control<QSpinBox>(window, "休息框")->value(), c.rule.breakMinutes);
+        EXPECT_EQ(control<QDoubleSpinBox>(window, "标准工时框")->value(), c.rule.standardMinutes / 60.0);
+    }
+}
+
 // Each saving replaces the file whole; one of the same size with the same
 // time must still be read for what it now holds, not for what it held.
 TEST(HoursSettings, ASavingOfTheSameSizeAtTheSameMomentIsReadBack) {
