@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,6 +33,7 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursChart.h"
+#include "reports/HoursPrint.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "reports/LeaveSettingsDialog.h"
@@ -368,6 +372,58 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_FALSE(window.ExportPdf(bad));
     EXPECT_EQ(boxes.last().text, "无法写入文件 " + bad);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+}
+
+// The pixels of every page of a PDF drawn by poppler's pdftoppm that are
+// the red of a day that cannot be read (#c81e1e, and its anti-aliased edges).
+int redPixels(const QString& path) {
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    EXPECT_TRUE(pdftoppm.waitForFinished(20000));
+    EXPECT_EQ(pdftoppm.exitCode(), 0);
+    const QFileInfo info(path);
+    const QStringList pages =
+        QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".page*.png")}, QDir::Files);
+    EXPECT_FALSE(pages.isEmpty());
+    int red = 0;
+    for (const QString& page : pages) {
+        const QImage image = QImage(info.absolutePath() + '/' + page).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110;
+            }
+    }
+    return red;
+}
+
+// The printed days in red are the days whose hours cannot be read: a
+// readable day whose notes say 无法识别 is printed as any other.
+TEST(HoursPrint, PrintsInRedTheDaysThatCannotBeReadAndOnlyThem) {
+    ui::testing::TemporaryProgramDirectory directory;
+    const DateTime monday = MakeDateTime(2026, 3, 2);
+    std::vector<WorkRecord> records = {
+        {1, monday, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "无法识别", {}},
+        {2, monday + 1, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "", {}},
+    };
+    const auto print = [&](const char* name) {
+        PrintedHours printed;
+        printed.name = QStringLiteral("王五");
+        printed.company = QStringLiteral("青松机械厂");
+        printed.records = &records;
+        printed.report = ComputeHours(records, monday, monday + 6, {});
+        const QString path = QString::fromStdString(directory.filePath(name));
+        EXPECT_TRUE(WriteHoursPdf(printed, path));
+        return path;
+    };
+    const QString readable = print("readable.pdf");
+    EXPECT_TRUE(pdfText(readable).contains(QRegularExpression(QStringLiteral("2026年3月2日.*8\\.00.*无法识别"))));
+    EXPECT_EQ(redPixels(readable), 0);
+
+    records.push_back({3, monday + 2, "王五", "青松机械厂", {"8点多", "16:00", "", ""}, "", {}});
+    EXPECT_GT(redPixels(print("unreadable.pdf")), 0);
 }
 
 TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {
