@@ -39,8 +39,7 @@ std::optional<int> wholeNumber(std::optional<std::string_view> value, int low, i
     if (negative || digits.starts_with('+')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     long long number = 0;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc())
-        return std::nullopt;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc()) return std::nullopt;
     if (negative) number = -number;
     if (number < low || number > high) return std::nullopt;
     return static_cast<int>(number);
@@ -114,7 +113,8 @@ HoursSettings LoadHoursIni(const std::string& path) {
 std::string HoursIniText(const HoursSettings& settings) {
     std::string text = "[hours]\nbreakMinutes=" + std::to_string(settings.hours.breakMinutes) +
                        "\nstandardMinutes=" + std::to_string(settings.hours.standardMinutes) + "\n";
-    if (settings.reminderMinute) text += "\n[reminder]\nclockOutMinute=" + std::to_string(*settings.reminderMinute) + "\n";
+    if (settings.reminderMinute)
+        text += "\n[reminder]\nclockOutMinute=" + std::to_string(*settings.reminderMinute) + "\n";
     if (settings.leave != LeaveRule{})
         text += "\n[leave]\nrestDayWorkPaid=" + std::string(settings.leave.restDayWorkPaid ? "1" : "0") +
                 "\nannualLeaveDays=" + std::to_string(settings.leave.annualLeaveDays) + "\n";

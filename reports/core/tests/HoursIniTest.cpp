@@ -53,8 +53,9 @@ TEST(HoursIni, ReadsHandEditedLines) {
          "colour=blue\nbreakMinutes=30\n[General]\nstandardMinutes=300\n[hours]\nbreakminutes=20\nstandard=300\n"
          "standardMinutes=420\nnote=a = b\n[other]\nbreakMinutes=45\n",
          withHours(0, 420)},
-        {"the section whose key is last read", "[hours]\nbreakMinutes=30\n[leave]\nannualLeaveDays=7\n[hours]\n"
-                                               "breakMinutes=45\n",
+        {"the section whose key is last read",
+         "[hours]\nbreakMinutes=30\n[leave]\nannualLeaveDays=7\n[hours]\n"
+         "breakMinutes=45\n",
          [] {
              HoursSettings s = withHours(45, 480);
              s.leave.annualLeaveDays = 7;
