@@ -16,8 +16,6 @@
 #include <string_view>
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QSettings>
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
@@ -37,6 +35,7 @@
 #include "calendar/core/Ledger.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
+#include "reports/core/HoursIni.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
@@ -402,33 +401,12 @@ std::optional<DateTime> dateOf(const QCommandLineParser& parser, const char* opt
     return date;
 }
 
-// A whole number of hours.ini, as the 工时统计 window keeps it beside the
-// record files: the fallback when the file, the key or a sound value is missing.
-int settingOf(const char* key, int low, int high, int fallback) {
-    const QString path = QString::fromStdString(ProgramDirectory()) + QStringLiteral("/hours.ini");
-    if (!QFile::exists(path)) return fallback;
-    const QSettings settings(path, QSettings::IniFormat);
-    bool ok = false;
-    const int value = settings.value(QString::fromLatin1(key)).toString().trimmed().toInt(&ok);
-    return ok && value >= low && value <= high ? value : fallback;
-}
-
-// The break and standard day of 工时统计; the defaults without them.
-reports::HoursRule hoursRule() {
-    reports::HoursRule rule;
-    rule.breakMinutes = settingOf("hours/breakMinutes", 0, reports::kMaxBreakMinutes, rule.breakMinutes);
-    rule.standardMinutes = settingOf("hours/standardMinutes", reports::kMinStandardMinutes,
-                                     reports::kMaxStandardMinutes, rule.standardMinutes);
-    return rule;
-}
+// The break and standard day of 工时统计, from hours.ini beside the record
+// files as the window reads it; the defaults without them.
+reports::HoursRule hoursRule() { return reports::LoadHoursIni(reports::HoursIniPath()).hours; }
 
 // 休息日加班 paid or earning 调休, and the 年假 days of a year, from the same file.
-reports::LeaveRule leaveRule() {
-    reports::LeaveRule rule;
-    rule.restDayWorkPaid = settingOf("leave/restDayWorkPaid", 0, 1, rule.restDayWorkPaid ? 1 : 0) == 1;
-    rule.annualLeaveDays = settingOf("leave/annualLeaveDays", 0, reports::kMaxAnnualLeaveDays, rule.annualLeaveDays);
-    return rule;
-}
+reports::LeaveRule leaveRule() { return reports::LoadHoursIni(reports::HoursIniPath()).leave; }
 
 // The calendar book's kinds of dates and leave, read, never made: without
 // one, the packaged calendar and no leave; one that cannot be read is said.

@@ -1,11 +1,10 @@
 #pragma once
 // The break and standard day of the hours window, how rest-day work is
 // repaid and the yearly 年假, remembered in a small INI file beside the
-// record files. The hours window reads it (the command line reads the same
-// keys). A missing,
-// unreadable or nonsensical file (or value) gives the default of what it
-// cannot supply; saving writes a whole fresh file beside it and renames it
-// over the old one.
+// record files, read by the one reader the command line uses too
+// (reports/core/HoursIni.h). A missing, unreadable or nonsensical file (or
+// value) gives the default of what it cannot supply; saving writes a whole
+// fresh file beside it and renames it over the old one.
 #include <QString>
 #include <optional>
 

@@ -2,7 +2,7 @@
 // The rules a field list must meet before a record file is made from it.
 #include <vector>
 
-#include "store/RecordStore.h"
+#include "store/FieldTypes.h"
 
 namespace qs {
 

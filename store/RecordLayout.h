@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/RecordStore.h"
+#include "store/FieldTypes.h"
 
 namespace qs {
 

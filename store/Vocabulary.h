@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "store/RecordStore.h"
+#include "store/FieldTypes.h"
 
 namespace qs {
 

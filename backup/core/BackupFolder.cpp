@@ -288,7 +288,7 @@ void FinishInterruptedRestore(const fs::path& programDirectory) {
         // A journal of the replaced file must never be played onto its
         // replacement.
         fs::remove(programDirectory / (file + "-journal"), ec);
-        std::rename(staged.c_str(), (programDirectory / file).c_str());
+        files::RenameDurably(staged, programDirectory / file);
     }
     files::SyncPath(programDirectory);
     if (decided) {

@@ -660,6 +660,37 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
               (QJsonObject{{"year", 2025}, {"taken_minutes", 120}, {"allowance_days", 5}}));
 }
 
+// hours.ini as a person may edit it: the report reads the break and
+// standard day as the 工时统计 window does (reports/tests/HoursWindowTest.cpp
+// holds the same files).
+TEST_F(CommandLineTest, TheReportReadsAHandEditedSettingsFileAsTheWindowDoes) {
+    makeFiles();
+    const struct {
+        const char* text;
+        int breakMinutes, standardMinutes;
+    } cases[] = {
+        {"[hours]\nbreakMinutes=30\nstandardMinutes=450\n", 30, 450},
+        {"[hours]\nstandardMinutes=\"420\"\n", 0, 420},
+        {"[hours]\nbreakMinutes = 30 # half an hour\nstandardMinutes = 420 ; seven hours\n", 30, 420},
+        {"\xEF\xBB\xBF; edited by hand\r\n[hours]\r\nbreakMinutes=45\r\nstandardMinutes=420\r\n", 45, 420},
+        {"[hours]\nbreakMinutes=4.5\nstandardMinutes=420x\n", 0, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            QFile settings(QString::fromStdString(folder_.path("hours.ini")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(c.text);
+        }
+        const Ran ran = run(folder_.folder(), {"report", "--month", "2026-03", "--format", "json", "--password-stdin"},
+                            "松树 pine\n");
+        ASSERT_EQ(ran.code, 0) << ran.err;
+        const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+        EXPECT_EQ(json["break_minutes"].toInt(), c.breakMinutes);
+        EXPECT_EQ(json["standard_minutes"].toInt(), c.standardMinutes);
+    }
+}
+
 // The desktop entry's actions, as a launcher runs them: the program named in
 // the entry (copied into the record folder, where it finds its files) with
 // the arguments of the action.

@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,6 +33,7 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursChart.h"
+#include "reports/HoursPrint.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "reports/LeaveSettingsDialog.h"
@@ -273,6 +277,33 @@ TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNex
     EXPECT_FALSE(written.readAll().contains("garbage"));
 }
 
+// hours.ini as a person may edit it, read as the command line reads it
+// (cli/tests/CommandLineTest.cpp holds the same files).
+TEST_F(HoursWindowTest, AHandEditedSettingsFileIsReadAsTheCommandLineReadsIt) {
+    const struct {
+        QByteArray text;
+        HoursRule rule;
+    } cases[] = {
+        {"[hours]\nbreakMinutes=30\nstandardMinutes=450\n", {30, 450}},
+        {"[hours]\nstandardMinutes=\"420\"\n", {0, 420}},
+        {"[hours]\nbreakMinutes = 30 # half an hour\nstandardMinutes = 420 ; seven hours\n", {30, 420}},
+        {"\xEF\xBB\xBF; edited by hand\r\n[hours]\r\nbreakMinutes=45\r\nstandardMinutes=420\r\n", {45, 420}},
+        {"[hours]\nbreakMinutes=4.5\nstandardMinutes=420x\n", {0, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        {
+            QFile settings(HoursSettingsPath());
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(c.text);
+        }
+        EXPECT_EQ(LoadHoursRule(), c.rule);
+        HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+        EXPECT_EQ(control<QSpinBox>(window, "休息框")->value(), c.rule.breakMinutes);
+        EXPECT_EQ(control<QDoubleSpinBox>(window, "标准工时框")->value(), c.rule.standardMinutes / 60.0);
+    }
+}
+
 // Each saving replaces the file whole; one of the same size with the same
 // time must still be read for what it now holds, not for what it held.
 TEST(HoursSettings, ASavingOfTheSameSizeAtTheSameMomentIsReadBack) {
@@ -360,6 +391,58 @@ TEST_F(HoursWindowTest, AnEndReadAsTheEveningSaysSoInTheTableAndThePdf) {
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("下班\\s*10点\\s*按\\s*22:00\\s*计"))))
         << text.toStdString();
+}
+
+// The pixels of every page of a PDF drawn by poppler's pdftoppm that are
+// the red of a day that cannot be read (#c81e1e, and its anti-aliased edges).
+int redPixels(const QString& path) {
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    EXPECT_TRUE(pdftoppm.waitForFinished(20000));
+    EXPECT_EQ(pdftoppm.exitCode(), 0);
+    const QFileInfo info(path);
+    const QStringList pages =
+        QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".page*.png")}, QDir::Files);
+    EXPECT_FALSE(pages.isEmpty());
+    int red = 0;
+    for (const QString& page : pages) {
+        const QImage image = QImage(info.absolutePath() + '/' + page).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110;
+            }
+    }
+    return red;
+}
+
+// The printed days in red are the days whose hours cannot be read: a
+// readable day whose notes say 无法识别 is printed as any other.
+TEST(HoursPrint, PrintsInRedTheDaysThatCannotBeReadAndOnlyThem) {
+    ui::testing::TemporaryProgramDirectory directory;
+    const DateTime monday = MakeDateTime(2026, 3, 2);
+    std::vector<WorkRecord> records = {
+        {1, monday, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "无法识别", {}},
+        {2, monday + 1, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "", {}},
+    };
+    const auto print = [&](const char* name) {
+        PrintedHours printed;
+        printed.name = QStringLiteral("王五");
+        printed.company = QStringLiteral("青松机械厂");
+        printed.records = &records;
+        printed.report = ComputeHours(records, monday, monday + 6, {});
+        const QString path = QString::fromStdString(directory.filePath(name));
+        EXPECT_TRUE(WriteHoursPdf(printed, path));
+        return path;
+    };
+    const QString readable = print("readable.pdf");
+    EXPECT_TRUE(pdfText(readable).contains(QRegularExpression(QStringLiteral("2026年3月2日.*8\\.00.*无法识别"))));
+    EXPECT_EQ(redPixels(readable), 0);
+
+    records.push_back({3, monday + 2, "王五", "青松机械厂", {"8点多", "16:00", "", ""}, "", {}});
+    EXPECT_GT(redPixels(print("unreadable.pdf")), 0);
 }
 
 TEST_F(HoursWindowTest, EscAndTheCloseButtonCloseTheWindow) {

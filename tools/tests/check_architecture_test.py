@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The architecture checker on small trees: each case is a tree of files and
-the faults the checker must report for it (none for a tree that follows its
-table)."""
+"""The architecture checker on small trees: each case is a tree of files
+(sources and CMake files) and the faults the checker must report for it
+(none for a tree that follows its table)."""
 import importlib.util
 import sys
 import tempfile
@@ -22,18 +22,18 @@ Some text.
 |---|---|---|---|---|
 | `low` | `low/` | no | | `zlib` |
 | `core` | `mid/core/` | no | `low` | |
-| `mid` | `mid/` | yes | `core` `low` | |
+| `mid` | `mid/` | yes | `core` | |
 | `side` | `side/` | yes | `low` | |
-| `top` | `top/` | yes | `mid` `side` `core` `low` | |
+| `top` | `top/` | yes | `side` `core` | |
 | `tools` | `tools/` | yes | `*` | `*` |
 
 Text between the tables.
 
 <!-- libraries -->
-| library | headers | in tests |
-|---|---|---|
-| `zlib` | `zlib.h` | no |
-| `SQLite` | `sqlite3.h` | yes |
+| library | headers | in tests | linked as |
+|---|---|---|---|
+| `zlib` | `zlib.h` | no | `ZLIB::ZLIB` |
+| `SQLite` | `sqlite3.h` | yes | `PkgConfig::SQLITE3` |
 
 Text after the tables.
 """
@@ -58,6 +58,19 @@ BASE = {
     "side/Side.cpp": '#include "low/Low.h"\n',
     "top/main.cpp": '#include "mid/core/Core.h"\n#include "side/Side.cpp"\n',
     "tools/Tool.cpp": '#include "top/main.cpp"\n#include <sqlite3.h>\n',
+    # The rooms' libraries, linking what their rows allow; a test program
+    # made beside a room's library; the whole program as one collection.
+    "CMakeLists.txt": "add_subdirectory(low)\nadd_library(qs_all INTERFACE)\n"
+                      "target_link_libraries(qs_all INTERFACE qs_mid qs_side)\n",
+    "low/CMakeLists.txt": "qs_room(qs_low)\ntarget_link_libraries(qs_low PRIVATE ZLIB::ZLIB dl)\n"
+                          "# target_link_libraries(qs_low PRIVATE qs_side)\n",
+    "mid/core/CMakeLists.txt": "qs_room(qs_core LINKS qs_low)\n",
+    "mid/CMakeLists.txt": "qs_room(qs_mid QT LINKS qs_core Qt6::Widgets)\n"
+                          "add_executable(mid_tests tests/WindowTest.cpp)\n"
+                          "target_link_libraries(mid_tests PRIVATE qs_mid PkgConfig::SQLITE3)\n",
+    "side/CMakeLists.txt": "qs_room(qs_side QT LINKS qs_low)\n",
+    "top/CMakeLists.txt": "add_executable(top main.cpp)\ntarget_link_libraries(top PRIVATE qs_side qs_core)\n",
+    "tools/CMakeLists.txt": "add_executable(tool Tool.cpp)\ntarget_link_libraries(tool PRIVATE qs_all ZLIB::ZLIB)\n",
 }
 
 
@@ -67,8 +80,18 @@ class Checker(unittest.TestCase):
         with folder:
             return checker.check(root)
 
+    def each_reports_one_fault(self, cases):
+        """Each change to the base tree gives exactly its one fault."""
+        for name, changes, expected in cases:
+            with self.subTest(name):
+                found = self.faults(changes)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(expected, found[0])
+
     def test_a_tree_that_follows_its_table_passes(self):
         self.assertEqual(self.faults({}), [])
+        # A room may include what its arrows reach, not only their rooms.
+        self.assertEqual(self.faults({"top/More.cpp": '#include "low/Low.h"\n'}), [])
 
     def test_includes_against_the_table_are_reported(self):
         cases = [
@@ -93,16 +116,46 @@ class Checker(unittest.TestCase):
             ("a library for tests outside a test folder", {"mid/Data.cpp": "#include <sqlite3.h>\n"},
              "mid may not include <sqlite3.h> (library SQLite)"),
             ("a folder in no room", {"lost/Lost.cpp": '#include "low/Low.h"\n'}, "lost/Lost.cpp: lies in no room"),
+            ("beyond what the arrows reach", {"side/More.cpp": '#include "mid/Window.cpp"\n'},
+             "side/More.cpp:1: side may not include mid/Window.cpp (room mid)"),
+            ("a template of a source", {"low/Generated.cpp.in": '#include "top/main.cpp"\n'},
+             "low/Generated.cpp.in:1: low may not include top/main.cpp"),
+            ("an include through a macro", {"low/Chosen.cpp": "#define HEADER <zlib.h>\n#include HEADER\n"},
+             "low/Chosen.cpp:2: an include through a macro (HEADER) cannot be checked"),
+            ("an include through a macro with arguments", {"side/Chosen.cpp": "#  include PICK(top, main)\n"},
+             "side/Chosen.cpp:1: an include through a macro (PICK(top, main))"),
         ]
-        for name, changes, expected in cases:
-            with self.subTest(name):
-                found = self.faults(changes)
-                self.assertEqual(len(found), 1, found)
-                self.assertIn(expected, found[0])
+        self.each_reports_one_fault(cases)
+
+    def test_links_against_the_table_are_reported(self):
+        cases = [
+            ("a room it may not include", {"side/CMakeLists.txt": "qs_room(qs_side QT LINKS qs_low qs_core)\n"},
+             "side/CMakeLists.txt:1: qs_side of room side may not link qs_core (room core)"),
+            ("a room above", {"low/CMakeLists.txt": "qs_room(qs_low)\ntarget_link_libraries(qs_low PUBLIC qs_mid)\n"},
+             "low/CMakeLists.txt:2: qs_low of room low may not link qs_mid (room mid)"),
+            ("the whole program from a room's tests",
+             {"mid/CMakeLists.txt": "qs_room(qs_mid QT LINKS qs_core)\nadd_executable(mid_tests tests/WindowTest.cpp)\n"
+                                    "target_link_libraries(mid_tests PRIVATE qs_all)\n"},
+             "mid/CMakeLists.txt:3: mid_tests of room mid may not link qs_all (room side)"),
+            ("a library its row does not name",
+             {"side/CMakeLists.txt": "qs_room(qs_side QT LINKS qs_low)\ntarget_link_libraries(qs_side PRIVATE ZLIB::ZLIB)\n"},
+             "side/CMakeLists.txt:2: qs_side of room side may not link ZLIB::ZLIB (library zlib)"),
+            ("a library for tests outside a test", {"top/CMakeLists.txt": "add_executable(top main.cpp)\n"
+                                                                        "target_link_libraries(top PkgConfig::SQLITE3)\n"},
+             "top of room top may not link PkgConfig::SQLITE3 (library SQLite)"),
+            ("a library that reaches the rooms above", {"low/CMakeLists.txt": "qs_room(qs_low LINKS ZLIB::ZLIB)\n"},
+             "low/CMakeLists.txt:1: qs_low links ZLIB::ZLIB PUBLIC: a room links its libraries PRIVATE"),
+            ("Qt in a Qt-free room", {"mid/core/CMakeLists.txt": "qs_room(qs_core LINKS qs_low Qt6::Core)\n"},
+             "mid/core/CMakeLists.txt:1: qs_core of the Qt-free room core links Qt6::Core"),
+            ("a library of no table", {"side/CMakeLists.txt": "qs_room(qs_side QT LINKS qs_low)\n"
+                                                              "target_link_libraries(qs_side PRIVATE zstd)\n"},
+             "side/CMakeLists.txt:2: qs_side links zstd, which no room and no library of the tables is"),
+        ]
+        self.each_reports_one_fault(cases)
 
     def test_faults_of_the_table_itself_are_reported(self):
         cases = [
-            ("an unknown room", ("| yes | `core` `low` |", "| yes | `core` `lo` |"),
+            ("an unknown room", ("| `mid` | `mid/` | yes | `core` |", "| `mid` | `mid/` | yes | `core` `lo` |"),
              "README.md: room mid may include an unknown room lo"),
             ("an arrow that points upward", ("| `low` | `low/` | no | |", "| `low` | `low/` | no | `top` |"),
              "README.md: room low may include top, which is not below it"),
@@ -112,6 +165,10 @@ class Checker(unittest.TestCase):
              "README.md: room low may include an unknown library zstd"),
             ("files instead of a folder", ("| `mid/core/` |", "| `mid/Core.*` |"),
              "README.md: room core names mid/Core.*, not a folder"),
+            ("an arrow the others reach", ("| yes | `side` `core` |", "| yes | `side` `core` `low` |"),
+             "README.md: room top names low, which it reaches through core: the table holds direct arrows only"),
+            ("an arrow no include follows", ("| `side` | `side/` | yes | `low` |", "| `side` | `side/` | yes | `core` |"),
+             "README.md: room side names core, which none of its files includes"),
         ]
         for name, (old, new), expected in cases:
             with self.subTest(name):
