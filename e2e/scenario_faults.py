@@ -117,7 +117,8 @@ def replaced_before_connecting(desktop):
         db.execute('create table notes (id integer primary key, body text)')
         db.execute("insert into notes (body) values ('another program')")
     replacements = {'garbage': b'\x00\xff' * 3000,
-                    'picture': open(os.path.join(desktop.folder, 'qingsong.png'), 'rb').read(),
+                    'picture': open(os.path.join(desktop.folder, 'icons', 'hicolor', '48x48', 'apps',
+                                                 'io.github.qingsong.worklog.png'), 'rb').read(),
                     'another database': open(foreign, 'rb').read()}
     program, main = start_and_log_in(desktop, password=NEW_PASSWORD)
     for what, content in replacements.items():

@@ -79,7 +79,11 @@ def handoff(desktop):
     expect(status.returncode, 0, 'the exit code of status')
     if '上班时间 07:45' not in status.stdout:
         raise Failure('status does not show the punch: %r' % status.stdout)
-    refused = command(desktop, 'import', os.path.join(desktop.folder, 'none.csv'), '--password-stdin')
+    # A file the import can read, so that what refuses it is the windows.
+    rows = os.path.join(desktop.tmp, 'rows.csv')
+    with open(rows, 'w', encoding='utf-8-sig') as out:
+        out.write('姓名\n')
+    refused = command(desktop, 'import', rows, '--password-stdin')
     expect(refused.returncode, 1, 'the exit code of an import while the windows run')
     if '正在使用这个文件夹的记录' not in refused.stderr:
         raise Failure('the import is not refused: %r' % refused.stderr)

@@ -237,7 +237,7 @@ class ProgramFolder(unittest.TestCase):
             folder = os.path.join(tmp, 'my program')
             install(None, folder, '--component', 'program-folder')
             self.assertEqual(sorted(os.listdir(folder)),
-                             sorted([APP_ID + '.desktop', 'icons', 'qingsong', 'qingsong-windows']))
+                             sorted([APP_ID + '.desktop', 'icons', 'qingsong', 'qingsong-notice', 'qingsong-windows']))
             self.assertTrue(os.path.isfile(os.path.join(folder, 'icons/hicolor/48x48/apps', APP_ID + '.png')))
             entry = os.path.join(folder, APP_ID + '.desktop')
             reading = read_entry(entry, 'zh_CN')
