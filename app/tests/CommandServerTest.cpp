@@ -19,6 +19,7 @@
 #include "cli/HandOver.h"
 #include "editor/MainWindow.h"
 #include "views/ListWindow.h"
+#include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "store/testing/SampleWorkLog.h"
