@@ -13,10 +13,16 @@ extern const Command kImportCommand;
 
 namespace {
 
-// The table: a new command is added here, and nowhere else.
+// The table, where a command is registered (declared just above), in the
+// order of `qingsong --help`. The dispatcher runs only what it names.
 const Command* const kCommands[] = {
-    &kPunchCommand, &kStatusCommand, &kBackupCommand, &kBackupsCommand,
-    &kExportCommand, &kReportCommand, &kImportCommand,
+    &kPunchCommand,   // commands/PunchCommand.cpp
+    &kStatusCommand,  // commands/StatusCommand.cpp
+    &kBackupCommand,  // commands/BackupCommand.cpp
+    &kBackupsCommand, // commands/BackupsCommand.cpp
+    &kExportCommand,  // commands/ExportCommand.cpp
+    &kReportCommand,  // commands/ReportCommand.cpp
+    &kImportCommand,  // commands/ImportCommand.cpp
 };
 
 constexpr std::string_view kHelpHead = R"(用法：qingsong [命令] [选项]

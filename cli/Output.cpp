@@ -14,6 +14,16 @@ namespace {
 Reply* captured = nullptr;
 Reply* noticed = nullptr;
 
+// A line of text to the stream, or to that part of the reply.
+void put(std::string Reply::*part, std::FILE* stream, const std::string& text) {
+    const std::string line = text + "\n";
+    if (noticed) noticed->*part += line;
+    if (captured)
+        captured->*part += line;
+    else
+        std::fputs(line.c_str(), stream);
+}
+
 // What keeps the backups from a folder or file in their place: a link, or
 // another user's (root's, left by a run as root, say).
 std::string notOwnText(const std::string& path) {
@@ -26,21 +36,9 @@ std::string notOwnText(const std::string& path) {
 
 } // namespace
 
-void Out(const std::string& text) {
-    if (noticed) noticed->out += text + "\n";
-    if (captured)
-        captured->out += text + "\n";
-    else
-        std::fputs((text + "\n").c_str(), stdout);
-}
+void Out(const std::string& text) { put(&Reply::out, stdout, text); }
 
-void Say(const std::string& text) {
-    if (noticed) noticed->err += text + "\n";
-    if (captured)
-        captured->err += text + "\n";
-    else
-        std::fputs((text + "\n").c_str(), stderr);
-}
+void Say(const std::string& text) { put(&Reply::err, stderr, text); }
 
 int Failure(const std::string& text) {
     Say(text);

@@ -25,7 +25,7 @@ namespace qs::cli {
 namespace {
 
 const Option kOptions[] = {
-    {"password-stdin", ""}, {"month", "month"},       {"from", "date"},     {"to", "date"},
+    {"password-stdin", ""}, {"month", "month"},      {"from", "date"},     {"to", "date"},
     {"break", "minutes"},   {"standard", "minutes"}, {"format", "format"},
 };
 
