@@ -163,7 +163,7 @@ int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& 
 
 Reply RunHandedOver(const std::vector<std::string>& arguments, const Windows& windows) {
     Reply reply;
-    const CapturedOutput captured(reply);
+    const GatheredOutput captured(reply, GatheredOutput::Instead);
     reply.code = runHandedOver(arguments, windows);
     return reply;
 }

@@ -60,11 +60,10 @@ void Relay(const Reply& reply) {
     std::fputs(reply.err.c_str(), stderr);
 }
 
-CapturedOutput::CapturedOutput(Reply& reply) { captured = &reply; }
-CapturedOutput::~CapturedOutput() { captured = nullptr; }
-
-NoticedOutput::NoticedOutput(Reply& notice) { noticed = &notice; }
-NoticedOutput::~NoticedOutput() { noticed = nullptr; }
+GatheredOutput::GatheredOutput(Reply& reply, Kind kind) : gathering_(kind == Instead ? captured : noticed) {
+    gathering_ = &reply;
+}
+GatheredOutput::~GatheredOutput() { gathering_ = nullptr; }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 

@@ -23,22 +23,19 @@ int WrongUsage(const std::string& text);
 // A reply from the windows, printed as it came.
 void Relay(const Reply& reply);
 
-// While it lives, what commands print goes into `reply` instead.
-class CapturedOutput {
+// While it lives, what commands print goes into `reply`: instead of the
+// terminal (the reply of a command handed over), or as well (what a desktop
+// notice shows).
+class GatheredOutput {
 public:
-    explicit CapturedOutput(Reply& reply);
-    ~CapturedOutput();
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-};
+    enum Kind { Instead, AsWell };
+    GatheredOutput(Reply& reply, Kind kind);
+    ~GatheredOutput();
+    GatheredOutput(const GatheredOutput&) = delete;
+    GatheredOutput& operator=(const GatheredOutput&) = delete;
 
-// While it lives, what commands print is gathered into `notice` too.
-class NoticedOutput {
-public:
-    explicit NoticedOutput(Reply& notice);
-    ~NoticedOutput();
-    NoticedOutput(const NoticedOutput&) = delete;
-    NoticedOutput& operator=(const NoticedOutput&) = delete;
+private:
+    Reply*& gathering_;
 };
 
 std::string Utf8(const QString& text);

@@ -138,7 +138,7 @@ int noticeOf(const punch::Request& request, const QCommandLineParser& parser, co
     Reply told;
     int code = kSucceeded;
     {
-        const NoticedOutput noticed(told);
+        const GatheredOutput noticed(told, GatheredOutput::AsWell);
         code = punchIt();
     }
     std::string text = code == kSucceeded ? told.out : told.err;
