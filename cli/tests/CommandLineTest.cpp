@@ -30,6 +30,7 @@
 
 #include "accounts/core/PasswordDigest.h"
 #include "calendar/core/CalendarBook.h"
+#include "cli/Commands.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursRows.h"
@@ -212,6 +213,13 @@ TEST_F(CommandLineTest, WithoutRecordFilesEveryCommandSaysWhatIsMissing) {
         {"help", {"--help"}, "", 0, "punch overtime-start", ""},
         {"no command", {}, "", 2, "", "没有给出命令"},
         {"unknown command", {"frob"}, "", 2, "", "未知命令：frob"},
+        {"the help of an unknown command", {"frob", "--help"}, "", 2, "", "未知命令：frob"},
+        {"a command's help, whatever else it is given",
+         {"punch", "sideways", "--help"},
+         "",
+         0,
+         "用法：qingsong punch",
+         ""},
         {"unknown option", {"status", "--frob"}, "", 2, "", "未知选项：frob"},
         {"an option of another command", {"status", "--at", "08:00"}, "", 2, "", "status 不接受选项 --at"},
         {"punch of no kind", {"punch", "sideways"}, "", 2, "", "punch 后面要写 in"},
@@ -225,6 +233,44 @@ TEST_F(CommandLineTest, WithoutRecordFilesEveryCommandSaysWhatIsMissing) {
     const Ran missing = run("/nonexistent-qs-folder", {"status"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("文件夹不存在"), std::string::npos);
+}
+
+std::string sourceText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each command of the table is in `qingsong --help`, the manual page and
+// the completion (which packaging.documents holds to the help, option by
+// option), and `qingsong <command> --help` prints its own help: its usage,
+// its lines of `qingsong --help`, and each option it takes.
+TEST_F(CommandLineTest, EachCommandOfTheTableIsDocumentedAndHasItsHelp) {
+    const Ran all = run(folder_.folder(), {"--help"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    const std::string manual = sourceText(QS_PACKAGING_DIR "/qingsong.1.scd");
+    const std::string completion = sourceText(QS_PACKAGING_DIR "/qingsong.bash-completion");
+    const std::string key = "local commands=\"";
+    const std::size_t listed = completion.find(key);
+    ASSERT_NE(listed, std::string::npos);
+    const std::size_t first = listed + key.size();
+    const std::string completed = " " + completion.substr(first, completion.find('"', first) - first) + " ";
+    ASSERT_FALSE(Commands().empty());
+    for (const Command* command : Commands()) {
+        const std::string name(command->name);
+        SCOPED_TRACE(name);
+        EXPECT_NE(all.out.find(std::string(command->synopsis)), std::string::npos) << "qingsong --help lists it";
+        EXPECT_NE(manual.find("\n*" + name + "*"), std::string::npos) << "the manual page describes it";
+        EXPECT_NE(completed.find(" " + name + " "), std::string::npos) << "the completion offers it";
+
+        const Ran own = run(folder_.folder(), {QString::fromStdString(name), "--help"});
+        EXPECT_EQ(own.code, 0) << own.err;
+        EXPECT_EQ(own.err, "");
+        EXPECT_EQ(own.out.rfind("用法：qingsong " + name + " ", 0), 0u) << own.out;
+        EXPECT_NE(own.out.find(std::string(command->synopsis)), std::string::npos) << own.out;
+        for (const Option& option : command->options)
+            EXPECT_NE(own.out.find("--" + std::string(option.name) + " "), std::string::npos) << option.name;
+        EXPECT_EQ(own.out.find("显示版本"), std::string::npos) << "not the help of every command";
+    }
 }
 
 TEST_F(CommandLineTest, PunchesStatusAndBackupsOnRealFiles) {

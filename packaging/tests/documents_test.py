@@ -1,5 +1,7 @@
 """The manual page and the bash completion name the commands, options and
-values that `qingsong --help` names, no more and no fewer.
+values that `qingsong --help` names, no more and no fewer; and each
+command's own help (`qingsong <command> --help`) names what `qingsong --help`
+says of it, with the options that every command takes.
 
     documents_test.py <qingsong> <qingsong.1> <completion script>
 """
@@ -60,8 +62,9 @@ def described(lines, indent):
     return commands
 
 
-def from_help():
-    lines = subprocess.run([PROGRAM, '--help'], capture_output=True, text=True, check=True).stdout.splitlines()
+def from_help(*command):
+    lines = subprocess.run([PROGRAM, *command, '--help'], capture_output=True, text=True,
+                           check=True).stdout.splitlines()
     commands = described(section(lines, '命令：', ('选项：',)), 2)
     options = set(OPTION.findall(' '.join(section(lines, '选项：', ()))))
     return commands, options
@@ -104,12 +107,22 @@ class Documents(unittest.TestCase):
                 self.assertEqual(commands[command][2], words)
         self.assertEqual(options, self.help_options)
 
+    def test_each_commands_help_names_what_the_help_names(self):
+        for command, described_there in self.help_commands.items():
+            with self.subTest(command):
+                commands, options = from_help(command)
+                self.assertEqual(commands, {command: described_there})
+                self.assertLessEqual({'--home', '--help'}, options)
+                self.assertLessEqual(options, self.help_options - {'--version'})
+
     def test_the_completion_offers_what_the_help_names(self):
         self.assertEqual(complete(''), set(self.help_commands))
         self.assertEqual(complete('--'), self.help_options)
-        shared = {'--home', '--password-stdin'}
         for command, (command_options, values, words) in self.help_commands.items():
             with self.subTest(command):
+                # Besides its own, the options its help names: --home and --help, and
+                # --password-stdin where it asks for a password.
+                shared = from_help(command)[1]
                 before = [command] + (sorted(words)[:1] if words else [])
                 if words:
                     self.assertEqual(complete(command, ''), words)

@@ -1,0 +1,247 @@
+// report: the totals of 工时统计 for a range, as text, CSV or JSON for
+// scripts, from the same computation as the window.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/core/Leave.h"
+#include "calendar/core/Ledger.h"
+#include "cli/Command.h"
+#include "cli/HoursSettings.h"
+#include "cli/Invocation.h"
+#include "cli/Output.h"
+#include "punch/core/Punch.h"
+#include "reports/core/DayKind.h"
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
+#include "store/DateTime.h"
+#include "store/RecordStore.h"
+
+namespace qs::cli {
+namespace {
+
+const Option kOptions[] = {
+    {"password-stdin", ""}, {"month", "month"},      {"from", "date"},     {"to", "date"},
+    {"break", "minutes"},   {"standard", "minutes"}, {"format", "format"},
+};
+
+constexpr std::string_view kSynopsis = R"(  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
+         [--break 分钟] [--standard 分钟] [--format text|json|csv]
+                         工时统计（默认本月；休息和标准工时默认取工时统计的
+                         设置），含每天的请假、调休余额和当年年假（需要密码）
+)";
+
+constexpr std::string_view kAbout = R"(用法：qingsong report [选项]
+
+这段日期（默认本月）的工时统计，和工时统计窗口算的一样：合计、各倍率的加班、
+调休余额和当年年假，然后每天一行（日期的种类、工时、加班、请假和提示）；
+--format json 给脚本用。休息和标准工时默认取工时统计窗口的设置（hours.ini）。
+窗口正在运行时也能用。需要登录帐号的密码。
+)";
+
+std::string jsonText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string csvText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// Minutes given as an option: a whole number in [low, high].
+std::optional<int> minutesOption(const QCommandLineParser& parser, const char* option, int low, int high, int& code) {
+    if (!parser.isSet(option)) return std::nullopt;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high)
+        code = WrongUsage(std::string("--") + option + " 应是 " + std::to_string(low) + " 到 " + std::to_string(high) +
+                          " 之间的分钟数");
+    return value;
+}
+
+// Monday 1 … Sunday 7.
+int isoWeekday(DateTime day) { return (DayOfWeek(day) + 5) % 7 + 1; }
+
+// {"150": …, "200": …, "300": …}: minutes at each rate.
+std::string overtimeJson(const reports::RateSeconds& seconds) {
+    std::string text;
+    for (std::size_t rate = 0; rate < seconds.size(); ++rate)
+        text += (rate ? ", \"" : "{\"") + std::to_string(reports::kRatePercents[rate]) +
+                "\": " + std::to_string(seconds[rate] / 60);
+    return text + "}";
+}
+
+// null, or {"kind": "in_lieu", "minutes": 480}: the minutes of a whole day are the standard day's.
+std::string leaveJson(const std::optional<calendar::LeaveMark>& mark, int standardMinutes) {
+    if (!mark) return "null";
+    return "{\"kind\": \"" + std::string(calendar::LeaveMachineName(mark->kind)) +
+           "\", \"minutes\": " + std::to_string(calendar::LeaveMinutes(*mark, standardMinutes)) + "}";
+}
+
+std::string joinedFlags(const std::vector<std::string>& flags) {
+    std::string text;
+    for (const std::string& flag : flags) text += (text.empty() ? "" : "；") + flag;
+    return text;
+}
+int run(Invocation& cli) {
+    if (const int refused = cli.lookAtFolder()) return refused;
+    const QCommandLineParser& parser = cli.parser;
+    if (cli.words.size() != 1) return WrongUsage("report 不带别的参数");
+    const std::string format = parser.isSet("format") ? Utf8(parser.value("format")) : "text";
+    if (format != "text" && format != "json" && format != "csv") return WrongUsage("--format 应是 text、json 或 csv");
+    int code = kSucceeded;
+    DateTime first = 0, last = 0;
+    if (parser.isSet("month")) {
+        if (parser.isSet("from") || parser.isSet("to")) return WrongUsage("--month 和 --from/--to 只能用一种");
+        const auto day = punch::ReadIsoDate(Utf8(parser.value("month")) + "-01");
+        if (!day) return WrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + Utf8(parser.value("month")));
+        first = *day;
+        last = MakeDateTime(YearOf(first), MonthOf(first) + 1, 1) - 1;
+    } else if (parser.isSet("from") || parser.isSet("to")) {
+        const auto from = DateOption(parser, "from", code);
+        if (code != kSucceeded) return code;
+        const auto to = DateOption(parser, "to", code);
+        if (code != kSucceeded) return code;
+        if (!from || !to) return WrongUsage("--from 和 --to 要一起给出");
+        if (*from > *to) return WrongUsage("--from 的日期晚于 --to 的日期");
+        first = *from;
+        last = *to;
+    } else {
+        const DateTime today = DateOnly(CurrentDateTime());
+        first = MakeDateTime(YearOf(today), MonthOf(today), 1);
+        last = MakeDateTime(YearOf(today), MonthOf(today) + 1, 1) - 1;
+    }
+    reports::HoursRule rule = HoursRuleOfFolder();
+    if (const auto minutes = minutesOption(parser, "break", 0, reports::kMaxBreakMinutes, code))
+        rule.breakMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const auto minutes =
+            minutesOption(parser, "standard", reports::kMinStandardMinutes, reports::kMaxStandardMinutes, code))
+        rule.standardMinutes = *minutes;
+    if (code != kSucceeded) return code;
+    if (const int refused = cli.checkPassword()) return refused;
+
+    RecordStore store;
+    if (const int opened = OpenWorkLog(store)) return opened;
+    reports::WorkLog log;
+    if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, BookCalendar());
+    const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
+                                  reports::AnnualLeaveText(report.leave.annual);
+
+    const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
+    if (format != "json") {
+        // The table of days with the kind of each date, its hours at each rate and its flags.
+        const char* separator = format == "text" ? "\t" : ",";
+        const auto line = [&](const std::vector<std::string>& cells) {
+            std::string text;
+            for (const std::string& cell : cells)
+                text += (text.empty() ? "" : separator) + (format == "text" ? cell : csvText(cell));
+            Out(text);
+        };
+        if (format == "text") {
+            Out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" +
+                reports::SummaryText(report.total));
+            Out(reports::RatesText(report.total));
+            Out(leaveLine);
+            for (const std::string& flag : rangeFlags) Out(flag);
+        }
+        std::vector<std::string> heading = reports::DayColumns();
+        for (const std::string& column : reports::RateColumns()) heading.push_back(column);
+        heading.push_back("请假");
+        heading.push_back("提示");
+        line(heading);
+        for (const reports::DayTotal& day : report.days) {
+            std::vector<std::string> cells = reports::DayRow(day, log.records);
+            for (std::string& cell : reports::RateCells(day)) cells.push_back(std::move(cell));
+            cells.push_back(day.leave ? reports::LeaveText(*day.leave) : std::string());
+            cells.push_back(joinedFlags(reports::DayFlags(day, log.records)));
+            line(cells);
+        }
+        if (format == "csv") {
+            // The totals of the range in the same columns: the hours and the rates, and the range's flags.
+            std::vector<std::string> cells(reports::DayColumns().size());
+            cells[reports::kDayDate] = "合计";
+            cells[reports::kDayWork] = reports::HoursText(report.total.workSeconds);
+            cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
+            cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
+            for (std::string& cell : reports::RateCells(report.total)) cells.push_back(std::move(cell));
+            cells.push_back(leaveLine);
+            cells.push_back(joinedFlags(rangeFlags));
+            line(cells);
+        }
+        return kSucceeded;
+    }
+    const auto flagsJson = [](const std::vector<std::string>& flags) {
+        std::string text;
+        for (const std::string& flag : flags) text += (text.empty() ? "" : ", ") + jsonText(flag);
+        return "[" + text + "]";
+    };
+    std::string json = "{\"from\": " + jsonText(punch::IsoDateText(first)) +
+                       ", \"to\": " + jsonText(punch::IsoDateText(last)) +
+                       ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
+                       ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
+    bool firstDay = true;
+    for (const reports::DayTotal& day : report.days) {
+        json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(punch::IsoDateText(day.date)) +
+                ", \"weekday\": " + std::to_string(isoWeekday(day.date)) +
+                ", \"kind\": " + jsonText(std::string(reports::DayKindMachineName(day.kind))) +
+                ", \"records\": " + std::to_string(day.records.size()) +
+                ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
+                ", \"overtime_minutes\": " + overtimeJson(day.rateSeconds) +
+                ", \"leave\": " + leaveJson(day.leave, rule.standardMinutes) +
+                ", \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + "}";
+        firstDay = false;
+    }
+    json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +
+            ", \"worked_minutes\": " + std::to_string(report.total.workSeconds / 60) +
+            ", \"overtime_minutes\": " + overtimeJson(report.total.rateSeconds) +
+            ", \"unreadable_days\": " + std::to_string(report.total.unreadableDays) +
+            ", \"flags\": " + flagsJson(rangeFlags) +
+            "}, \"in_lieu_balance_minutes\": " + std::to_string(report.leave.inLieuBalanceMinutes) +
+            ", \"annual_leave\": {\"year\": " + std::to_string(report.leave.annual.year) +
+            ", \"taken_minutes\": " + std::to_string(report.leave.annual.takenMinutes) +
+            ", \"allowance_days\": " + std::to_string(report.leave.annual.allowanceDays) + "}, \"leave\": [";
+    // Every mark of the range, days without records included.
+    bool firstMark = true;
+    for (const calendar::LeaveMark& mark : report.leave.marks) {
+        std::string entry = leaveJson(mark, rule.standardMinutes);
+        entry.insert(1, "\"date\": " + jsonText(calendar::IsoText(mark.date)) + ", ");
+        json += (firstMark ? "" : ", ") + entry;
+        firstMark = false;
+    }
+    json += "]}";
+    Out(json);
+    return kSucceeded;
+}
+
+} // namespace
+
+extern const Command kReportCommand;
+const Command kReportCommand{
+    .name = "report",
+    .options = kOptions,
+    .synopsis = kSynopsis,
+    .about = kAbout,
+    .run = run,
+};
+
+} // namespace qs::cli

@@ -1,0 +1,88 @@
+// status: a day's record, read here, or by the windows that hold the folder.
+#include <optional>
+#include <string>
+
+#include "cli/Command.h"
+#include "cli/Invocation.h"
+#include "cli/Output.h"
+#include "punch/core/Punch.h"
+#include "store/DateTime.h"
+#include "store/RecordStore.h"
+
+namespace qs::cli {
+namespace {
+
+const Option kOptions[] = {{"date", "date"}};
+
+constexpr std::string_view kSynopsis = R"(  status [--date YYYY-MM-DD]
+                         今天（或这一天）的记录
+)";
+
+constexpr std::string_view kAbout = R"(用法：qingsong status [选项]
+
+显示今天（或 --date 给出的那天）的记录：它是第几条，上班、下班、加班开始和
+加班结束的时间。窗口正在使用这个文件夹的记录时，交给窗口去读。不需要密码。
+)";
+
+std::optional<DateTime> statusDay(const QCommandLineParser& parser, const QStringList& words, int& code) {
+    if (words.size() != 1) {
+        code = WrongUsage("status 不带别的参数");
+        return std::nullopt;
+    }
+    const DateTime day = DateOption(parser, "date", code).value_or(DateOnly(CurrentDateTime()));
+    if (code != kSucceeded) return std::nullopt;
+    return day;
+}
+
+// The texts of a day's record, the same wherever it was read.
+int statusResult(DateTime day, const std::optional<punch::DayTimes>& times, bool failed) {
+    if (failed) return Failure(StoreFailure("无法读取记事簿："));
+    const std::string date = punch::IsoDateText(day);
+    if (!times) {
+        Out(date + " 没有记录");
+        return kSucceeded;
+    }
+    Out(date + "（第 " + std::to_string(times->recordNumber) + " 条记录）");
+    Out(std::string("上班时间 ") + times->clockIn);
+    Out(std::string("下班时间 ") + times->clockOut);
+    Out(std::string("加班开始 ") + times->overtimeStart);
+    Out(std::string("加班结束 ") + times->overtimeEnd);
+    return kSucceeded;
+}
+
+int run(Invocation& cli) {
+    int code = kSucceeded;
+    const auto day = statusDay(cli.parser, cli.words, code);
+    if (!day) return code;
+    if (const int refused = cli.lookAtFolder()) return refused;
+    if (const int refused = cli.takeFolder()) return refused;
+    if (cli.windowsHoldFolder()) return cli.handOver();
+    RecordStore store;
+    if (const int opened = OpenWorkLog(store)) return opened;
+    bool failed = false;
+    const auto times = punch::FindDay(store, *day, &failed);
+    return statusResult(*day, times, failed);
+}
+
+int runInWindows(const QCommandLineParser& parser, const QStringList& words, const Windows& windows) {
+    int code = kSucceeded;
+    const auto day = statusDay(parser, words, code);
+    if (!day) return code;
+    bool failed = false;
+    const auto times = windows.findDay(*day, failed);
+    return statusResult(*day, times, failed);
+}
+
+} // namespace
+
+extern const Command kStatusCommand;
+const Command kStatusCommand{
+    .name = "status",
+    .options = kOptions,
+    .synopsis = kSynopsis,
+    .about = kAbout,
+    .run = run,
+    .runInWindows = runInWindows,
+};
+
+} // namespace qs::cli
