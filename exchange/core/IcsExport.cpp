@@ -9,6 +9,7 @@
 
 #include "exchange/core/CsvLayout.h"
 #include "reports/core/RecordHours.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 
@@ -82,7 +83,7 @@ public:
     void add(const WorkLogValues& record) {
         const DateTime workDate = record[column::WorkDate].dateTime;
         // Records of one work date are told apart by their order.
-        const std::string day = DateText(workDate);
+        const std::string day = IsoText(workDate);
         const int ordinal = ++seen_[day];
         const std::string key = day + (ordinal > 1 ? "-" + std::to_string(ordinal) : std::string());
 
