@@ -39,9 +39,8 @@ double cellWidth(const std::string& gbk) {
 bool hasDateCell(DateTime value) { return LimitDateTime(value) >= MakeDateTime(1900, 1, 1); }
 
 lxw_datetime cellDate(DateTime value) {
-    value = LimitDateTime(value);
-    return {YearOf(value), qs::MonthOf(value), DayOf(value),
-            HourOf(value), MinuteOf(value),    static_cast<double>(SecondOf(value))};
+    const DateTimeParts parts = PartsOf(value); // limited like every value split
+    return {parts.year, parts.month, parts.day, parts.hour, parts.minute, static_cast<double>(parts.second)};
 }
 
 class Workbook {

@@ -9,6 +9,7 @@
 #include "calendar/core/WorkingCalendar.h"
 #include "punch/core/Punch.h"
 #include "punch/core/WorkingDays.h"
+#include "store/CivilDate.h"
 
 namespace qs::punch {
 namespace {
@@ -53,7 +54,7 @@ TEST(LastWorkingDay, TheUsersMarksWinAndTheSearchIsBounded) {
     const DateTime today = *DateTimeFromIsoText("2025-03-10");
     for (int back = 1; back <= kWorkingDaySearchDays; ++back) {
         const DateTime day = today - back;
-        resting.SetMark(calendar::MakeDate(YearOf(day), MonthOf(day), DayOf(day)), calendar::DayKind::HolidayBreak);
+        resting.SetMark(CivilDateOf(day), calendar::DayKind::HolidayBreak);
     }
     EXPECT_EQ(LastWorkingDayBefore(today, resting), std::nullopt);
 }
