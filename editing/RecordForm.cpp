@@ -9,6 +9,7 @@
 #include "editing/TimeBox.h"
 #include "reports/core/RecordHours.h"
 #include "store/RecordFiles.h"
+#include "ui/DateBoxDates.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramEnd.h"
@@ -149,14 +150,8 @@ bool TimesMayBeSaved(const RecordForm& form, bool changedOnly) {
                               ui::Icon::Exclamation) == ui::Answer::Ok;
 }
 
-DateTime DateTimeFromDateBox(const QDateEdit* box) {
-    const QDate date = box->date();
-    return MakeDateTime(date.year(), date.month(), date.day());
-}
+DateTime DateTimeFromDateBox(const QDateEdit* box) { return ui::DateTimeOf(box->date()); }
 
-void SetDateBox(QDateEdit* box, DateTime value) {
-    value = LimitDateTime(value);
-    box->setDate(QDate(YearOf(value), MonthOf(value), DayOf(value)));
-}
+void SetDateBox(QDateEdit* box, DateTime value) { box->setDate(ui::QDateOf(value)); }
 
 } // namespace qs

@@ -13,6 +13,7 @@
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "reports/HoursSettings.h"
+#include "ui/DateBoxDates.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_ExportDialog.h"
@@ -31,19 +32,14 @@ QLatin1String extensionOf(int index) { return QLatin1String(ExportExtension(stat
 
 void tell(const QString& text, ui::Icon icon) { ui::ShowMessageBox(text, kTitle, ui::Buttons::Ok, icon); }
 
-QDate dateOf(DateTime day) { return QDate(YearOf(day), MonthOf(day), DayOf(day)); }
-DateTime dayOf(const QDateEdit* box) {
-    return MakeDateTime(box->date().year(), box->date().month(), box->date().day());
-}
-
 } // namespace
 
 ExportDialog::ExportDialog(RecordStore& store, DateTime shownWorkDate, QWidget* parent)
     : QDialog(parent), ui_(new Ui::ExportDialog), store_(store) {
     ui_->setupUi(this);
     const WorkDateRange month = WorkDateRange::MonthOf(shownWorkDate);
-    ui_->起始日期框->setDate(dateOf(*month.first));
-    ui_->截止日期框->setDate(dateOf(*month.last));
+    ui_->起始日期框->setDate(ui::QDateOf(*month.first));
+    ui_->截止日期框->setDate(ui::QDateOf(*month.last));
     ui_->文件名编辑框->setText(defaultFileName());
     connect(ui_->全部选择框, &QCheckBox::toggled, this, &ExportDialog::onAllToggled);
     connect(ui_->格式框, &QComboBox::currentIndexChanged, this, &ExportDialog::onFormatChanged);
@@ -116,7 +112,7 @@ void ExportDialog::exportRecords() {
         return;
     WorkDateRange range;
     if (!ui_->全部选择框->isChecked()) {
-        range = {dayOf(ui_->起始日期框), dayOf(ui_->截止日期框)};
+        range = {ui::DateTimeOf(ui_->起始日期框->date()), ui::DateTimeOf(ui_->截止日期框->date())};
         if (*range.first > *range.last) {
             tell(QStringLiteral("起始日期晚于截止日期，请重新选择。"), ui::Icon::Exclamation);
             return;

@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "exchange/core/CsvLayout.h"
+#include "store/CivilDate.h"
 #include "ui/GbkText.h"
 
 namespace qs {
@@ -18,7 +19,7 @@ QString fieldText(const FieldValue& value, int field) {
     switch (field) {
         case column::DateJoined:
         case column::WorkDate:
-            return QString::fromStdString(exchange::DateText(value.dateTime));
+            return QString::fromStdString(IsoText(value.dateTime));
         case column::Modified:
             return QString::fromStdString(exchange::StampText(value.dateTime));
         default:

@@ -17,6 +17,7 @@
 #include "reports/core/HoursText.h"
 #include "reports/HoursSettings.h"
 #include "store/Gbk.h"
+#include "ui/DateBoxDates.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowTemplate.h"
 #include "ui/skin/SkinPictures.h"
@@ -28,9 +29,6 @@ namespace {
 QPointer<HoursWindow> openWindow;
 
 const QString kTitle = QStringLiteral("工时统计");
-
-QDate toDate(DateTime value) { return QDate(YearOf(value), MonthOf(value), DayOf(value)); }
-DateTime fromDate(const QDate& date) { return MakeDateTime(date.year(), date.month(), date.day()); }
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -128,15 +126,15 @@ void HoursWindow::connectHandlers() {
     connect(ui_->关闭按钮, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-DateTime HoursWindow::firstDate() const { return fromDate(ui_->起始日期框->date()); }
-DateTime HoursWindow::lastDate() const { return fromDate(ui_->结束日期框->date()); }
+DateTime HoursWindow::firstDate() const { return ui::DateTimeOf(ui_->起始日期框->date()); }
+DateTime HoursWindow::lastDate() const { return ui::DateTimeOf(ui_->结束日期框->date()); }
 
 HoursRule HoursWindow::rule() const {
     return {ui_->休息框->value(), static_cast<int>(std::lround(ui_->标准工时框->value() * 60))};
 }
 
 void HoursWindow::ShowMonth(DateTime date) {
-    const QDate month = toDate(date);
+    const QDate month = ui::QDateOf(date);
     filling_ = true;
     ui_->月份框->setDate(QDate(month.year(), month.month(), 1));
     filling_ = false;

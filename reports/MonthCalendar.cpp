@@ -11,6 +11,7 @@
 
 #include "calendar/DayKindLook.h"
 #include "reports/core/HoursText.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
 #include "ui/MessageBox.h"
@@ -25,8 +26,6 @@ const QString kTitle = QStringLiteral("工时统计");
 const QColor kUnreadable(255, 220, 220);
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
 } // namespace
 
@@ -97,10 +96,10 @@ void MonthCalendar::buildMenu() {
     // A Saturday or Sunday worked is a makeup workday, a weekday off a rest
     // day of a break: the rates are the same, the names truer.
     kinds->addAction(QStringLiteral("标为工作日"), this, [this] {
-        setHandKind(calendar::IsWeekend(civil(menuDate_)) ? DayKind::MakeupWorkday : DayKind::Workday);
+        setHandKind(calendar::IsWeekend(CivilDateOf(menuDate_)) ? DayKind::MakeupWorkday : DayKind::Workday);
     });
     kinds->addAction(QStringLiteral("标为休息日"), this, [this] {
-        setHandKind(calendar::IsWeekend(civil(menuDate_)) ? DayKind::Weekend : DayKind::HolidayBreak);
+        setHandKind(calendar::IsWeekend(CivilDateOf(menuDate_)) ? DayKind::Weekend : DayKind::HolidayBreak);
     });
     kinds->addAction(QStringLiteral("标为法定节假日"), this, [this] { setHandKind(DayKind::Holiday); });
     kinds->addSeparator();
@@ -156,7 +155,7 @@ void MonthCalendar::menuRequested(const QPoint& position) {
 
 void MonthCalendar::setLeave(calendar::LeaveKind kind, int minutes) {
     calendar::LeaveMark mark;
-    mark.date = civil(menuDate_);
+    mark.date = CivilDateOf(menuDate_);
     mark.kind = kind;
     mark.minutes = minutes;
     if (calendar::CalendarBook* marks = book()) changed(marks, marks->SetLeave(mark));
@@ -180,15 +179,15 @@ void MonthCalendar::askInLieuHours() {
 }
 
 void MonthCalendar::clearLeave() {
-    if (calendar::CalendarBook* marks = book()) changed(marks, marks->ClearLeave(civil(menuDate_)));
+    if (calendar::CalendarBook* marks = book()) changed(marks, marks->ClearLeave(CivilDateOf(menuDate_)));
 }
 
 void MonthCalendar::setHandKind(calendar::DayKind kind) {
-    if (calendar::CalendarBook* marks = book()) changed(marks, marks->SetHandKind(civil(menuDate_), kind));
+    if (calendar::CalendarBook* marks = book()) changed(marks, marks->SetHandKind(CivilDateOf(menuDate_), kind));
 }
 
 void MonthCalendar::clearHandKind() {
-    if (calendar::CalendarBook* marks = book()) changed(marks, marks->ClearHandKind(civil(menuDate_)));
+    if (calendar::CalendarBook* marks = book()) changed(marks, marks->ClearHandKind(CivilDateOf(menuDate_)));
 }
 
 void MonthCalendar::changed(calendar::CalendarBook* book, bool written) {

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
 #include "store/Vocabulary.h"
@@ -20,13 +20,6 @@ constexpr std::string_view kHandKindCategory = "日期类型";
 constexpr std::string_view kArrangementCategory = "节假日安排";
 
 constexpr std::size_t kContentWidth = static_cast<std::size_t>(qs::calendarbook::kFields[field::Content].width);
-
-// Day numbers count from 1 January 1970, date-times from 30 December 1899.
-constexpr int kEpochDateTime = 25569;
-
-DateTime DateTimeOf(Date date) { return static_cast<DateTime>(DayNumber(date) + kEpochDateTime); }
-
-int DayNumberOf(DateTime value) { return static_cast<int>(std::floor(value)) - kEpochDateTime; }
 
 // The GBK bytes of `text` cut to `width` at a character boundary.
 std::string GbkCut(std::string_view utf8, std::size_t width) {
@@ -186,8 +179,8 @@ bool CalendarBook::Load() {
         Slot& slot = slots_.emplace_back();
         if (record.code != err::kNone) return true;
         const std::string_view category = record.text(field::Category);
-        const int dayNumber = DayNumberOf(record.dateTime(field::Date));
-        const Date date = DateOfDayNumber(dayNumber);
+        const Date date = CivilDateOf(record.dateTime(field::Date));
+        const int dayNumber = DayNumber(date);
         if (category == handKindCategory) {
             const auto kind = DayKindFromMachineName(record.text(field::Content));
             if (!kind) return true;

@@ -27,18 +27,11 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Parses a date at the front of `text`, leaving the rest.
-std::optional<DateTime> datePart(std::string_view& text) {
-    const auto year = number(text, 4);
-    if (!year || !separator(text, "-/")) return std::nullopt;
-    const auto month = number(text, 2);
-    if (!month || !separator(text, "-/")) return std::nullopt;
-    const auto day = number(text, 2);
-    if (!day || *year < 100 || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
-    const DateTime value = MakeDateTime(*year, *month, *day);
-    // A day the month does not have (31 April) comes back as another date.
-    if (YearOf(value) != *year || MonthOf(value) != *month || DayOf(value) != *day) return std::nullopt;
-    return value;
+// Takes a date of the store's range at the front of `text` off it.
+std::optional<CivilDate> datePart(std::string_view& text) {
+    const auto date = TakeIsoDate(text, IsoDateForm::Loose);
+    if (!date || !InDateTimeRange(*date)) return std::nullopt;
+    return date;
 }
 
 // What follows the leading apostrophes of a text starts a formula.
@@ -61,15 +54,14 @@ const std::array<std::string, kColumnCount>& FieldTitles() {
 DateChars StampCharsOf(DateTime value) {
     const DateTimeParts parts = PartsOf(value); // the year lies within 100 … 9999
     DateChars chars{"0000-00-00 00:00:00", 19};
-    const auto put = [&chars](std::size_t at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10) chars.text[at + i] = static_cast<char>('0' + number % 10);
+    PutIsoText(MakeDate(parts.year, parts.month, parts.day), chars.text);
+    const auto put = [&chars](std::size_t at, int number) {
+        chars.text[at] = static_cast<char>('0' + number / 10);
+        chars.text[at + 1] = static_cast<char>('0' + number % 10);
     };
-    put(0, parts.year, 4);
-    put(5, parts.month, 2);
-    put(8, parts.day, 2);
-    put(11, parts.hour, 2);
-    put(14, parts.minute, 2);
-    put(17, parts.second, 2);
+    put(11, parts.hour);
+    put(14, parts.minute);
+    put(17, parts.second);
     return chars;
 }
 
@@ -79,22 +71,20 @@ DateChars DateCharsOf(DateTime value) {
     return chars;
 }
 
-std::string DateText(DateTime value) { return std::string(DateCharsOf(value).view()); }
-
 std::string StampText(DateTime value) { return std::string(StampCharsOf(value).view()); }
 
 std::optional<DateTime> ReadDate(std::string_view text) {
     text = trimmed(text);
-    auto value = datePart(text);
-    if (!value || !text.empty()) return std::nullopt;
-    return value;
+    const auto date = datePart(text);
+    if (!date || !text.empty()) return std::nullopt;
+    return DateTimeOf(*date);
 }
 
 std::optional<DateTime> ReadStamp(std::string_view text) {
     text = trimmed(text);
-    auto date = datePart(text);
+    const auto date = datePart(text);
     if (!date) return std::nullopt;
-    if (text.empty()) return date;
+    if (text.empty()) return DateTimeOf(*date);
     if (!separator(text, " T")) return std::nullopt;
     const auto hour = number(text, 2);
     if (!hour || !separator(text, ":")) return std::nullopt;
@@ -103,7 +93,8 @@ std::optional<DateTime> ReadStamp(std::string_view text) {
     std::optional<int> second = 0;
     if (separator(text, ":")) second = number(text, 2);
     if (!second || !text.empty() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-    return MakeDateTime(YearOf(*date), MonthOf(*date), DayOf(*date), *hour, *minute, *second);
+    return MakeDateTime(static_cast<int>(date->year()), static_cast<int>(static_cast<unsigned>(date->month())),
+                        static_cast<int>(static_cast<unsigned>(date->day())), *hour, *minute, *second);
 }
 
 bool NeedsFormulaGuard(std::string_view text) { return startsFormula(text); }

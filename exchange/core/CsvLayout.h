@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/Vocabulary.h"
 
@@ -17,7 +18,7 @@ inline constexpr std::size_t kColumnCount = worklog::field::Count;
 // The field names at the store's positions, UTF-8: the exports' headings.
 const std::array<std::string, kColumnCount>& FieldTitles();
 
-std::string DateText(DateTime value);  // "2010-05-24"
+// Dates are written and read by the store's IsoText and TakeIsoDate.
 std::string StampText(DateTime value); // "2010-05-24 08:05:00"
 
 // The same texts held in the returned object, for writers of many rows.

@@ -9,6 +9,7 @@
 
 #include "exchange/core/CsvLayout.h"
 #include "reports/core/RecordHours.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 
@@ -36,10 +37,10 @@ Spans spansOf(const reports::TimeTexts& times) {
 
 icaltimetype dayOf(DateTime workDate) {
     icaltimetype day = icaltime_null_date();
-    const DateTime value = DateOnly(LimitDateTime(workDate));
-    day.year = YearOf(value);
-    day.month = qs::MonthOf(value);
-    day.day = DayOf(value);
+    const CivilDate date = CivilDateOf(workDate);
+    day.year = static_cast<int>(date.year());
+    day.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return day;
 }
 
@@ -55,14 +56,14 @@ icaltimetype timeOn(DateTime workDate, int seconds) {
 
 // The local stamp of a record as a UTC time, as iCalendar stamps are.
 icaltimetype utcOf(DateTime stamp) {
-    stamp = LimitDateTime(stamp);
+    const DateTimeParts parts = PartsOf(stamp); // limited like every value split
     std::tm local{};
-    local.tm_year = YearOf(stamp) - 1900;
-    local.tm_mon = qs::MonthOf(stamp) - 1;
-    local.tm_mday = DayOf(stamp);
-    local.tm_hour = HourOf(stamp);
-    local.tm_min = MinuteOf(stamp);
-    local.tm_sec = SecondOf(stamp);
+    local.tm_year = parts.year - 1900;
+    local.tm_mon = parts.month - 1;
+    local.tm_mday = parts.day;
+    local.tm_hour = parts.hour;
+    local.tm_min = parts.minute;
+    local.tm_sec = parts.second;
     local.tm_isdst = -1;
     return icaltime_from_timet_with_zone(std::mktime(&local), 0, icaltimezone_get_utc_timezone());
 }
@@ -82,7 +83,7 @@ public:
     void add(const WorkLogValues& record) {
         const DateTime workDate = record[column::WorkDate].dateTime;
         // Records of one work date are told apart by their order.
-        const std::string day = DateText(workDate);
+        const std::string day = IsoText(workDate);
         const int ordinal = ++seen_[day];
         const std::string key = day + (ordinal > 1 ? "-" + std::to_string(ordinal) : std::string());
 

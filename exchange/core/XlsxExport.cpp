@@ -13,6 +13,7 @@
 #include "files/SyncPath.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/WorkLog.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange {
@@ -38,9 +39,8 @@ double cellWidth(const std::string& gbk) {
 bool hasDateCell(DateTime value) { return LimitDateTime(value) >= MakeDateTime(1900, 1, 1); }
 
 lxw_datetime cellDate(DateTime value) {
-    value = LimitDateTime(value);
-    return {YearOf(value), qs::MonthOf(value), DayOf(value),
-            HourOf(value), MinuteOf(value),    static_cast<double>(SecondOf(value))};
+    const DateTimeParts parts = PartsOf(value); // limited like every value split
+    return {parts.year, parts.month, parts.day, parts.hour, parts.minute, static_cast<double>(parts.second)};
 }
 
 class Workbook {
@@ -132,7 +132,7 @@ public:
                         lxw_datetime when = cellDate(value.dateTime);
                         worksheet_write_datetime(sheet, row, i, &when, stamp ? stamp_ : date_);
                     } else {
-                        const std::string text = stamp ? StampText(value.dateTime) : DateText(value.dateTime);
+                        const std::string text = stamp ? StampText(value.dateTime) : IsoText(value.dateTime);
                         worksheet_write_string(sheet, row, i, text.c_str(), text_);
                     }
                     widths[i] = std::max(widths[i], stamp ? 19.0 : 10.0);
@@ -199,7 +199,7 @@ public:
             const reports::HoursReport report =
                 reports::ComputeHours(workRecords_, *first, *last, hours.rule, hours.calendar);
             const std::string summary =
-                "从 " + DateText(*first) + " 到 " + DateText(*last) + "：" + reports::SummaryText(report.total);
+                "从 " + IsoText(*first) + " 到 " + IsoText(*last) + "：" + reports::SummaryText(report.total);
             worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);
             ++row;
             ++row;

@@ -335,7 +335,7 @@ TEST_F(DialogsTest, ImportThatCannotBeWrittenSaysWhyAndKeepsThePreview) {
     } unmount{disk, mounted};
     const std::string csv = folder.path("many.csv");
     std::string text = kHeader;
-    for (int day = 0; day < 1000; ++day) text += Row("甲", DateText(MakeDateTime(2012, 1, 1) + day));
+    for (int day = 0; day < 1000; ++day) text += Row("甲", IsoText(MakeDateTime(2012, 1, 1) + day));
     WriteFile(csv, text);
 
     const struct {

@@ -322,20 +322,4 @@ std::optional<int> ReadMinuteText(std::string_view text) {
     return *hour * 60 + *minute;
 }
 
-std::optional<DateTime> ReadIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto year = number(text.substr(0, 4), 4, 4);
-    const auto month = number(text.substr(5, 2), 2, 2);
-    const auto day = number(text.substr(8, 2), 2, 2);
-    if (!year || !month || !day || *year < 100 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
-        return std::nullopt;
-    const DateTime date = MakeDateTime(*year, *month, *day);
-    if (MonthOf(date) != *month || DayOf(date) != *day) return std::nullopt; // 2026-02-30
-    return date;
-}
-
-std::string IsoDateText(DateTime day) {
-    return FourDigitText(YearOf(day)) + "-" + TwoDigitText(MonthOf(day)) + "-" + TwoDigitText(DayOf(day));
-}
-
 } // namespace qs::punch

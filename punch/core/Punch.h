@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
 
@@ -92,10 +93,9 @@ std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today);
 std::string MinuteText(int minuteOfDay);
 std::optional<int> ReadMinuteText(std::string_view text);
 
-// The date of "2026-03-05" (date only); nothing for anything else or a day
-// that does not exist.
-std::optional<DateTime> ReadIsoDate(std::string_view text);
-// "2026-03-05".
-std::string IsoDateText(DateTime day);
+// Old names of the store's ISO dates (store/CivilDate.h), still used by the
+// command line; new code calls DateTimeFromIsoText and IsoText.
+inline std::optional<DateTime> ReadIsoDate(std::string_view text) { return DateTimeFromIsoText(text); }
+inline std::string IsoDateText(DateTime day) { return IsoText(day); }
 
 } // namespace qs::punch

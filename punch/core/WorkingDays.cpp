@@ -5,6 +5,7 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "calendar/core/DayKind.h"
+#include "store/CivilDate.h"
 #include "store/RecordFiles.h"
 
 namespace qs::punch {
@@ -13,8 +14,7 @@ std::optional<DateTime> LastWorkingDayBefore(DateTime today, const calendar::Wor
     const DateTime start = DateOnly(today);
     for (int back = 1; back <= kWorkingDaySearchDays; ++back) {
         const DateTime day = start - back;
-        const calendar::Date date = calendar::MakeDate(YearOf(day), MonthOf(day), DayOf(day));
-        if (calendar::IsWorkingDay(calendar.KindOf(date))) return day;
+        if (calendar::IsWorkingDay(calendar.KindOf(CivilDateOf(day)))) return day;
     }
     return std::nullopt;
 }

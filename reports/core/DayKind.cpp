@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <unordered_map>
 
 #include "calendar/core/CalendarBook.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "reports/core/HoursCalendar.h"
+#include "store/CivilDate.h"
 
 namespace qs::reports {
 namespace {
 
 const DayKinds& packagedKinds() { return *PackagedDayKinds(); }
-
-calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
 } // namespace
 
@@ -40,7 +38,8 @@ DayKinds::DayKinds(const DayKinds& base, const calendar::Arrangement& newer,
 }
 
 DayKind DayKinds::KindOf(DateTime date) const {
-    const int year = YearOf(date);
+    const calendar::Date civilDate = CivilDateOf(date);
+    const int year = calendar::YearOf(civilDate);
     auto found = years_.find(year);
     if (found == years_.end()) {
         std::vector<DayKind> kinds;
@@ -50,7 +49,7 @@ DayKind DayKinds::KindOf(DateTime date) const {
         for (int day = first; day <= last; ++day) kinds.push_back(calendar_.KindOf(calendar::DateOfDayNumber(day)));
         found = years_.emplace(year, std::move(kinds)).first;
     }
-    const auto offset = static_cast<long>(std::floor(date) - std::floor(MakeDateTime(year, 1, 1)));
+    const int offset = calendar::DayNumber(civilDate) - calendar::DayNumber(calendar::MakeDate(year, 1, 1));
     return found->second[static_cast<std::size_t>(offset)];
 }
 
@@ -58,7 +57,7 @@ std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateT
     std::vector<std::string> notes;
     for (int year : unreadableYears_)
         if (year >= YearOf(first) && year <= YearOf(last)) notes.push_back(calendar::UnreadableArrangementText(year));
-    for (int year : calendar_.YearsWithoutArrangement(civil(first), civil(last)))
+    for (int year : calendar_.YearsWithoutArrangement(CivilDateOf(first), CivilDateOf(last)))
         if (!std::ranges::binary_search(unreadableYears_, year))
             notes.push_back(calendar::MissingArrangementText(year));
     return notes;

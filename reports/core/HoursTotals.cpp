@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include "store/CivilDate.h"
+
 namespace qs::reports {
 namespace {
 
@@ -108,11 +110,6 @@ DateTime LastOfMonth(int year, int month) {
 
 namespace {
 
-// Date-times count days from 30 December 1899, the calendar from 1 January 1970.
-constexpr long kCalendarEpoch = 25569;
-
-calendar::Date civilOf(long day) { return calendar::DateOfDayNumber(static_cast<int>(day - kCalendarEpoch)); }
-
 bool earnsInLieu(DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; }
 
 int earnedMinutes(const DayTotal& day, const LeaveRule& rule) {
@@ -131,8 +128,7 @@ LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vecto
         const auto settleDay = [&] {
             if (day.hours.empty()) return;
             settle(day, rule);
-            if (const int minutes = earnedMinutes(day, calendar.leaveRule))
-                earned[civilOf(dayNumber(day.date))] += minutes;
+            if (const int minutes = earnedMinutes(day, calendar.leaveRule)) earned[CivilDateOf(day.date)] += minutes;
         };
         for (std::size_t index : before) {
             const DateTime date = DateOnly(records[index].workDate);
@@ -146,13 +142,14 @@ LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vecto
         }
         settleDay();
         for (const DayTotal& inRange : report.days)
-            if (inRange.inLieuEarnedMinutes) earned[civilOf(dayNumber(inRange.date))] += inRange.inLieuEarnedMinutes;
+            if (inRange.inLieuEarnedMinutes) earned[CivilDateOf(inRange.date)] += inRange.inLieuEarnedMinutes;
     }
     static const LeaveMarks kNoLeave;
     const LeaveMarks& marks = calendar.leave ? *calendar.leave : kNoLeave;
     const calendar::Ledger ledger(earned, marks, rule.standardMinutes);
     LeaveTotals totals;
-    const calendar::Date first = civilOf(from), last = civilOf(to);
+    const calendar::Date first = CivilDateOf(static_cast<DateTime>(from)),
+                         last = CivilDateOf(static_cast<DateTime>(to));
     totals.inLieuBalanceMinutes = ledger.BalanceAt(last);
     totals.months = ledger.Months(first, last);
     totals.annual = ledger.AnnualLeaveOf(calendar::YearOf(last), calendar.leaveRule.annualLeaveDays);
@@ -210,7 +207,7 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
         settle(day, rule);
         day.inLieuEarnedMinutes = earnedMinutes(day, calendar.leaveRule);
         if (calendar.leave) {
-            const auto mark = calendar.leave->find(civilOf(dayNumber(day.date)));
+            const auto mark = calendar.leave->find(CivilDateOf(day.date));
             if (mark != calendar.leave->end()) day.leave = mark->second;
         }
         const int year = YearOf(day.date), month = MonthOf(day.date);

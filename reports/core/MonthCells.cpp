@@ -5,11 +5,10 @@
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
+#include "store/CivilDate.h"
 
 namespace qs::reports {
 namespace {
-
-calendar::Date civil(DateTime date) { return calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)); }
 
 std::string festivals(const calendar::DayDescription& kind) {
     std::string names;
@@ -93,10 +92,10 @@ MonthCells MakeMonthCells(int year, int month, const HoursReport& report, DateTi
         cell.row = index / 7;
         cell.column = index % 7;
         cell.inRange = date >= first && date <= last;
-        cell.kind = calendar.Describe(civil(date));
+        cell.kind = calendar.Describe(CivilDateOf(date));
         while (day != report.days.end() && day->date < date) ++day;
         if (cell.inRange && day != report.days.end() && day->date == date) cell.day = &*day;
-        if (auto mark = leave.find(civil(date)); mark != leave.end()) cell.leave = mark->second;
+        if (auto mark = leave.find(CivilDateOf(date)); mark != leave.end()) cell.leave = mark->second;
         describe(cell, records);
         cells.rows = cell.row + 1;
         cells.cells.push_back(std::move(cell));

@@ -21,6 +21,7 @@
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursWindow.h"
 #include "reports/MonthCalendar.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
@@ -113,7 +114,7 @@ protected:
     static std::optional<calendar::LeaveMark> storedLeave(DateTime date) {
         calendar::CalendarBook book;
         EXPECT_TRUE(book.Open());
-        const auto found = book.leaveMarks().find(calendar::MakeDate(YearOf(date), MonthOf(date), DayOf(date)));
+        const auto found = book.leaveMarks().find(CivilDateOf(date));
         return found == book.leaveMarks().end() ? std::nullopt : std::optional(found->second);
     }
 

@@ -9,10 +9,10 @@ namespace qs::exchange {
 namespace {
 
 TEST(CsvLayout, DatesAndStampsAsText) {
-    EXPECT_EQ(DateText(0), "1899-12-30");
+    EXPECT_EQ(IsoText(0), "1899-12-30");
     EXPECT_EQ(StampText(MakeDateTime(2010, 5, 24, 8, 5, 3)), "2010-05-24 08:05:03");
-    EXPECT_EQ(DateText(MakeDateTime(100, 1, 1)), "0100-01-01");
-    EXPECT_EQ(DateText(kMaxDateTime + 10), "9999-12-31"); // limited like every date read
+    EXPECT_EQ(IsoText(MakeDateTime(100, 1, 1)), "0100-01-01");
+    EXPECT_EQ(IsoText(kMaxDateTime + 10), "9999-12-31"); // limited like every date read
     const struct {
         DateTime value;
         const char* stamp;

@@ -350,8 +350,8 @@ TEST(PunchTexts, ReadsAndWritesTimesAndDates) {
                                                                      {"2026-3-4", std::nullopt},
                                                                      {"2026/03/04", std::nullopt},
                                                                      {"", std::nullopt}};
-    for (const auto& [text, date] : dates) EXPECT_EQ(ReadIsoDate(text), date) << text;
-    EXPECT_EQ(IsoDateText(kToday), "2026-03-04");
+    for (const auto& [text, date] : dates) EXPECT_EQ(DateTimeFromIsoText(text), date) << text;
+    EXPECT_EQ(IsoText(kToday), "2026-03-04");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "calendar/core/WorkingCalendar.h"
 #include "punch/core/Punch.h"
 #include "punch/core/WorkingDays.h"
+#include "store/CivilDate.h"
 
 namespace qs::punch {
 namespace {
@@ -32,11 +33,11 @@ TEST(LastWorkingDay, FollowsThePackagedCalendar) {
         {"2025-04-28", "2025-04-27"}, // Monday after the Sunday worked on 27 Apr
     };
     for (const Case& c : cases) {
-        const auto today = ReadIsoDate(c.today);
+        const auto today = DateTimeFromIsoText(c.today);
         ASSERT_TRUE(today) << c.today;
         const auto found = LastWorkingDayBefore(*today + 0.6, packaged); // any time of the day
         ASSERT_TRUE(found) << c.today;
-        EXPECT_EQ(IsoDateText(*found), c.expected) << c.today;
+        EXPECT_EQ(IsoText(*found), c.expected) << c.today;
     }
 }
 
@@ -44,16 +45,16 @@ TEST(LastWorkingDay, TheUsersMarksWinAndTheSearchIsBounded) {
     calendar::WorkingCalendar marked;
     // A Friday marked as a day off and a Saturday marked as worked.
     marked.SetMark(calendar::MakeDate(2025, 1, 17), calendar::DayKind::HolidayBreak);
-    EXPECT_EQ(IsoDateText(*LastWorkingDayBefore(*ReadIsoDate("2025-01-20"), marked)), "2025-01-16");
+    EXPECT_EQ(IsoText(*LastWorkingDayBefore(*DateTimeFromIsoText("2025-01-20"), marked)), "2025-01-16");
     marked.SetMark(calendar::MakeDate(2025, 1, 18), calendar::DayKind::MakeupWorkday);
-    EXPECT_EQ(IsoDateText(*LastWorkingDayBefore(*ReadIsoDate("2025-01-20"), marked)), "2025-01-18");
+    EXPECT_EQ(IsoText(*LastWorkingDayBefore(*DateTimeFromIsoText("2025-01-20"), marked)), "2025-01-18");
 
     // Nothing but days off for longer than the search: no day to ask about.
     calendar::WorkingCalendar resting;
-    const DateTime today = *ReadIsoDate("2025-03-10");
+    const DateTime today = *DateTimeFromIsoText("2025-03-10");
     for (int back = 1; back <= kWorkingDaySearchDays; ++back) {
         const DateTime day = today - back;
-        resting.SetMark(calendar::MakeDate(YearOf(day), MonthOf(day), DayOf(day)), calendar::DayKind::HolidayBreak);
+        resting.SetMark(CivilDateOf(day), calendar::DayKind::HolidayBreak);
     }
     EXPECT_EQ(LastWorkingDayBefore(today, resting), std::nullopt);
 }

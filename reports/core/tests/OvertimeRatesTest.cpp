@@ -141,5 +141,15 @@ TEST(OvertimeRatesTest, AYearWithoutAnArrangementKeepsItsStatutoryDaysAndSaysSo)
     EXPECT_EQ(RangeFlags(report), std::vector<std::string>{"2027 年的节假日安排尚未载入"});
 }
 
+TEST(OvertimeRatesTest, AKindIsTheKindOfTheDateTheValueIsShownOn) {
+    // The last half second of a year is shown, rounded, as 1 January.
+    const DateTime newYear = MakeDateTime(2026, 1, 1);
+    for (const DateTime value : {newYear - 0.4 / 86400, newYear + 0.5 - 0.4 / 86400}) {
+        ASSERT_EQ(DayOf(value), 1);
+        EXPECT_EQ(KindOfDate(value), DayKind::Holiday) << value;
+    }
+    EXPECT_EQ(KindOfDate(newYear - 1.0 / 86400), DayKind::Workday); // 31 December 2025, a Wednesday
+}
+
 } // namespace
 } // namespace qs::reports
