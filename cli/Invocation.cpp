@@ -15,6 +15,7 @@
 #include "cli/HandOver.h"
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
@@ -151,7 +152,7 @@ std::string RunningText() {
 
 std::optional<DateTime> DateOption(const QCommandLineParser& parser, const char* option, int& code) {
     if (!parser.isSet(option)) return std::nullopt;
-    const auto date = punch::ReadIsoDate(Utf8(parser.value(option)));
+    const auto date = DateTimeFromIsoText(Utf8(parser.value(option)));
     if (!date) code = WrongUsage("日期应写成 YYYY-MM-DD，例如 2026-03-04：" + Utf8(parser.value(option)));
     return date;
 }

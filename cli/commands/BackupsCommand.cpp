@@ -9,6 +9,7 @@
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
+#include "store/CivilDate.h"
 
 namespace qs::cli {
 namespace {
@@ -45,7 +46,7 @@ int run(Invocation& cli) {
         std::string line = entry.name + "  ";
         if (read.recordCount) line += "记录 " + std::to_string(*read.recordCount) + " 条  ";
         if (read.firstWorkDate && read.lastWorkDate)
-            line += punch::IsoDateText(*read.firstWorkDate) + " 至 " + punch::IsoDateText(*read.lastWorkDate) + "  ";
+            line += IsoText(*read.firstWorkDate) + " 至 " + IsoText(*read.lastWorkDate) + "  ";
         line += sizeText(entry.size) + "  ";
         line += check.ok() ? "完好" : "已损坏（" + BackupProblemText(check) + "）";
         Out(line);

@@ -16,6 +16,7 @@
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
 
@@ -88,7 +89,7 @@ std::optional<punch::Request> punchRequest(const QCommandLineParser& parser, con
 
 // The texts and exit code of a punch's outcome, the same wherever it ran.
 int punchResult(const punch::Request& request, const punch::Outcome& outcome) {
-    const std::string day = punch::IsoDateText(outcome.day);
+    const std::string day = IsoText(outcome.day);
     const std::string what = std::string(punch::KindText(request.kind)) + " " + day + " " + outcome.time;
     const std::string number = std::to_string(outcome.recordNumber);
     switch (outcome.result) {
@@ -105,9 +106,9 @@ int punchResult(const punch::Request& request, const punch::Outcome& outcome) {
             return Failure(day + " 已有" + fieldName(request.kind) + " " + outcome.existing + "，没有改动；要换成 " +
                            outcome.time + " 请加 --replace");
         case punch::Result::AskDay:
-            return Failure(punch::IsoDateText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
-                           " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " +
-                           punch::IsoDateText(outcome.openDay) + " 或 --date " + day + " 再打一次");
+            return Failure(IsoText(outcome.openDay) + " 有上班时间 " + outcome.openClockIn +
+                           " 而没有下班时间：这次下班打卡记在哪一天？请加 --date " + IsoText(outcome.openDay) +
+                           " 或 --date " + day + " 再打一次");
         case punch::Result::Failed:
             return Failure("打卡失败：" + (outcome.code != 0 ? std::to_string(outcome.code) : std::string()) +
                            outcome.message);

@@ -18,6 +18,7 @@
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkLog.h"
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
 
@@ -111,7 +112,7 @@ int run(Invocation& cli) {
     DateTime first = 0, last = 0;
     if (parser.isSet("month")) {
         if (parser.isSet("from") || parser.isSet("to")) return WrongUsage("--month 和 --from/--to 只能用一种");
-        const auto day = punch::ReadIsoDate(Utf8(parser.value("month")) + "-01");
+        const auto day = DateTimeFromIsoText(Utf8(parser.value("month")) + "-01");
         if (!day) return WrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + Utf8(parser.value("month")));
         first = *day;
         last = MakeDateTime(YearOf(first), MonthOf(first) + 1, 1) - 1;
@@ -158,8 +159,7 @@ int run(Invocation& cli) {
             Out(text);
         };
         if (format == "text") {
-            Out(punch::IsoDateText(first) + " 至 " + punch::IsoDateText(last) + "：" +
-                reports::SummaryText(report.total));
+            Out(IsoText(first) + " 至 " + IsoText(last) + "：" + reports::SummaryText(report.total));
             Out(reports::RatesText(report.total));
             Out(leaveLine);
             for (const std::string& flag : rangeFlags) Out(flag);
@@ -195,13 +195,12 @@ int run(Invocation& cli) {
         for (const std::string& flag : flags) text += (text.empty() ? "" : ", ") + jsonText(flag);
         return "[" + text + "]";
     };
-    std::string json = "{\"from\": " + jsonText(punch::IsoDateText(first)) +
-                       ", \"to\": " + jsonText(punch::IsoDateText(last)) +
+    std::string json = "{\"from\": " + jsonText(IsoText(first)) + ", \"to\": " + jsonText(IsoText(last)) +
                        ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
                        ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
     bool firstDay = true;
     for (const reports::DayTotal& day : report.days) {
-        json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(punch::IsoDateText(day.date)) +
+        json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(IsoText(day.date)) +
                 ", \"weekday\": " + std::to_string(isoWeekday(day.date)) +
                 ", \"kind\": " + jsonText(std::string(reports::DayKindMachineName(day.kind))) +
                 ", \"records\": " + std::to_string(day.records.size()) +
@@ -224,7 +223,7 @@ int run(Invocation& cli) {
     bool firstMark = true;
     for (const calendar::LeaveMark& mark : report.leave.marks) {
         std::string entry = leaveJson(mark, rule.standardMinutes);
-        entry.insert(1, "\"date\": " + jsonText(calendar::IsoText(mark.date)) + ", ");
+        entry.insert(1, "\"date\": " + jsonText(IsoText(mark.date)) + ", ");
         json += (firstMark ? "" : ", ") + entry;
         firstMark = false;
     }

@@ -6,6 +6,7 @@
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
 
@@ -37,7 +38,7 @@ std::optional<DateTime> statusDay(const QCommandLineParser& parser, const QStrin
 // The texts of a day's record, the same wherever it was read.
 int statusResult(DateTime day, const std::optional<punch::DayTimes>& times, bool failed) {
     if (failed) return Failure(StoreFailure("无法读取记事簿："));
-    const std::string date = punch::IsoDateText(day);
+    const std::string date = IsoText(day);
     if (!times) {
         Out(date + " 没有记录");
         return kSucceeded;

@@ -93,9 +93,4 @@ std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today);
 std::string MinuteText(int minuteOfDay);
 std::optional<int> ReadMinuteText(std::string_view text);
 
-// Old names of the store's ISO dates (store/CivilDate.h), still used by the
-// command line; new code calls DateTimeFromIsoText and IsoText.
-inline std::optional<DateTime> ReadIsoDate(std::string_view text) { return DateTimeFromIsoText(text); }
-inline std::string IsoDateText(DateTime day) { return IsoText(day); }
-
 } // namespace qs::punch
