@@ -279,12 +279,16 @@ int punchCommand(const punch::Request& request, const fs::path& home) {
     if (const int opened = openWorkLog(store)) return opened;
     backup::BackupSession backups(home);
     backups.connected();
+    // A time replaced can be had back from the copy taken first.
+    const backup::TakeResult before =
+        request.replace ? backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime())) : backup::TakeResult{};
+    if (!before.outcome.ok()) say("自动备份失败：" + problemText(before.outcome));
     const punch::Outcome outcome = punch::Punch(store, request);
     if (const int refused = punchResult(request, outcome)) return refused;
     std::fflush(stdout);
-    // The file changed: backed up at its close, as the windows do.
+    // The file changed: the day's first change is backed up at its close.
     store.Close();
-    const backup::TakeResult backedUp = backups.closed(backup::MomentOf(CurrentDateTime()));
+    const backup::TakeResult backedUp = backups.commandClosed(backup::MomentOf(CurrentDateTime()));
     if (!backedUp.outcome.ok()) say("自动备份失败：" + problemText(backedUp.outcome));
     return kSucceeded;
 }
@@ -530,7 +534,7 @@ int importCommand(const QCommandLineParser& parser, const QStringList& words, co
     out("已导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
     std::fflush(stdout);
     store.Close();
-    const backup::TakeResult after = backups.closed(backup::MomentOf(CurrentDateTime()));
+    const backup::TakeResult after = backups.commandClosed(backup::MomentOf(CurrentDateTime()));
     if (!after.outcome.ok()) say("自动备份失败：" + problemText(after.outcome));
     return kSucceeded;
 }

@@ -24,6 +24,40 @@ constexpr int kChangedFields[] = {24, 40, 92, 96};
 
 // Waits for a writer's commit in short steps: a commit holds the file for a
 // moment, and long sleeps could miss the gaps between commits.
+constexpr std::size_t kHeaderSize = 100;
+constexpr std::size_t kChunk = 1 << 20;
+
+// A FileDigest taken in as the file is read from its start, in chunks.
+class Digest {
+public:
+    // Takes the next chunk; the header fields of the first are kept apart
+    // and zeroed in `data` itself.
+    void add(std::uint8_t* data, std::size_t size) {
+        if (first_ && size >= kHeaderSize)
+            for (int field : kChangedFields) {
+                fields_.append(reinterpret_cast<const char*>(data) + field, 4);
+                std::fill_n(data + field, 4, 0);
+            }
+        first_ = false;
+        pages_.add(data, size);
+    }
+
+    std::string text() {
+        static const char kHex[] = "0123456789abcdef";
+        std::string text = pages_.hexDigest() + "-";
+        for (unsigned char byte : fields_) {
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        }
+        return text;
+    }
+
+private:
+    Sha256 pages_;
+    std::string fields_;
+    bool first_ = true;
+};
+
 int waitBriefly(void*, int attempts) {
     if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
     sqlite3_sleep(1);
@@ -97,31 +131,35 @@ std::string Snapshot::identity() const {
            std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
 }
 
-bool Snapshot::sameAs(const std::filesystem::path& copy) const {
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<std::uint8_t> ours(1 << 20), theirs(1 << 20);
+std::string Snapshot::digestOfCopy(const std::filesystem::path& copy) const {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
+    Digest digest;
     off_t offset = 0;
     bool same = true;
     ssize_t got;
-    while (same && (got = ::pread(fd, theirs.data(), theirs.size(), offset)) > 0) {
-        same = ::pread(pages_, ours.data(), static_cast<std::size_t>(got), offset) == got;
-        if (same && offset == 0 && got >= 100)
-            for (int field : kChangedFields) {
-                std::fill_n(ours.begin() + field, 4, 0);
-                std::fill_n(theirs.begin() + field, 4, 0);
-            }
-        same = same && std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(got)) == 0;
+    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        const std::size_t size = static_cast<std::size_t>(got);
+        same = ::pread(pages_, ours.data(), size, offset) == got;
+        // Masks the copy's changed header fields as it takes them in.
+        digest.add(theirs.data(), size);
+        if (same && offset == 0 && size >= kHeaderSize)
+            for (int field : kChangedFields) std::fill_n(ours.begin() + field, 4, 0);
+        same = same && std::memcmp(ours.data(), theirs.data(), size) == 0;
         offset += got;
     }
     ::close(fd);
-    return same && offset > 0;
+    if (!same || got < 0 || offset == 0) return {};
+    return digest.text();
 }
 
-Outcome Snapshot::copyTo(const std::filesystem::path& target) {
+Outcome Snapshot::copyTo(const std::filesystem::path& target, files::Placement placement) {
     // SQLite writes into the new file the facility made (empty, 0600): an
     // empty file is an empty database to it.
-    files::SafeFile file(target.string());
+    files::SafeFile file(target.string(), placement);
     if (!file.ok()) return {ProblemOfErrno(file.error()), target.string()};
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(file.temporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
@@ -149,29 +187,17 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target) {
 std::string FileDigest(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
-    Sha256 digest;
-    std::vector<std::uint8_t> buffer(1 << 20);
-    std::string fields;
+    Digest digest;
+    std::vector<std::uint8_t> buffer(kChunk);
     ssize_t got;
-    bool first = true;
-    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
-        if (first && got >= 100)
-            for (int field : kChangedFields) {
-                fields.append(reinterpret_cast<const char*>(buffer.data()) + field, 4);
-                std::fill_n(buffer.begin() + field, 4, 0);
-            }
-        first = false;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
         digest.add(buffer.data(), static_cast<std::size_t>(got));
     }
     ::close(fd);
     if (got < 0) return {};
-    static const char kHex[] = "0123456789abcdef";
-    std::string text = digest.hexDigest() + "-";
-    for (unsigned char byte : fields) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
+    return digest.text();
 }
 
 std::string PagesPart(const std::string& fileDigest) { return fileDigest.substr(0, fileDigest.find('-')); }

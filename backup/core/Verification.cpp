@@ -109,7 +109,7 @@ bool WriteSummary(const fs::path& folder, const Summary& summary) {
         }
     for (const auto& [name, digest] : summary.fileDigests) text += "file " + digest + " " + name + "\n";
     for (const auto& [name, identity] : summary.sources) text += "source " + identity + " " + name + "\n";
-    files::SafeFile file((folder / kSummaryName).string());
+    files::SafeFile file((folder / kSummaryName).string(), files::Placement::InStagedFolder);
     file.write(text);
     if (file.commit()) return true;
     errno = file.error() ? file.error() : EIO;

@@ -23,7 +23,8 @@ struct Summary {
     std::map<std::string, std::string> sources;          // file name -> identity of the file copied
 };
 
-// The summary file inside a backup folder.
+// The summary file inside a backup folder. It is written into a folder
+// being staged, which its writer syncs (files::Placement::InStagedFolder).
 bool WriteSummary(const std::filesystem::path& folder, const Summary& summary);
 std::optional<Summary> ReadSummary(const std::filesystem::path& folder);
 
