@@ -15,7 +15,8 @@ namespace {
 // "0215" for 15 February.
 std::string MonthDay(Date date) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02u%02u", static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%02u%02u", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return text;
 }
 
@@ -65,9 +66,10 @@ WorkingCalendar FortyDaysApart() {
     return WorkingCalendar(arrangement);
 }
 
-constexpr const char* k2026 = "元旦 0101-0103 / 0104; 春节 0215-0223 / 0214,0228; 清明 0404-0406 / ; "
-                              "劳动节 0501-0505 / 0509; 端午 0619-0621 / ; 中秋 0925-0927 / ; "
-                              "国庆节 1001-1007 / 0920,1010";
+constexpr const char* k2026 =
+    "元旦 0101-0103 / 0104; 春节 0215-0223 / 0214,0228; 清明 0404-0406 / ; "
+    "劳动节 0501-0505 / 0509; 端午 0619-0621 / ; 中秋 0925-0927 / ; "
+    "国庆节 1001-1007 / 0920,1010";
 
 struct Case {
     const char* what;
@@ -96,8 +98,7 @@ const Case kCases[] = {
     {"without an arrangement, 2015's one-time day among its statutory days", WithoutArrangements, 2015,
      "元旦 0101 / ; 春节 0219-0221 / ; 清明 0405 / ; 劳动节 0501 / ; 端午 0620 / ; 抗战胜利纪念日 0903 / ; "
      "中秋 0927 / ; 国庆节 1001-1003 / "},
-    {"a year without an arrangement or statutory days has no breaks", WithoutArrangements, kFirstStatutoryYear - 1,
-     ""},
+    {"a year without an arrangement or statutory days has no breaks", WithoutArrangements, kFirstStatutoryYear - 1, ""},
     {"nor one after the last statutory year", Packaged, kLastStatutoryYear + 1, ""},
 };
 
