@@ -12,7 +12,7 @@ packages=(
   # build
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libxcb1-dev
-  libsqlite3-dev nettle-dev libgmp-dev
+  libsqlite3-dev nettle-dev libgmp-dev libssl-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
   libicu-dev nlohmann-json3-dev
   # CMake asks for these of every build, tests or not

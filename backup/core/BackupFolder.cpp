@@ -217,11 +217,8 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
             summary.fileDigests[name] = *linked;
             continue;
         }
-        outcome = snapshots[i]->copyTo(copy, kStaged);
         // Read back from the disk, the copy holds the file's pages.
-        const std::string digest = outcome.ok() ? snapshots[i]->digestOfCopy(copy) : std::string();
-        if (outcome.ok() && digest.empty()) outcome = {Problem::WriteFailed, name + ": the copy differs"};
-        summary.fileDigests[name] = digest;
+        outcome = snapshots[i]->backUpTo(copy, kStaged, summary.fileDigests[name]);
     }
     snapshots.clear();
     // The record count and the work dates need every record unsealed; the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "crypto/Sha256.h"
@@ -42,10 +43,13 @@ public:
         pages_.add(data, size);
     }
 
-    std::string text() {
+    std::string text() { return text(fields_); }
+
+    // The digest with the header fields `fields` in place of those taken in.
+    std::string text(const std::string& fields) {
         static const char kHex[] = "0123456789abcdef";
         std::string text = pages_.hexDigest() + "-";
-        for (unsigned char byte : fields_) {
+        for (unsigned char byte : fields) {
             text += kHex[byte >> 4];
             text += kHex[byte & 15];
         }
@@ -57,6 +61,14 @@ private:
     std::string fields_;
     bool first_ = true;
 };
+
+// The header fields of a first chunk, before they are masked.
+std::string headerFields(const std::uint8_t* data, std::size_t size) {
+    std::string fields;
+    if (size >= kHeaderSize)
+        for (int field : kChangedFields) fields.append(reinterpret_cast<const char*>(data) + field, 4);
+    return fields;
+}
 
 int waitBriefly(void*, int attempts) {
     if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
@@ -154,6 +166,75 @@ std::string Snapshot::digestOfCopy(const std::filesystem::path& copy) const {
     ::close(fd);
     if (!same || got < 0 || offset == 0) return {};
     return digest.text();
+}
+
+namespace {
+
+// The digest of the file's pages read through `pages`, and its size.
+bool hashPages(int pages, Digest& digest, off_t& size) {
+    std::vector<std::uint8_t> buffer(kChunk);
+    size = 0;
+    ssize_t got;
+    while ((got = ::pread(pages, buffer.data(), buffer.size(), size)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        digest.add(buffer.data(), static_cast<std::size_t>(got));
+        size += got;
+    }
+    return true;
+}
+
+// Whether `copy` holds the pages of the file read through `pages`; its own
+// header fields (those a backup changes) and its size given.
+bool sameAs(int pages, const std::filesystem::path& copy, std::string& fields, off_t& size) {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
+    bool same = true;
+    size = 0;
+    ssize_t got;
+    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        const std::size_t length = static_cast<std::size_t>(got);
+        same = ::pread(pages, ours.data(), length, size) == got;
+        if (same && size == 0 && length >= kHeaderSize) {
+            fields = headerFields(theirs.data(), length);
+            for (int field : kChangedFields) {
+                std::fill_n(ours.begin() + field, 4, 0);
+                std::fill_n(theirs.begin() + field, 4, 0);
+            }
+        }
+        same = same && std::memcmp(ours.data(), theirs.data(), length) == 0;
+        size += got;
+    }
+    ::close(fd);
+    return same && got == 0 && size > 0;
+}
+
+} // namespace
+
+Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest) {
+    Digest pages;
+    off_t hashedSize = 0;
+    bool hashed = false;
+    // Both only read the file, which the read transaction keeps as it is.
+    std::thread hashing([&] { hashed = hashPages(pages_, pages, hashedSize); });
+    Outcome outcome = copyTo(target, placement);
+    hashing.join();
+    if (!outcome.ok()) return outcome;
+    std::string fields;
+    off_t copiedSize = 0;
+    const bool same = sameAs(pages_, target, fields, copiedSize);
+    if (same && hashed && copiedSize == hashedSize) {
+        digest = pages.text(fields);
+    } else {
+        // A copy of another length than the file (pages past the end that
+        // SQLite does not copy): hashed as it is read back.
+        digest = same ? digestOfCopy(target) : std::string();
+    }
+    if (digest.empty()) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
+    return {};
 }
 
 Outcome Snapshot::copyTo(const std::filesystem::path& target, files::Placement placement) {

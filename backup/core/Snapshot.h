@@ -28,6 +28,14 @@ public:
     // it: its size, modification time and SQLite's change counter.
     std::string identity() const;
 
+    // Copies the file to `target` as copyTo does and gives the FileDigest
+    // of the copy. The file's pages are hashed on a thread of their own while
+    // SQLite copies them; then the copy is read back once from the disk and
+    // compared with the file, so that the digest is the copy's: its pages
+    // are the file's, and the header fields a backup changes are read from
+    // the copy. A copy that differs is Problem::WriteFailed.
+    Outcome backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest);
+
     // The FileDigest of `copy`, read back from the disk in one pass that
     // also compares it with the file: empty unless it holds the same pages
     // (the header fields a backup changes aside).

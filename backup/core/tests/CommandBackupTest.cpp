@@ -53,7 +53,7 @@ TEST(CommandBackups, ACommandBacksUpAtMostOnceADayAndNeverTheSameFilesTwice) {
         {At(2026, 3, 3, 10), Step::Punch, nullptr},
         {At(2026, 3, 3, 12), Step::Import, "20260303-120000"}, // before it: the punch of 10:00 is kept
         {At(2026, 3, 3, 20), Step::WindowsWrite, "20260303-200000"},
-        {At(2026, 3, 4, 8), Step::CommandNoWrite, nullptr}, // a new day, but the files are as backed up
+        {At(2026, 3, 4, 8), Step::CommandNoWrite, nullptr},   // a new day, but the files are as backed up
         {At(2026, 3, 4, 9), Step::Import, "20260304-090000"}, // nothing to keep before it; after it, the day's backup
         {At(2026, 3, 4, 10), Step::Punch, nullptr},
         {At(2026, 3, 4, 11), Step::PunchReplace, "20260304-110000"},
