@@ -23,8 +23,6 @@ constexpr int kBusyWaitMs = 5000;
 // change counter, the schema cookie, and the two version numbers.
 constexpr int kChangedFields[] = {24, 40, 92, 96};
 
-// Waits for a writer's commit in short steps: a commit holds the file for a
-// moment, and long sleeps could miss the gaps between commits.
 constexpr std::size_t kHeaderSize = 100;
 constexpr std::size_t kChunk = 1 << 20;
 
@@ -70,6 +68,52 @@ std::string headerFields(const std::uint8_t* data, std::size_t size) {
     return fields;
 }
 
+// The digest of the file's pages read through `pages`, and its size.
+bool hashPages(int pages, Digest& digest, off_t& size) {
+    std::vector<std::uint8_t> buffer(kChunk);
+    size = 0;
+    ssize_t got;
+    while ((got = ::pread(pages, buffer.data(), buffer.size(), size)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        digest.add(buffer.data(), static_cast<std::size_t>(got));
+        size += got;
+    }
+    return true;
+}
+
+// Whether `copy` holds the pages of the file read through `pages`; its own
+// header fields (those a backup changes) and its size given, and its bytes
+// taken into `hashed` as they are read, when there is one.
+bool sameAs(int pages, const std::filesystem::path& copy, std::string& fields, off_t& size, Digest* hashed = nullptr) {
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
+    bool same = true;
+    size = 0;
+    ssize_t got;
+    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        const std::size_t length = static_cast<std::size_t>(got);
+        same = ::pread(pages, ours.data(), length, size) == got;
+        if (size == 0) fields = headerFields(theirs.data(), length);
+        if (hashed) hashed->add(theirs.data(), length);
+        if (same && size == 0 && length >= kHeaderSize) {
+            for (int field : kChangedFields) {
+                std::fill_n(ours.begin() + field, 4, 0);
+                std::fill_n(theirs.begin() + field, 4, 0);
+            }
+        }
+        same = same && std::memcmp(ours.data(), theirs.data(), length) == 0;
+        size += got;
+    }
+    ::close(fd);
+    return same && got == 0 && size > 0;
+}
+
+// Waits for a writer's commit in short steps: a commit holds the file for a
+// moment, and long sleeps could miss the gaps between commits.
 int waitBriefly(void*, int attempts) {
     if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
     sqlite3_sleep(1);
@@ -144,75 +188,11 @@ std::string Snapshot::identity() const {
 }
 
 std::string Snapshot::digestOfCopy(const std::filesystem::path& copy) const {
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
     Digest digest;
-    off_t offset = 0;
-    bool same = true;
-    ssize_t got;
-    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        const std::size_t size = static_cast<std::size_t>(got);
-        same = ::pread(pages_, ours.data(), size, offset) == got;
-        // Masks the copy's changed header fields as it takes them in.
-        digest.add(theirs.data(), size);
-        if (same && offset == 0 && size >= kHeaderSize)
-            for (int field : kChangedFields) std::fill_n(ours.begin() + field, 4, 0);
-        same = same && std::memcmp(ours.data(), theirs.data(), size) == 0;
-        offset += got;
-    }
-    ::close(fd);
-    if (!same || got < 0 || offset == 0) return {};
-    return digest.text();
+    std::string fields;
+    off_t size = 0;
+    return sameAs(pages_, copy, fields, size, &digest) ? digest.text() : std::string();
 }
-
-namespace {
-
-// The digest of the file's pages read through `pages`, and its size.
-bool hashPages(int pages, Digest& digest, off_t& size) {
-    std::vector<std::uint8_t> buffer(kChunk);
-    size = 0;
-    ssize_t got;
-    while ((got = ::pread(pages, buffer.data(), buffer.size(), size)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        digest.add(buffer.data(), static_cast<std::size_t>(got));
-        size += got;
-    }
-    return true;
-}
-
-// Whether `copy` holds the pages of the file read through `pages`; its own
-// header fields (those a backup changes) and its size given.
-bool sameAs(int pages, const std::filesystem::path& copy, std::string& fields, off_t& size) {
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
-    bool same = true;
-    size = 0;
-    ssize_t got;
-    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        const std::size_t length = static_cast<std::size_t>(got);
-        same = ::pread(pages, ours.data(), length, size) == got;
-        if (same && size == 0 && length >= kHeaderSize) {
-            fields = headerFields(theirs.data(), length);
-            for (int field : kChangedFields) {
-                std::fill_n(ours.begin() + field, 4, 0);
-                std::fill_n(theirs.begin() + field, 4, 0);
-            }
-        }
-        same = same && std::memcmp(ours.data(), theirs.data(), length) == 0;
-        size += got;
-    }
-    ::close(fd);
-    return same && got == 0 && size > 0;
-}
-
-} // namespace
 
 Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest) {
     Digest pages;
