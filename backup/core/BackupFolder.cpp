@@ -236,7 +236,6 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
-    if (outcome.ok() && !files::SyncPath(partial)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && !files::RenameDurably(partial, folder)) outcome = fileFailure(folder, errno);
     if (!outcome.ok()) {
         fs::remove_all(partial, ec);
