@@ -32,9 +32,20 @@ constexpr std::size_t kUniqueLength = 6;
 
 } // namespace
 
-SafeFile::SafeFile(std::string target) : target_(std::move(target)) {
+SafeFile::SafeFile(std::string target, Placement placement) : target_(std::move(target)), placement_(placement) {
     if (nameOf(target_).empty()) {
         failWith(Step::Create, EISDIR);
+        return;
+    }
+    if (placement_ == Placement::InStagedFolder) {
+        // A new file only (never a planted one, nor through a link), and
+        // 0600 whatever the umask.
+        fd_ = ::open(target_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ::fchmod(fd_, 0600) != 0) {
+            failWith(Step::Create, errno);
+            return;
+        }
+        temporary_ = target_;
         return;
     }
     // mkstemp makes the file with O_EXCL and mode 0600, whatever the umask:
@@ -114,6 +125,10 @@ bool SafeFile::commit() {
     stream_ = nullptr;
     fd_ = -1;
     if (!ok()) return false;
+    if (placement_ == Placement::InStagedFolder) {
+        committed_ = true;
+        return true;
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         failWith(Step::Rename, errno);
         return false;

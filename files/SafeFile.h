@@ -26,10 +26,20 @@ enum class Step {
     Rename, // it could not take the target's name
 };
 
+// Where the new file is made.
+enum class Placement {
+    Beside, // beside the target, renamed over it by commit()
+    // Under the target's own name, in a new folder that is written whole
+    // and then renamed into place by its writer, who syncs the folder once
+    // for all its files (a backup being staged): the name must be free,
+    // commit() syncs the file and leaves the folder to that writer.
+    InStagedFolder,
+};
+
 class SafeFile {
 public:
     // Makes the new file beside `target`; check ok() before writing.
-    explicit SafeFile(std::string target);
+    explicit SafeFile(std::string target, Placement placement = Placement::Beside);
     ~SafeFile();
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
@@ -74,6 +84,7 @@ private:
     int error_ = 0;
     std::string message_;
     bool committed_ = false;
+    Placement placement_ = Placement::Beside;
 };
 
 // Removes what a SafeFile for `target` left behind when the process was

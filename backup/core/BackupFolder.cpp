@@ -53,10 +53,10 @@ std::uintmax_t folderSize(const fs::path& folder) {
 
 // Copies the bytes of a file (closed, or damaged past SQLite's reading)
 // into a new file `to`, whole and synced. A link at `from` is not followed.
-Outcome copyBytes(const fs::path& from, const fs::path& to) {
+Outcome copyBytes(const fs::path& from, const fs::path& to, files::Placement placement = files::Placement::Beside) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return errno == ELOOP ? notOwn(from) : fileFailure(from, errno);
-    files::SafeFile out(to.string());
+    files::SafeFile out(to.string(), placement);
     std::vector<char> buffer(1 << 20);
     ssize_t got;
     while (out.ok() && (got = ::read(in, buffer.data(), buffer.size())) != 0) {
@@ -71,6 +71,27 @@ Outcome copyBytes(const fs::path& from, const fs::path& to) {
     ::close(in);
     if (!out.commit()) return safeFileFailure(out);
     return {};
+}
+
+// A file unchanged since the newest backup (the same `identity`) is linked
+// to that backup's copy instead of copied. Never to the file itself, which
+// SQLite changes in place: a backup's files are never written, so a link
+// between two backups shares no later change. The copy linked must still
+// have the digest its summary gives, which the new backup then gives too.
+std::optional<std::string> linkUnchanged(const BackupEntry* newest, const std::string& name,
+                                         const std::string& identity, const fs::path& copy) {
+    if (!newest || !newest->summary || identity.empty()) return std::nullopt;
+    const auto source = newest->summary->sources.find(name);
+    const auto digest = newest->summary->fileDigests.find(name);
+    if (source == newest->summary->sources.end() || source->second != identity ||
+        digest == newest->summary->fileDigests.end() || digest->second.empty())
+        return std::nullopt;
+    const fs::path from = newest->folder / name;
+    if (files::KindOf(from) != files::Kind::OwnFile || ::link(from.c_str(), copy.c_str()) != 0) return std::nullopt;
+    if (FileDigest(copy) == digest->second) return digest->second;
+    std::error_code ec;
+    fs::remove(copy, ec);
+    return std::nullopt;
 }
 
 // Backups cut short: partial folders, never through a link (a link of that
@@ -116,6 +137,18 @@ std::vector<BackupEntry> BackupFolder::list() const {
         return a.takenAt != b.takenAt ? a.takenAt > b.takenAt : a.name > b.name;
     });
     return entries;
+}
+
+std::optional<Moment> BackupFolder::newestTakenAt() const {
+    std::optional<Moment> newest;
+    if (files::KindOf(location_) != files::Kind::OwnFolder) return newest;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(location_, ec)) {
+        const std::optional<Moment> takenAt = MomentOfFolderName(entry.path().filename().string());
+        if (takenAt && (!newest || *takenAt > *newest) && files::KindOf(entry.path()) == files::Kind::OwnFolder)
+            newest = takenAt;
+    }
+    return newest;
 }
 
 fs::path BackupFolder::uniqueFolder(Moment now) const {
@@ -164,32 +197,37 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
 
+    // The copies are made under their own names in the hidden folder, which
+    // is synced once for all of them and takes its name when complete.
     const fs::path folder = uniqueFolder(now);
     const fs::path partial = location_ / (kPartialPrefix + folder.filename().string());
+    const BackupEntry* newestEntry = newest ? &existing.front() : nullptr;
+    constexpr files::Placement kStaged = files::Placement::InStagedFolder;
     Outcome outcome = files::MakePrivateFolder(partial) ? Outcome{} : fileFailure(partial, errno);
     for (std::size_t i = 0; outcome.ok() && i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const fs::path copy = partial / name;
         if (!read.ok()) {
-            if (fs::exists(programDirectory_ / names[i], ec))
-                outcome = copyBytes(programDirectory_ / names[i], partial / names[i]);
+            if (!fs::exists(programDirectory_ / name, ec)) continue;
+            outcome = copyBytes(programDirectory_ / name, copy, kStaged);
+            if (outcome.ok()) summary.fileDigests[name] = FileDigest(copy);
             continue;
         }
-        outcome = snapshots[i]->copyTo(partial / names[i]);
+        if (const auto linked = linkUnchanged(newestEntry, name, summary.sources[name], copy)) {
+            summary.fileDigests[name] = *linked;
+            continue;
+        }
         // Read back from the disk, the copy holds the file's pages.
-        if (outcome.ok() && !snapshots[i]->sameAs(partial / names[i]))
-            outcome = {Problem::WriteFailed, names[i] + ": the copy differs"};
+        outcome = snapshots[i]->backUpTo(copy, kStaged, summary.fileDigests[name]);
     }
     snapshots.clear();
     // The record count and the work dates need every record unsealed; the
     // restore window reads them when it checks the backup, so closing the
     // program does not wait for them.
     Sha256 content;
-    for (const std::string& name : names) {
-        if (!outcome.ok() || !fs::exists(partial / name, ec)) continue;
-        const std::string digest = FileDigest(partial / name);
-        summary.fileDigests[name] = digest;
-        const std::string pages = name + PagesPart(digest);
-        content.add(pages);
-    }
+    for (const std::string& name : names)
+        if (const auto digest = summary.fileDigests.find(name); digest != summary.fileDigests.end())
+            content.add(name + PagesPart(digest->second));
     summary.fingerprint = read.ok() ? content.hexDigest() : std::string("unreadable");
     // The same content under another name (a file put back by a restore).
     if (outcome.ok() && read.ok() && newest && newest->fingerprint == summary.fingerprint) {
@@ -198,7 +236,6 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
     if (outcome.ok() && !WriteSummary(partial, summary)) outcome = fileFailure(partial, errno);
-    if (outcome.ok() && !files::SyncPath(partial)) outcome = fileFailure(partial, errno);
     if (outcome.ok() && !files::RenameDurably(partial, folder)) outcome = fileFailure(folder, errno);
     if (!outcome.ok()) {
         fs::remove_all(partial, ec);
@@ -216,6 +253,7 @@ void BackupFolder::prune(Moment now, const std::string& spared) {
     for (const BackupEntry& entry : entries) takenAt.push_back(entry.takenAt);
     const std::vector<bool> kept = KeptBackups(takenAt, now);
     std::error_code ec;
+    bool removed = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (kept[i] || entries[i].name == spared) continue;
         // Out of the list in one step, then removed: a removal cut short
@@ -223,8 +261,9 @@ void BackupFolder::prune(Moment now, const std::string& spared) {
         // half a backup among the others.
         const fs::path leaving = location_ / (kPartialPrefix + entries[i].name);
         if (std::rename(entries[i].folder.c_str(), leaving.c_str()) == 0) fs::remove_all(leaving, ec);
+        removed = true;
     }
-    files::SyncPath(location_);
+    if (removed) files::SyncPath(location_);
 }
 
 Outcome BackupFolder::restore(const std::string& name, Moment now) {

@@ -49,6 +49,10 @@ public:
     // Every backup, newest first (none when check() refuses the folder).
     std::vector<BackupEntry> list() const;
 
+    // When the newest backup was taken, from the folders' names alone; none
+    // when there is no backup or check() refuses the folder.
+    std::optional<Moment> newestTakenAt() const;
+
     // Backs up the record files as they are committed now, unless the
     // newest backup holds the same content. Prunes by the retention rules
     // once the new backup is verified.

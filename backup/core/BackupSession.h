@@ -4,6 +4,12 @@
 // and before the first destructive change of each connection (a delete, an
 // import, a restore). The folder skips a backup whose content the newest
 // one already holds, so no content is backed up twice in a row.
+//
+// A command that wrote the files (a punch, an import) backs them up as it
+// ends only once a day: a copy of the whole file after every punch would be
+// most of the punch's time. The windows' backup at close is not limited.
+#include <optional>
+
 #include "backup/core/BackupFolder.h"
 
 namespace qs::backup {
@@ -24,10 +30,20 @@ public:
     // The work-log file was closed; takes a backup if it had been opened.
     TakeResult closed(Moment now);
 
+    // A command closed the work-log file it wrote: a backup as closed()
+    // takes, but only when CommandTakesBackup says so.
+    TakeResult commandClosed(Moment now);
+
 private:
     BackupFolder folder_;
     bool connected_ = false;
     bool destructiveBackupTaken_ = false;
 };
+
+// Whether a command ending at `now` backs up the files it wrote, from the
+// time of the newest backup (none: there is none, or the folder cannot be
+// used and the attempt says why): only when no backup was taken that day.
+// The folder then still skips a backup whose files are as in the newest.
+bool CommandTakesBackup(std::optional<Moment> newestTakenAt, Moment now);
 
 } // namespace qs::backup

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "backup/core/Snapshot.h"
 #include "files/Folders.h"
 #include "files/SafeFile.h"
+#include "files/SyncPath.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 
@@ -109,10 +111,24 @@ bool WriteSummary(const fs::path& folder, const Summary& summary) {
         }
     for (const auto& [name, digest] : summary.fileDigests) text += "file " + digest + " " + name + "\n";
     for (const auto& [name, identity] : summary.sources) text += "source " + identity + " " + name + "\n";
-    files::SafeFile file((folder / kSummaryName).string());
+    files::SafeFile file((folder / kSummaryName).string(), files::Placement::InStagedFolder);
+    if (!file.ok()) {
+        errno = file.error();
+        return false;
+    }
+    // Its name is in the folder: the folder's sync and the summary's own
+    // run at once, and wait for one commit of the file system's journal.
+    bool folderSynced = false;
+    int folderError = 0;
+    std::thread folderSync([&] {
+        folderSynced = files::SyncPath(folder);
+        folderError = errno;
+    });
     file.write(text);
-    if (file.commit()) return true;
-    errno = file.error() ? file.error() : EIO;
+    const bool committed = file.commit();
+    folderSync.join();
+    if (committed && folderSynced) return true;
+    errno = !committed ? (file.error() ? file.error() : EIO) : folderError;
     return false;
 }
 

@@ -23,7 +23,9 @@ struct Summary {
     std::map<std::string, std::string> sources;          // file name -> identity of the file copied
 };
 
-// The summary file inside a backup folder.
+// The summary file inside a backup folder. It is the last file written into
+// a folder being staged (files::Placement::InStagedFolder), and the folder is
+// synced with it; false with errno set when either fails.
 bool WriteSummary(const std::filesystem::path& folder, const Summary& summary);
 std::optional<Summary> ReadSummary(const std::filesystem::path& folder);
 

@@ -1,6 +1,7 @@
 // The automatic backup at program end and the check a restore runs first,
 // on a work log of 10,000 records, beside SQLite's own online backup of the
-// same file (the copy alone, synced) and a plain read of every record with
+// same file (the copy alone, synced; the two alternate round by round, 15
+// rounds) and a plain read of every record with
 // SQLite's integrity check.
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "backup/core/BackupSession.h"
 #include "backup/core/Snapshot.h"
@@ -92,14 +94,21 @@ int main() {
         ++next;
         session.connected();
     };
-    const double atEnd = bench::MedianMs(
-        7, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); },
-        change);
+    // The backup and its baseline alternate round by round, so that a load
+    // that comes and goes weighs on both alike.
+    const fs::path plainCopy = folder / "plain-copy.edb";
+    std::vector<double> ours, baseline, ratios;
+    for (int round = 0; round < 15; ++round) {
+        change();
+        ours.push_back(bench::MedianMs(
+            1, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); }));
+        fs::remove(plainCopy);
+        baseline.push_back(bench::MedianMs(1, [&] { sqliteBackup(workLog, plainCopy); }));
+        ratios.push_back(ours.back() / baseline.back());
+    }
+    const double atEnd = bench::Median(ours), copyOnly = bench::Median(baseline);
     const double unchanged = bench::MedianMs(
         7, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 2))); }, [&] { session.connected(); });
-    const fs::path plainCopy = folder / "plain-copy.edb";
-    const double copyOnly = bench::MedianMs(
-        7, [&] { sqliteBackup(workLog, plainCopy); }, [&] { fs::remove(plainCopy); });
 
     const fs::path newest = session.folder().list().front().folder;
     backup::Summary read;
@@ -109,6 +118,7 @@ int main() {
     std::printf("%-44s %10s %10s\n", "10,000 records", "ours ms", "baseline");
     std::printf("%-44s %10.1f %10.1f   (SQLite online backup + fsync of the work log)\n",
                 "backup at program end, file changed", atEnd, copyOnly);
+    std::printf("%-44s %10.2f\n", "  ratio (median of the rounds' ratios)", bench::Median(ratios));
     std::printf("%-44s %10.1f %10s\n", "backup at program end, nothing changed", unchanged, "");
     std::printf("%-44s %10.1f %10.1f   (integrity check + reading every record)\n", "verify a backup", verify,
                 plainRead);

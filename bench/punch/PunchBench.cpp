@@ -1,14 +1,17 @@
 // A punch from the command line at 10,000 records: from the start of the
 // process to its result line, printed as the durable write returns, and to
-// its end (the backup at the file's close included); beside the floor, a
-// process that opens a copy of the same file with SQLite and commits one row
-// with the same sync settings. Rounds alternate between the two.
+// its end; beside the floor, a process that opens a copy of the same file
+// with SQLite and commits one row with the same sync settings. Rounds
+// alternate between the two. Only the day's first punch backs the files up
+// at its end: it is shown apart. QS_BENCH_PROGRAM names another build's
+// `qingsong` to measure instead.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -79,6 +82,8 @@ int main() {
         kRecords, [](int n) { return qs::testing::ValuesOf(qs::testing::SampleDay(n), qs::MakeDateTime(2011, 1, 1)); });
     std::filesystem::copy_file(qs::WorkLogFilePath(), floor.path("MRK.edb"));
 
+    const char* chosen = std::getenv("QS_BENCH_PROGRAM");
+    const std::string executable = chosen && *chosen ? chosen : QS_PROGRAM_EXECUTABLE;
     std::vector<double> punchLine, punchEnd, punchCpu, floorLine, floorCpu, startLine, startCpu;
     for (int round = 0; round < kRounds; ++round) {
         char date[16];
@@ -86,11 +91,11 @@ int main() {
         const Times floorRun = runProcess({QS_FLOOR_EXECUTABLE, floor.path("MRK.edb")});
         floorLine.push_back(floorRun.line);
         floorCpu.push_back(floorRun.cpu);
-        const Times start = runProcess({QS_PROGRAM_EXECUTABLE, "--version"});
+        const Times start = runProcess({executable, "--version"});
         startLine.push_back(start.line);
         startCpu.push_back(start.cpu);
-        const Times punch = runProcess(
-            {QS_PROGRAM_EXECUTABLE, "punch", "in", "--date", date, "--at", "08:00", "--home", program.folder()});
+        const Times punch =
+            runProcess({executable, "punch", "in", "--date", date, "--at", "08:00", "--home", program.folder()});
         punchLine.push_back(punch.line);
         punchEnd.push_back(punch.end);
         punchCpu.push_back(punch.cpu);
@@ -101,8 +106,9 @@ int main() {
     std::printf("punch from the command line, %d records (medians of %d rounds; wall ms, processor ms)\n", kRecords,
                 kRounds);
     std::printf("  start -> durable write returned: %7.1f ms  (%.2fx the floor)\n", line, line / floorMs);
-    std::printf("  start -> process end (backup):    %7.1f ms, processor %6.1f ms (%.2fx the floor's)\n",
+    std::printf("  start -> process end:             %7.1f ms, processor %6.1f ms (%.2fx the floor's)\n",
                 Median(punchEnd), cpu, cpu / floorCpuMs);
+    std::printf("  the day's first punch, its backup included: %7.1f ms\n", punchEnd.front());
     std::printf("  floor: open + commit one row:     %7.1f ms, processor %6.1f ms\n", floorMs, floorCpuMs);
     std::printf("  the program's start alone (--version): %7.1f ms, processor %6.1f ms\n", Median(startLine),
                 Median(startCpu));

@@ -121,12 +121,16 @@ int punchHere(const punch::Request& request, const fs::path& home) {
     if (const int opened = OpenWorkLog(store)) return opened;
     backup::BackupSession backups(home);
     backups.connected();
+    // A time replaced can be had back from the copy taken first.
+    const backup::TakeResult before =
+        request.replace ? backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime())) : backup::TakeResult{};
+    if (!before.outcome.ok()) Say("自动备份失败：" + BackupProblemText(before.outcome));
     const punch::Outcome outcome = punch::Punch(store, request);
     if (const int refused = punchResult(request, outcome)) return refused;
     std::fflush(stdout);
-    // The file changed: backed up at its close, as the windows do.
+    // The file changed: the day's first change is backed up at its close.
     store.Close();
-    const backup::TakeResult backedUp = backups.closed(backup::MomentOf(CurrentDateTime()));
+    const backup::TakeResult backedUp = backups.commandClosed(backup::MomentOf(CurrentDateTime()));
     if (!backedUp.outcome.ok()) Say("自动备份失败：" + BackupProblemText(backedUp.outcome));
     return kSucceeded;
 }

@@ -327,11 +327,11 @@ TEST_F(CommandLineTest, PunchesStatusAndBackupsOnRealFiles) {
          ""},
         {"a wrong password", {"backup", "--password-stdin"}, "松树\n", 1, "", "密码错误"},
         {"no password at all, off a terminal", {"backup"}, "", 2, "", "--password-stdin"},
-        {"the punches were backed up as the file closed",
+        {"only the day's first punch was backed up as the file closed: the later ones are backed up now",
          {"backup", "--password-stdin"},
          "松树 pine\n",
          0,
-         "记录没有变化",
+         "已备份：",
          ""},
         {"each backup checked", {"backups", "--password-stdin"}, "松树 pine\n", 0, "记录 4 条  2026-03-02 至", ""},
     };

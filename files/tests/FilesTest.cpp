@@ -151,6 +151,39 @@ TEST(SafeFile, RemoveUnfinishedTakesOnlyTheTargetsLeftovers) {
               (std::vector<std::string>{".MRK.edb.restoring.a1b2c3", ".MRK.edb.toolong1", "MRK.edb"}));
 }
 
+// In a folder being staged, a file is made under its own name: a new one
+// only (never one already there, nor through a link), owner-only whatever
+// the umask, and gone unless committed.
+TEST(SafeFile, InAStagedFolderAFileIsNewUnderItsOwnNameAndGoneUnlessCommitted) {
+    ScratchFolder folder;
+    const mode_t umask = ::umask(0);
+    {
+        SafeFile file(folder.path("summary"), Placement::InStagedFolder);
+        ASSERT_TRUE(file.ok());
+        EXPECT_EQ(file.temporaryPath(), folder.path("summary"));
+        file.write("content");
+        EXPECT_TRUE(file.commit());
+    }
+    ::umask(umask);
+    EXPECT_EQ(readText(folder.path("summary")), "content");
+    EXPECT_EQ(modeOf(folder.path("summary")), 0600u);
+    EXPECT_EQ(namesIn(folder.folder()), std::vector<std::string>{"summary"});
+
+    SafeFile again(folder.path("summary"), Placement::InStagedFolder);
+    EXPECT_EQ(again.failedStep(), Step::Create);
+    EXPECT_EQ(again.error(), EEXIST);
+    EXPECT_FALSE(again.commit());
+    EXPECT_EQ(readText(folder.path("summary")), "content");
+
+    writeText(folder.path("elsewhere"), "theirs");
+    ASSERT_EQ(::symlink(folder.path("elsewhere").c_str(), folder.path("link").c_str()), 0);
+    EXPECT_FALSE(SafeFile(folder.path("link"), Placement::InStagedFolder).ok());
+    EXPECT_EQ(readText(folder.path("elsewhere")), "theirs");
+
+    { SafeFile dropped(folder.path("dropped"), Placement::InStagedFolder); }
+    EXPECT_FALSE(fs::exists(folder.path("dropped")));
+}
+
 TEST(Folders, APrivateFolderIsTheOwnersAloneAndNeverALink) {
     const Umask umask(0);
     ScratchFolder folder;

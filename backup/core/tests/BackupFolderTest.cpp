@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,6 +355,51 @@ TEST(Restore, AnInterruptedRestoreIsUndoneBeforeItsMarkAndFinishedAfter) {
         for (const char* leftover : {"MRK.edb.restoring", "DLK.edb.restoring", ".restore-ready", "MRK.edb-journal"})
             EXPECT_FALSE(fs::exists(program.path() / leftover)) << leftover;
     }
+}
+
+} // namespace
+} // namespace qs::backup
+
+namespace qs::backup {
+namespace {
+
+ino_t inodeOf(const fs::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A file unchanged since the newest backup shares that backup's copy; a
+// later write of the live file, which SQLite makes in place, changes no
+// backup, and a shared copy that no longer has its digest is copied afresh.
+TEST(BackupFolder, AnUnchangedFileIsLinkedFromTheNewestBackupNeverFromTheLiveFile) {
+    ProgramFolder program(3);
+    program.addBookRecords(2);
+    BackupFolder folder(program.path());
+    const fs::path first = folder.location() / folder.take(At(2026, 3, 4, 9)).name;
+    program.addRecords(4, 4);
+    const fs::path second = folder.location() / folder.take(At(2026, 3, 4, 10)).name;
+    ASSERT_NE(first, second);
+    for (const char* name : {"DLK.edb", "CAL.edb"}) {
+        EXPECT_EQ(inodeOf(second / name), inodeOf(first / name)) << name;
+        EXPECT_NE(inodeOf(second / name), inodeOf(program.path() / name)) << name;
+    }
+    EXPECT_NE(inodeOf(second / "MRK.edb"), inodeOf(first / "MRK.edb"));
+
+    program.addBookRecords(1);
+    ASSERT_EQ(program.bookRecordCount(), 3);
+    for (const fs::path& backup : {first, second}) {
+        Summary read;
+        EXPECT_TRUE(VerifyBackup(backup, read).ok()) << backup;
+    }
+
+    // The shared copy of the user file rots: the next backup copies the file.
+    alterOneByte(second / "DLK.edb", fs::file_size(second / "DLK.edb") - 10);
+    program.addRecords(5, 5);
+    const fs::path third = folder.location() / folder.take(At(2026, 3, 4, 11)).name;
+    EXPECT_NE(inodeOf(third / "DLK.edb"), inodeOf(second / "DLK.edb"));
+    Summary read;
+    EXPECT_TRUE(VerifyBackup(third, read).ok());
+    EXPECT_FALSE(VerifyBackup(second, read).ok());
 }
 
 } // namespace
