@@ -15,6 +15,7 @@
 #include "reports/HoursChart.h"
 #include "reports/core/ChartBars.h"
 #include "reports/core/DayKind.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "store/ProgramConstants.h"
@@ -30,23 +31,17 @@ constexpr double kChartHeight = 400;
 QString html(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
 
 // A row of a printed table. A day whose hours cannot be read is printed in
-// red, whatever its cells say.
+// red, a day off shaded, whatever its cells say.
 struct Row {
     std::vector<std::string> cells;
     bool unreadable = false;
+    bool dayOff = false;
 };
-
-std::vector<Row> rowsOf(std::vector<std::vector<std::string>> cells) {
-    std::vector<Row> rows;
-    rows.reserve(cells.size());
-    for (std::vector<std::string>& row : cells) rows.push_back({std::move(row)});
-    return rows;
-}
 
 // A table whose cells keep to one line, but those of the column `wrapping`
 // (1-based; 0 for none).
 QString tableHtml(const std::vector<std::string>& columns, const std::vector<Row>& rows, std::size_t wrapping,
-                  int boldLastRows = 0, bool shadeDaysOff = false) {
+                  int boldLastRows = 0) {
     QString text = QStringLiteral(
         "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
         "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
@@ -56,14 +51,11 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<Row
     text += QStringLiteral("</tr></thead>");
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool bold = static_cast<int>(rows.size() - r) <= boldLastRows;
-        // Days that cannot be read in red; days off (their kind in the third
-        // column of the table of days) shaded as in the chart.
+        // Days that cannot be read in red; days off shaded as in the chart.
         const std::vector<std::string>& cells = rows[r].cells;
-        const bool dayOff = shadeDaysOff && cells.size() > 2 && cells[2] != DayKindName(DayKind::Workday) &&
-                            cells[2] != DayKindName(DayKind::MakeupWorkday);
         text += QStringLiteral("<tr style=\"%1%2\">")
                     .arg(rows[r].unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
-                         dayOff ? QStringLiteral(" background: #ececec;") : QString());
+                         rows[r].dayOff ? QStringLiteral(" background: #ececec;") : QString());
         for (std::size_t c = 0; c < cells.size(); ++c)
             text += QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
                         .arg(html(cells[c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
@@ -93,21 +85,25 @@ QString documentHtml(const PrintedHours& hours) {
 
     // Every date of a range of up to two months, as a form to sign; only the
     // dates with records of a longer one. Each with its weekday and kind.
-    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), rowsOf(KindRows(hours.report)), 0);
+    std::vector<Row> kinds;
+    for (const KindRow& kind : KindRows(hours.report)) kinds.push_back({CellTexts(KindCells(kind))});
+    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), kinds, 0);
 
     std::vector<std::string> dayColumns = DayColumns();
     dayColumns.insert(dayColumns.begin() + 1, {"星期", "类别"});
     std::vector<Row> days;
     const auto addRow = [&days, &hours](DateTime date, std::vector<std::string> row, bool readable = true) {
-        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(hours.report.KindOf(date))});
-        days.push_back({std::move(row), !readable});
+        const DayKind kind = hours.report.KindOf(date);
+        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(kind)});
+        days.push_back({std::move(row), !readable, !IsWorkingDay(kind)});
     };
+    const auto dayCells = [&hours](const DayTotal& day) { return CellTexts(DayCells(DayRowOf(day, *hours.records))); };
     const bool everyDate = total.last - total.first < kMostDailyBars;
     std::size_t next = 0;
     for (DateTime date = total.first; everyDate && date <= total.last; date += 1) {
         if (next < hours.report.days.size() && hours.report.days[next].date == date && hours.records) {
             const DayTotal& day = hours.report.days[next++];
-            addRow(date, DayRow(day, *hours.records), day.readable);
+            addRow(date, dayCells(day), day.readable);
             continue;
         }
         std::vector<std::string> empty(DayColumns().size());
@@ -115,14 +111,14 @@ QString documentHtml(const PrintedHours& hours) {
         addRow(date, std::move(empty));
     }
     if (!everyDate && hours.records)
-        for (const DayTotal& day : hours.report.days) addRow(day.date, DayRow(day, *hours.records), day.readable);
+        for (const DayTotal& day : hours.report.days) addRow(day.date, dayCells(day), day.readable);
     text += QStringLiteral("<h3>每日明细</h3>");
     text += hours.report.days.empty() && !everyDate ? QStringLiteral("<p>这段时间没有记录。</p>")
-                                                    : tableHtml(dayColumns, days, kDayNotes + 3, 0, true);
+                                                    : tableHtml(dayColumns, days, kDayNotes + 3, 0);
 
     std::vector<Row> periods;
-    for (const WeekTotal& week : hours.report.weeks) periods.push_back({WeekRow(week)});
-    periods.push_back({RangeRow(total)});
+    for (const WeekTotal& week : hours.report.weeks) periods.push_back({CellTexts(PeriodCells(WeekRowOf(week)))});
+    periods.push_back({CellTexts(PeriodCells(RangeRowOf(total)))});
     text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, 0, 1);
     return text;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "reports/HoursChart.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/HoursSettings.h"
@@ -203,7 +204,7 @@ void HoursWindow::refresh() {
 
 void HoursWindow::fillDays() {
     std::vector<std::vector<std::string>> rows;
-    for (const DayTotal& day : report_.days) rows.push_back(DayRow(day, log_.records));
+    for (const DayTotal& day : report_.days) rows.push_back(CellTexts(DayCells(DayRowOf(day, log_.records))));
     fillTable(ui_->日表, DayColumns(), rows);
     for (int r = 0; r < static_cast<int>(report_.days.size()); ++r) {
         const DayTotal& day = report_.days[r];
@@ -219,8 +220,8 @@ void HoursWindow::fillDays() {
 
 void HoursWindow::fillWeeks() {
     std::vector<std::vector<std::string>> rows;
-    for (const WeekTotal& week : report_.weeks) rows.push_back(WeekRow(week));
-    rows.push_back(RangeRow(report_.total));
+    for (const WeekTotal& week : report_.weeks) rows.push_back(CellTexts(PeriodCells(WeekRowOf(week))));
+    rows.push_back(CellTexts(PeriodCells(RangeRowOf(report_.total))));
     fillTable(ui_->周表, PeriodColumns(), rows);
     const int last = static_cast<int>(rows.size()) - 1;
     for (int c = 0; c < ui_->周表->columnCount(); ++c) {

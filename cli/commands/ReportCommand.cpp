@@ -14,6 +14,7 @@
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
 #include "reports/core/DayKind.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
@@ -170,8 +171,9 @@ int run(Invocation& cli) {
         heading.push_back("提示");
         line(heading);
         for (const reports::DayTotal& day : report.days) {
-            std::vector<std::string> cells = reports::DayRow(day, log.records);
-            for (std::string& cell : reports::RateCells(day)) cells.push_back(std::move(cell));
+            const reports::DayRow row = reports::DayRowOf(day, log.records);
+            std::vector<std::string> cells = reports::CellTexts(reports::DayCells(row));
+            for (const reports::Cell& cell : reports::RateCells(row)) cells.push_back(cell.text);
             cells.push_back(day.leave ? reports::LeaveText(*day.leave) : std::string());
             cells.push_back(joinedFlags(reports::DayFlags(day, log.records)));
             line(cells);
@@ -183,7 +185,8 @@ int run(Invocation& cli) {
             cells[reports::kDayWork] = reports::HoursText(report.total.workSeconds);
             cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
             cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
-            for (std::string& cell : reports::RateCells(report.total)) cells.push_back(std::move(cell));
+            for (const reports::Cell& cell : reports::RateCells(reports::RangeRowOf(report.total)))
+                cells.push_back(cell.text);
             cells.push_back(leaveLine);
             cells.push_back(joinedFlags(rangeFlags));
             line(cells);

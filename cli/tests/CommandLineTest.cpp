@@ -33,7 +33,7 @@
 #include "cli/Commands.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkLog.h"
 #include "store/Gbk.h"

@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <string_view>
-#include <cstdlib>
 #include <optional>
 
 #include "exchange/core/CsvLayout.h"
 #include "files/SyncPath.h"
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
+#include "reports/core/TimeText.h"
 #include "reports/core/WorkLog.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
@@ -160,38 +158,23 @@ public:
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
         std::vector<double> widths;
         lxw_row_t row = 0;
-        // Only the columns of figures hold numbers: a time or a note typed
-        // as "-1" or "+1" stays the text it is.
-        // The hours at each rate follow each table's own columns, after their 类别.
-        const std::size_t periodRates = reports::PeriodColumns().size() + 1;
-        const std::size_t dayRates = reports::DayColumns().size() + 1;
-        const std::vector<std::size_t> periodFigures{2, 3, 4, 5, 8, periodRates, periodRates + 1, periodRates + 2};
-        const std::vector<std::size_t> dayFigures{
-            reports::kDayRecords, reports::kDayWork, reports::kDayOvertime, reports::kDayDifference, dayRates,
-            dayRates + 1,         dayRates + 2};
-        const std::vector<std::size_t> monthFigures{1, 2, 3};
-        const auto withRates = [](std::vector<std::string> cells, std::vector<std::string> rates) {
-            for (std::string& cell : rates) cells.push_back(std::move(cell));
-            return cells;
-        };
-        const auto isFigure = [](const std::vector<std::size_t>& figures, std::size_t column) {
-            return std::find(figures.begin(), figures.end(), column) != figures.end();
-        };
+        // The titles of a table.
         const auto line = [&](const std::vector<std::string>& cells, lxw_format* format) {
-            for (std::size_t i = 0; i < cells.size(); ++i) writeCell(sheet, row, i, cells[i], format, false, widths);
+            for (std::size_t i = 0; i < cells.size(); ++i) writeString(sheet, row, i, cells[i], format, widths);
             ++row;
         };
-        // A week or the range: its caption and dates as text, the means as times.
-        const auto periodLine = [&](const std::vector<std::string>& cells, lxw_format* format) {
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                if (i <= 1)
-                    writeText(sheet, row, i, cells[i], format, widths);
-                else if (i == 6 || i == 7)
-                    writeTime(sheet, row, i, cells[i], format, widths);
-                else
-                    writeCell(sheet, row, i, cells[i], format, isFigure(periodFigures, i), widths);
-            }
+        // A row of cells, each as its kind says: figures as numbers, times
+        // and dates as such, words as text.
+        const auto cellLine = [&](const std::vector<reports::Cell>& cells, const std::vector<reports::Cell>& rates,
+                                  lxw_format* format) {
+            std::size_t column = 0;
+            for (const auto* part : {&cells, &rates})
+                for (const reports::Cell& cell : *part) writeCell(sheet, row, column++, cell, format, widths);
             ++row;
+        };
+        const auto withRates = [](std::vector<std::string> cells, const std::vector<std::string>& rates) {
+            cells.insert(cells.end(), rates.begin(), rates.end());
+            return cells;
         };
         if (!first || !last) {
             line({"没有记录"}, nullptr);
@@ -204,40 +187,22 @@ public:
             ++row;
             ++row;
             line(withRates(reports::PeriodColumns(), reports::RateColumns()), title_);
-            for (const reports::WeekTotal& week : report.weeks)
-                periodLine(withRates(reports::WeekRow(week), reports::RateCells(week.total)), nullptr);
-            periodLine(withRates(reports::RangeRow(report.total), reports::RateCells(report.total)), title_);
+            for (const reports::WeekTotal& week : report.weeks) {
+                const reports::PeriodRow period = reports::WeekRowOf(week);
+                cellLine(reports::PeriodCells(period), reports::RateCells(period), nullptr);
+            }
+            const reports::PeriodRow range = reports::RangeRowOf(report.total);
+            cellLine(reports::PeriodCells(range), reports::RateCells(range), title_);
             ++row;
             line({"按月"}, nullptr);
             line(reports::MonthRateColumns(), title_);
-            for (const reports::MonthOvertime& month : report.months) {
-                const std::vector<std::string> cells = reports::MonthRateRow(month);
-                for (std::size_t i = 0; i < cells.size(); ++i)
-                    if (isFigure(monthFigures, i))
-                        writeCell(sheet, row, i, cells[i], nullptr, true, widths);
-                    else
-                        writeText(sheet, row, i, cells[i], nullptr, widths);
-                ++row;
-            }
+            for (const reports::MonthOvertime& month : report.months)
+                cellLine(reports::MonthRateCells(month), {}, nullptr);
             ++row;
             line(withRates(reports::DayColumns(), reports::RateColumns()), title_);
             for (const reports::DayTotal& day : report.days) {
-                const std::vector<std::string> cells =
-                    withRates(reports::DayRow(day, workRecords_), reports::RateCells(day));
-                for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (i == reports::kDayDate && hasDateCell(day.date)) {
-                        lxw_datetime when = cellDate(day.date);
-                        worksheet_write_datetime(sheet, row, i, &when, date_);
-                        noteWidth(widths, row, i, 10);
-                    } else if (i == reports::kDayNotes || i == dayRates - 1 || (!day.readable && isTimeColumn(i))) {
-                        writeText(sheet, row, i, cells[i], nullptr, widths); // as typed, whatever it looks like
-                    } else if (isTimeColumn(i)) {
-                        writeTime(sheet, row, i, cells[i], nullptr, widths);
-                    } else {
-                        writeCell(sheet, row, i, cells[i], nullptr, isFigure(dayFigures, i), widths);
-                    }
-                }
-                ++row;
+                const reports::DayRow dayRow = reports::DayRowOf(day, workRecords_);
+                cellLine(reports::DayCells(dayRow), reports::RateCells(dayRow), nullptr);
             }
         }
         for (std::size_t i = 0; i < widths.size(); ++i)
@@ -245,65 +210,91 @@ public:
     }
 
 private:
-    static bool isTimeColumn(std::size_t column) {
-        return column == reports::kDayClockIn || column == reports::kDayClockOut ||
-               column == reports::kDayOvertimeStart || column == reports::kDayOvertimeEnd;
-    }
-
     static void noteWidth(std::vector<double>& widths, lxw_row_t row, std::size_t column, double width) {
         if (widths.size() <= column) widths.resize(column + 1, 0);
         if (row > 0) widths[column] = std::max(widths[column], width);
     }
 
+    // A cell of the hours sheet by its kind. A figure without a value
+    // ("无法识别", an empty difference) is written as a plain string, a time
+    // without one ("08:00 / 13:00", "—") as text.
+    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const reports::Cell& cell,
+                   lxw_format* format, std::vector<double>& widths) {
+        switch (cell.kind) {
+            case reports::CellKind::Text:
+                writeText(sheet, row, column, cell.text, format, widths); // as typed, whatever it looks like
+                return;
+            case reports::CellKind::Date:
+                if (cell.value && hasDateCell(*cell.value)) {
+                    lxw_datetime when = cellDate(*cell.value);
+                    worksheet_write_datetime(sheet, row, column, &when, date_);
+                    noteWidth(widths, row, column, 10);
+                    return;
+                }
+                break;
+            case reports::CellKind::Clock:
+                if (cell.value)
+                    writeTime(sheet, row, column, cell, format, widths);
+                else
+                    writeText(sheet, row, column, cell.text, format, widths);
+                return;
+            case reports::CellKind::Count:
+            case reports::CellKind::Hours:
+            case reports::CellKind::SignedHours:
+                if (cell.value) {
+                    writeFigure(sheet, row, column, cell, format, widths);
+                    return;
+                }
+                break;
+        }
+        writeString(sheet, row, column, cell.text, format, widths);
+    }
+
+    // Words as text; an empty cell is left empty, but for a title row's.
     void writeText(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
                    std::vector<double>& widths) {
-        if (!text.empty()) worksheet_write_string(sheet, row, column, text.c_str(), format ? format : text_);
+        if (!text.empty())
+            worksheet_write_string(sheet, row, column, text.c_str(), format ? format : text_);
+        else if (format)
+            worksheet_write_string(sheet, row, column, "", format);
         noteWidth(widths, row, column, cellWidth(Gbk(text)));
     }
 
-    // A time as the report shows it ("08:30", "08:30:15", "次日06:00") as a
-    // time cell: a fraction of the work date, past 1 on the next day, so
-    // that clock-out minus clock-in gives the hours. Anything else (several
-    // times side by side, "—") stays text.
-    void writeTime(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
-                   std::vector<double>& widths) {
-        std::string_view clock = text;
-        const bool nextDay = clock.starts_with("次日");
-        if (nextDay) clock.remove_prefix(std::string_view("次日").size());
-        const auto two = [&clock](std::size_t at) {
-            return at + 2 <= clock.size() && std::isdigit(static_cast<unsigned char>(clock[at])) &&
-                           std::isdigit(static_cast<unsigned char>(clock[at + 1]))
-                       ? (clock[at] - '0') * 10 + (clock[at + 1] - '0')
-                       : -1;
-        };
-        const bool seconds = clock.size() == 8 && clock[5] == ':' && two(6) >= 0;
-        if ((clock.size() != 5 && !seconds) || clock[2] != ':' || two(0) < 0 || two(3) < 0) {
-            writeText(sheet, row, column, text, format, widths);
-            return;
-        }
-        const int second = two(0) * 3600 + two(3) * 60 + (seconds ? two(6) : 0);
+    // A string in the row's own format. The first row's long summary does
+    // not widen its column.
+    void writeString(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text,
+                     lxw_format* format, std::vector<double>& widths) {
+        worksheet_write_string(sheet, row, column, text.c_str(), format);
+        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+    }
+
+    // A time of the report ("08:30", "08:30:15", "次日06:00") as a time
+    // cell: a fraction of the work date, past 1 on the next day, so that
+    // clock-out minus clock-in gives the hours.
+    void writeTime(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const reports::Cell& cell,
+                   lxw_format* format, std::vector<double>& widths) {
+        const int seconds = static_cast<int>(*cell.value);
+        const bool nextDay = seconds >= reports::kSecondsPerDay;
+        const int second = seconds - (nextDay ? reports::kSecondsPerDay : 0);
         const double value = (nextDay ? 1.0 : 0.0) + second / 86400.0;
         worksheet_write_number(sheet, row, column, value,
-                               times_[format == title_ ? 1 : 0][nextDay ? 1 : 0][seconds ? 1 : 0]);
-        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+                               times_[format == title_ ? 1 : 0][nextDay ? 1 : 0][seconds % 60 != 0 ? 1 : 0]);
+        noteWidth(widths, row, column, cellWidth(Gbk(cell.text)));
     }
 
-    // A figure in a column of figures as a number cell, so that a spreadsheet
-    // can sum it; any other text as text. The first row's long summary does
-    // not widen its column.
-    void writeCell(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format,
-                   bool figure, std::vector<double>& widths) {
-        char* end = nullptr;
-        const double number = text.empty() || !figure ? 0 : std::strtod(text.c_str(), &end);
-        if (figure && !text.empty() && *end == '\0' && text.find_first_of("xXnN") == std::string::npos) {
-            // Hours keep their two decimals and a difference its sign; counts stay whole.
-            const int kind = text.find('.') == std::string::npos ? 0 : text.front() == '+' ? 2 : 1;
-            worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);
-        } else {
-            worksheet_write_string(sheet, row, column, text.c_str(), format);
+    // A figure as a number cell, so that a spreadsheet can sum it: hours
+    // keep their two decimals and a difference above zero its sign; counts
+    // stay whole.
+    void writeFigure(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const reports::Cell& cell,
+                     lxw_format* format, std::vector<double>& widths) {
+        double number = *cell.value;
+        int kind = 0;
+        if (cell.kind != reports::CellKind::Count) {
+            number = reports::HoursFigure(static_cast<int>(*cell.value));
+            kind = cell.kind == reports::CellKind::SignedHours && number > 0 ? 2 : 1;
         }
-        if (widths.size() <= column) widths.resize(column + 1, 0);
-        if (row > 0) widths[column] = std::max(widths[column], cellWidth(Gbk(text)));
+        worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);
+        noteWidth(widths, row, column, cellWidth(Gbk(cell.text)));
     }
 
     std::string folder_; // where the library keeps its temporary files

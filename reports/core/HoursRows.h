@@ -1,7 +1,10 @@
 #pragma once
-// The hours report as rows of texts (UTF-8): one table of days and one of
-// periods (the ISO weeks and the whole range). The window, the printed
-// report and any other writer show the same cells.
+// The hours report as typed rows: one table of days, one of periods (the ISO
+// weeks and the whole range), one of the kinds of dates. A row holds figures,
+// dates, kinds and the texts as typed, never text made for a view: each view
+// (the window, the printed report, the workbook, the command line) makes its
+// cells from a row through reports/core/HoursFormat.h.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,73 +12,49 @@
 
 namespace qs::reports {
 
-// 上班日期 条数 上班时间 下班时间 工作时数 加班开始 加班结束 加班时数 与标准差 工作备注
-const std::vector<std::string>& DayColumns();
-enum DayColumn {
-    kDayDate,
-    kDayRecords,
-    kDayClockIn,
-    kDayClockOut,
-    kDayWork,
-    kDayOvertimeStart,
-    kDayOvertimeEnd,
-    kDayOvertime,
-    kDayDifference,
-    kDayNotes
+// One record of a day as its row shows it.
+struct DayRowRecord {
+    RecordHours hours; // as read: the spans, or why they cannot be read
+    TimeTexts typed;   // the times as typed
+    std::string notes; // its notes, as typed
 };
 
-// A readable day shows its times as read ("08:30", "次日06:00") and, before
-// its notes, the notes of its reading (ReadingNotes); a day that
-// cannot be read shows the texts as typed, "无法识别" for its hours, and why
-// before its notes. Several records of one date show their times side by
-// side, separated by " / " ("—" for one not given), and their number.
-std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records);
+// A date with records.
+struct DayRow {
+    DateTime date = 0.0;
+    DayKind kind = DayKind::Workday;
+    bool readable = true; // false when any record's hours cannot be read
+    bool worked = false;  // readable and some time given
+    int workSeconds = 0;  // after the break; readable days only, as the figures below
+    int overtimeSeconds = 0;
+    int differenceSeconds = 0; // days worked only
+    RateSeconds rateSeconds{};
+    std::vector<DayRowRecord> records; // in record order
+};
+DayRow DayRowOf(const DayTotal& day, const std::vector<WorkRecord>& records);
 
-// 周 日期 出勤天数 工作时数 加班时数 与标准差 平均上班 平均下班 无法识别
-const std::vector<std::string>& PeriodColumns();
-std::vector<std::string> WeekRow(const WeekTotal& week);     // "2026年第10周"
-std::vector<std::string> RangeRow(const PeriodTotal& total); // "合计"
+// An ISO week cut to the range, or the whole range.
+struct PeriodRow {
+    std::optional<IsoWeekOfDate> week; // none for the whole range
+    PeriodTotal total;
+};
+PeriodRow WeekRowOf(const WeekTotal& week);
+PeriodRow RangeRowOf(const PeriodTotal& total);
 
-// The dates of a range by their kind (reports/core/DayKind.h), one row per
-// kind the range has: 类别 日数 出勤天数 工作时数 加班时数 与标准差 无法识别.
-const std::vector<std::string>& KindColumns();
-std::vector<std::vector<std::string>> KindRows(const HoursReport& report);
+// The dates of a range of one kind (reports/core/DayKind.h).
+struct KindRow {
+    DayKind kind = DayKind::Workday;
+    int dates = 0;      // of the range
+    int daysWorked = 0; // readable days with some time given
+    int unreadableDays = 0;
+    int workSeconds = 0; // readable days only, as the figures below
+    int overtimeSeconds = 0;
+    int differenceSeconds = 0;
+    RateSeconds rateSeconds{};
+};
+// One row per kind the range has, in the order of kAllDayKinds.
+std::vector<KindRow> KindRows(const HoursReport& report);
 
-// Why a record's hours cannot be read, for instance
-// "上班时间无法识别：“8点多”"; empty for a readable record.
-std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);
-
-// What a readable record's reading leaves to be checked: an end read
-// otherwise than as written ("下班 5:30 按 17:30 计") and a span over 12
-// hours ("从上班到下班超过12小时，请核对"); empty for a record that cannot
-// be read.
-std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts& texts);
-
-// The whole range in one sentence: "出勤5天，工作41.00小时，加班2.00小时，
-// 与标准差+3.00小时，平均上班08:36，平均下班18:12；1天无法识别".
-std::string SummaryText(const PeriodTotal& total);
-
-// The flags of a day, as the reports show them: why a record cannot be read
-// ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes), and
-// "加班超过3小时" on a working day over the cap.
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
-
-// "2026年3月加班超过36小时" for each month over the cap, then
-// "2027 年的节假日安排尚未载入" for each year of the range without one.
-std::vector<std::string> RangeFlags(const HoursReport& report);
-
-// The minutes at each rate, with the kind of the date: 类别 加班150% 加班200% 加班300%.
-const std::vector<std::string>& RateColumns();
-std::vector<std::string> RateCells(const DayTotal& day);
-std::vector<std::string> RateCells(const PeriodTotal& total); // 类别 is empty
-
-// The months of a range, one row each: 月份 加班150% 加班200% 加班300% 提示,
-// for instance "2026年3月" "30.00" "8.00" "0.00" "超过36小时" (提示 is empty
-// for a month within the cap).
-const std::vector<std::string>& MonthRateColumns();
-std::vector<std::string> MonthRateRow(const MonthOvertime& month);
-
-// "加班按倍率：150% 10.00小时，200% 9.00小时，300% 5.00小时".
-std::string RatesText(const PeriodTotal& total);
+// The months of a range are their MonthOvertime (reports/core/HoursTotals.h).
 
 } // namespace qs::reports

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "reports/core/DayKind.h"
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursText.h"
 #include "store/CivilDate.h"
 

@@ -16,6 +16,8 @@
 #include "exchange/core/CsvLayout.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
+#include "reports/core/HoursFormat.h"
+#include "reports/core/WorkLog.h"
 
 namespace qs::exchange::testing {
 namespace {
@@ -327,6 +329,80 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasDateAndTimeCellsAndKeepsTypedTextAsText
     EXPECT_EQ(cell(header + 3, 3), "[\"str\", \"-1\"]");
     EXPECT_EQ(cell(header + 3, 4), "[\"str\", \"+1\"]");
     EXPECT_EQ(cell(header + 3, 5), "[\"str\", " + Json("无法识别") + "]");
+}
+
+// Each cell of a day in the totals sheet is the cell of its typed row: a
+// figure is the row's figure as a number, in its own column, and a note or
+// a time as typed stays text, however much it looks like a number.
+TEST(WrittenFiles, WorkbookDayCellsAreTheFiguresOfTheRows) {
+    const auto day = [](const char* date, const char* in, const char* out, const char* notes) {
+        Day d;
+        d.workDate = date;
+        d.clockIn = in;
+        d.clockOut = out;
+        d.notes = notes;
+        return d;
+    };
+    std::vector<Day> days = {day("2025-10-09", "08:00", "17:30", "99.5"), day("2025-10-10", "08:00", "17:00", "-3"),
+                             day("2025-10-11", "8点多", "17:00", "12"), day("2025-10-13", "", "", "1e3"),
+                             day("2025-10-14", "22:00", "06:00:30", "+2")};
+    days[1].overtimeStart = "18:00";
+    days[1].overtimeEnd = "20:30";
+    std::vector<WorkLogValues> values;
+    std::vector<reports::WorkRecord> records;
+    for (const Day& d : days) {
+        values.push_back(Values(d));
+        reports::WorkRecord record;
+        ASSERT_TRUE(reports::ToWorkRecord(static_cast<int>(values.size()), values.back(), record));
+        records.push_back(record);
+    }
+    ScratchFolder folder;
+    const std::string path = folder.path("rows.xlsx");
+    ASSERT_TRUE(WriteWorkbook(values, path).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kHoursSheet;
+    const auto cell = [&](int row, std::size_t column) {
+        return book[sheet + "/" + std::to_string(row) + "/" + std::to_string(column + 1)];
+    };
+    int header = 0;
+    for (int row = 1; row < 20 && !header; ++row)
+        if (cell(row, 0) == "[\"str\", " + Json("上班日期") + "]") header = row;
+    ASSERT_GT(header, 0);
+
+    const reports::HoursReport report =
+        reports::ComputeHours(records, records.front().workDate, records.back().workDate, {});
+    ASSERT_EQ(report.days.size(), days.size());
+    for (std::size_t i = 0; i < report.days.size(); ++i) {
+        const reports::DayRow row = reports::DayRowOf(report.days[i], records);
+        std::vector<reports::Cell> cells = reports::DayCells(row);
+        for (reports::Cell& rate : reports::RateCells(row)) cells.push_back(std::move(rate));
+        const int at = header + 1 + static_cast<int>(i);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const reports::Cell& expected = cells[c];
+            const std::string shown = cell(at, c);
+            SCOPED_TRACE(days[i].workDate + " column " + std::to_string(c + 1) + ": " + shown);
+            using reports::CellKind;
+            if (expected.value && (expected.kind == CellKind::Count || expected.kind == CellKind::Hours ||
+                                   expected.kind == CellKind::SignedHours)) {
+                EXPECT_EQ(Number(shown), expected.kind == CellKind::Count
+                                             ? *expected.value
+                                             : reports::HoursFigure(static_cast<int>(*expected.value)));
+            } else if (expected.value) {
+                EXPECT_TRUE(shown.rfind("[\"time\"", 0) == 0 || shown.rfind("[\"datetime\"", 0) == 0);
+            } else {
+                EXPECT_EQ(shown, expected.text.empty() ? "" : "[\"str\", " + Json(expected.text) + "]");
+            }
+        }
+    }
+    // By hand: the first day's hours and its notes, the unreadable day's.
+    EXPECT_EQ(Number(cell(header + 1, reports::kDayWork)), 9.5);
+    EXPECT_EQ(cell(header + 1, reports::kDayNotes), "[\"str\", \"99.5\"]");
+    EXPECT_EQ(Number(cell(header + 2, reports::kDayOvertime)), 2.5);
+    EXPECT_EQ(cell(header + 2, reports::kDayNotes), "[\"str\", \"-3\"]");
+    EXPECT_EQ(cell(header + 3, reports::kDayWork), "[\"str\", " + Json("无法识别") + "]");
+    EXPECT_EQ(cell(header + 3, reports::kDayDifference), "");
+    EXPECT_EQ(cell(header + 4, reports::kDayNotes), "[\"str\", \"1e3\"]");
+    EXPECT_EQ(cell(header + 4, reports::kDayDifference), "");
 }
 
 TEST(WrittenFiles, CalendarHasOneEventPerDayAndOvertimeApart) {

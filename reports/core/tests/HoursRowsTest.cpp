@@ -2,6 +2,7 @@
 // records and a day that cannot be read are shown.
 #include <gtest/gtest.h>
 
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 
 namespace qs::reports {
@@ -19,17 +20,20 @@ TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
     };
     const HoursReport report = ComputeHours(records, monday, monday + 6, {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 3u);
-    EXPECT_EQ(DayRow(report.days[0], records),
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[0], records))),
               (Row{"2026年3月2日", "1", "22:00", "次日06:00", "7.50", "", "", "0.00", "-0.50", "夜班"}));
-    EXPECT_EQ(DayRow(report.days[1], records), (Row{"2026年3月3日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00",
-                                                    "— / 18:00", "— / 19:00", "1.00", "+1.00", "赶工"}));
-    EXPECT_EQ(DayRow(report.days[2], records), (Row{"2026年3月4日", "1", "8点多", "17:00", "无法识别", "", "",
-                                                    "无法识别", "", "上班时间无法识别：“8点多”；迟到"}));
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[1], records))),
+              (Row{"2026年3月3日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00", "— / 18:00", "— / 19:00", "1.00",
+                   "+1.00", "赶工"}));
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[2], records))),
+              (Row{"2026年3月4日", "1", "8点多", "17:00", "无法识别", "", "", "无法识别", "",
+                   "上班时间无法识别：“8点多”；迟到"}));
 
     ASSERT_EQ(report.weeks.size(), 1u);
-    EXPECT_EQ(WeekRow(report.weeks[0]), (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00",
-                                             "+0.50", "15:00", "23:45", "1"}));
-    EXPECT_EQ(RangeRow(report.total)[0], "合计");
+    EXPECT_EQ(
+        CellTexts(PeriodCells(WeekRowOf(report.weeks[0]))),
+        (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00", "+0.50", "15:00", "23:45", "1"}));
+    EXPECT_EQ(PeriodCells(RangeRowOf(report.total))[0].text, "合计");
     EXPECT_EQ(
         SummaryText(report.total),
         "出勤2天，工作15.50小时，加班1.00小时，与标准差+0.50小时，平均上班15:00，平均下班23:45；1天无法识别，未计入");
@@ -63,9 +67,10 @@ TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
     };
     // Friday 6 to Tuesday 10 March: three workdays, a weekend.
     const HoursReport report = ComputeHours(records, friday, friday + 4, {.breakMinutes = 0, .standardMinutes = 480});
-    EXPECT_EQ(KindRows(report),
-              (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0", "3.00", "0.00", "0.00"},
-                                {"周末", "2", "1", "3.00", "0.00", "-5.00", "1", "0.00", "3.00", "0.00"}}));
+    std::vector<Row> rows;
+    for (const KindRow& kind : KindRows(report)) rows.push_back(CellTexts(KindCells(kind)));
+    EXPECT_EQ(rows, (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0", "3.00", "0.00", "0.00"},
+                                      {"周末", "2", "1", "3.00", "0.00", "-5.00", "1", "0.00", "3.00", "0.00"}}));
 }
 
 // An evening end typed without its half of the day counts as the evening at
@@ -89,10 +94,11 @@ TEST(HoursRowsTest, AnEndReadAsTheEveningIsCountedAtItsRateAndSaidSo) {
     EXPECT_EQ(minutes(report.days[1]), (RateSeconds{0, 240, 0}));
     EXPECT_EQ(minutes(report.days[2]), (RateSeconds{60 + 240, 0, 0}));
 
-    EXPECT_EQ(DayRow(report.days[0], records), (Row{"2024年10月1日", "1", "18:00", "22:00", "4.00", "", "", "0.00",
-                                                    "-4.00", "下班 10点 按 22:00 计；值班"}));
-    EXPECT_EQ(DayRow(report.days[1], records)[kDayNotes], "下班 9:30 按 21:30 计");
-    EXPECT_EQ(DayRow(report.days[2], records)[kDayOvertimeEnd], "23:00");
+    EXPECT_EQ(
+        CellTexts(DayCells(DayRowOf(report.days[0], records))),
+        (Row{"2024年10月1日", "1", "18:00", "22:00", "4.00", "", "", "0.00", "-4.00", "下班 10点 按 22:00 计；值班"}));
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[1], records)))[kDayNotes], "下班 9:30 按 21:30 计");
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[2], records)))[kDayOvertimeEnd], "23:00");
     EXPECT_EQ(DayFlags(report.days[0], records), (std::vector<std::string>{"下班 10点 按 22:00 计"}));
     EXPECT_EQ(DayFlags(report.days[2], records),
               (std::vector<std::string>{"加班结束 十一点 按 23:00 计", "加班超过3小时"}));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calendar/core/CalendarBook.h"
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
 #include "store/RecordFiles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reports/core/DayKind.h"
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursTotals.h"
 
 namespace qs::reports {
@@ -74,7 +74,8 @@ TEST(OvertimeRatesTest, AMonthOfTypicalRecordsByHand) {
     EXPECT_TRUE(RangeFlags(report).empty()); // 24 h, under the monthly cap; 2025 has its arrangement
 
     // The totals by kind carry the hours at each rate.
-    const auto rows = KindRows(report);
+    std::vector<std::vector<std::string>> rows;
+    for (const KindRow& kind : KindRows(report)) rows.push_back(CellTexts(KindCells(kind)));
     const auto row = [&rows](const char* kind) {
         for (const auto& r : rows)
             if (r[0] == kind) return std::vector<std::string>(r.end() - 3, r.end());
@@ -103,7 +104,7 @@ TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
             ComputeHours(records, MakeDateTime(2026, 11, 1), MakeDateTime(2026, 11, 30), {.standardMinutes = 480});
         EXPECT_EQ(RangeFlags(report), c.flags) << c.days;
         ASSERT_EQ(report.months.size(), 1u);
-        EXPECT_EQ(MonthRateRow(report.months[0]).back(), c.flags.empty() ? "" : "超过36小时") << c.days;
+        EXPECT_EQ(MonthRateCells(report.months[0]).back().text, c.flags.empty() ? "" : "超过36小时") << c.days;
     }
 }
 
@@ -127,8 +128,10 @@ TEST(OvertimeRatesTest, EachMonthKeepsItsHoursAtEachRate) {
     EXPECT_EQ(report.months[1].rateSeconds, (RateSeconds{150 * 60, 480 * 60, 180 * 60}));
     EXPECT_EQ(report.months[1].seconds, (150 + 480 + 180) * 60);
     EXPECT_EQ(MonthRateColumns(), (std::vector<std::string>{"月份", "加班150%", "加班200%", "加班300%", "提示"}));
-    EXPECT_EQ(MonthRateRow(report.months[0]), (std::vector<std::string>{"2025年9月", "2.00", "0.00", "0.00", ""}));
-    EXPECT_EQ(MonthRateRow(report.months[1]), (std::vector<std::string>{"2025年10月", "2.50", "8.00", "3.00", ""}));
+    EXPECT_EQ(CellTexts(MonthRateCells(report.months[0])),
+              (std::vector<std::string>{"2025年9月", "2.00", "0.00", "0.00", ""}));
+    EXPECT_EQ(CellTexts(MonthRateCells(report.months[1])),
+              (std::vector<std::string>{"2025年10月", "2.50", "8.00", "3.00", ""}));
 }
 
 TEST(OvertimeRatesTest, AYearWithoutAnArrangementKeepsItsStatutoryDaysAndSaysSo) {

@@ -3,7 +3,7 @@
 // or more.
 #include <gtest/gtest.h>
 
-#include "reports/core/HoursRows.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/RecordHours.h"
 
 namespace qs::reports {

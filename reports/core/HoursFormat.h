@@ -1,0 +1,107 @@
+#pragma once
+// The texts of the hours report (UTF-8), made from its typed rows
+// (reports/core/HoursRows.h): every view shows these cells and columns, and
+// nothing else makes them. A column of a table is its title in the
+// table's `…Columns()` and its cell in the table's `…Cells()`, both here.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reports/core/HoursRows.h"
+#include "reports/core/HoursText.h"
+
+namespace qs::reports {
+
+// What a cell holds, so that a view that keeps figures as figures (the
+// workbook) writes its value and every other view its text.
+enum class CellKind {
+    Text,        // words, as typed or made here
+    Date,        // value: the date
+    Count,       // value: the count
+    Hours,       // value: seconds, shown as hours with two decimals
+    SignedHours, // value: seconds, shown with their sign ("+1.50")
+    Clock,       // value: seconds from midnight of the work date
+};
+
+struct Cell {
+    CellKind kind = CellKind::Text;
+    std::string text; // as every view shows it
+    // None when the text is no figure: "无法识别", several times side by
+    // side ("08:00 / 13:00"), "—", an empty cell.
+    std::optional<double> value;
+};
+
+std::vector<std::string> CellTexts(const std::vector<Cell>& cells);
+
+// The hours HoursText shows, as a number: 30600 s -> 8.5, 1000 s -> 0.28.
+double HoursFigure(int seconds);
+
+// 上班日期 条数 上班时间 下班时间 工作时数 加班开始 加班结束 加班时数 与标准差 工作备注
+const std::vector<std::string>& DayColumns();
+enum DayColumn {
+    kDayDate,
+    kDayRecords,
+    kDayClockIn,
+    kDayClockOut,
+    kDayWork,
+    kDayOvertimeStart,
+    kDayOvertimeEnd,
+    kDayOvertime,
+    kDayDifference,
+    kDayNotes
+};
+
+// A readable day shows its times as read ("08:30", "次日06:00") and, before
+// its notes, the notes of its reading (ReadingNotes); a day that
+// cannot be read shows the texts as typed, "无法识别" for its hours, and why
+// before its notes. Several records of one date show their times side by
+// side, separated by " / " ("—" for one not given), and their number.
+std::vector<Cell> DayCells(const DayRow& row);
+
+// 周 日期 出勤天数 工作时数 加班时数 与标准差 平均上班 平均下班 无法识别; the
+// caption is "2026年第10周" for a week, "合计" for the whole range.
+const std::vector<std::string>& PeriodColumns();
+std::vector<Cell> PeriodCells(const PeriodRow& row);
+
+// 类别 日数 出勤天数 工作时数 加班时数 与标准差 无法识别 加班150% 加班200% 加班300%.
+const std::vector<std::string>& KindColumns();
+std::vector<Cell> KindCells(const KindRow& row);
+
+// The minutes at each rate, with the kind of the date: 类别 加班150% 加班200% 加班300%.
+const std::vector<std::string>& RateColumns();
+std::vector<Cell> RateCells(const DayRow& row);
+std::vector<Cell> RateCells(const PeriodRow& row); // 类别 is empty
+
+// The months of a range, one row each: 月份 加班150% 加班200% 加班300% 提示,
+// for instance "2026年3月" "30.00" "8.00" "0.00" "超过36小时" (提示 is empty
+// for a month within the cap).
+const std::vector<std::string>& MonthRateColumns();
+std::vector<Cell> MonthRateCells(const MonthOvertime& month);
+
+// Why a record's hours cannot be read, for instance
+// "上班时间无法识别：“8点多”"; empty for a readable record.
+std::string ProblemText(const RecordHours& hours, const TimeTexts& texts);
+
+// What a readable record's reading leaves to be checked: an end read
+// otherwise than as written ("下班 5:30 按 17:30 计") and a span over 12
+// hours ("从上班到下班超过12小时，请核对"); empty for a record that cannot
+// be read.
+std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts& texts);
+
+// The whole range in one sentence: "出勤5天，工作41.00小时，加班2.00小时，
+// 与标准差+3.00小时，平均上班08:36，平均下班18:12；1天无法识别".
+std::string SummaryText(const PeriodTotal& total);
+
+// The flags of a day, as the reports show them: why a record cannot be read
+// ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes), and
+// "加班超过3小时" on a working day over the cap.
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
+
+// "2026年3月加班超过36小时" for each month over the cap, then
+// "2027 年的节假日安排尚未载入" for each year of the range without one.
+std::vector<std::string> RangeFlags(const HoursReport& report);
+
+// "加班按倍率：150% 10.00小时，200% 9.00小时，300% 5.00小时".
+std::string RatesText(const PeriodTotal& total);
+
+} // namespace qs::reports
