@@ -8,6 +8,7 @@
 #include "backup/AutomaticBackups.h"
 #include "editing/StoreFailure.h"
 #include "editing/RecordEditor.h"
+#include "editor/DayTexts.h"
 #include "punch/core/Punch.h"
 #include "store/RecordStore.h"
 #include "ui/MenuItems.h"
@@ -42,10 +43,6 @@ QString fieldName(punch::Kind kind) {
             return QStringLiteral("加班结束时间");
     }
     return {};
-}
-
-QString dayText(DateTime day) {
-    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
 }
 
 } // namespace
@@ -85,7 +82,7 @@ void PunchController::punchNow(punch::Kind kind) {
     request.kind = kind;
     punch::Outcome outcome = punch::Punch(store, request);
     if (outcome.result == punch::Result::AskDay) {
-        const QString yesterday = dayText(outcome.openDay);
+        const QString yesterday = DateText(outcome.openDay);
         const bool thatDay =
             ui::ShowMessageBox(yesterday + QStringLiteral("上班 ") + QString::fromStdString(outcome.openClockIn) +
                                    QStringLiteral(" 还没有下班时间。\r\n这次下班打卡记在") + yesterday +
@@ -96,7 +93,7 @@ void PunchController::punchNow(punch::Kind kind) {
         outcome = punch::Punch(store, request);
     }
     if (outcome.result == punch::Result::NeedsConfirmation) {
-        if (ui::ShowMessageBox(dayText(outcome.day) + QStringLiteral("已有") + fieldName(kind) + QStringLiteral(" ") +
+        if (ui::ShowMessageBox(DateText(outcome.day) + QStringLiteral("已有") + fieldName(kind) + QStringLiteral(" ") +
                                    QString::fromStdString(outcome.existing) + QStringLiteral("。\r\n要换成 ") +
                                    QString::fromStdString(outcome.time) + QStringLiteral(" 吗？"),
                                what, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)

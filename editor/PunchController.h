@@ -27,13 +27,13 @@ class PunchController : public QObject {
 public:
     // What a punch needs of the window it works in.
     struct Window {
-        QWidget* window = nullptr;        // owns the controller
-        QMenuBar* menuBar = nullptr;      // gets the menu D.打卡
-        QMenu* trayMenu = nullptr;        // gets the same four items
-        RecordEditor* editor = nullptr;   // shows the record punched
+        QWidget* window = nullptr;          // owns the controller
+        QMenuBar* menuBar = nullptr;        // gets the menu D.打卡
+        QMenu* trayMenu = nullptr;          // gets the same four items
+        RecordEditor* editor = nullptr;     // shows the record punched
         ui::StatusBar* statusBar = nullptr; // says where a punch went
         std::function<bool()> isConnected;
-        std::function<bool()> isBrowsing;  // connected, and no record being typed
+        std::function<bool()> isBrowsing;       // connected, and no record being typed
         std::function<void()> refillListWindow; // the open list and detail windows
     };
 

@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "editing/RecordEditor.h"
+#include "editor/DayTexts.h"
 #include "notify/DesktopNotification.h"
 #include "punch/core/Punch.h"
 #include "reports/HoursSettings.h"
@@ -25,10 +25,6 @@ namespace qs {
 namespace {
 
 const QString kReminderTitle = QStringLiteral("下班提醒");
-
-QString dayText(DateTime day) {
-    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
-}
 
 QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
     auto* box = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
@@ -121,7 +117,7 @@ void ReminderController::askForForgottenClockOut() {
     dialog.setObjectName(QStringLiteral("补下班时间对话框"));
     dialog.setWindowTitle(QStringLiteral("下班时间"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(dayText(day) + QStringLiteral("上班 ") + QString::fromStdString(open->clockIn) +
+    layout->addWidget(new QLabel(DateText(day) + QStringLiteral("上班 ") + QString::fromStdString(open->clockIn) +
                                      QStringLiteral(" 还没有下班时间。\n请填写那天的下班时间："),
                                  &dialog));
     QTimeEdit* time = timeBox(&dialog, QStringLiteral("下班时间"), 18 * 60);

@@ -24,7 +24,7 @@ public:
         QSystemTrayIcon* tray = nullptr; // tells the reminder where no notification service answers
         RecordEditor* editor = nullptr;  // shows the record a forgotten clock-out wrote
         std::function<bool()> isConnected;
-        std::function<void()> clockOut;  // the notification's button: the clock-out punch
+        std::function<void()> clockOut; // the notification's button: the clock-out punch
     };
 
     // Adds 下班提醒… to the menu 打卡.
@@ -42,8 +42,8 @@ private:
     void editReminder();
 
     Window window_;
-    double remindedDay_ = 0;             // the day the reminder was last shown
-    double reminderCheckedMinute_ = -1;  // the minute it was last checked
+    double remindedDay_ = 0;            // the day the reminder was last shown
+    double reminderCheckedMinute_ = -1; // the minute it was last checked
 };
 
 } // namespace qs
