@@ -19,6 +19,10 @@ QString WeekdayName(int dayOfWeek) {
     return QString::fromUtf8(names[dayOfWeek - 1]);
 }
 
+QString DateText(DateTime day) {
+    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
+}
+
 QString DayText(DateTime now) {
     return ui::FromGbk(DateTimeToText(DateOnly(now))) + QLatin1Char(' ') + WeekdayName(DayOfWeek(now));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The day and clock texts of the main window: its caption, the date part of
-// its status bar and the clock, all worked out from one date-time value.
+// its status bar, the clock and the day its punch questions name, all worked
+// out from one date-time value.
 #include <QString>
 
 #include "store/DateTime.h"
@@ -9,6 +10,9 @@ namespace qs {
 
 // "星期日" for 1 … "星期六" for 7; any other value gives the empty text.
 QString WeekdayName(int dayOfWeek);
+
+// The date alone, written out, e.g. "2011年7月10日" (the punch questions).
+QString DateText(DateTime day);
 
 // The date and weekday, e.g. "2011年7月10日 星期日".
 QString DayText(DateTime now);

@@ -15,6 +15,8 @@
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
+#include "editor/PunchController.h"
+#include "editor/ReminderController.h"
 #include "reports/HoursWindow.h"
 #include "ui_MainWindow.h"
 #include "ui/MenuItems.h"
@@ -48,7 +50,6 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     connectHandlers();
     setUpTools();
     setUpPunches();
-    setUpReminder();
 
     // The date boxes show today until a record is shown.
     SetDateBox(editor_->form().dateJoined, DateOnly(CurrentDateTime()));
@@ -58,6 +59,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
 
     applyPictures();
     createTrayIcon();
+    setUpReminder();
     showDay();
     ui::SetItemEnabled(ui_->previousAction, false);
     ui::SetItemEnabled(ui_->nextAction, false);
@@ -177,6 +179,35 @@ void MainWindow::connectHandlers() {
     connect(ui_->列表, &QAbstractButton::clicked, this, &MainWindow::openList);
 }
 
+// The menu D.打卡 comes after the designed menus, its items also at the end
+// of the tray menu.
+void MainWindow::setUpPunches() {
+    PunchController::Window window;
+    window.window = this;
+    window.menuBar = menuBar();
+    window.trayMenu = ui_->trayMenu;
+    window.editor = editor_.get();
+    window.statusBar = ui_->状态条1;
+    window.isConnected = [this] { return isConnected(); };
+    window.isBrowsing = [this] { return isBrowsing(); };
+    window.refillListWindow = [this] { refillListWindow(); };
+    punch_ = new PunchController(std::move(window));
+}
+
+// 下班提醒 follows the punches in their menu; it needs the tray icon.
+void MainWindow::setUpReminder() {
+    ReminderController::Window window;
+    window.window = this;
+    window.punchMenu = punch_->menu();
+    window.tray = tray_;
+    window.editor = editor_.get();
+    window.isConnected = [this] { return isConnected(); };
+    window.clockOut = [this] { punch_->punchNow(punch::Kind::ClockOut); };
+    reminder_ = new ReminderController(std::move(window));
+}
+
+punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) { return punch_->punchHandedOver(request); }
+
 QAction* MainWindow::menuItem(const QString& caption) const {
     for (QAction* item : findChildren<QAction*>())
         if (!item->isSeparator() && item->menu() == nullptr && item->text() == caption) return item;
@@ -190,7 +221,7 @@ void MainWindow::onClockTick() {
     clock_->setInterval(1000);
     comeBackWithoutTray();
     ui_->状态条1->setPartText(2, ClockText(CurrentDateTime()));
-    checkReminder();
+    reminder_->checkReminder();
 }
 
 void MainWindow::SetListWindowHooks(ListWindowHooks hooks) { listWindow() = std::move(hooks); }

@@ -21,6 +21,9 @@ class QTimer;
 
 namespace qs {
 
+class PunchController;
+class ReminderController;
+
 namespace Ui {
 class MainWindow;
 } // namespace Ui
@@ -127,25 +130,18 @@ private:
     void restoreFromBackup();
     void offerRestore(int storeCode);
 
-    // 打卡: the menu, the tray items and the punch itself.
+    // 打卡 and 下班提醒 are controllers of their own; the window hands each
+    // what it needs of it.
     void setUpPunches();
-    void punchNow(punch::Kind kind);
-    void showPunched(const punch::Outcome& outcome);
-
-    // 下班提醒: its menu item and dialog, the check on each clock tick, and
-    // the question for a clock-out forgotten on the last working day.
     void setUpReminder();
-    void editReminder();
-    void checkReminder();
-    void askForForgottenClockOut();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
-    QTimer* clock_ = nullptr;           // 时钟1
-    QSystemTrayIcon* tray_ = nullptr;   // 托盘图标1
-    bool closing_ = false;              // the close question was answered OK
-    double remindedDay_ = 0;            // the day the reminder was last shown
-    double reminderCheckedMinute_ = -1; // the minute it was last checked
+    QTimer* clock_ = nullptr;                // 时钟1
+    QSystemTrayIcon* tray_ = nullptr;        // 托盘图标1
+    bool closing_ = false;                   // the close question was answered OK
+    PunchController* punch_ = nullptr;       // 打卡, a child of the window
+    ReminderController* reminder_ = nullptr; // 下班提醒, a child of the window
 };
 
 } // namespace qs

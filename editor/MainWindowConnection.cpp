@@ -9,6 +9,7 @@
 #include "ui_MainWindow.h"
 #include "backup/AutomaticBackups.h"
 #include "editing/StoreFailure.h"
+#include "editor/ReminderController.h"
 #include "store/RecordFiles.h"
 #include "store/Vocabulary.h"
 #include "ui/MenuItems.h"
@@ -72,7 +73,7 @@ void MainWindow::connectWorkLog() {
         EnterNewRecordMode();
     } else {
         ShowCurrentRecord();
-        askForForgottenClockOut();
+        reminder_->askForForgottenClockOut();
     }
 }
 

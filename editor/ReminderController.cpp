@@ -1,17 +1,18 @@
-// The main window's 下班提醒: the time set in the 打卡 menu, the reminder at
-// that time when today has a clock-in and no clock-out, and, on connecting,
-// the question for a clock-out forgotten since the last working day.
+#include "editor/ReminderController.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "editor/MainWindow.h"
+#include <utility>
+
+#include "editing/RecordEditor.h"
+#include "editor/DayTexts.h"
 #include "notify/DesktopNotification.h"
 #include "punch/core/Punch.h"
 #include "reports/HoursSettings.h"
@@ -19,16 +20,11 @@
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
 #include "ui/SystemTray.h"
-#include "ui_MainWindow.h"
 
 namespace qs {
 namespace {
 
 const QString kReminderTitle = QStringLiteral("下班提醒");
-
-QString dayText(DateTime day) {
-    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
-}
 
 QTimeEdit* timeBox(QWidget* parent, const QString& name, int minuteOfDay) {
     auto* box = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
@@ -51,17 +47,17 @@ int minuteOf(const QTimeEdit* box) { return box->time().hour() * 60 + box->time(
 
 } // namespace
 
-void MainWindow::setUpReminder() {
-    QMenu* menu = findChild<QMenu*>(QStringLiteral("punchMenu"));
+ReminderController::ReminderController(Window window) : QObject(window.window), window_(std::move(window)) {
+    QMenu* menu = window_.punchMenu;
     menu->addSeparator();
     QAction* action = menu->addAction(QStringLiteral("下班提醒…"));
-    connect(action, &QAction::triggered, this, &MainWindow::editReminder);
+    connect(action, &QAction::triggered, this, &ReminderController::editReminder);
     ui::ApplyMenuLook(menu);
 }
 
-void MainWindow::editReminder() {
+void ReminderController::editReminder() {
     const std::optional<int> current = reports::LoadReminderMinute();
-    QDialog dialog(this);
+    QDialog dialog(window_.window);
     dialog.setObjectName(QStringLiteral("下班提醒对话框"));
     dialog.setWindowTitle(kReminderTitle);
     auto* layout = new QVBoxLayout(&dialog);
@@ -89,10 +85,10 @@ void MainWindow::editReminder() {
 
 // Called on every tick of the window's clock. The setting is read afresh so
 // that a change made elsewhere counts at once.
-void MainWindow::checkReminder() {
+void ReminderController::checkReminder() {
     const DateTime now = CurrentDateTime();
     const DateTime today = DateOnly(now);
-    if (remindedDay_ == today || !isConnected()) return;
+    if (remindedDay_ == today || !window_.isConnected()) return;
     // Once a minute is enough, and spares reading the file on every tick.
     const double minuteNow = today * 1440 + HourOf(now) * 60 + MinuteOf(now);
     if (minuteNow == reminderCheckedMinute_) return;
@@ -106,24 +102,22 @@ void MainWindow::checkReminder() {
     const QString text =
         QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) + QStringLiteral("，还没有下班打卡。");
     const QString action = QString::fromUtf8(punch::KindText(punch::Kind::ClockOut));
-    if (notify::ShowDesktopNotification(this, kReminderTitle, text, action,
-                                        [this] { punchNow(punch::Kind::ClockOut); }))
-        return;
-    ui::TellThroughTray(tray_, this, kReminderTitle, text);
+    if (notify::ShowDesktopNotification(window_.window, kReminderTitle, text, action, window_.clockOut)) return;
+    ui::TellThroughTray(window_.tray, window_.window, kReminderTitle, text);
 }
 
 // After connecting: the last working day's clock-out, when it was forgotten.
 // The day is the one a clock-out punch asks about (punch::ForgottenClockOut).
-void MainWindow::askForForgottenClockOut() {
+void ReminderController::askForForgottenClockOut() {
     RecordStore& store = RecordStore::Shared();
     const std::optional<punch::OpenDay> open = punch::ForgottenClockOut(store, CurrentDateTime());
     if (!open) return;
     const DateTime day = open->day;
-    QDialog dialog(this);
+    QDialog dialog(window_.window);
     dialog.setObjectName(QStringLiteral("补下班时间对话框"));
     dialog.setWindowTitle(QStringLiteral("下班时间"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(dayText(day) + QStringLiteral("上班 ") + QString::fromStdString(open->clockIn) +
+    layout->addWidget(new QLabel(DateText(day) + QStringLiteral("上班 ") + QString::fromStdString(open->clockIn) +
                                      QStringLiteral(" 还没有下班时间。\n请填写那天的下班时间："),
                                  &dialog));
     QTimeEdit* time = timeBox(&dialog, QStringLiteral("下班时间"), 18 * 60);
@@ -143,7 +137,7 @@ void MainWindow::askForForgottenClockOut() {
     }
     if (!outcome.written()) return;
     store.FlushCache();
-    ShowCurrentRecord();
+    window_.editor->showRecord();
 }
 
 } // namespace qs

@@ -1,19 +1,20 @@
-// The main window's 打卡: one key each for the clock-in, the clock-out and
-// the start and end of overtime, in the menu 打卡 and in the tray menu. A
-// punch writes today's record through the shared cursor and the window then
-// shows that record; where the punch core asks, the window asks the user.
+#include "editor/PunchController.h"
+
 #include <QMenu>
 #include <QMenuBar>
 
+#include <utility>
+
 #include "backup/AutomaticBackups.h"
 #include "editing/StoreFailure.h"
-#include "editor/MainWindow.h"
+#include "editing/RecordEditor.h"
+#include "editor/DayTexts.h"
 #include "punch/core/Punch.h"
 #include "store/RecordStore.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
-#include "ui_MainWindow.h"
+#include "ui/StatusBar.h"
 
 namespace qs {
 namespace {
@@ -44,38 +45,34 @@ QString fieldName(punch::Kind kind) {
     return {};
 }
 
-QString dayText(DateTime day) {
-    return QStringLiteral("%1年%2月%3日").arg(YearOf(day)).arg(MonthOf(day)).arg(DayOf(day));
-}
-
 } // namespace
 
 // The menu D.打卡 comes after the designed menus; the tray menu gets the same
 // four items after its own, without hotkeys (it is only ever popped up).
-void MainWindow::setUpPunches() {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("&D.打卡"));
-    menu->setObjectName(QStringLiteral("punchMenu"));
-    ui_->trayMenu->addSeparator();
+PunchController::PunchController(Window window) : QObject(window.window), window_(std::move(window)) {
+    menu_ = window_.menuBar->addMenu(QStringLiteral("&D.打卡"));
+    menu_->setObjectName(QStringLiteral("punchMenu"));
+    window_.trayMenu->addSeparator();
     for (const PunchItem& item : kPunchItems) {
         const QString caption = QString::fromUtf8(punch::KindText(item.kind));
-        QAction* action = menu->addAction(caption);
+        QAction* action = menu_->addAction(caption);
         ui::SetItemHotkey(action, item.hotkey);
         connect(action, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
-        QAction* trayAction = ui_->trayMenu->addAction(caption);
+        QAction* trayAction = window_.trayMenu->addAction(caption);
         connect(trayAction, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
     }
-    ui::ApplyMenuLook(menu);
+    ui::ApplyMenuLook(menu_);
 }
 
-void MainWindow::punchNow(punch::Kind kind) {
+void PunchController::punchNow(punch::Kind kind) {
     const QString what = QString::fromUtf8(punch::KindText(kind));
-    if (!isConnected()) {
+    if (!window_.isConnected()) {
         ui::ShowMessageBox(QStringLiteral("请先打开数据库，再") + what + QStringLiteral("。"), {}, ui::Buttons::Ok,
                            ui::Icon::Exclamation);
         return;
     }
     // A record being typed is not thrown away by a punch.
-    if (!isBrowsing()) {
+    if (!window_.isBrowsing()) {
         ui::ShowMessageBox(QStringLiteral("请先添加或取消正在输入的记录，再") + what + QStringLiteral("。"), {},
                            ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
@@ -85,7 +82,7 @@ void MainWindow::punchNow(punch::Kind kind) {
     request.kind = kind;
     punch::Outcome outcome = punch::Punch(store, request);
     if (outcome.result == punch::Result::AskDay) {
-        const QString yesterday = dayText(outcome.openDay);
+        const QString yesterday = DateText(outcome.openDay);
         const bool thatDay =
             ui::ShowMessageBox(yesterday + QStringLiteral("上班 ") + QString::fromStdString(outcome.openClockIn) +
                                    QStringLiteral(" 还没有下班时间。\r\n这次下班打卡记在") + yesterday +
@@ -96,7 +93,7 @@ void MainWindow::punchNow(punch::Kind kind) {
         outcome = punch::Punch(store, request);
     }
     if (outcome.result == punch::Result::NeedsConfirmation) {
-        if (ui::ShowMessageBox(dayText(outcome.day) + QStringLiteral("已有") + fieldName(kind) + QStringLiteral(" ") +
+        if (ui::ShowMessageBox(DateText(outcome.day) + QStringLiteral("已有") + fieldName(kind) + QStringLiteral(" ") +
                                    QString::fromStdString(outcome.existing) + QStringLiteral("。\r\n要换成 ") +
                                    QString::fromStdString(outcome.time) + QStringLiteral(" 吗？"),
                                what, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
@@ -117,14 +114,14 @@ void MainWindow::punchNow(punch::Kind kind) {
     showPunched(outcome);
 }
 
-punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) {
+punch::Outcome PunchController::punchHandedOver(const punch::Request& request) {
     punch::Outcome refused;
     refused.result = punch::Result::Failed;
-    if (!isConnected()) {
+    if (!window_.isConnected()) {
         refused.message = "程序正在运行，但还没有打开记事簿：请先在窗口中登录并打开数据库";
         return refused;
     }
-    if (!isBrowsing()) {
+    if (!window_.isBrowsing()) {
         refused.message = "程序的主窗口中正有一条记录在输入：请先添加或取消它";
         return refused;
     }
@@ -152,16 +149,17 @@ punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) {
 // is stored either: 修改 keeps the user on the record just stored, and a jump
 // elsewhere would look as if the change had gone; 到最后 or the list shows
 // the punch.
-void MainWindow::showPunched(const punch::Outcome& outcome) {
+void PunchController::showPunched(const punch::Outcome& outcome) {
     RecordStore::Shared().FlushCache();
-    if (!editor_->hasUnsavedChanges()) {
-        ShowCurrentRecord();
+    RecordEditor& editor = *window_.editor;
+    if (!editor.hasUnsavedChanges()) {
+        editor.showRecord();
     } else {
-        editor_->showOwnRecordAgain();
-        if (outcome.recordNumber != editor_->shownRecordNumber())
-            ui_->状态条1->setPartText(0, QStringLiteral("状态:打卡记入第%1条").arg(outcome.recordNumber));
+        editor.showOwnRecordAgain();
+        if (outcome.recordNumber != editor.shownRecordNumber())
+            window_.statusBar->setPartText(0, QStringLiteral("状态:打卡记入第%1条").arg(outcome.recordNumber));
     }
-    refillListWindow();
+    window_.refillListWindow();
 }
 
 } // namespace qs
