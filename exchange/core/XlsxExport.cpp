@@ -142,8 +142,8 @@ public:
                     widths[i] = std::max(widths[i], cellWidth(value.text));
                 }
             }
-            reports::WorkRecord kept;
-            if (reports::ToWorkRecord(static_cast<int>(row), record, kept)) workRecords_.push_back(std::move(kept));
+            reports::WorkDay kept;
+            if (decoder_.Decode(static_cast<int>(row), record, kept)) workRecords_.push_back(std::move(kept));
         });
         for (int i = 0; i < column::Count; ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
@@ -153,9 +153,10 @@ public:
 
     void writeHours(const HoursSheet& hours) {
         std::optional<DateTime> first = hours.range.first, last = hours.range.last;
-        for (const reports::WorkRecord& record : workRecords_) {
-            if (!hours.range.first) first = std::min(first.value_or(record.workDate), record.workDate);
-            if (!hours.range.last) last = std::max(last.value_or(record.workDate), record.workDate);
+        for (const reports::WorkDay& record : workRecords_) {
+            const DateTime date = DateTimeOf(record.workDate);
+            if (!hours.range.first) first = std::min(first.value_or(date), date);
+            if (!hours.range.last) last = std::max(last.value_or(date), date);
         }
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
         std::vector<double> widths;
@@ -308,7 +309,8 @@ private:
 
     std::string folder_; // where the library keeps its temporary files
     lxw_workbook* book_ = nullptr;
-    std::vector<reports::WorkRecord> workRecords_;
+    reports::WorkDayDecoder decoder_;
+    std::vector<reports::WorkDay> workRecords_;
     lxw_format* title_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* stamp_ = nullptr;

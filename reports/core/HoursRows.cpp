@@ -93,13 +93,13 @@ std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts&
     return notes;
 }
 
-std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records) {
+std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkDay>& records) {
     std::vector<std::string> row(DayColumns().size());
     row[kDayDate] = DateText(day.date);
     row[kDayRecords] = std::to_string(day.records.size());
     std::vector<std::string> in, out, otStart, otEnd, notes;
     for (std::size_t i = 0; i < day.records.size(); ++i) {
-        const WorkRecord& record = records[day.records[i]];
+        const WorkDay& record = records[day.records[i]];
         const RecordHours& hours = day.hours[i];
         if (day.readable) {
             in.push_back(clockOrEmpty(hours.work, false));
@@ -202,7 +202,7 @@ std::string SummaryText(const PeriodTotal& total) {
     return text;
 }
 
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records) {
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records) {
     std::vector<std::string> flags;
     for (std::size_t i = 0; i < day.records.size(); ++i) {
         const TimeTexts& texts = records[day.records[i]].times;

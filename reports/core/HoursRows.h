@@ -29,7 +29,7 @@ enum DayColumn {
 // cannot be read shows the texts as typed, "无法识别" for its hours, and why
 // before its notes. Several records of one date show their times side by
 // side, separated by " / " ("—" for one not given), and their number.
-std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkRecord>& records);
+std::vector<std::string> DayRow(const DayTotal& day, const std::vector<WorkDay>& records);
 
 // 周 日期 出勤天数 工作时数 加班时数 与标准差 平均上班 平均下班 无法识别
 const std::vector<std::string>& PeriodColumns();
@@ -58,7 +58,7 @@ std::string SummaryText(const PeriodTotal& total);
 // The flags of a day, as the reports show them: why a record cannot be read
 // ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes), and
 // "加班超过3小时" on a working day over the cap.
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records);
 
 // "2026年3月加班超过36小时" for each month over the cap, then
 // "2027 年的节假日安排尚未载入" for each year of the range without one.

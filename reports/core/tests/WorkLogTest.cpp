@@ -65,7 +65,7 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(log.records[0].name, "李四");
     EXPECT_EQ(log.records[0].times.clockIn, "8点半");
     EXPECT_EQ(log.records[0].notes, "第一天");
-    EXPECT_EQ(log.records[0].workDate, MakeDateTime(2026, 3, 2));
+    EXPECT_EQ(log.records[0].workDate, MakeDate(2026, 3, 2));
     EXPECT_EQ(log.records[1].recordNumber, 3);
     EXPECT_EQ(log.records[1].times.clockIn, "上午9点");
     ASSERT_EQ(log.unread.size(), 1u);
