@@ -69,6 +69,11 @@ struct RecordHours {
     // 17:30): the span's end is the reading taken.
     bool workEndReread = false;
     bool overtimeEndReread = false;
+    // Each span as its two times make it on their own, whatever the rest of
+    // the record (as `work` and `overtime` read when the other span is
+    // empty): for showing a span that reads when the record does not.
+    std::optional<Span> workAlone;
+    std::optional<Span> overtimeAlone;
 
     bool Readable() const { return problem == HoursProblem::None; }
     int WorkSeconds() const { return work ? work->Seconds() : 0; }

@@ -16,9 +16,13 @@ bool isWorkLogRecord(const std::vector<FieldValue>& values) {
     return true;
 }
 
-// The dates no reader of hours needs are taken as they come: a value of
-// another kind reads as the zero date.
+// The fields no reader of hours needs are taken as they come: a value of
+// another kind reads as the zero date or an empty text.
 DateTime dateTimeOr0(const FieldValue& value) { return value.kind == ValueKind::DateTime ? value.dateTime : 0.0; }
+const std::string& textOf(const FieldValue& value) {
+    static const std::string kNone;
+    return value.kind == ValueKind::Text ? value.text : kNone;
+}
 
 std::string utf8(const FieldValue& value) { return GbkToUtf8(value.text).text; }
 
@@ -56,9 +60,11 @@ bool WorkDayDecoder::Decode(int recordNumber, const std::vector<FieldValue>& val
     if (texts_ == WorkLogTexts::All) {
         day.notes = reports::utf8(values[field::Notes]);
         day.storedNotes.clear();
+        day.companyAddress = utf8(address_, textOf(values[field::CompanyAddress]));
     } else {
         day.notes.clear();
         day.storedNotes = values[field::Notes].text;
+        day.companyAddress.clear();
     }
     return true;
 }

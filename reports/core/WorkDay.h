@@ -21,7 +21,8 @@ struct WorkDay {
     CivilDate dateJoined{};
     std::string name; // UTF-8, as the remaining texts
     std::string companyName;
-    TimeTexts times; // as typed; never changed once Hours() was asked
+    std::string companyAddress; // empty when decoded WithoutNotes
+    TimeTexts times;            // as typed; never changed once Hours() was asked
     std::string notes;
     // A decoding WithoutNotes keeps the notes here as stored (GBK) and
     // leaves `notes` empty until ConvertNotes.
@@ -45,11 +46,12 @@ private:
 WorkDay MakeWorkDay(int recordNumber, CivilDate workDate, TimeTexts times, std::string notes = {});
 
 // Which texts a decoding turns into UTF-8. Totals need the dates and times
-// alone; the notes, the longest texts, cost most to convert.
+// alone; the notes and the address, the longest texts, cost most to
+// convert: WithoutNotes keeps the notes as stored and leaves the address out.
 enum class WorkLogTexts { All, WithoutNotes };
 
 // Turns the values of work-log records, in field order, into work days.
-// Name and company are the same from record to record for years:
+// Name, company and address are the same from record to record for years:
 // a decoder converts them once per change, not once per record.
 class WorkDayDecoder {
 public:
@@ -68,7 +70,7 @@ private:
     const std::string& utf8(Kept& kept, const std::string& stored);
 
     WorkLogTexts texts_;
-    Kept name_, company_;
+    Kept name_, company_, address_;
 };
 
 // Turns the stored notes of a day decoded WithoutNotes into `notes`; does

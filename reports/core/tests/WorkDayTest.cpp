@@ -54,6 +54,7 @@ TEST(WorkDayTest, TextsComeBackAsUtf8AndACutCharacterIsDropped) {
     EXPECT_EQ(day.recordNumber, 7);
     EXPECT_EQ(day.name, "张三");
     EXPECT_EQ(day.companyName, "青松公司");
+    EXPECT_EQ(day.companyAddress, "松林路1号");
     EXPECT_EQ(day.notes, "备注");
     EXPECT_EQ(day.storedNotes, "");
     EXPECT_EQ(day.modified, MakeDateTime(2026, 3, 2, 18, 5, 9));
@@ -118,6 +119,7 @@ TEST(WorkDayTest, NotesAreConvertedOnDemand) {
     WorkDay day = decode({.notes = Gbk("夜班，赶工")}, WorkLogTexts::WithoutNotes);
     EXPECT_EQ(day.notes, "");
     EXPECT_EQ(day.storedNotes, Gbk("夜班，赶工"));
+    EXPECT_EQ(day.companyAddress, "");
     EXPECT_EQ(day.name, "张三");
     EXPECT_EQ(day.Hours().WorkSeconds(), 9 * 3600);
     ConvertNotes(day);
