@@ -77,6 +77,7 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
     RecordHours hours;
     const std::array<TimeReading, 4> read{ReadTimeText(texts.clockIn), ReadTimeText(texts.clockOut),
                                           ReadTimeText(texts.overtimeStart), ReadTimeText(texts.overtimeEnd)};
+    hours.readings = read;
     hours.workAlone = spanAlone(read[0], read[1]);
     hours.overtimeAlone = spanAlone(read[2], read[3]);
     for (int i = 0; i < 4; ++i) {

@@ -16,15 +16,28 @@ bool isWorkLogRecord(const std::vector<FieldValue>& values) {
     return true;
 }
 
-// The fields no reader of hours needs are taken as they come: a value of
-// another kind reads as the zero date or an empty text.
-DateTime dateTimeOr0(const FieldValue& value) { return value.kind == ValueKind::DateTime ? value.dateTime : 0.0; }
-const std::string& textOf(const FieldValue& value) {
-    static const std::string kNone;
-    return value.kind == ValueKind::Text ? value.text : kNone;
-}
+// The stored fields of a record handed over as values, in field order. The
+// fields no reader of hours needs are taken as they come: a value of another
+// kind reads as the zero date or an empty text.
+struct FromValues {
+    const std::vector<FieldValue>& values;
+    std::string_view text(std::size_t at) const {
+        return values[at].kind == ValueKind::Text ? std::string_view(values[at].text) : std::string_view();
+    }
+    DateTime dateTime(std::size_t at) const {
+        return values[at].kind == ValueKind::DateTime ? values[at].dateTime : 0.0;
+    }
+};
 
-std::string utf8(const FieldValue& value) { return GbkToUtf8(value.text).text; }
+// The same, of a record read in place at the positions given.
+struct InPlace {
+    const RecordStore::RecordInPlace& record;
+    const WorkLogPositions& at;
+    std::string_view text(std::size_t field) const { return record.text(at[field]); }
+    DateTime dateTime(std::size_t field) const { return record.dateTime(at[field]); }
+};
+
+std::string utf8(std::string_view gbk) { return GbkToUtf8(gbk).text; }
 
 } // namespace
 
@@ -37,7 +50,7 @@ WorkDay MakeWorkDay(int recordNumber, CivilDate workDate, TimeTexts times, std::
     return day;
 }
 
-const std::string& WorkDayDecoder::utf8(Kept& kept, const std::string& stored) {
+const std::string& WorkDayDecoder::utf8(Kept& kept, std::string_view stored) {
     if (!kept.any || kept.stored != stored) {
         kept.any = true;
         kept.stored = stored;
@@ -46,27 +59,36 @@ const std::string& WorkDayDecoder::utf8(Kept& kept, const std::string& stored) {
     return kept.utf8;
 }
 
-bool WorkDayDecoder::Decode(int recordNumber, const std::vector<FieldValue>& values, WorkDay& day) {
-    if (!isWorkLogRecord(values)) return false;
+template <class Fields>
+void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day) {
     day.recordNumber = recordNumber;
-    day.workDate = CivilDateOf(values[field::WorkDate].dateTime);
-    day.dateJoined = CivilDateOf(dateTimeOr0(values[field::DateJoined]));
-    day.modified = LimitDateTime(dateTimeOr0(values[field::Modified]));
-    day.name = utf8(name_, values[field::Name].text);
-    day.companyName = utf8(company_, values[field::CompanyName].text);
-    day.times = {reports::utf8(values[field::ClockIn]), reports::utf8(values[field::ClockOut]),
-                 reports::utf8(values[field::OvertimeStart]), reports::utf8(values[field::OvertimeEnd])};
+    day.workDate = CivilDateOf(stored.dateTime(field::WorkDate));
+    day.dateJoined = CivilDateOf(stored.dateTime(field::DateJoined));
+    day.modified = LimitDateTime(stored.dateTime(field::Modified));
+    day.name = utf8(name_, stored.text(field::Name));
+    day.companyName = utf8(company_, stored.text(field::CompanyName));
+    day.times = {reports::utf8(stored.text(field::ClockIn)), reports::utf8(stored.text(field::ClockOut)),
+                 reports::utf8(stored.text(field::OvertimeStart)), reports::utf8(stored.text(field::OvertimeEnd))};
     day.hours_.reset(); // a day decoded over another forgets its hours
     if (texts_ == WorkLogTexts::All) {
-        day.notes = reports::utf8(values[field::Notes]);
+        day.notes = reports::utf8(stored.text(field::Notes));
         day.storedNotes.clear();
-        day.companyAddress = utf8(address_, textOf(values[field::CompanyAddress]));
+        day.companyAddress = utf8(address_, stored.text(field::CompanyAddress));
     } else {
         day.notes.clear();
-        day.storedNotes = values[field::Notes].text;
+        day.storedNotes = stored.text(field::Notes);
         day.companyAddress.clear();
     }
+}
+
+bool WorkDayDecoder::Decode(int recordNumber, const std::vector<FieldValue>& values, WorkDay& day) {
+    if (!isWorkLogRecord(values)) return false;
+    decode(recordNumber, FromValues{values}, day);
     return true;
+}
+
+void WorkDayDecoder::Decode(const RecordStore::RecordInPlace& record, const WorkLogPositions& positions, WorkDay& day) {
+    decode(record.recordNumber, InPlace{record, positions}, day);
 }
 
 void ConvertNotes(WorkDay& day) {

@@ -4,14 +4,19 @@
 // the hours they make.
 // The stored forms (GBK texts, date-time numbers, the fixed-width time
 // fields) are turned into this in one place, WorkDayDecoder.
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/core/RecordHours.h"
 #include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/FieldTypes.h"
+#include "store/RecordStore.h"
+#include "store/Vocabulary.h"
 
 namespace qs::reports {
 
@@ -45,6 +50,9 @@ private:
 // A day that never was a record (a preview, a test).
 WorkDay MakeWorkDay(int recordNumber, CivilDate workDate, TimeTexts times, std::string notes = {});
 
+// Where each work-log field (worklog::field) is in a file's records.
+using WorkLogPositions = std::array<std::size_t, worklog::field::Count>;
+
 // Which texts a decoding turns into UTF-8. Totals need the dates and times
 // alone; the notes and the address, the longest texts, cost most to
 // convert: WithoutNotes keeps the notes as stored and leaves the address out.
@@ -60,6 +68,9 @@ public:
     // False, with `day` untouched, when the values are not the work-log
     // fields (a count or a kind that does not match).
     bool Decode(int recordNumber, const std::vector<FieldValue>& values, WorkDay& day);
+    // A record read in place (RecordStore::ReadRecordInPlace), its fields
+    // where `positions` say; a field of another type reads as a zero value.
+    void Decode(const RecordStore::RecordInPlace& record, const WorkLogPositions& positions, WorkDay& day);
 
 private:
     struct Kept {
@@ -67,7 +78,9 @@ private:
         std::string stored;
         std::string utf8;
     };
-    const std::string& utf8(Kept& kept, const std::string& stored);
+    const std::string& utf8(Kept& kept, std::string_view stored);
+    template <class Fields>
+    void decode(int recordNumber, const Fields& stored, WorkDay& day);
 
     WorkLogTexts texts_;
     Kept name_, company_, address_;
