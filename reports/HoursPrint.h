@@ -16,7 +16,7 @@ namespace qs::reports {
 struct PrintedHours {
     QString name; // of the worker, from the records of the range
     QString company;
-    const std::vector<WorkRecord>* records = nullptr; // the report's indexes point here
+    const std::vector<WorkDay>* records = nullptr; // the report's indexes point here
     HoursReport report;
     HoursRule rule;
     int unreadRecords = 0; // records of the file that could not be read at all

@@ -262,7 +262,7 @@ PrintedHours HoursWindow::Printed() const {
     printed.unreadRecords = static_cast<int>(log_.unread.size());
     // The name and company of the range's last record; of the file's last
     // record when the range has none.
-    const WorkRecord* source = nullptr;
+    const WorkDay* source = nullptr;
     if (!report_.days.empty())
         source = &log_.records[report_.days.back().records.back()];
     else if (!log_.records.empty())

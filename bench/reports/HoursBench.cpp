@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     const reports::HoursCalendar withBook = reports::LoadHoursCalendar({}, bookError);
     const auto readLog = [&] { reports::ReadWorkLog(store, log); };
     const auto totalsOnly = [&] {
-        report =
-            reports::ComputeHours(log.records, log.records.front().workDate, log.records.back().workDate, {30, 480});
+        report = reports::ComputeHours(log.records, DateTimeOf(log.records.front().workDate),
+                                       DateTimeOf(log.records.back().workDate), {30, 480});
     };
     const auto readAndTotals = [&] {
         readLog();
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     const auto asTheWindow = [&] {
         reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
         totalsOnly();
-        const DateTime lastDay = log.records.back().workDate;
+        const DateTime lastDay = DateTimeOf(log.records.back().workDate);
         const reports::HoursReport month = reports::ComputeHours(
             log.records, reports::FirstOfMonth(YearOf(lastDay), MonthOf(lastDay)), lastDay, {30, 480});
         for (const reports::DayTotal& day : month.days)
@@ -138,14 +138,14 @@ int main(int argc, char** argv) {
     // every date): the file read without notes, then the last year's totals.
     const auto aYearWithTheCalendar = [&] {
         reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
-        const DateTime lastDay = log.records.back().workDate;
+        const DateTime lastDay = DateTimeOf(log.records.back().workDate);
         report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480});
     };
     // The same year with the calendar book's kinds and leave, and the 调休
     // ledger from the first record to the year's end.
     const auto aYearWithTheLedger = [&] {
         reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
-        const DateTime lastDay = log.records.back().workDate;
+        const DateTime lastDay = DateTimeOf(log.records.back().workDate);
         report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480}, withBook);
         sink += report.leave.inLieuBalanceMinutes != 0;
     };
@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
             processor[i].push_back(processorMs() - cpuStart);
         }
     readAndTotals(); // the whole range again, for the figures printed below
-    const DateTime first = log.records.front().workDate;
-    const DateTime last = log.records.back().workDate;
+    const DateTime first = DateTimeOf(log.records.front().workDate);
+    const DateTime last = DateTimeOf(log.records.back().workDate);
 
     const DateTime lastMonth = last;
     const double windowShown = bench::MedianMs(kRounds, [&] {
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     const double bookRead = bench::MedianMs(kRounds, [&] {
         int error = 0;
         const reports::HoursCalendar fresh = reports::LoadHoursCalendar({}, error);
-        const DateTime lastDay = log.records.back().workDate;
+        const DateTime lastDay = DateTimeOf(log.records.back().workDate);
         report = reports::ComputeHours(log.records, lastDay - 364, lastDay, {30, 480}, fresh);
     });
     std::printf("  %-48s %8.1f ms   (book %s, %d leave marks)\n", "book read + a year's totals (window opening)",

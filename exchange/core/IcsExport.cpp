@@ -8,9 +8,8 @@
 #include <optional>
 
 #include "exchange/core/CsvLayout.h"
-#include "reports/core/RecordHours.h"
+#include "reports/core/WorkDay.h"
 #include "store/CivilDate.h"
-#include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 
 namespace qs::exchange {
@@ -25,19 +24,12 @@ struct Spans {
     std::optional<reports::Span> overtime;
 };
 
-Spans spansOf(const reports::TimeTexts& times) {
-    Spans spans;
-    spans.work = reports::ReadRecordHours({times.clockIn, times.clockOut, {}, {}}).work;
-    const reports::RecordHours whole = reports::ReadRecordHours(times);
-    spans.overtime = whole.Readable()
-                         ? whole.overtime
-                         : reports::ReadRecordHours({{}, {}, times.overtimeStart, times.overtimeEnd}).overtime;
-    return spans;
+Spans spansOf(const reports::RecordHours& hours) {
+    return {hours.workAlone, hours.Readable() ? hours.overtime : hours.overtimeAlone};
 }
 
-icaltimetype dayOf(DateTime workDate) {
+icaltimetype dayOf(CivilDate date) {
     icaltimetype day = icaltime_null_date();
-    const CivilDate date = CivilDateOf(workDate);
     day.year = static_cast<int>(date.year());
     day.month = static_cast<int>(static_cast<unsigned>(date.month()));
     day.day = static_cast<int>(static_cast<unsigned>(date.day()));
@@ -46,7 +38,7 @@ icaltimetype dayOf(DateTime workDate) {
 
 // A local time `seconds` after the work date's midnight (floating: the
 // calendar shows it at that clock time wherever it is).
-icaltimetype timeOn(DateTime workDate, int seconds) {
+icaltimetype timeOn(CivilDate workDate, int seconds) {
     icaltimetype time = dayOf(workDate);
     time.is_date = 0;
     time.hour = time.minute = time.second = 0; // a null date has none
@@ -68,8 +60,6 @@ icaltimetype utcOf(DateTime stamp) {
     return icaltime_from_timet_with_zone(std::mktime(&local), 0, icaltimezone_get_utc_timezone());
 }
 
-std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
-
 class Calendar {
 public:
     Calendar()
@@ -80,19 +70,18 @@ public:
     Calendar(const Calendar&) = delete;
     Calendar& operator=(const Calendar&) = delete;
 
-    void add(const WorkLogValues& record) {
-        const DateTime workDate = record[column::WorkDate].dateTime;
+    void add(const WorkLogValues& values) {
+        reports::WorkDay record;
+        if (!decoder_.Decode(0, values, record)) return; // not a work-log record: nothing to show
         // Records of one work date are told apart by their order.
-        const std::string day = IsoText(workDate);
+        const std::string day = IsoText(record.workDate);
         const int ordinal = ++seen_[day];
         const std::string key = day + (ordinal > 1 ? "-" + std::to_string(ordinal) : std::string());
 
-        const reports::TimeTexts times{utf8(record[column::ClockIn].text), utf8(record[column::ClockOut].text),
-                                       utf8(record[column::OvertimeStart].text),
-                                       utf8(record[column::OvertimeEnd].text)};
-        const Spans spans = spansOf(times);
+        const reports::TimeTexts& times = record.times;
+        const Spans spans = spansOf(record.Hours());
         std::string summary = "上班";
-        if (!record[column::CompanyName].text.empty()) summary += "（" + utf8(record[column::CompanyName].text) + "）";
+        if (!record.companyName.empty()) summary += "（" + record.companyName + "）";
         addEvent(record, "work-" + key, summary, times.clockIn, times.clockOut, spans.work, true);
         if (!times.overtimeStart.empty() || !times.overtimeEnd.empty())
             addEvent(record, "overtime-" + key, "加班", times.overtimeStart, times.overtimeEnd, spans.overtime, false);
@@ -106,14 +95,14 @@ public:
     }
 
 private:
-    void addEvent(const WorkLogValues& record, const std::string& uid, const std::string& summary,
+    void addEvent(const reports::WorkDay& record, const std::string& uid, const std::string& summary,
                   const std::string& startText, const std::string& endText, const std::optional<reports::Span>& span,
                   bool withNotes) {
-        const DateTime workDate = record[column::WorkDate].dateTime;
+        const CivilDate workDate = record.workDate;
         icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_property(event, icalproperty_new_uid((uid + "@" + kInstallFolderName).c_str()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(utcOf(record[column::Modified].dateTime)));
-        icalcomponent_add_property(event, icalproperty_new_lastmodified(utcOf(record[column::Modified].dateTime)));
+        icalcomponent_add_property(event, icalproperty_new_dtstamp(utcOf(record.modified)));
+        icalcomponent_add_property(event, icalproperty_new_lastmodified(utcOf(record.modified)));
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
         if (span) {
             icalcomponent_add_property(event, icalproperty_new_dtstart(timeOn(workDate, span->start)));
@@ -127,20 +116,20 @@ private:
             icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
         }
         std::string description;
-        if (withNotes) description = utf8(record[column::Notes].text);
+        if (withNotes) description = record.notes;
         if (!startText.empty() || !endText.empty()) {
             // The times as typed, also when they do not read as times.
             const std::string typed = startText + " - " + endText;
             description = description.empty() ? typed : typed + "\n" + description;
         }
         if (!description.empty()) icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
-        if (!record[column::CompanyAddress].text.empty())
-            icalcomponent_add_property(event,
-                                       icalproperty_new_location(utf8(record[column::CompanyAddress].text).c_str()));
+        if (!record.companyAddress.empty())
+            icalcomponent_add_property(event, icalproperty_new_location(record.companyAddress.c_str()));
         icalcomponent_add_component(calendar_, event);
     }
 
     icalcomponent* calendar_;
+    reports::WorkDayDecoder decoder_;
     std::map<std::string, int> seen_;
 };
 

@@ -41,6 +41,30 @@ lxw_datetime cellDate(DateTime value) {
     return {parts.year, parts.month, parts.day, parts.hour, parts.minute, static_cast<double>(parts.second)};
 }
 
+// The text of a text column as the record's day holds it (UTF-8).
+const std::string* textOf(const reports::WorkDay& day, int field) {
+    switch (field) {
+        case column::Name:
+            return &day.name;
+        case column::CompanyName:
+            return &day.companyName;
+        case column::CompanyAddress:
+            return &day.companyAddress;
+        case column::ClockIn:
+            return &day.times.clockIn;
+        case column::ClockOut:
+            return &day.times.clockOut;
+        case column::OvertimeStart:
+            return &day.times.overtimeStart;
+        case column::OvertimeEnd:
+            return &day.times.overtimeEnd;
+        case column::Notes:
+            return &day.notes;
+        default:
+            return nullptr;
+    }
+}
+
 class Workbook {
 public:
     explicit Workbook(const std::string& path) {
@@ -122,6 +146,8 @@ public:
         lxw_row_t row = 0;
         const Scan scan = records.forEach([&](const WorkLogValues& record) {
             ++row;
+            reports::WorkDay day;
+            const bool decoded = decoder_.Decode(static_cast<int>(row), record, day);
             for (int i = 0; i < column::Count; ++i) {
                 const FieldValue& value = record[i];
                 if (i == column::DateJoined || i == column::WorkDate || i == column::Modified) {
@@ -135,13 +161,14 @@ public:
                     }
                     widths[i] = std::max(widths[i], stamp ? 19.0 : 10.0);
                 } else {
-                    const std::string utf8 = GbkToUtf8(value.text).text;
-                    worksheet_write_string(sheet, row, i, utf8.c_str(), i == column::Notes ? notes_ : text_);
+                    const std::string* decodedText = decoded ? textOf(day, i) : nullptr;
+                    const std::string utf8 = decodedText ? std::string() : GbkToUtf8(value.text).text;
+                    const std::string& text = decodedText ? *decodedText : utf8;
+                    worksheet_write_string(sheet, row, i, text.c_str(), i == column::Notes ? notes_ : text_);
                     widths[i] = std::max(widths[i], cellWidth(value.text));
                 }
             }
-            reports::WorkRecord kept;
-            if (reports::ToWorkRecord(static_cast<int>(row), record, kept)) workRecords_.push_back(std::move(kept));
+            if (decoded) workRecords_.push_back(std::move(day));
         });
         for (int i = 0; i < column::Count; ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);
@@ -151,9 +178,10 @@ public:
 
     void writeHours(const HoursSheet& hours) {
         std::optional<DateTime> first = hours.range.first, last = hours.range.last;
-        for (const reports::WorkRecord& record : workRecords_) {
-            if (!hours.range.first) first = std::min(first.value_or(record.workDate), record.workDate);
-            if (!hours.range.last) last = std::max(last.value_or(record.workDate), record.workDate);
+        for (const reports::WorkDay& record : workRecords_) {
+            const DateTime date = DateTimeOf(record.workDate);
+            if (!hours.range.first) first = std::min(first.value_or(date), date);
+            if (!hours.range.last) last = std::max(last.value_or(date), date);
         }
         lxw_worksheet* sheet = workbook_add_worksheet(book_, kHoursSheet);
         std::vector<double> widths;
@@ -299,7 +327,8 @@ private:
 
     std::string folder_; // where the library keeps its temporary files
     lxw_workbook* book_ = nullptr;
-    std::vector<reports::WorkRecord> workRecords_;
+    reports::WorkDayDecoder decoder_;
+    std::vector<reports::WorkDay> workRecords_;
     lxw_format* title_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* stamp_ = nullptr;

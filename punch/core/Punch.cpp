@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "punch/core/WorkingDays.h"
-#include "reports/core/TimeText.h"
+#include "reports/core/WorkDay.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 
@@ -35,6 +35,23 @@ struct Positions {
         }
         return clockIn;
     }
+
+    reports::WorkLogPositions fields() const {
+        namespace field = worklog::field;
+        reports::WorkLogPositions at{};
+        at[field::Name] = name;
+        at[field::CompanyName] = company;
+        at[field::CompanyAddress] = address;
+        at[field::DateJoined] = joined;
+        at[field::WorkDate] = workDate;
+        at[field::ClockIn] = clockIn;
+        at[field::ClockOut] = clockOut;
+        at[field::OvertimeStart] = overtimeStart;
+        at[field::OvertimeEnd] = overtimeEnd;
+        at[field::Notes] = notes;
+        at[field::Modified] = modified;
+        return at;
+    }
 };
 
 std::optional<Positions> positionsOf(const RecordStore& store) {
@@ -61,13 +78,24 @@ std::optional<Positions> positionsOf(const RecordStore& store) {
     return p;
 }
 
-// The four times of one record, as stored (GBK).
-struct StoredTimes {
-    int recordNumber = 0;
-    std::string times[4];
+// The time of `kind` in a day's record, as typed, and whether it is blank.
+const std::string& timeOf(const reports::WorkDay& day, Kind kind) {
+    switch (kind) {
+        case Kind::ClockIn:
+            return day.times.clockIn;
+        case Kind::ClockOut:
+            return day.times.clockOut;
+        case Kind::OvertimeStart:
+            return day.times.overtimeStart;
+        case Kind::OvertimeEnd:
+            return day.times.overtimeEnd;
+    }
+    return day.times.clockIn;
+}
 
-    const std::string& of(Kind kind) const { return times[static_cast<int>(kind)]; }
-};
+bool blank(const reports::WorkDay& day, Kind kind) {
+    return day.Hours().readings[static_cast<int>(kind)].status == reports::TimeStatus::Empty;
+}
 
 // Where the records of the day and of every date lie, from a first look at
 // each record's work date (RecordStore::PeekDateTimes): a block of the
@@ -78,8 +106,6 @@ struct Scan {
     std::vector<std::pair<DateTime, int>> all; // every record's date and number, in file order
 };
 
-constexpr Kind kKinds[] = {Kind::ClockIn, Kind::ClockOut, Kind::OvertimeStart, Kind::OvertimeEnd};
-
 bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
     return store.PeekDateTimes(p.workDate, [&](int recordNumber, DateTime value) {
         const DateTime date = DateOnly(value);
@@ -89,25 +115,24 @@ bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
     });
 }
 
-// Whether record `recordNumber` reads whole and is of `date`; its times into
-// `times` when it is.
-bool readDay(RecordStore& store, const Positions& p, int recordNumber, DateTime date, StoredTimes& times) {
+// Whether record `recordNumber` reads whole and is of `date`; the record
+// into `day` when it is.
+bool readDay(RecordStore& store, const Positions& p, int recordNumber, DateTime date, reports::WorkDay& day) {
     bool matches = false;
     store.ReadRecordInPlace(recordNumber, [&](const RecordStore::RecordInPlace& record) {
         if (DateOnly(record.dateTime(p.workDate)) != date) return;
         matches = true;
-        times.recordNumber = record.recordNumber;
-        for (Kind kind : kKinds) times.times[static_cast<int>(kind)] = std::string(record.text(p.of(kind)));
+        reports::WorkDayDecoder(reports::WorkLogTexts::WithoutNotes).Decode(record, p.fields(), day);
     });
     return matches;
 }
 
 // The last record of `date` among `candidates` that reads whole; none
 // (record number 0) when there is none.
-StoredTimes lastOfDay(RecordStore& store, const Positions& p, const std::vector<int>& candidates, DateTime date) {
-    StoredTimes times;
+reports::WorkDay lastOfDay(RecordStore& store, const Positions& p, const std::vector<int>& candidates, DateTime date) {
+    reports::WorkDay day;
     for (auto number = candidates.rbegin(); number != candidates.rend(); ++number)
-        if (readDay(store, p, *number, date, times)) return times;
+        if (readDay(store, p, *number, date, day)) return day;
     return {};
 }
 
@@ -115,26 +140,22 @@ StoredTimes lastOfDay(RecordStore& store, const Positions& p, const std::vector<
 // on a tie); 0 when none does.
 int latestRecord(RecordStore& store, const Positions& p, std::vector<std::pair<DateTime, int>> all) {
     std::sort(all.begin(), all.end(), std::greater<>());
-    StoredTimes unused;
+    reports::WorkDay unused;
     for (const auto& [date, number] : all)
         if (readDay(store, p, number, date, unused)) return number;
     return 0;
 }
 
-bool blank(const std::string& gbk) {
-    return reports::ReadTimeText(GbkToUtf8(gbk).text).status == reports::TimeStatus::Empty;
-}
-
 // The latest day of `days` (latest first) whose last record reads whole
 // with a clock-in and no clock-out; record number 0 when none is.
-StoredTimes openDayAmong(RecordStore& store, const Positions& p, const Scan& found, const std::vector<DateTime>& days,
-                         DateTime& openDay) {
+reports::WorkDay openDayAmong(RecordStore& store, const Positions& p, const Scan& found,
+                              const std::vector<DateTime>& days, DateTime& openDay) {
     for (const DateTime day : days) {
         std::vector<int> candidates;
         for (const auto& [date, number] : found.all)
             if (date == day) candidates.push_back(number);
-        const StoredTimes times = lastOfDay(store, p, candidates, day);
-        if (times.recordNumber != 0 && !blank(times.of(Kind::ClockIn)) && blank(times.of(Kind::ClockOut))) {
+        reports::WorkDay times = lastOfDay(store, p, candidates, day);
+        if (times.recordNumber != 0 && !blank(times, Kind::ClockIn) && blank(times, Kind::ClockOut)) {
             openDay = day;
             return times;
         }
@@ -198,20 +219,20 @@ Outcome Punch(RecordStore& store, const Request& request) {
 
     Scan found;
     if (!scan(store, p, day, found)) return storeFailure();
-    const StoredTimes dayTimes = lastOfDay(store, p, found.day, day);
+    const reports::WorkDay dayTimes = lastOfDay(store, p, found.day, day);
 
     // A clock-out on a day not begun, while an earlier day was left open,
     // may well be the end of that day.
     if (request.kind == Kind::ClockOut && !request.day &&
-        (dayTimes.recordNumber == 0 || blank(dayTimes.of(Kind::ClockIn)))) {
+        (dayTimes.recordNumber == 0 || blank(dayTimes, Kind::ClockIn))) {
         DateTime openDay = 0;
-        const StoredTimes open =
+        const reports::WorkDay open =
             openDayAmong(store, p, found, DaysLeftOpenBefore(day, UsersWorkingCalendar()), openDay);
         if (open.recordNumber != 0) {
             outcome.result = Result::AskDay;
             outcome.recordNumber = open.recordNumber;
             outcome.openDay = openDay;
-            outcome.openClockIn = utf8(open.of(Kind::ClockIn));
+            outcome.openClockIn = open.times.clockIn;
             return outcome;
         }
     }
@@ -219,10 +240,10 @@ Outcome Punch(RecordStore& store, const Request& request) {
     const std::size_t field = p.of(request.kind);
     const FieldValue time = FieldValue::OfText(outcome.time);
     if (dayTimes.recordNumber != 0) {
-        const std::string& there = dayTimes.of(request.kind);
+        const bool wasBlank = blank(dayTimes, request.kind);
         outcome.recordNumber = dayTimes.recordNumber;
-        if (!blank(there)) {
-            outcome.existing = utf8(there);
+        if (!wasBlank) {
+            outcome.existing = timeOf(dayTimes, request.kind);
             if (!request.replace) {
                 outcome.result = Result::NeedsConfirmation;
                 return outcome;
@@ -232,7 +253,7 @@ Outcome Punch(RecordStore& store, const Request& request) {
         values[field] = time;
         values[p.modified] = FieldValue::OfDateTime(now);
         if (!store.GoTo(dayTimes.recordNumber) || !store.Modify(values)) return storeFailure();
-        outcome.result = blank(there) ? Result::Filled : Result::Replaced;
+        outcome.result = wasBlank ? Result::Filled : Result::Replaced;
         return outcome;
     }
 
@@ -270,14 +291,14 @@ std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRe
         if (failedRead) *failedRead = true;
         return std::nullopt;
     }
-    const StoredTimes dayTimes = lastOfDay(store, *positions, found.day, DateOnly(day));
+    reports::WorkDay dayTimes = lastOfDay(store, *positions, found.day, DateOnly(day));
     if (dayTimes.recordNumber == 0) return std::nullopt;
     DayTimes times;
     times.recordNumber = dayTimes.recordNumber;
-    times.clockIn = utf8(dayTimes.of(Kind::ClockIn));
-    times.clockOut = utf8(dayTimes.of(Kind::ClockOut));
-    times.overtimeStart = utf8(dayTimes.of(Kind::OvertimeStart));
-    times.overtimeEnd = utf8(dayTimes.of(Kind::OvertimeEnd));
+    times.clockIn = std::move(dayTimes.times.clockIn);
+    times.clockOut = std::move(dayTimes.times.clockOut);
+    times.overtimeStart = std::move(dayTimes.times.overtimeStart);
+    times.overtimeEnd = std::move(dayTimes.times.overtimeEnd);
     return times;
 }
 
@@ -287,11 +308,11 @@ std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today) {
     Scan found;
     if (!positions || !scan(store, *positions, DateOnly(today), found)) return std::nullopt;
     OpenDay open;
-    const StoredTimes times =
+    reports::WorkDay times =
         openDayAmong(store, *positions, found, DaysLeftOpenBefore(today, UsersWorkingCalendar()), open.day);
     if (times.recordNumber == 0) return std::nullopt;
     open.recordNumber = times.recordNumber;
-    open.clockIn = utf8(times.of(Kind::ClockIn));
+    open.clockIn = std::move(times.times.clockIn);
     return open;
 }
 

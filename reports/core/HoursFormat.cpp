@@ -232,7 +232,7 @@ std::string SummaryText(const PeriodTotal& total) {
     return text;
 }
 
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records) {
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records) {
     std::vector<std::string> flags;
     for (std::size_t i = 0; i < day.records.size(); ++i) {
         const TimeTexts& texts = records[day.records[i]].times;

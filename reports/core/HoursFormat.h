@@ -95,7 +95,7 @@ std::string SummaryText(const PeriodTotal& total);
 // The flags of a day, as the reports show them: why a record cannot be read
 // ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes), and
 // "加班超过3小时" on a working day over the cap.
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkRecord>& records);
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records);
 
 // "2026年3月加班超过36小时" for each month over the cap, then
 // "2027 年的节假日安排尚未载入" for each year of the range without one.

@@ -7,7 +7,7 @@
 
 namespace qs::reports {
 
-DayRow DayRowOf(const DayTotal& day, const std::vector<WorkRecord>& records) {
+DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records) {
     DayRow row;
     row.date = day.date;
     row.kind = day.kind;
@@ -19,7 +19,7 @@ DayRow DayRowOf(const DayTotal& day, const std::vector<WorkRecord>& records) {
     row.rateSeconds = day.rateSeconds;
     row.records.reserve(day.records.size());
     for (std::size_t i = 0; i < day.records.size(); ++i) {
-        const WorkRecord& record = records[day.records[i]];
+        const WorkDay& record = records[day.records[i]];
         row.records.push_back({day.hours[i], record.times, record.notes});
     }
     return row;

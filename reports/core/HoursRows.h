@@ -31,7 +31,7 @@ struct DayRow {
     RateSeconds rateSeconds{};
     std::vector<DayRowRecord> records; // in record order
 };
-DayRow DayRowOf(const DayTotal& day, const std::vector<WorkRecord>& records);
+DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records);
 
 // An ISO week cut to the range, or the whole range.
 struct PeriodRow {

@@ -119,7 +119,7 @@ int earnedMinutes(const DayTotal& day, const LeaveRule& rule) {
 
 // The ledger of the range: what the days before it earned (only records on
 // rest days need reading), what the range's days earned, and every mark.
-LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vector<std::size_t>& before,
+LeaveTotals leaveTotals(const std::vector<WorkDay>& records, const std::vector<std::size_t>& before,
                         const HoursReport& report, const DayKinds& kinds, const HoursRule& rule,
                         const HoursCalendar& calendar, long from, long to) {
     std::map<calendar::Date, int> earned;
@@ -131,14 +131,14 @@ LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vecto
             if (const int minutes = earnedMinutes(day, calendar.leaveRule)) earned[CivilDateOf(day.date)] += minutes;
         };
         for (std::size_t index : before) {
-            const DateTime date = DateOnly(records[index].workDate);
+            const DateTime date = DateTimeOf(records[index].workDate);
             if (!day.hours.empty() && day.date != date) {
                 settleDay();
                 day = DayTotal{};
             }
             day.date = date;
             day.kind = kinds.KindOf(date);
-            day.hours.push_back(ReadRecordHours(records[index].times));
+            day.hours.push_back(records[index].Hours());
         }
         settleDay();
         for (const DayTotal& inRange : report.days)
@@ -160,7 +160,7 @@ LeaveTotals leaveTotals(const std::vector<WorkRecord>& records, const std::vecto
 
 } // namespace
 
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule,
+HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, DateTime last, const HoursRule& rule,
                          const HoursCalendar& calendar) {
     const long from = dayNumber(first);
     const long to = dayNumber(last);
@@ -172,10 +172,11 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
     std::vector<std::size_t> chosen, before;
     const bool earning = !calendar.leaveRule.restDayWorkPaid;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const long day = dayNumber(records[i].workDate);
+        const DateTime date = DateTimeOf(records[i].workDate);
+        const long day = dayNumber(date);
         if (day >= from && day <= to)
             chosen.push_back(i);
-        else if (day < from && earning && earnsInLieu(kinds.KindOf(records[i].workDate)))
+        else if (day < from && earning && earnsInLieu(kinds.KindOf(date)))
             before.push_back(i);
     }
     const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };
@@ -185,13 +186,13 @@ HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first,
 
     report.days.reserve(chosen.size());
     for (std::size_t index : chosen) {
-        const DateTime date = DateOnly(records[index].workDate);
+        const DateTime date = DateTimeOf(records[index].workDate);
         if (report.days.empty() || report.days.back().date != date) {
             report.days.emplace_back();
             report.days.back().date = date;
         }
         report.days.back().records.push_back(index);
-        report.days.back().hours.push_back(ReadRecordHours(records[index].times));
+        report.days.back().hours.push_back(records[index].Hours());
     }
 
     Gathering whole;

@@ -127,7 +127,7 @@ struct HoursReport {
 
 // Totals of the records whose work date lies in [first, last] (dates), by
 // the calendar and leave given (the packaged calendar, no leave, by default).
-HoursReport ComputeHours(const std::vector<WorkRecord>& records, DateTime first, DateTime last, const HoursRule& rule,
+HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, DateTime last, const HoursRule& rule,
                          const HoursCalendar& calendar = {});
 
 // The ISO 8601 week of a date: weeks start on Monday; week 1 holds the

@@ -19,7 +19,7 @@ std::string festivals(const calendar::DayDescription& kind) {
     return names;
 }
 
-void describe(MonthCell& cell, const std::vector<WorkRecord>& records) {
+void describe(MonthCell& cell, const std::vector<WorkDay>& records) {
     std::string first = std::to_string(DayOf(cell.date));
     const std::string names = festivals(cell.kind);
     if (!names.empty()) first += " " + names;
@@ -76,7 +76,7 @@ std::string MonthTitle(int year, int month) { return std::to_string(year) + "年
 MonthCells MakeMonthCells(int year, int month, const HoursReport& report, DateTime first, DateTime last,
                           const calendar::WorkingCalendar& calendar,
                           const std::map<calendar::Date, calendar::LeaveMark>& leave,
-                          const std::vector<WorkRecord>& records) {
+                          const std::vector<WorkDay>& records) {
     MonthCells cells;
     cells.year = year;
     cells.month = month;

@@ -45,7 +45,7 @@ struct MonthCells {
 MonthCells MakeMonthCells(int year, int month, const HoursReport& report, DateTime first, DateTime last,
                           const calendar::WorkingCalendar& calendar,
                           const std::map<calendar::Date, calendar::LeaveMark>& leave,
-                          const std::vector<WorkRecord>& records);
+                          const std::vector<WorkDay>& records);
 
 // "2025年10月".
 std::string MonthTitle(int year, int month);

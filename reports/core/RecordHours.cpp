@@ -44,6 +44,15 @@ std::optional<Span> spanOf(const TimeReading& start, const TimeReading& end, boo
     return span;
 }
 
+// The span two readings make on their own, whatever the rest of the record.
+std::optional<Span> spanAlone(const TimeReading& start, const TimeReading& end) {
+    if (start.status != TimeStatus::Read || end.status != TimeStatus::Read) return std::nullopt;
+    bool reread = false;
+    const std::optional<Span> span = spanOf(start, end, reread);
+    if (!span || span->Seconds() > kMaxSpanSeconds) return std::nullopt;
+    return span;
+}
+
 Span shifted(Span span, int by) { return {span.start + by, span.end + by}; }
 
 int lengthOfDay(const Span& a, const Span& b) { return std::max(a.end, b.end) - std::min(a.start, b.start); }
@@ -68,6 +77,9 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
     RecordHours hours;
     const std::array<TimeReading, 4> read{ReadTimeText(texts.clockIn), ReadTimeText(texts.clockOut),
                                           ReadTimeText(texts.overtimeStart), ReadTimeText(texts.overtimeEnd)};
+    hours.readings = read;
+    hours.workAlone = spanAlone(read[0], read[1]);
+    hours.overtimeAlone = spanAlone(read[2], read[3]);
     for (int i = 0; i < 4; ++i) {
         if (read[i].status == TimeStatus::Unreadable) {
             hours.problem = HoursProblem::UnreadableTime;

@@ -19,6 +19,7 @@
 // before or after the work span. A day that would still last 24 hours or
 // more from its first to its last time, or whose overtime overlaps its work,
 // is refused rather than guessed.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,13 @@ struct RecordHours {
     // 17:30): the span's end is the reading taken.
     bool workEndReread = false;
     bool overtimeEndReread = false;
+    // Each span as its two times make it on their own, whatever the rest of
+    // the record (as `work` and `overtime` read when the other span is
+    // empty): for showing a span that reads when the record does not.
+    std::optional<Span> workAlone;
+    std::optional<Span> overtimeAlone;
+    // The four times as read, indexed by TimeField.
+    std::array<TimeReading, 4> readings{};
 
     bool Readable() const { return problem == HoursProblem::None; }
     int WorkSeconds() const { return work ? work->Seconds() : 0; }

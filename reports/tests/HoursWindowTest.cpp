@@ -423,9 +423,9 @@ int redPixels(const QString& path) {
 TEST(HoursPrint, PrintsInRedTheDaysThatCannotBeReadAndOnlyThem) {
     ui::testing::TemporaryProgramDirectory directory;
     const DateTime monday = MakeDateTime(2026, 3, 2);
-    std::vector<WorkRecord> records = {
-        {1, monday, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "无法识别", {}},
-        {2, monday + 1, "王五", "青松机械厂", {"8:00", "16:00", "", ""}, "", {}},
+    std::vector<WorkDay> records = {
+        MakeWorkDay(1, CivilDateOf(monday), {"8:00", "16:00", "", ""}, "无法识别"),
+        MakeWorkDay(2, CivilDateOf(monday + 1), {"8:00", "16:00", "", ""}, ""),
     };
     const auto print = [&](const char* name) {
         PrintedHours printed;
@@ -441,7 +441,7 @@ TEST(HoursPrint, PrintsInRedTheDaysThatCannotBeReadAndOnlyThem) {
     EXPECT_TRUE(pdfText(readable).contains(QRegularExpression(QStringLiteral("2026年3月2日.*8\\.00.*无法识别"))));
     EXPECT_EQ(redPixels(readable), 0);
 
-    records.push_back({3, monday + 2, "王五", "青松机械厂", {"8点多", "16:00", "", ""}, "", {}});
+    records.push_back(MakeWorkDay(3, CivilDateOf(monday + 2), {"8点多", "16:00", "", ""}, ""));
     EXPECT_GT(redPixels(print("unreadable.pdf")), 0);
 }
 

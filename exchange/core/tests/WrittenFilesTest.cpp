@@ -349,11 +349,12 @@ TEST(WrittenFiles, WorkbookDayCellsAreTheFiguresOfTheRows) {
     days[1].overtimeStart = "18:00";
     days[1].overtimeEnd = "20:30";
     std::vector<WorkLogValues> values;
-    std::vector<reports::WorkRecord> records;
+    std::vector<reports::WorkDay> records;
+    reports::WorkDayDecoder decoder;
     for (const Day& d : days) {
         values.push_back(Values(d));
-        reports::WorkRecord record;
-        ASSERT_TRUE(reports::ToWorkRecord(static_cast<int>(values.size()), values.back(), record));
+        reports::WorkDay record;
+        ASSERT_TRUE(decoder.Decode(static_cast<int>(values.size()), values.back(), record));
         records.push_back(record);
     }
     ScratchFolder folder;

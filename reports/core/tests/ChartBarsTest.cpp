@@ -9,7 +9,7 @@
 namespace qs::reports {
 namespace {
 
-WorkRecord record(DateTime date, TimeTexts times) { return {1, date, "张三", "青松公司", std::move(times), {}, {}}; }
+WorkDay record(DateTime date, TimeTexts times) { return MakeWorkDay(1, CivilDateOf(date), std::move(times)); }
 
 TEST(ChartBarsTest, OneBarPerDateUpToTwoMonthsThenPerWeekWithUniqueLabels) {
     const struct {
@@ -50,7 +50,7 @@ TEST(ChartBarsTest, OneBarPerDateUpToTwoMonthsThenPerWeekWithUniqueLabels) {
 }
 
 TEST(ChartBarsTest, HoursGoToTheirBarAndUnreadableDaysAreNotDaysOff) {
-    const std::vector<WorkRecord> records = {
+    const std::vector<WorkDay> records = {
         record(MakeDateTime(2010, 1, 29), {"8:00", "17:00", "", ""}), // Friday
         record(MakeDateTime(2010, 1, 30), {"8:00", "12:00", "", ""}), // Saturday
         record(MakeDateTime(2010, 2, 1), {"8点多", "17:00", "", ""}), // Monday, unreadable
@@ -92,7 +92,7 @@ TEST(ChartBarsTest, HoursGoToTheirBarAndUnreadableDaysAreNotDaysOff) {
 // week's bar to its dates' bars.
 TEST(ChartBarsTest, EachBarSplitsItsHoursByRate) {
     const auto october = [](int day) { return MakeDateTime(2025, 10, day); };
-    const std::vector<WorkRecord> records = {
+    const std::vector<WorkDay> records = {
         record(october(1), {"9:00", "13:00", "", ""}),           // 3 h at 300%
         record(october(4), {"9:00", "18:00", "18:00", "19:00"}), // 8 + 1 h at 200%
         record(october(9), {"8:00", "19:00", "19:30", "21:30"}), // 8 plain, 2 + 2 h at 150%

@@ -12,11 +12,11 @@ using Row = std::vector<std::string>;
 
 TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
     const DateTime monday = MakeDateTime(2026, 3, 2);
-    const std::vector<WorkRecord> records = {
-        {1, monday, "张三", "青松公司", {"22:00", "6:00", "", ""}, "夜班", {}},
-        {2, monday + 1, "张三", "青松公司", {"8:00", "12:00", "", ""}, "", {}},
-        {3, monday + 1, "张三", "青松公司", {"13:00", "17:30", "18:00", "19:00"}, "赶工", {}},
-        {4, monday + 2, "张三", "青松公司", {"8点多", "17:00", "", ""}, "迟到", {}},
+    const std::vector<WorkDay> records = {
+        MakeWorkDay(1, CivilDateOf(monday), {"22:00", "6:00", "", ""}, "夜班"),
+        MakeWorkDay(2, CivilDateOf(monday + 1), {"8:00", "12:00", "", ""}, ""),
+        MakeWorkDay(3, CivilDateOf(monday + 1), {"13:00", "17:30", "18:00", "19:00"}, "赶工"),
+        MakeWorkDay(4, CivilDateOf(monday + 2), {"8点多", "17:00", "", ""}, "迟到"),
     };
     const HoursReport report = ComputeHours(records, monday, monday + 6, {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 3u);
@@ -59,11 +59,11 @@ TEST(HoursRowsTest, EveryProblemHasItsText) {
 
 TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
     const DateTime friday = MakeDateTime(2026, 3, 6);
-    const std::vector<WorkRecord> records = {
-        {1, friday, "张三", "青松公司", {"8:00", "17:00", "", ""}, "", {}},
-        {2, friday + 1, "张三", "青松公司", {"9:00", "12:00", "", ""}, "", {}},  // Saturday
-        {3, friday + 2, "张三", "青松公司", {"9点多", "12:00", "", ""}, "", {}}, // Sunday
-        {4, friday + 3, "张三", "青松公司", {"8:00", "17:00", "17:00", "18:00"}, "", {}},
+    const std::vector<WorkDay> records = {
+        MakeWorkDay(1, CivilDateOf(friday), {"8:00", "17:00", "", ""}, ""),
+        MakeWorkDay(2, CivilDateOf(friday + 1), {"9:00", "12:00", "", ""}, ""),  // Saturday
+        MakeWorkDay(3, CivilDateOf(friday + 2), {"9点多", "12:00", "", ""}, ""), // Sunday
+        MakeWorkDay(4, CivilDateOf(friday + 3), {"8:00", "17:00", "17:00", "18:00"}, ""),
     };
     // Friday 6 to Tuesday 10 March: three workdays, a weekend.
     const HoursReport report = ComputeHours(records, friday, friday + 4, {.breakMinutes = 0, .standardMinutes = 480});
@@ -78,10 +78,10 @@ TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
 TEST(HoursRowsTest, AnEndReadAsTheEveningIsCountedAtItsRateAndSaidSo) {
     const DateTime saturday = MakeDateTime(2026, 3, 7), nationalDay = MakeDateTime(2024, 10, 1),
                    monday = MakeDateTime(2026, 3, 9);
-    const std::vector<WorkRecord> records = {
-        {1, nationalDay, "张三", "青松公司", {"晚上6点", "10点", "", ""}, "值班", {}},
-        {2, saturday, "张三", "青松公司", {"17:30", "9:30", "", ""}, "", {}},
-        {3, monday, "张三", "青松公司", {"09:00", "18:00", "晚上7点", "十一点"}, "", {}},
+    const std::vector<WorkDay> records = {
+        MakeWorkDay(1, CivilDateOf(nationalDay), {"晚上6点", "10点", "", ""}, "值班"),
+        MakeWorkDay(2, CivilDateOf(saturday), {"17:30", "9:30", "", ""}, ""),
+        MakeWorkDay(3, CivilDateOf(monday), {"09:00", "18:00", "晚上7点", "十一点"}, ""),
     };
     const HoursReport report = ComputeHours(records, nationalDay, monday, {.breakMinutes = 0, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 3u);

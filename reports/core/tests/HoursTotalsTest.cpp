@@ -10,14 +10,14 @@ namespace {
 
 constexpr int h(double hours) { return static_cast<int>(hours * 3600); }
 
-WorkRecord record(int number, DateTime date, TimeTexts times, std::string notes = {}) {
-    return {number, date, "张三", "青松公司", std::move(times), std::move(notes), {}};
+WorkDay record(int number, DateTime date, TimeTexts times, std::string notes = {}) {
+    return MakeWorkDay(number, CivilDateOf(date), std::move(times), std::move(notes));
 }
 
 DateTime march(int day) { return MakeDateTime(2026, 3, day); }
 
 // Monday 2 March 2026 opens ISO week 10.
-std::vector<WorkRecord> fixture() {
+std::vector<WorkDay> fixture() {
     return {
         record(1, march(6), {"8:00", "12:00", "", ""}, "上午"),
         record(2, march(2), {"8:00", "17:00", "", ""}),
@@ -33,7 +33,7 @@ std::vector<WorkRecord> fixture() {
 }
 
 TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
-    const std::vector<WorkRecord> records = fixture();
+    const std::vector<WorkDay> records = fixture();
     const HoursReport report = ComputeHours(records, march(1), march(31), {.breakMinutes = 30, .standardMinutes = 480});
 
     struct Day {
@@ -104,7 +104,7 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
 TEST(HoursTotalsTest, MeansTakeEachDaysFirstClockInAndLastClockOut) {
     // Always in at 8:30; two days with a second record in the evening, and
     // a night shift whose clock-out counts on the next day.
-    const std::vector<WorkRecord> records = {
+    const std::vector<WorkDay> records = {
         record(1, march(2), {"8:30", "12:00", "", ""}),    record(2, march(2), {"19:00", "21:00", "", ""}),
         record(3, march(3), {"8:30", "17:30", "", ""}),    record(4, march(4), {"8:30", "12:00", "", ""}),
         record(5, march(4), {"13:00", "17:30", "", ""}),   record(6, march(5), {"", "", "", ""}, "休息"),
@@ -119,7 +119,7 @@ TEST(HoursTotalsTest, MeansTakeEachDaysFirstClockInAndLastClockOut) {
 }
 
 TEST(HoursTotalsTest, WeeksAreCutToTheRangeAndAnEmptyRangeHasNoMeans) {
-    const std::vector<WorkRecord> records = fixture();
+    const std::vector<WorkDay> records = fixture();
     const HoursReport cut = ComputeHours(records, march(4), march(9), {});
     ASSERT_EQ(cut.weeks.size(), 2u);
     EXPECT_EQ(cut.weeks[0].total.first, march(4));
@@ -138,7 +138,7 @@ TEST(HoursTotalsTest, WeeksAreCutToTheRangeAndAnEmptyRangeHasNoMeans) {
 }
 
 TEST(HoursTotalsTest, ABreakNeverMakesHoursNegative) {
-    const std::vector<WorkRecord> records = {record(1, march(2), {"8:00", "8:20", "18:00", "19:00"})};
+    const std::vector<WorkDay> records = {record(1, march(2), {"8:00", "8:20", "18:00", "19:00"})};
     const HoursReport report = ComputeHours(records, march(2), march(2), {.breakMinutes = 30, .standardMinutes = 480});
     EXPECT_EQ(report.days[0].workSeconds, 0);
     EXPECT_EQ(report.days[0].breakSeconds, h(1.0 / 3));
@@ -147,7 +147,7 @@ TEST(HoursTotalsTest, ABreakNeverMakesHoursNegative) {
 }
 
 TEST(HoursTotalsTest, ManyRecordsOnOneDateAddUpAndAreCounted) {
-    std::vector<WorkRecord> records;
+    std::vector<WorkDay> records;
     for (int n = 1; n <= 31; ++n) records.push_back(record(n, march(2), {"8:00", "8:30", "", ""}));
     const HoursReport report = ComputeHours(records, march(1), march(31), {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 1u);

@@ -26,15 +26,15 @@ using calendar::LeaveKind;
 using calendar::LeaveMark;
 using calendar::MakeDate;
 
-WorkRecord record(int number, DateTime date, TimeTexts times) {
-    return {number, date, "张三", "青松公司", std::move(times), {}, {}};
+WorkDay record(int number, DateTime date, TimeTexts times) {
+    return MakeWorkDay(number, CivilDateOf(date), std::move(times));
 }
 
 DateTime day2026(int month, int day) { return MakeDateTime(2026, month, day); }
 
 const HoursRule kRule{.breakMinutes = 60, .standardMinutes = 480};
 
-const std::vector<WorkRecord> kRecords = {
+const std::vector<WorkDay> kRecords = {
     record(1, day2026(1, 1), {"9:00", "13:00", "", ""}),            // 元旦, statutory: 180 at 300%, earns nothing
     record(2, day2026(1, 10), {"9:00", "18:00", "", ""}),           // Saturday: earns 480
     record(3, day2026(2, 14), {"9:00", "18:00", "", ""}),           // makeup Saturday: a workday, earns nothing

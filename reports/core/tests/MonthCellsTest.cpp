@@ -37,9 +37,9 @@ TEST(MonthCellsTest, DatesSitInWeeksFromMondayToSunday) {
 // A range cut inside the month: the dates outside it show no figures even
 // when they have records, but their kind and their leave all the same.
 TEST(MonthCellsTest, DatesOutsideTheRangeShowTheirKindAndLeaveButNoFigures) {
-    const std::vector<WorkRecord> records = {
-        {1, MakeDateTime(2025, 10, 1), "张三", "青松公司", {"9:00", "13:00", "", ""}, {}, {}},
-        {2, MakeDateTime(2025, 10, 9), "张三", "青松公司", {"9:00", "18:00", "", ""}, {}, {}},
+    const std::vector<WorkDay> records = {
+        MakeWorkDay(1, MakeDate(2025, 10, 1), {"9:00", "13:00", "", ""}),
+        MakeWorkDay(2, MakeDate(2025, 10, 9), {"9:00", "18:00", "", ""}),
     };
     const DateTime first = MakeDateTime(2025, 10, 5), last = MakeDateTime(2025, 10, 31);
     // Totals over the whole month, shown over part of it: the cell keeps to the range given.

@@ -14,14 +14,14 @@
 namespace qs::reports {
 namespace {
 
-WorkRecord record(int number, DateTime date, TimeTexts times) {
-    return {number, date, "张三", "青松公司", std::move(times), {}, {}};
+WorkDay record(int number, DateTime date, TimeTexts times) {
+    return MakeWorkDay(number, CivilDateOf(date), std::move(times));
 }
 
 DateTime october(int day) { return MakeDateTime(2025, 10, day); }
 
 TEST(OvertimeRatesTest, AMonthOfTypicalRecordsByHand) {
-    const std::vector<WorkRecord> records = {
+    const std::vector<WorkDay> records = {
         record(1, october(1), {"9:00", "13:00", "", ""}),            // 国庆: 4 h less the hour's break
         record(2, october(4), {"9:00", "18:00", "", ""}),            // Saturday of the break
         record(3, october(6), {"9:00", "11:00", "11:00", "12:00"}),  // 中秋: work and overtime alike
@@ -95,7 +95,7 @@ TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
         std::vector<std::string> flags;
     };
     for (const Case& c : std::vector<Case>{{9, {}}, {10, {"2026年11月加班超过36小时"}}}) {
-        std::vector<WorkRecord> records;
+        std::vector<WorkDay> records;
         for (DateTime date = MakeDateTime(2026, 11, 2); static_cast<int>(records.size()) < c.days; date += 1)
             if (IsWorkingDay(KindOfDate(date)))
                 records.push_back(
@@ -111,7 +111,7 @@ TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {
 TEST(OvertimeRatesTest, EachMonthKeepsItsHoursAtEachRate) {
     // 30 September 2025 is a workday; 1 October is 国庆, 4 October a rest
     // day of the break, and 31 October a workday again.
-    const std::vector<WorkRecord> records = {
+    const std::vector<WorkDay> records = {
         record(1, MakeDateTime(2025, 9, 30), {"9:00", "18:00", "19:00", "21:00"}), // 2 h past the day at 150%
         record(2, october(1), {"9:00", "13:00", "", ""}),                          // 3 h at 300%
         record(3, october(4), {"9:00", "18:00", "", ""}),                          // 8 h at 200%
@@ -136,7 +136,7 @@ TEST(OvertimeRatesTest, EachMonthKeepsItsHoursAtEachRate) {
 
 TEST(OvertimeRatesTest, AYearWithoutAnArrangementKeepsItsStatutoryDaysAndSaysSo) {
     // 1 January 2027 is a Friday and 元旦.
-    const std::vector<WorkRecord> records = {record(1, MakeDateTime(2027, 1, 1), {"9:00", "17:00", "", ""})};
+    const std::vector<WorkDay> records = {record(1, MakeDateTime(2027, 1, 1), {"9:00", "17:00", "", ""})};
     const HoursReport report = ComputeHours(records, MakeDateTime(2026, 12, 1), MakeDateTime(2027, 1, 31), {});
     ASSERT_EQ(report.days.size(), 1u);
     EXPECT_EQ(report.days[0].kind, DayKind::Holiday);

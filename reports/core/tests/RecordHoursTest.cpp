@@ -217,3 +217,31 @@ TEST(RecordHoursTest, OvertimeEndsFollowTheSameRule) {
 
 } // namespace
 } // namespace qs::reports
+
+namespace qs::reports {
+namespace {
+
+// Each span alone is what its two times read as on their own, also when the
+// record as a whole is refused for the other span or for the two together.
+TEST(RecordHoursTest, EachSpanAloneReadsAsItsTwoTimesOnTheirOwn) {
+    const TimeTexts cases[] = {
+        {"8:00", "17:00", "18:00", "20:00"},  // readable
+        {"8:00", "17:00", "12:00", "13:00"},  // overtime within the work: refused
+        {"8点多", "17:00", "18:00", "20:00"}, // clock-in unreadable
+        {"8:00", "17:00", "18:00", ""},       // half an overtime span
+        {"8:00", "17:00", "19:00", "8:00"},   // overtime over 12 hours
+        {"22:00", "6:00", "6:00", "23:00"},   // a day of 24 hours or more
+        {"8:00", "5:30", "", ""},             // reread as 17:30
+        {"", "", "22:00", "次日2:00"},
+        {"", "", "", ""},
+    };
+    for (const TimeTexts& texts : cases) {
+        SCOPED_TRACE(texts.clockIn + " " + texts.clockOut + " " + texts.overtimeStart + " " + texts.overtimeEnd);
+        const RecordHours whole = ReadRecordHours(texts);
+        EXPECT_EQ(whole.workAlone, ReadRecordHours({texts.clockIn, texts.clockOut, "", ""}).work);
+        EXPECT_EQ(whole.overtimeAlone, ReadRecordHours({"", "", texts.overtimeStart, texts.overtimeEnd}).overtime);
+    }
+}
+
+} // namespace
+} // namespace qs::reports

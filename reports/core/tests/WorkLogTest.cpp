@@ -65,7 +65,7 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(log.records[0].name, "李四");
     EXPECT_EQ(log.records[0].times.clockIn, "8点半");
     EXPECT_EQ(log.records[0].notes, "第一天");
-    EXPECT_EQ(log.records[0].workDate, MakeDateTime(2026, 3, 2));
+    EXPECT_EQ(log.records[0].workDate, MakeDate(2026, 3, 2));
     EXPECT_EQ(log.records[1].recordNumber, 3);
     EXPECT_EQ(log.records[1].times.clockIn, "上午9点");
     ASSERT_EQ(log.unread.size(), 1u);
@@ -85,6 +85,37 @@ TEST_F(WorkLogTest, ReadsEveryRecordAndSetsDamagedOnesApart) {
     EXPECT_EQ(forTotals.records[1].storedNotes, "");
     ConvertNotes(forTotals.records[1]); // once is enough
     EXPECT_EQ(forTotals.records[1].notes, "第三天");
+}
+
+// A record read in place decodes to the same day as the same record read
+// whole.
+TEST_F(WorkLogTest, ARecordReadInPlaceIsTheSameDay) {
+    add("晚上8点", "夜班", MakeDateTime(2026, 3, 2));
+    WorkLog log;
+    ASSERT_TRUE(ReadWorkLog(store, log));
+    ASSERT_EQ(log.records.size(), 1u);
+    const WorkDay& whole = log.records[0];
+
+    WorkLogPositions at{};
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    WorkDay inPlace;
+    ASSERT_TRUE(store.ReadRecordInPlace(
+        1, [&](const RecordStore::RecordInPlace& record) { WorkDayDecoder().Decode(record, at, inPlace); }));
+    EXPECT_EQ(inPlace.recordNumber, 1);
+    EXPECT_EQ(inPlace.workDate, whole.workDate);
+    EXPECT_EQ(inPlace.dateJoined, MakeDate(2020, 1, 1));
+    EXPECT_EQ(inPlace.dateJoined, whole.dateJoined);
+    EXPECT_EQ(inPlace.modified, whole.modified);
+    EXPECT_EQ(inPlace.name, whole.name);
+    EXPECT_EQ(inPlace.companyName, whole.companyName);
+    EXPECT_EQ(inPlace.companyAddress, "松林路1号");
+    EXPECT_EQ(inPlace.times.clockIn, "晚上8点");
+    EXPECT_EQ(inPlace.times.clockOut, whole.times.clockOut);
+    EXPECT_EQ(inPlace.notes, "夜班");
+    EXPECT_EQ(inPlace.Hours().readings[0].status, TimeStatus::Read);
+    EXPECT_EQ(inPlace.Hours().readings[2].status, TimeStatus::Empty);
+    EXPECT_EQ(inPlace.Hours().problem, whole.Hours().problem);
+    EXPECT_EQ(inPlace.Hours().field, TimeField::ClockOut); // 20:00 to 17:30 says nothing of the next day
 }
 
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
