@@ -18,6 +18,7 @@
 #include "exchange/core/XlsxExport.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/WorkLog.h"
+#include "store/CivilDate.h"
 
 namespace qs::exchange::testing {
 namespace {
@@ -371,7 +372,7 @@ TEST(WrittenFiles, WorkbookDayCellsAreTheFiguresOfTheRows) {
     ASSERT_GT(header, 0);
 
     const reports::HoursReport report =
-        reports::ComputeHours(records, records.front().workDate, records.back().workDate, {});
+        reports::ComputeHours(records, DateTimeOf(records.front().workDate), DateTimeOf(records.back().workDate), {});
     ASSERT_EQ(report.days.size(), days.size());
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         const reports::DayRow row = reports::DayRowOf(report.days[i], records);
