@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "punch/core/Punch.h"
+#include "reports/core/WorkDay.h"
 #include "store/DateTime.h"
 
 namespace qs::cli {
@@ -56,7 +57,7 @@ struct Reply {
 struct Windows {
     std::function<punch::Outcome(const punch::Request&)> punch;
     // The day's record; `failed` set when the records cannot be read.
-    std::function<std::optional<punch::DayTimes>(DateTime day, bool& failed)> findDay;
+    std::function<std::optional<reports::WorkDay>(DateTime day, bool& failed)> findDay;
 };
 
 // Runs a handed-over command (the arguments after the program's name,

@@ -16,6 +16,7 @@
 #include "notify/DesktopNotification.h"
 #include "punch/core/Punch.h"
 #include "reports/HoursSettings.h"
+#include "reports/core/WorkDay.h"
 #include "store/RecordStore.h"
 #include "ui/MenuLook.h"
 #include "ui/MessageBox.h"
@@ -95,12 +96,12 @@ void ReminderController::checkReminder() {
     reminderCheckedMinute_ = minuteNow;
     const std::optional<int> minute = reports::LoadReminderMinute();
     if (!minute || HourOf(now) * 60 + MinuteOf(now) < *minute) return;
-    const std::optional<punch::DayTimes> times = punch::FindDay(RecordStore::Shared(), today);
-    if (!times || times->clockIn.empty() || !times->clockOut.empty()) return;
+    const std::optional<reports::WorkDay> day = punch::FindDay(RecordStore::Shared(), today);
+    if (!day || day->times.clockIn.empty() || !day->times.clockOut.empty()) return;
     // Once a day: set before telling, as a message box lets the clock tick on.
     remindedDay_ = today;
     const QString text =
-        QStringLiteral("今天上班 ") + QString::fromStdString(times->clockIn) + QStringLiteral("，还没有下班打卡。");
+        QStringLiteral("今天上班 ") + QString::fromStdString(day->times.clockIn) + QStringLiteral("，还没有下班打卡。");
     const QString action = QString::fromUtf8(punch::KindText(punch::Kind::ClockOut));
     if (notify::ShowDesktopNotification(window_.window, kReminderTitle, text, action, window_.clockOut)) return;
     ui::TellThroughTray(window_.tray, window_.window, kReminderTitle, text);

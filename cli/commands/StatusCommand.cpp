@@ -6,6 +6,7 @@
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "punch/core/Punch.h"
+#include "reports/core/WorkDay.h"
 #include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
@@ -36,18 +37,19 @@ std::optional<DateTime> statusDay(const QCommandLineParser& parser, const QStrin
 }
 
 // The texts of a day's record, the same wherever it was read.
-int statusResult(DateTime day, const std::optional<punch::DayTimes>& times, bool failed) {
+int statusResult(DateTime day, const std::optional<reports::WorkDay>& found, bool failed) {
     if (failed) return Failure(StoreFailure("无法读取记事簿："));
     const std::string date = IsoText(day);
-    if (!times) {
+    if (!found) {
         Out(date + " 没有记录");
         return kSucceeded;
     }
-    Out(date + "（第 " + std::to_string(times->recordNumber) + " 条记录）");
-    Out(std::string("上班时间 ") + times->clockIn);
-    Out(std::string("下班时间 ") + times->clockOut);
-    Out(std::string("加班开始 ") + times->overtimeStart);
-    Out(std::string("加班结束 ") + times->overtimeEnd);
+    const reports::TimeTexts& times = found->times;
+    Out(date + "（第 " + std::to_string(found->recordNumber) + " 条记录）");
+    Out(std::string("上班时间 ") + times.clockIn);
+    Out(std::string("下班时间 ") + times.clockOut);
+    Out(std::string("加班开始 ") + times.overtimeStart);
+    Out(std::string("加班结束 ") + times.overtimeEnd);
     return kSucceeded;
 }
 
@@ -61,8 +63,8 @@ int run(Invocation& cli) {
     RecordStore store;
     if (const int opened = OpenWorkLog(store)) return opened;
     bool failed = false;
-    const auto times = punch::FindDay(store, *day, &failed);
-    return statusResult(*day, times, failed);
+    const auto found = punch::FindDay(store, *day, &failed);
+    return statusResult(*day, found, failed);
 }
 
 int runInWindows(const QCommandLineParser& parser, const QStringList& words, const Windows& windows) {
@@ -70,8 +72,8 @@ int runInWindows(const QCommandLineParser& parser, const QStringList& words, con
     const auto day = statusDay(parser, words, code);
     if (!day) return code;
     bool failed = false;
-    const auto times = windows.findDay(*day, failed);
-    return statusResult(*day, times, failed);
+    const auto found = windows.findDay(*day, failed);
+    return statusResult(*day, found, failed);
 }
 
 } // namespace

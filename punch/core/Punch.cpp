@@ -282,7 +282,7 @@ Outcome Punch(RecordStore& store, const Request& request) {
     return outcome;
 }
 
-std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRead) {
+std::optional<reports::WorkDay> FindDay(RecordStore& store, DateTime day, bool* failedRead) {
     if (failedRead) *failedRead = false;
     Outcome failure;
     const auto positions = workLogPositions(store, failure);
@@ -291,15 +291,9 @@ std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failedRe
         if (failedRead) *failedRead = true;
         return std::nullopt;
     }
-    reports::WorkDay dayTimes = lastOfDay(store, *positions, found.day, DateOnly(day));
-    if (dayTimes.recordNumber == 0) return std::nullopt;
-    DayTimes times;
-    times.recordNumber = dayTimes.recordNumber;
-    times.clockIn = std::move(dayTimes.times.clockIn);
-    times.clockOut = std::move(dayTimes.times.clockOut);
-    times.overtimeStart = std::move(dayTimes.times.overtimeStart);
-    times.overtimeEnd = std::move(dayTimes.times.overtimeEnd);
-    return times;
+    reports::WorkDay last = lastOfDay(store, *positions, found.day, DateOnly(day));
+    if (last.recordNumber == 0) return std::nullopt;
+    return last;
 }
 
 std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/core/WorkDay.h"
 #include "store/CivilDate.h"
 #include "store/DateTime.h"
 #include "store/RecordStore.h"
@@ -59,19 +60,11 @@ struct Outcome {
 // record written (or leaves it where it was when nothing is written).
 Outcome Punch(RecordStore& store, const Request& request);
 
-// The four times of a day's record, as stored (UTF-8).
-struct DayTimes {
-    int recordNumber = 0;
-    std::string name;
-    std::string company;
-    std::string clockIn, clockOut, overtimeStart, overtimeEnd;
-};
-
 // The record of `day` in the current file (the last one when several have
-// that work date), without moving the current record. None when the day has
-// no record; `failed` set (with the store's last error) when no work-log
-// file is current.
-std::optional<DayTimes> FindDay(RecordStore& store, DateTime day, bool* failed = nullptr);
+// that work date), decoded without its notes (reports::WorkLogTexts), without
+// moving the current record. None when the day has no record; `failed` set
+// (with the store's last error) when no work-log file is current.
+std::optional<reports::WorkDay> FindDay(RecordStore& store, DateTime day, bool* failed = nullptr);
 
 // A day before today left with a clock-in and no clock-out.
 struct OpenDay {

@@ -219,8 +219,8 @@ TEST_F(PunchTest, FindsTheDayWithoutMovingTheCursor) {
     const auto today = FindDay(store_, kNow);
     ASSERT_TRUE(today);
     EXPECT_EQ(today->recordNumber, 2);
-    EXPECT_EQ(today->clockIn, "08:10");
-    EXPECT_EQ(today->clockOut, "");
+    EXPECT_EQ(today->times.clockIn, "08:10");
+    EXPECT_EQ(today->times.clockOut, "");
     EXPECT_FALSE(FindDay(store_, MakeDateTime(2026, 3, 5)));
     EXPECT_EQ(store_.RecordNumber(), 1);
 }
