@@ -17,15 +17,24 @@ namespace {
 // Quotes, commas and line ends are ASCII and never the second byte of a GBK
 // character, so a quote found in the GBK bytes is a quote of the text, and
 // a character cut off before a quote or at the field's end is dropped as
-// it would be were the row converted whole. A text a spreadsheet would run
-// as a formula gets its apostrophe when `guard` is set.
+// it would be were the row converted whole: the field is the text a
+// reports::WorkDay holds, converted here straight into the row instead of
+// copied through one. A text a spreadsheet would run as a formula gets its
+// apostrophe when `guard` is set, decided on the text as converted (a byte
+// GBK does not decode, dropped, may stand before a formula sign); the part
+// before the first quote decides it, as a quote is no formula sign.
 char* putField(char* out, std::string_view text, bool gbk, bool guard, bool last) {
     *out++ = '"';
-    if (guard && NeedsFormulaGuard(text)) *out++ = '\'';
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::size_t quote = text.find('"');
         const std::string_view part = text.substr(0, quote);
+        char* const start = out;
         out = gbk ? out + GbkToUtf8(part, out) : std::copy(part.begin(), part.end(), out);
+        if (first && guard && NeedsFormulaGuard(std::string_view(start, static_cast<std::size_t>(out - start)))) {
+            std::copy_backward(start, out, out + 1);
+            *start = '\'';
+            ++out;
+        }
         if (quote == std::string_view::npos) break;
         *out++ = '"';
         *out++ = '"';

@@ -13,7 +13,9 @@
 
 namespace qs::exchange {
 
-// One work-log record: its eleven values in field order, texts as GBK.
+// One work-log record: its eleven values in field order, texts as GBK, as
+// the store reads it. The workbook and the calendar decode it into a
+// reports::WorkDay; the CSV converts its texts straight into the rows.
 using WorkLogValues = std::vector<FieldValue>;
 
 // Work dates from `first` to `last`, both days included; no bounds means

@@ -8,6 +8,8 @@
 
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "exchange/core/CsvExport.h"
+#include "exchange/core/CsvLayout.h"
+#include "reports/core/WorkDay.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange::testing {
@@ -79,6 +81,43 @@ TEST(CsvBytes, ManyRowsAreTheSampleRowsRepeated) {
     EXPECT_TRUE(written == expected)
         << "the files differ from byte "
         << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
+}
+
+// The export converts the stored texts straight into its rows rather than
+// through a work day (no copy of each text on the way), and must write the
+// text the work day holds: broken GBK dropped as the one conversion drops
+// it, and the formula guard decided on the text as written, so that a
+// formula behind a byte that does not decode still gets its apostrophe.
+TEST(CsvBytes, EachTextIsTheWorkDaysText) {
+    const std::string texts[] = {
+        "\xd0\xd5\xd0",         // a lead byte cut off at the end
+        "\xd0\"\xd5\"",         // a lead byte before a quote
+        "\x81\x20\x80\xff\xa1", // refused pairs and bytes
+        "\x81=1+1",             // a formula behind a byte that does not decode
+        "'\xff-2",              // … and behind an apostrophe
+        "\xd0\xd5=1",           // a character before a formula sign: no formula
+        "\xd0\"=1",             // a quote first: no formula
+        "=1",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        WorkLogValues values = Values(Day{});
+        values[column::Notes].text = text;
+        reports::WorkDay day;
+        ASSERT_TRUE(reports::WorkDayDecoder().Decode(1, values, day));
+        std::string cell = "\"";
+        if (NeedsFormulaGuard(day.notes)) cell += '\'';
+        for (char c : day.notes) cell += c == '"' ? std::string(2, c) : std::string(1, c);
+        cell += "\",\"2010-05-24 18:02:07\"\r\n"; // and the stamp
+
+        ScratchFolder folder;
+        const std::string path = folder.path("one.csv");
+        ASSERT_TRUE(WriteCsv(std::vector<WorkLogValues>{values}, path).ok());
+        const std::string written = FileText(path);
+        ASSERT_GE(written.size(), cell.size());
+        EXPECT_EQ(written.substr(written.size() - cell.size()), cell);
+        EXPECT_EQ(written[written.size() - cell.size() - 1], ','); // the cell is the whole field
+    }
 }
 
 } // namespace
