@@ -1,12 +1,19 @@
 #include "reports/core/HoursIni.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
-#include <cstdio>
 
 #include "store/RecordFiles.h"
 
 namespace qs::reports {
 namespace {
+
+// hours.ini is a few lines; a file of more is not the settings' file, and
+// its reading must end.
+constexpr std::size_t kMaxIniBytes = 64 * 1024;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t\r\f\v";
@@ -99,15 +106,23 @@ HoursSettings ReadHoursIni(std::string_view text) {
 }
 
 HoursSettings LoadHoursIni(const std::string& path) {
-    // Read with stdio: a stream throws where a read fails (a folder).
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return {};
+    // Only a plain file of settings' size is read: a folder, a pipe or a
+    // device in its place (opened without waiting for a writer) gives the
+    // defaults, as a file too large to be the settings does.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat status {};
     std::string text;
+    bool usable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? HoursSettings{} : ReadHoursIni(text);
+    while (usable) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got == 0) break;
+        usable = got > 0 && text.size() + static_cast<std::size_t>(got) <= kMaxIniBytes;
+        if (usable) text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return usable ? ReadHoursIni(text) : HoursSettings{};
 }
 
 std::string HoursIniText(const HoursSettings& settings) {

@@ -2,6 +2,8 @@
 // windows and the command line share, and the text a saving writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +123,22 @@ TEST(HoursIni, NoFileOrAFolderGivesTheDefaults) {
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << "[hours]\r\nstandardMinutes = 420 ; seven hours\r\n";
     EXPECT_EQ(LoadHoursIni(path.string()), withHours(0, 420));
+}
+
+// Whatever lies in the settings' place, reading it ends: a pipe with no
+// writer, and a file far larger than settings can be, give the defaults.
+TEST(HoursIni, APipeOrAHugeFileInItsPlaceGivesTheDefaults) {
+    qs::testing::ScratchFolder folder;
+    const std::filesystem::path path = std::filesystem::path(folder.folder()) / "hours.ini";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(LoadHoursIni(path.string()), HoursSettings{});
+    std::filesystem::remove(path);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[hours]\nstandardMinutes=420\n";
+        for (int i = 0; i < 20000; ++i) out << "; padding\n";
+    }
+    EXPECT_EQ(LoadHoursIni(path.string()), HoursSettings{});
 }
 
 } // namespace
