@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
-  libicu-dev nlohmann-json3-dev
+  libicu-dev nlohmann-json3-dev libssl-dev libzip-dev libqrencode-dev
   # CMake asks for these of every build, tests or not
   googletest libgtest-dev libgmock-dev python3
   # run
@@ -31,7 +31,7 @@ test=(
   xvfb xauth xdotool x11-utils openbox imagemagick dbus-daemon libglib2.0-bin
   weston mutter qt6-wayland at-spi2-core
   python3-pil python3-gi
-  python3-openpyxl python3-icalendar poppler-utils strace
+  python3-openpyxl python3-icalendar poppler-utils strace zbar-tools
 )
 case "${1:-}" in
   "") ;;
