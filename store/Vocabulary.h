@@ -131,8 +131,8 @@ static_assert(kFields[field::Permission].name == "权限");
 } // namespace user
 
 // The calendar book's record (CAL.edb), the same way: one record per leave
-// mark, per hand-marked date and per part of a year's imported holiday
-// arrangement, told apart by 类别.
+// mark, per hand-marked date, per overtime note and per part of a year's
+// imported holiday arrangement, told apart by 类别.
 namespace calendarbook {
 namespace field {
 enum : int { Date = 0, Category = 1, Minutes = 2, Content = 3, Modified = 4, Count = 5 };

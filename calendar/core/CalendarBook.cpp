@@ -18,6 +18,9 @@ namespace field = qs::calendarbook::field;
 // 类别 of the records that are not leave marks.
 constexpr std::string_view kHandKindCategory = "日期类型";
 constexpr std::string_view kArrangementCategory = "节假日安排";
+// An overtime note: the channel's number in 分钟, and in 内容 the 安排人, a
+// line break and the work done.
+constexpr std::string_view kOvertimeNoteCategory = "加班说明";
 
 constexpr std::size_t kContentWidth = static_cast<std::size_t>(qs::calendarbook::kFields[field::Content].width);
 
@@ -154,6 +157,7 @@ void CalendarBook::Close() {
     slots_.clear();
     leave_.clear();
     handKinds_.clear();
+    notes_.clear();
     yearTexts_.clear();
     importedSource_.clear();
     unreadableYears_.clear();
@@ -165,6 +169,7 @@ bool CalendarBook::IsOpen() const { return store_ != nullptr; }
 bool CalendarBook::Load() {
     static const std::string handKindCategory = Gbk(kHandKindCategory);
     static const std::string arrangementCategory = Gbk(kArrangementCategory);
+    static const std::string overtimeNoteCategory = Gbk(kOvertimeNoteCategory);
     struct Group {
         std::size_t start = 0;
         int parts = 0;
@@ -174,6 +179,7 @@ bool CalendarBook::Load() {
     slots_.clear();
     leave_.clear();
     handKinds_.clear();
+    notes_.clear();
     const bool read = store_->ReadAllInPlace([&](const RecordStore::RecordInPlace& record) {
         const std::size_t index = slots_.size();
         Slot& slot = slots_.emplace_back();
@@ -196,6 +202,19 @@ bool CalendarBook::Load() {
                 group.parts = part;
                 group.gbk += record.text(field::Content);
             }
+        } else if (category == overtimeNoteCategory) {
+            // A note that does not read still holds its date, so that the
+            // date's next note takes its place.
+            slot = {Slot::Holds::OvertimeNote, dayNumber, 0};
+            const std::string_view content = record.text(field::Content);
+            const std::size_t lineBreak = content.find('\n');
+            const auto channel = OvertimeChannelOfNumber(record.integer(field::Minutes));
+            if (!channel || lineBreak == std::string_view::npos) {
+                notes_.erase(date);
+                return true;
+            }
+            notes_[date] = OvertimeNote{date, GbkToUtf8(content.substr(0, lineBreak)).text, *channel,
+                                        GbkToUtf8(content.substr(lineBreak + 1)).text};
         } else if (const auto kind = LeaveKindFromName(GbkToUtf8(category).text)) {
             const int minutes = record.integer(field::Minutes);
             if (minutes < 0) return true;
@@ -340,6 +359,33 @@ bool CalendarBook::ClearHandKind(Date date) {
     if (!Ready()) return false;
     if (!RemoveRecords(SlotsOf(Slot::Holds::HandKind, DayNumber(date)))) return false;
     handKinds_.erase(date);
+    return true;
+}
+
+bool CalendarBook::SetOvertimeNote(const OvertimeNote& note) {
+    const OvertimeNote kept = TrimmedOvertimeNote(note);
+    if (!OvertimeNoteFits(kept)) {
+        lastError_ = err::kKindMismatch;
+        return false;
+    }
+    return ChangeOvertimeNote(kept.date, IsBlankOvertimeNote(kept) ? std::nullopt : std::optional(kept));
+}
+
+bool CalendarBook::ClearOvertimeNote(Date date) { return ChangeOvertimeNote(date, std::nullopt); }
+
+// Every change of a date's overtime note, set or cleared, is made here.
+bool CalendarBook::ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note) {
+    if (!note) {
+        if (!Ready()) return false;
+        if (!RemoveRecords(SlotsOf(Slot::Holds::OvertimeNote, DayNumber(date)))) return false;
+        notes_.erase(date);
+        return true;
+    }
+    const std::string content = Utf8ToGbk(note->arranger).text + "\n" + Utf8ToGbk(note->work).text;
+    if (!PutRecord(Slot::Holds::OvertimeNote, date, kOvertimeNoteCategory, OvertimeChannelNumber(note->channel),
+                   content))
+        return false;
+    notes_[date] = *note;
     return true;
 }
 

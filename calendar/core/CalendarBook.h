@@ -3,8 +3,9 @@
 // files (CAL.edb), sealed with the same access password and written through
 // the same record store. It holds what the user adds to the working
 // calendar: leave marks (调休, 年假, 病假, 事假, other leave), the kinds of
-// dates marked by hand, and the holiday arrangements imported after the
-// program was built. The work-log file is never touched.
+// dates marked by hand, the holiday arrangements imported after the
+// program was built, and why overtime was worked on a date (加班说明).
+// The work-log file is never touched.
 //
 // The book keeps its own RecordStore, so opening it never moves the shared
 // record cursor of the windows. Every change is durable before it returns;
@@ -20,6 +21,7 @@
 #include "calendar/core/CivilDate.h"
 #include "calendar/core/DayKind.h"
 #include "calendar/core/Leave.h"
+#include "calendar/core/OvertimeNote.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "store/RecordFiles.h"
 
@@ -47,6 +49,10 @@ public:
     // One mark per date; in date order.
     const std::map<Date, LeaveMark>& leaveMarks() const { return leave_; }
     const std::map<Date, DayKind>& handKinds() const { return handKinds_; }
+    const OvertimeNotes& overtimeNotes() const { return notes_; }
+    std::vector<OvertimeNote> OvertimeNotesOf(int year, int month) const {
+        return OvertimeNotesOfMonth(notes_, year, month);
+    }
     // The imported arrangements, merged (a later import replaces the years it covers).
     const Arrangement& imported() const { return imported_; }
     // The years whose imported arrangement the file holds but that cannot be
@@ -61,6 +67,11 @@ public:
     bool ClearLeave(Date date);
     bool SetHandKind(Date date, DayKind kind);
     bool ClearHandKind(Date date);
+    // Keeps the note trimmed (TrimmedOvertimeNote) in place of the date's;
+    // a blank note clears it. A note that does not fit (OvertimeNoteFits)
+    // is refused (kKindMismatch) before anything is written.
+    bool SetOvertimeNote(const OvertimeNote& note);
+    bool ClearOvertimeNote(Date date);
     // Keeps the years `arrangement` covers, replacing those years of earlier
     // imports. An arrangement that ArrangementProblem refuses, or whose years
     // would not read back as the file keeps them, is refused (kKindMismatch)
@@ -73,8 +84,8 @@ public:
 private:
     // What each record of the file holds, by record number less one.
     struct Slot {
-        enum class Holds { Other, Leave, HandKind, Arrangement } holds = Holds::Other;
-        int dayNumber = 0; // a leave mark's or hand mark's date
+        enum class Holds { Other, Leave, HandKind, Arrangement, OvertimeNote } holds = Holds::Other;
+        int dayNumber = 0; // a leave mark's, hand mark's or overtime note's date
         int year = 0;      // an arrangement part's year
     };
 
@@ -85,6 +96,7 @@ private:
     bool PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes, std::string_view content);
     bool RemoveRecords(const std::vector<std::size_t>& indices);
     void RebuildImported();
+    bool ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note);
 
     std::unique_ptr<RecordStore> store_;
     std::string path_;              // as opened
@@ -96,6 +108,7 @@ private:
     std::vector<int> unreadableYears_;
     std::map<Date, LeaveMark> leave_;
     std::map<Date, DayKind> handKinds_;
+    OvertimeNotes notes_;
     Arrangement imported_;
     int lastError_ = 0;
 };

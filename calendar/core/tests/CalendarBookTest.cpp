@@ -30,6 +30,9 @@ std::string Contents(const CalendarBook& book) {
     for (const auto& [date, mark] : book.leaveMarks())
         out << IsoText(date) << ' ' << LeaveMachineName(mark.kind) << ' ' << mark.minutes << ' ' << mark.note << '\n';
     for (const auto& [date, kind] : book.handKinds()) out << IsoText(date) << ' ' << MachineName(kind) << '\n';
+    for (const auto& [date, note] : book.overtimeNotes())
+        out << IsoText(date) << " note " << OvertimeChannelMachineName(note.channel) << ' ' << note.arranger << '|'
+            << note.work << '\n';
     out << ArrangementText(book.imported());
     return out.str();
 }
@@ -296,6 +299,7 @@ TEST_F(CalendarBookTest, AChangeThatCannotBeWrittenLeavesFileAndBookAsTheyWere) 
         ASSERT_TRUE(book.SetLeave({MakeDate(2026, 5, 6), LeaveKind::InLieu, 0, "旧"}));
         ASSERT_TRUE(book.SetHandKind(MakeDate(2026, 5, 9), DayKind::MakeupWorkday));
         ASSERT_TRUE(book.ImportArrangement(Parsed("source a\n2027 元旦 off 0101\n")));
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 5, 9), "张经理", OvertimeChannel::WeChat, "旧"}));
     }
     std::string expected;
     {
@@ -304,6 +308,19 @@ TEST_F(CalendarBookTest, AChangeThatCannotBeWrittenLeavesFileAndBookAsTheyWere) 
         expected = Contents(book);
     }
     const std::pair<const char*, std::function<bool(CalendarBook&)>> changes[] = {
+        {"replace a note",
+         [](CalendarBook& b) {
+             return b.SetOvertimeNote({MakeDate(2026, 5, 9), "李主管", OvertimeChannel::Email, "新"});
+         }},
+        {"add a note",
+         [](CalendarBook& b) {
+             return b.SetOvertimeNote({MakeDate(2026, 5, 11), "李主管", OvertimeChannel::Spoken, "新"});
+         }},
+        {"clear a note by a blank one",
+         [](CalendarBook& b) {
+             return b.SetOvertimeNote({MakeDate(2026, 5, 9), " ", OvertimeChannel::Spoken, ""});
+         }},
+        {"clear a note", [](CalendarBook& b) { return b.ClearOvertimeNote(MakeDate(2026, 5, 9)); }},
         {"replace a mark",
          [](CalendarBook& b) {
              return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "新"});
