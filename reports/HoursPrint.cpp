@@ -13,6 +13,7 @@
 
 #include "files/SafeFile.h"
 #include "reports/HoursChart.h"
+#include "reports/OvertimeNotesPrint.h"
 #include "reports/core/ChartBars.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursFormat.h"
@@ -120,6 +121,7 @@ QString documentHtml(const PrintedHours& hours) {
     for (const WeekTotal& week : hours.report.weeks) periods.push_back({CellTexts(PeriodCells(WeekRowOf(week)))});
     periods.push_back({CellTexts(PeriodCells(RangeRowOf(total)))});
     text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, 0, 1);
+    text += OvertimeNotesHtml(hours.overtimeNotes);
     return text;
 }
 

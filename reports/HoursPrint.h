@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "calendar/core/OvertimeNote.h"
 #include "reports/core/HoursTotals.h"
 
 class QPagedPaintDevice;
@@ -20,6 +21,8 @@ struct PrintedHours {
     HoursReport report;
     HoursRule rule;
     int unreadRecords = 0; // records of the file that could not be read at all
+    // The overtime notes of the range's dates, after the tables (OvertimeNotesPrint.h).
+    std::vector<calendar::OvertimeNote> overtimeNotes;
     // The dates of the chart and their report, drawn below the tables when
     // `withChart`.
     bool withChart = false;

@@ -17,6 +17,7 @@
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/HoursSettings.h"
+#include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "ui/DateBoxDates.h"
 #include "ui/MessageBox.h"
@@ -260,6 +261,9 @@ PrintedHours HoursWindow::Printed() const {
     printed.report = report_;
     printed.rule = rule();
     printed.unreadRecords = static_cast<int>(log_.unread.size());
+    if (calendar_.overtimeNotes)
+        printed.overtimeNotes =
+            calendar::OvertimeNotesBetween(*calendar_.overtimeNotes, CivilDateOf(firstDate()), CivilDateOf(lastDate()));
     // The name and company of the range's last record; of the file's last
     // record when the range has none.
     const WorkDay* source = nullptr;

@@ -6,6 +6,7 @@
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursWindow.h"
 #include "reports/MonthCalendar.h"
+#include "reports/core/MonthCellNotes.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
 #include "ui/MessageBox.h"
@@ -45,9 +46,11 @@ void HoursWindow::showMonthView() {
     viewRange_ = {first, last};
     static const LeaveMarks kNoLeave;
     const std::shared_ptr<const DayKinds> kinds = report_.kinds ? report_.kinds : PackagedDayKinds();
-    monthView_->Show(MakeMonthCells(viewMonth_.year(), viewMonth_.month(), report_, firstDate(), lastDate(),
-                                    kinds->workingCalendar(), calendar_.leave ? *calendar_.leave : kNoLeave,
-                                    log_.records));
+    MonthCells cells =
+        MakeMonthCells(viewMonth_.year(), viewMonth_.month(), report_, firstDate(), lastDate(),
+                       kinds->workingCalendar(), calendar_.leave ? *calendar_.leave : kNoLeave, log_.records);
+    if (calendar_.overtimeNotes) AddOvertimeNotes(cells, *calendar_.overtimeNotes);
+    monthView_->Show(std::move(cells));
 }
 
 void HoursWindow::stepMonthView(int months) {

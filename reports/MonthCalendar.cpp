@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "calendar/DayKindLook.h"
+#include "reports/OvertimeNoteDialog.h"
 #include "reports/core/HoursText.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
@@ -104,6 +105,8 @@ void MonthCalendar::buildMenu() {
     kinds->addAction(QStringLiteral("标为法定节假日"), this, [this] { setHandKind(DayKind::Holiday); });
     kinds->addSeparator();
     kinds->addAction(QStringLiteral("清除标记"), this, &MonthCalendar::clearHandKind);
+    dateMenu_->addSeparator();
+    dateMenu_->addAction(QStringLiteral("加班说明…"), this, &MonthCalendar::editOvertimeNote);
 }
 
 void MonthCalendar::Show(MonthCells cells) {
@@ -188,6 +191,26 @@ void MonthCalendar::setHandKind(calendar::DayKind kind) {
 
 void MonthCalendar::clearHandKind() {
     if (calendar::CalendarBook* marks = book()) changed(marks, marks->ClearHandKind(CivilDateOf(menuDate_)));
+}
+
+// Who arranged the overtime of the date, how, and what was done: asked with
+// the note the cell shows, written when confirmed.
+void MonthCalendar::editOvertimeNote() {
+    std::optional<calendar::OvertimeNote> note;
+    for (const MonthCell& cell : cells_.cells)
+        if (cell.date == DateOnly(menuDate_)) note = cell.overtimeNote;
+    OvertimeNoteDialog dialog(this, CivilDateOf(menuDate_), note);
+    dialog.setObjectName(QStringLiteral("加班说明对话框"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    calendar::CalendarBook* book = this->book();
+    if (!book) return;
+    if (book->SetOvertimeNote(dialog.note())) {
+        emit bookChanged();
+        return;
+    }
+    ui::OwnedMessageBox(this,
+                        QStringLiteral("无法保存加班说明：") + text(GbkToUtf8(StoreError(book->lastError())).text),
+                        kTitle, ui::Buttons::Ok, ui::Icon::Error);
 }
 
 void MonthCalendar::changed(calendar::CalendarBook* book, bool written) {

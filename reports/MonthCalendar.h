@@ -4,7 +4,8 @@
 // the hours worked, the overtime by rate and the leave mark
 // (reports/core/MonthCells.h); a date that cannot be read is red as in the
 // table of days. A right click on a date offers its leave (请假) and its kind
-// (日期类别), written to the calendar book at once. The view shows what it is
+// (日期类别), written to the calendar book at once, and its 加班说明…
+// (reports/OvertimeNoteDialog.h); a date with a note shows "※". The view shows what it is
 // given: the window computes the totals and hands them over.
 #include <QWidget>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     // The cell of a date of the month shown, or null.
     QTableWidgetItem* CellOf(DateTime date) const;
     QTableWidget* table() const { return table_; }
-    // The menu of a right click, with 请假 and 日期类别, for the date clicked last.
+    // The menu of a right click, with 请假, 日期类别 and 加班说明…, for the date clicked last.
     QMenu* dateMenu() const { return dateMenu_; }
 
 signals:
@@ -57,6 +58,7 @@ private:
     void clearLeave();
     void setHandKind(calendar::DayKind kind);
     void clearHandKind();
+    void editOvertimeNote();
     calendar::CalendarBook* book() const { return openBook_ ? openBook_() : nullptr; }
     void changed(calendar::CalendarBook* book, bool written);
 

@@ -26,6 +26,7 @@ HoursCalendar LoadHoursCalendar(const LeaveRule& rule, int& bookError, const std
     loaded.kinds = std::make_shared<const DayKinds>(*PackagedDayKinds(), book.imported(), book.handKinds(),
                                                     book.unreadableYears());
     loaded.leave = std::make_shared<const LeaveMarks>(book.leaveMarks());
+    loaded.overtimeNotes = std::make_shared<const calendar::OvertimeNotes>(book.overtimeNotes());
     return loaded;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calendar/core/Leave.h"
+#include "calendar/core/OvertimeNote.h"
 #include "reports/core/DayKind.h"
 #include "store/RecordFiles.h"
 
@@ -29,6 +30,7 @@ struct HoursCalendar {
     std::shared_ptr<const DayKinds> kinds;   // the packaged calendar when empty
     std::shared_ptr<const LeaveMarks> leave; // no leave when empty
     LeaveRule leaveRule;
+    std::shared_ptr<const calendar::OvertimeNotes> overtimeNotes = nullptr; // no notes when empty
 };
 
 // The packaged calendar's kinds, shared (one per thread).

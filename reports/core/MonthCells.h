@@ -22,6 +22,7 @@ struct MonthCell {
     calendar::DayDescription kind;
     const DayTotal* day = nullptr; // the date's totals, when it has records in the range
     std::optional<calendar::LeaveMark> leave;
+    std::optional<calendar::OvertimeNote> overtimeNote; // set by AddOvertimeNotes
     // What the cell shows, line by line: the day of the month with the
     // festival of a statutory day, "手动标记" for a kind marked by hand and
     // "！" when flagged; the hours worked

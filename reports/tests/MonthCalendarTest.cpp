@@ -4,6 +4,8 @@
 // again after the window is reopened.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,6 +14,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -21,6 +29,7 @@
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursWindow.h"
 #include "reports/MonthCalendar.h"
+#include "reports/OvertimeNoteDialog.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -255,6 +264,110 @@ TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     EXPECT_EQ(cell(*window, october(15)), "15\n9.00小时\n150% 1.00");
     EXPECT_TRUE(totals = window->findChild<QLabel*>(QStringLiteral("合计标签")));
     EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+}
+
+// 加班说明… on a date: the note typed in the dialog goes to the calendar
+// book, the cell shows its mark and its tip the note, the PDF of the month
+// lists it, and emptying the dialog's boxes takes it away.
+TEST_F(MonthCalendarTest, AnOvertimeNoteIsTypedShownPrintedAndCleared) {
+    // A right click on the date, 加班说明…, and `fill` on the dialog it opens.
+    const auto editNote = [](HoursWindow& window, DateTime date, std::function<void(OvertimeNoteDialog&)> fill) {
+        MonthCalendar* view = window.monthView();
+        QTableWidget* table = view->table();
+        const QPoint at = table->visualItemRect(view->CellOf(date)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &event);
+        QAction* action = ui::FindMenuItem(view->dateMenu(), QStringLiteral("加班说明…"));
+        ASSERT_NE(action, nullptr);
+        view->dateMenu()->hide();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<OvertimeNoteDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            fill(*dialog);
+        });
+        action->trigger();
+        EXPECT_TRUE(shown);
+    };
+    const auto box = [](QDialog& dialog, const char* name) {
+        return dialog.findChild<QWidget*>(QString::fromUtf8(name));
+    };
+    const auto confirm = [&box](QDialog& dialog) {
+        QTest::mouseClick(qobject_cast<QPushButton*>(box(dialog, "确定按钮")), Qt::LeftButton);
+    };
+
+    auto window = openWindow();
+    editNote(*window, october(9), [&](OvertimeNoteDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "加班说明");
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("日期标签"))->text(), "2025年10月9日 周四");
+        auto* channel = qobject_cast<QComboBox*>(box(dialog, "方式框"));
+        ASSERT_EQ(channel->count(), 4);
+        EXPECT_EQ(channel->currentText(), "口头");
+        EXPECT_EQ(channel->itemText(3), "审批系统");
+        qobject_cast<QLineEdit*>(box(dialog, "安排人框"))->setText(QStringLiteral("车间主任 张三"));
+        channel->setCurrentIndex(channel->findText(QStringLiteral("微信")));
+        qobject_cast<QPlainTextEdit*>(box(dialog, "内容框"))->setPlainText(QStringLiteral("赶出口订单\n装箱到22点"));
+        confirm(dialog);
+    });
+    // A date without records takes a note too; a cancelled dialog writes nothing.
+    editNote(*window, october(13), [&](OvertimeNoteDialog& dialog) {
+        qobject_cast<QPlainTextEdit*>(box(dialog, "内容框"))->setPlainText(QStringLiteral("盘点"));
+        confirm(dialog);
+    });
+    editNote(*window, october(16), [&](OvertimeNoteDialog& dialog) {
+        qobject_cast<QLineEdit*>(box(dialog, "安排人框"))->setText(QStringLiteral("不该留下"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(box(dialog, "取消按钮")), Qt::LeftButton);
+    });
+    EXPECT_EQ(cell(*window, october(9)), "9※ ！\n13.00小时\n150% 5.00");
+    EXPECT_EQ(cell(*window, october(13)), "13※");
+    EXPECT_EQ(cell(*window, october(16)), "16");
+    EXPECT_TRUE(window->monthView()
+                    ->CellOf(october(9))
+                    ->toolTip()
+                    .endsWith("加班说明：微信安排，安排人：车间主任 张三；内容：赶出口订单\n装箱到22点"))
+        << window->monthView()->CellOf(october(9))->toolTip().toStdString();
+    EXPECT_TRUE(window->monthView()->CellOf(october(13))->toolTip().endsWith("加班说明：口头安排；内容：盘点"));
+
+    // The month's PDF, read back by poppler.
+    const QString pdf = QString::fromStdString(directory.filePath("十月.pdf"));
+    boxes.answerNext(Answer::Ok);
+    ASSERT_TRUE(window->ExportPdf(pdf));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QRegularExpression row9(QStringLiteral("2025年10月9日 周四\\s+车间主任 张三\\s+微信\\s+赶出口订单"));
+    const QRegularExpression row13(QStringLiteral("2025年10月13日 周一\\s+口头\\s+盘点"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("加班说明"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(row9)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(row13)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("装箱到22点"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("不该留下")));
+    window.reset();
+
+    // Reopened, the dialog shows the note; emptied, the note goes.
+    window = openWindow();
+    EXPECT_EQ(cell(*window, october(9)), "9※ ！\n13.00小时\n150% 5.00");
+    editNote(*window, october(9), [&](OvertimeNoteDialog& dialog) {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(box(dialog, "安排人框"))->text(), "车间主任 张三");
+        EXPECT_EQ(qobject_cast<QComboBox*>(box(dialog, "方式框"))->currentText(), "微信");
+        auto* work = qobject_cast<QPlainTextEdit*>(box(dialog, "内容框"));
+        EXPECT_EQ(work->toPlainText(), "赶出口订单\n装箱到22点");
+        qobject_cast<QLineEdit*>(box(dialog, "安排人框"))->clear();
+        work->setPlainText(QStringLiteral("  "));
+        confirm(dialog);
+    });
+    EXPECT_EQ(cell(*window, october(9)), "9 ！\n13.00小时\n150% 5.00");
+    EXPECT_FALSE(window->monthView()->CellOf(october(9))->toolTip().contains("加班说明"));
+    window.reset();
+    calendar::CalendarBook book;
+    ASSERT_TRUE(book.Open());
+    EXPECT_EQ(book.overtimeNotes().size(), 1u);
+    EXPECT_EQ(
+        book.overtimeNotes().begin()->second,
+        (calendar::OvertimeNote{calendar::MakeDate(2025, 10, 13), "", calendar::OvertimeChannel::Spoken, "盘点"}));
+    EXPECT_EQ(boxes.count(), 1); // the PDF's
 }
 
 // A calendar book that cannot be opened (here a folder in its place): the
