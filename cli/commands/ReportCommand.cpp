@@ -8,6 +8,7 @@
 
 #include "calendar/core/Leave.h"
 #include "calendar/core/Ledger.h"
+#include "calendar/core/OvertimeNote.h"
 #include "cli/Command.h"
 #include "cli/HoursSettings.h"
 #include "cli/Invocation.h"
@@ -41,7 +42,8 @@ constexpr std::string_view kAbout = R"(用法：qingsong report [选项]
 
 这段日期（默认本月）的工时统计，和工时统计窗口算的一样：合计、各倍率的加班、
 调休余额和当年年假，然后每天一行（日期的种类、工时、加班、请假和提示）；
---format json 给脚本用。休息和标准工时默认取工时统计窗口的设置（hours.ini）。
+--format json 给脚本用，记了加班说明的日子带上加班说明。休息和标准工时默认取
+工时统计窗口的设置（hours.ini）。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
 
@@ -145,7 +147,8 @@ int run(Invocation& cli) {
     if (const int opened = OpenWorkLog(store)) return opened;
     reports::WorkLog log;
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
-    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, BookCalendar());
+    const reports::HoursCalendar calendar = BookCalendar();
+    const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
     const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
                                   reports::AnnualLeaveText(report.leave.annual);
 
@@ -198,6 +201,13 @@ int run(Invocation& cli) {
         for (const std::string& flag : flags) text += (text.empty() ? "" : ", ") + jsonText(flag);
         return "[" + text + "]";
     };
+    // , "overtime_note": {"arranger": …, "channel": …, "work": …} for a day with a 加班说明.
+    const auto overtimeNoteJson = [&calendar](DateTime date) -> std::string {
+        if (!calendar.overtimeNotes) return {};
+        const auto note = calendar.overtimeNotes->find(CivilDateOf(date));
+        if (note == calendar.overtimeNotes->end()) return {};
+        return ", \"overtime_note\": " + calendar::OvertimeNoteJson(note->second);
+    };
     std::string json = "{\"from\": " + jsonText(IsoText(first)) + ", \"to\": " + jsonText(IsoText(last)) +
                        ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
                        ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
@@ -210,7 +220,7 @@ int run(Invocation& cli) {
                 ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
                 ", \"overtime_minutes\": " + overtimeJson(day.rateSeconds) +
                 ", \"leave\": " + leaveJson(day.leave, rule.standardMinutes) +
-                ", \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + "}";
+                ", \"flags\": " + flagsJson(reports::DayFlags(day, log.records)) + overtimeNoteJson(day.date) + "}";
         firstDay = false;
     }
     json += "], \"totals\": {\"days_worked\": " + std::to_string(report.total.daysWorked) +

@@ -646,6 +646,11 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
         ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""}));
         ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}));
         ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
+        // Why the 10th ran long; a note on the 13th, a day without a record.
+        ASSERT_TRUE(book.SetOvertimeNote(
+            {calendar::MakeDate(2025, 10, 10), "张\"主管\"", calendar::OvertimeChannel::WeChat, "赶货\n装箱"}));
+        ASSERT_TRUE(
+            book.SetOvertimeNote({calendar::MakeDate(2025, 10, 13), "", calendar::OvertimeChannel::Spoken, "盘点"}));
     }
     const Ran ran =
         run(folder_.folder(), {"report", "--month", "2025-10", "--break", "60", "--format", "json", "--password-stdin"},
@@ -704,6 +709,11 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
                           QJsonObject{{"date", "2025-10-13"}, {"kind", "in_lieu"}, {"minutes", 150}}}));
     EXPECT_EQ(json["annual_leave"].toObject(),
               (QJsonObject{{"year", 2025}, {"taken_minutes", 120}, {"allowance_days", 5}}));
+    // The day with a 加班说明 carries it; the others have none.
+    EXPECT_EQ(jsonDays[2].toObject()["overtime_note"].toObject(),
+              (QJsonObject{{"arranger", "张\"主管\""}, {"channel", "wechat"}, {"work", "赶货\n装箱"}}));
+    for (const qsizetype other : {0, 1, 3, 4})
+        EXPECT_FALSE(jsonDays[other].toObject().contains("overtime_note")) << other;
 }
 
 // hours.ini as a person may edit it: the report reads the break and
