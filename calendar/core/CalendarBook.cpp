@@ -460,6 +460,18 @@ WorkingCalendar CalendarBook::MakeCalendar() const {
     return calendar;
 }
 
+std::optional<std::string> ReadMonthOvertimeNotesJson(int year, int month, int& bookError, const std::string& path) {
+    bookError = err::kNone;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return OvertimeNotesMonthJson({}, year, month);
+    CalendarBook book;
+    if (!book.Open(path)) {
+        bookError = book.lastError();
+        return std::nullopt;
+    }
+    return OvertimeNotesMonthJson(book.overtimeNotes(), year, month);
+}
+
 std::string UnreadableArrangementText(int year) {
     return std::to_string(year) + " 年导入的节假日安排已损坏，无法读取，请重新导入";
 }

@@ -113,6 +113,13 @@ private:
     int lastError_ = 0;
 };
 
+// The 加班说明 of a month as a file of their own (OvertimeNotesMonthJson),
+// read from the book at `path` without making one: a missing book has no
+// notes. Nothing, with the store's code in `bookError`, when the book
+// cannot be read.
+std::optional<std::string> ReadMonthOvertimeNotesJson(int year, int month, int& bookError,
+                                                      const std::string& path = qs::CalendarBookPath());
+
 // "2027 年导入的节假日安排已损坏，无法读取，请重新导入": said wherever a year of
 // CalendarBook::unreadableYears() is shown.
 std::string UnreadableArrangementText(int year);

@@ -249,5 +249,35 @@ TEST(OvertimeNotesJson, AMonthsNotesReadBackAsTyped) {
               (nlohmann::json{{"arranger", "张\"经理\""}, {"channel", "wechat"}, {"work", "赶货\n装箱 C:\\出口"}}));
 }
 
+// What goes into a month's package of files: read from the book as it is,
+// never making one, and a book that cannot be read said by its code.
+TEST_F(OvertimeNoteTest, AMonthsNotesAreReadForItsFilesWithoutMakingABook) {
+    int error = -1;
+    const std::optional<std::string> none = ReadMonthOvertimeNotesJson(2026, 3, error);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(nlohmann::json::parse(*none)["overtime_notes"].empty());
+    EXPECT_FALSE(fs::exists(CalendarBookPath()));
+
+    OvertimeNotes notes;
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 3, 9), "张经理", OvertimeChannel::Email, "赶货"}));
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 4, 9), "张经理", OvertimeChannel::Email, "四月"}));
+        notes = book.overtimeNotes();
+    }
+    EXPECT_EQ(ReadMonthOvertimeNotesJson(2026, 3, error), OvertimeNotesMonthJson(notes, 2026, 3));
+    EXPECT_EQ(nlohmann::json::parse(*ReadMonthOvertimeNotesJson(2026, 3, error))["overtime_notes"].size(), 1u);
+
+    fs::remove(CalendarBookPath());
+    {
+        RecordStore store;
+        ASSERT_TRUE(CreateRecordFile(store, CalendarBookPath(), UserFields(), kUserAlias));
+    }
+    EXPECT_EQ(ReadMonthOvertimeNotesJson(2026, 3, error), std::nullopt);
+    EXPECT_EQ(error, err::kFieldNotFound);
+}
+
 } // namespace
 } // namespace qs::calendar
