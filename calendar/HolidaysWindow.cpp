@@ -32,6 +32,8 @@ namespace {
 QPointer<HolidaysWindow> openWindow;
 
 const QString kTitle = QStringLiteral("节假日");
+// The break list's word for a statutory holiday the year's arrangement leaves out.
+const QString kUnarranged = QStringLiteral("安排中没有");
 // The narrowest screen that takes four months a row beside the list of breaks.
 constexpr int kWideScreen = 1200;
 
@@ -76,6 +78,33 @@ QString YearsText(const std::vector<int>& years) {
         i = j + 1;
     }
     return runs.join(QStringLiteral("、")) + QStringLiteral(" 年");
+}
+
+// "2027 年：中秋 9月15日", a line for each year of `years` whose statutory
+// days `arrangement` leaves out, at most kMostYearsTold of them.
+QString UnarrangedText(const Arrangement& arrangement, const std::vector<int>& years) {
+    constexpr int kMostYearsTold = 5;
+    QStringList lines;
+    int more = 0;
+    for (int year : years) {
+        const std::vector<StatutoryDay> left = UnarrangedStatutoryDays(arrangement, year);
+        if (left.empty()) continue;
+        if (lines.size() == kMostYearsTold) {
+            ++more;
+            continue;
+        }
+        QStringList festivals;
+        for (std::size_t i = 0; i < left.size();) {
+            std::vector<Date> dates;
+            std::size_t j = i;
+            for (; j < left.size() && left[j].festival == left[i].festival; ++j) dates.push_back(left[j].date);
+            festivals << Utf8(FestivalName(left[i].festival)) + QLatin1Char(' ') + RunsText(dates);
+            i = j;
+        }
+        lines << QStringLiteral("%1 年：%2").arg(year).arg(festivals.join(QStringLiteral("，")));
+    }
+    if (more > 0) lines << QStringLiteral("另有 %1 年也是这样").arg(more);
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool LooksLikeCalendar(std::string_view text) {
@@ -220,10 +249,15 @@ void HolidaysWindow::fillBreaks() {
     for (int row = 0; row < static_cast<int>(breaks.size()); ++row) {
         const Break& one = breaks[row];
         const QString cells[] = {Utf8(one.name), RunsText(one.daysOff), QStringLiteral("%1 天").arg(one.daysOff.size()),
-                                 arranged ? DatesText(one.workdays) : QStringLiteral("—")};
+                                 one.unarranged ? kUnarranged
+                                 : arranged     ? DatesText(one.workdays)
+                                                : QStringLiteral("—")};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(cells[column]);
+            item->setToolTip(
+                one.unarranged
+                    ? QStringLiteral("这一年的安排中没有这个假期，%1仍按法定节假日计算").arg(RunsText(one.daysOff))
+                    : cells[column]);
             table->setItem(row, column, item);
         }
     }
@@ -235,10 +269,15 @@ void HolidaysWindow::fillBreaks() {
 void HolidaysWindow::showSource() {
     const int shown = year();
     QString source;
-    if (book_.imported().Covers(shown))
-        source = QStringLiteral("%1 年的安排：导入自 %2").arg(shown).arg(Utf8(book_.imported().source));
-    else if (PackagedArrangement().Covers(shown))
-        source = QStringLiteral("%1 年的安排：程序自带（%2）").arg(shown).arg(Utf8(PackagedArrangement().source));
+    if (book_.imported().Covers(shown)) {
+        const std::string file = book_.sourceOf(shown);
+        source = file.empty() ? QStringLiteral("%1 年的安排：导入").arg(shown)
+                              : QStringLiteral("%1 年的安排：导入自 %2").arg(shown).arg(Utf8(file));
+    } else if (PackagedArrangement().Covers(shown)) {
+        source = QStringLiteral("%1 年的安排：程序自带（数据来源：国务院办公厅的放假通知，由开源项目 %2 整理）")
+                     .arg(shown)
+                     .arg(Utf8(PackagedArrangement().source));
+    }
     int marked = 0;
     for (const auto& [date, kind] : book_.handKinds())
         if (YearOf(date) == shown) ++marked;
@@ -282,13 +321,23 @@ bool HolidaysWindow::importFile(const QString& path) {
     std::vector<int> replaced;
     for (int y : years)
         if (calendar_.HasArrangement(y)) replaced.push_back(y);
+    // A file that leaves out a statutory holiday's break is imported only
+    // when the user knows: those days stay holidays, with no break of the file.
+    const QString unarranged = UnarrangedText(*parse.arrangement, years);
+    QString question;
+    if (!unarranged.isEmpty())
+        question = QStringLiteral(
+                       "“%1”中没有这些法定节假日的放假安排：\n%2\n"
+                       "这些日子仍按法定节假日计算，在假期表中标为“%3”。\n")
+                       .arg(fileName, unarranged, kUnarranged);
     if (!replaced.empty()) {
-        QString question = QStringLiteral("“%1”含有 %2的节假日安排。\n").arg(fileName, YearsText(years));
-        question +=
-            QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？").arg(YearsText(replaced));
-        if (ui::OwnedMessageBox(this, question, kTitle, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
-            return false;
+        question += QStringLiteral("“%1”含有 %2的节假日安排。\n").arg(fileName, YearsText(years));
+        question += QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n").arg(YearsText(replaced));
     }
+    if (!question.isEmpty() &&
+        ui::OwnedMessageBox(this, question + QStringLiteral("确定导入吗？"), kTitle, ui::Buttons::OkCancel,
+                            unarranged.isEmpty() ? ui::Icon::Question : ui::Icon::Exclamation) != ui::Answer::Ok)
+        return false;
     if (!book_.ImportArrangement(*parse.arrangement)) {
         showFailure(QStringLiteral("保存节假日安排失败"));
         return false;

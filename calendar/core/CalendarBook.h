@@ -47,8 +47,13 @@ public:
     // One mark per date; in date order.
     const std::map<Date, LeaveMark>& leaveMarks() const { return leave_; }
     const std::map<Date, DayKind>& handKinds() const { return handKinds_; }
-    // The imported arrangements, merged (a later import replaces the years it covers).
+    // The imported arrangements, merged (a later import replaces the years it
+    // covers); its source names the files of the years it holds, in the
+    // order they were imported.
     const Arrangement& imported() const { return imported_; }
+    // The source of the import that brought `year` (the file's name), empty
+    // for a year no import holds.
+    std::string sourceOf(int year) const;
     // The years whose imported arrangement the file holds but that cannot be
     // read (damaged, or written by a version that kept what it could not
     // read back), in order. They are left out of imported(), the other years
@@ -85,14 +90,15 @@ private:
     bool PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes, std::string_view content);
     bool RemoveRecords(const std::vector<std::size_t>& indices);
     void RebuildImported();
+    std::string JoinedSources() const;
 
     std::unique_ptr<RecordStore> store_;
     std::string path_;              // as opened
     unsigned long long device_ = 0; // the file opened, to tell it from one put in its place
     unsigned long long inode_ = 0;
     std::vector<Slot> slots_;
-    std::map<int, std::string> yearTexts_; // each imported year's arrangement lines, as stored
-    std::string importedSource_;           // as its "source" line holds it
+    std::map<int, std::string> yearTexts_;   // each imported year's arrangement lines, as stored
+    std::map<int, std::string> yearSources_; // each imported year's own source
     std::vector<int> unreadableYears_;
     std::map<Date, LeaveMark> leave_;
     std::map<Date, DayKind> handKinds_;
