@@ -9,6 +9,7 @@
 #include "backup/AutomaticBackups.h"
 #include "backup/core/Verification.h"
 #include "store/RecordFiles.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
 #include "ui/MarkedRows.h"
 #include "ui/MessageBox.h"
@@ -81,6 +82,7 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 RestoreWindow::RestoreWindow(QWidget* owner, std::function<void()> releaseFiles)
     : QDialog(owner), ui_(new Ui::RestoreWindow), folder_(ProgramBackups()), releaseFiles_(std::move(releaseFiles)) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     ui_->说明标签->setText(
         QStringLiteral(
             "备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStandardPaths>
 #include <algorithm>
 #include <string>
@@ -22,6 +24,7 @@
 #include "calendar/core/Breaks.h"
 #include "store/RecordStore.h"
 #include "ui/FileDialogs.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_HolidaysWindow.h"
@@ -34,8 +37,24 @@ QPointer<HolidaysWindow> openWindow;
 const QString kTitle = QStringLiteral("节假日");
 // The break list's word for a statutory holiday the year's arrangement leaves out.
 const QString kUnarranged = QStringLiteral("安排中没有");
-// The narrowest screen that takes four months a row beside the list of breaks.
-constexpr int kWideScreen = 1200;
+constexpr int kMonthSpacing = 14;
+constexpr int kMonthRowSpacing = 8;
+
+// The months laid out `columns` a row, or `rows` high.
+int MonthsWidth(QSize month, int columns) { return columns * month.width() + (columns - 1) * kMonthSpacing; }
+int MonthsHeight(QSize month, int rows) { return rows * month.height() + (rows - 1) * kMonthRowSpacing; }
+
+// The width the list of breaks needs for a long row of each column, so
+// that none of them, 调休上班 the last, is cut.
+int BreakListWidth(const QTableWidget* table) {
+    constexpr int kCellPadding = 8;
+    const QFontMetrics metrics(table->font());
+    int width = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const QString& text : {QStringLiteral("国庆节、中秋节"), QStringLiteral("10月1日至8日"),
+                                QStringLiteral("8 天"), QStringLiteral("9月28日、10月11日")})
+        width += metrics.horizontalAdvance(text) + 2 * kCellPadding;
+    return width;
+}
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -136,6 +155,7 @@ HolidaysWindow::HolidaysWindow(CalendarBook& book, int year, QWidget* owner)
     : QDialog(owner), ui_(new Ui::HolidaysWindow), book_(book), calendar_(book.MakeCalendar()) {
     ui_->setupUi(this);
     setWindowModality(Qt::WindowModal);
+    ui::FitToWorkArea(this);
     buildMonths();
     buildLegend();
     ui_->假期表->verticalHeader()->hide();
@@ -152,7 +172,21 @@ HolidaysWindow::HolidaysWindow(CalendarBook& book, int year, QWidget* owner)
     const bool same = ui_->年份框->value() == std::clamp(year, ui_->年份框->minimum(), ui_->年份框->maximum());
     showYear(year);
     if (same) refresh();
+    fitMonths();
     if (owner) move(owner->geometry().center() - rect().center());
+}
+
+// The window as large as its months and breaks want it, within the work
+// area: the months scroll where the area is not high enough for them all.
+void HolidaysWindow::fitMonths() {
+    QScrollArea* scroll = ui_->月份滚动区;
+    const QSize month = months_[0]->sizeHint();
+    scroll->setMinimumHeight(MonthsHeight(month, (12 + columns_ - 1) / columns_));
+    layout()->activate();
+    const QSize wanted = minimumSizeHint();
+    scroll->setMinimumHeight(MonthsHeight(month, 1));
+    layout()->activate();
+    resize(wanted.boundedTo(ui::RoomFor(this)).expandedTo(minimumSizeHint()));
 }
 
 HolidaysWindow::~HolidaysWindow() {
@@ -161,21 +195,30 @@ HolidaysWindow::~HolidaysWindow() {
 }
 
 void HolidaysWindow::buildMonths() {
-    auto* grid = new QGridLayout(ui_->月份区);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(8);
-    // Four months a row where the screen is wide enough, else three, so
-    // that the window fits a screen of 1024 by 768.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int columns = screen && screen->availableGeometry().width() >= kWideScreen ? 4 : 3;
     for (int month = 1; month <= 12; ++month) {
         auto* monthGrid = new MonthGrid(ui_->月份区);
         monthGrid->setObjectName(QStringLiteral("月份%1").arg(month));
         connect(monthGrid, &MonthGrid::dateMenuRequested, this, &HolidaysWindow::popupDateMenu);
-        grid->addWidget(monthGrid, (month - 1) / columns, (month - 1) % columns);
         months_[month - 1] = monthGrid;
     }
+    // As many months a row (four, three, two) as the work area's width
+    // takes beside the whole list of breaks.
+    const QSize month = months_[0]->sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int scrollBar = ui_->月份滚动区->verticalScrollBar()->sizeHint().width();
+    const int besides =
+        margins.left() + margins.right() + ui_->主体布局->spacing() + scrollBar + BreakListWidth(ui_->假期表);
+    const int room = ui::RoomFor(this).width();
+    columns_ = 4;
+    while (columns_ > 1 && MonthsWidth(month, columns_) + besides > room) --columns_;
+    ui_->月份滚动区->setMinimumWidth(MonthsWidth(month, columns_) + scrollBar);
+
+    auto* grid = new QGridLayout(ui_->月份区);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(kMonthSpacing);
+    grid->setVerticalSpacing(kMonthRowSpacing);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int index = 0; index < 12; ++index) grid->addWidget(months_[index], index / columns_, index % columns_);
 }
 
 void HolidaysWindow::buildLegend() {
@@ -261,7 +304,15 @@ void HolidaysWindow::fillBreaks() {
             table->setItem(row, column, item);
         }
     }
+    table->horizontalHeader()->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    // The whole of every column, as far as the work area allows.
+    const int content = table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                        table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = layout()->contentsMargins();
+    const int room = ui::RoomFor(this).width() - margins.left() - margins.right() - ui_->主体布局->spacing() -
+                     ui_->月份滚动区->minimumWidth();
+    table->setMinimumWidth(std::max(BreakListWidth(table), std::min(content, room)));
     table->horizontalHeader()->setStretchLastSection(true);
     table->resizeRowsToContents();
 }

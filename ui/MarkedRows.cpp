@@ -3,9 +3,8 @@
 namespace qs::ui {
 
 ColourPair MarkedRowColours(RowMark mark, const QPalette& palette) {
-    const bool dark =
-        palette.color(QPalette::Active, QPalette::Base).lightness() <
-        palette.color(QPalette::Active, QPalette::Text).lightness();
+    const bool dark = palette.color(QPalette::Active, QPalette::Base).lightness() <
+                      palette.color(QPalette::Active, QPalette::Text).lightness();
     switch (mark) {
         case RowMark::Problem:
             return dark ? ColourPair{QColor(255, 224, 224), QColor(110, 30, 30)}
