@@ -1,6 +1,6 @@
 #include "ui/FitToWorkArea.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
@@ -23,16 +23,27 @@ void Fit(QWidget* window) {
     const QRect area = WorkAreaOf(window);
     if (area.isEmpty()) return;
     const QMargins frame = FrameAllowance(window);
-    const QSize room = RoomFor(window);
-    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    const QSize size = window->size().boundedTo(RoomFor(window)).expandedTo(window->minimumSize());
     if (size != window->size()) window->resize(size);
-    // The frame's top left corner where the window is asked to be, kept inside.
-    const QPoint at = window->pos();
-    const int x = std::max(area.left() + frame.left(), std::min(at.x(), area.right() - frame.right() - size.width() + 1));
-    const int y = std::max(area.top() + frame.top(), std::min(at.y(), area.bottom() - frame.bottom() - size.height() + 1));
-    // pos() is the frame's corner once the window has a frame, else the client's.
+    // Where the window is asked to be; one that did not choose its place is
+    // centred over its owner, as the toolkit places a dialog.
+    const bool chosen = window->testAttribute(Qt::WA_Moved);
     const QMargins known = FrameOf(window);
-    if (QPoint(x, y) != window->geometry().topLeft()) window->move(QPoint(x - known.left(), y - known.top()));
+    QPoint at = window->geometry().topLeft();
+    if (!chosen) {
+        const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        const QPoint centre = owner && owner->isVisible() ? owner->geometry().center() : area.center();
+        at = centre - QPoint(size.width() / 2, size.height() / 2);
+    }
+    // Kept inside, frame and all.
+    const int x =
+        std::max(area.left() + frame.left(), std::min(at.x(), area.right() - frame.right() - size.width() + 1));
+    const int y =
+        std::max(area.top() + frame.top(), std::min(at.y(), area.bottom() - frame.bottom() - size.height() + 1));
+    // move() places the frame's corner once the window has a frame, else the client's.
+    // (A dialog then keeps this place rather than the toolkit's own.)
+    if (QPoint(x, y) != window->geometry().topLeft() || !chosen)
+        window->move(QPoint(x - known.left(), y - known.top()));
 }
 
 class Fitter : public QObject {
@@ -61,11 +72,6 @@ QRect WorkAreaOf(const QWidget* window) {
 QMargins FrameAllowance(const QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
     if (const QMargins own = FrameOf(window); !own.isNull()) return own;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == window || !other->isVisible() || other->windowFlags().testFlag(Qt::FramelessWindowHint))
-            continue;
-        if (const QMargins known = FrameOf(other); known.top() > 0) return known;
-    }
     return kGuessedFrame;
 }
 

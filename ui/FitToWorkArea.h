@@ -20,8 +20,7 @@ namespace qs::ui {
 QRect WorkAreaOf(const QWidget* window);
 
 // The frame the window manager puts around `window`: the real one once it
-// has been shown, else that of another window of the program, else a
-// generous guess; none for a window without a frame.
+// has been shown, else a generous guess; none for a window without a frame.
 QMargins FrameAllowance(const QWidget* window);
 
 // The room the work area leaves for the window itself, frame taken off.

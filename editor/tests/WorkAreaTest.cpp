@@ -50,8 +50,8 @@ protected:
         for (QAbstractButton* button : shown.findChildren<QAbstractButton*>()) {
             if (!button->isVisibleTo(&shown) || button->window() != &shown) continue;
             const QRect at(button->mapTo(&shown, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(shown.rect().contains(at)) << what << ": " << button->text().toStdString() << " at "
-                                                   << ::testing::PrintToString(at);
+            EXPECT_TRUE(shown.rect().contains(at))
+                << what << ": " << button->text().toStdString() << " at " << ::testing::PrintToString(at);
         }
     }
 };
