@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, panel, Atom(connection, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
                         32, 4, strut);
     // left, right, top, bottom, then the start and end of each edge's stretch.
-    const std::uint32_t partial[] = {0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0, 0, 0,
-                                     static_cast<std::uint32_t>(width - 1)};
+    const std::uint32_t partial[] = {0, 0, 0, static_cast<std::uint32_t>(height),   0, 0, 0, 0,
+                                     0, 0, 0, static_cast<std::uint32_t>(width - 1)};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, panel, Atom(connection, "_NET_WM_STRUT_PARTIAL"),
                         XCB_ATOM_CARDINAL, 32, 12, partial);
     xcb_map_window(connection, panel);
