@@ -12,7 +12,7 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import LOGIN, LOGIN_CONTROLS, MAIN_PREFIX, expect, fill
+from windows import LOGIN, expect, log_in_at_scale
 
 SCREEN = (1024, 768)
 PANEL = 28
@@ -59,9 +59,6 @@ def check_work_area(desktop, scale_label, s):
         raise Failure('the work area is %s, not %s' % (area, wanted))
     label = scale_label or '1'
 
-    def at(point):
-        return round(point[0] * s), round(point[1] * s)
-
     def expect_inside(window, what):
         x, y, width, height = desktop.outer_geometry(window)
         if x < area[0] or y < area[1] or x + width > area[0] + area[2] or y + height > area[1] + area[3]:
@@ -70,16 +67,7 @@ def check_work_area(desktop, scale_label, s):
 
     environment = {'QT_SCALE_FACTOR': scale_label} if scale_label else None
     program = desktop.start(label='program-' + label, environment=environment)
-    login = desktop.wait_window(LOGIN)
-    desktop.activate(login)
-    fill(desktop, login, {name: at(place) for name, place in LOGIN_CONTROLS.items()},
-         {'用户框': 'rowan', '口令框': 'rowan'})
-    desktop.click(login, *at(LOGIN_CONTROLS['登录']))
-    main = desktop.wait_window(MAIN_PREFIX, exact=False)
-    time.sleep(1.0)
-    desktop.activate(main)
-    desktop.key('F5')
-    time.sleep(0.5)
+    main = log_in_at_scale(desktop, desktop.wait_window(LOGIN), s)
     expect_inside(main, 'the main window')
 
     for what, keys, title in WINDOWS:
