@@ -12,7 +12,7 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import LOGIN, expect, log_in_at_scale
+from windows import LOGIN, log_in_at_scale, quit_program
 
 SCREEN = (1024, 768)
 PANEL = 28
@@ -92,9 +92,4 @@ def check_work_area(desktop, scale_label, s):
         desktop.key('Escape')
         desktop.wait_gone(window)
 
-    desktop.activate(main)
-    desktop.key('ctrl+F4')
-    expect(desktop.answer('退出软件'), '退出软件\n你要退出 “青松记事簿  V1.1”吗？')
-    code = desktop.wait_exit(program)
-    if code != 0:
-        raise Failure('the program ended with code %d at scale %s' % (code, label))
+    quit_program(desktop, program, main)
