@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include "backup/AutomaticBackups.h"
 #include "backup/core/Verification.h"
 #include "store/RecordFiles.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
+#include "ui/MarkedRows.h"
 #include "ui/MessageBox.h"
 #include "ui_RestoreWindow.h"
 
@@ -79,6 +82,7 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 RestoreWindow::RestoreWindow(QWidget* owner, std::function<void()> releaseFiles)
     : QDialog(owner), ui_(new Ui::RestoreWindow), folder_(ProgramBackups()), releaseFiles_(std::move(releaseFiles)) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     ui_->说明标签->setText(
         QStringLiteral(
             "备份保存在 %1。\n选中一个备份，按“恢复”用它替换当前的记录文件；当前的记录文件会先另存为一个备份。")
@@ -194,10 +198,15 @@ void RestoreWindow::showState(std::size_t row) {
         text += QStringLiteral("：") + damage_[row].first;
     ui_->备份列表->item(r, kState)->setText(text);
     if (states_[row] != State::Damaged) return;
+    // A damaged backup stands out, readable under any theme, and its state carries a mark.
+    const ui::ColourPair colours = ui::MarkedRowColours(ui::RowMark::Problem, ui_->备份列表->palette());
     for (int column = 0; column < ui_->备份列表->columnCount(); ++column) {
-        ui_->备份列表->item(r, column)->setForeground(Qt::gray);
-        ui_->备份列表->item(r, column)->setToolTip(damage_[row].second);
+        QTableWidgetItem* item = ui_->备份列表->item(r, column);
+        item->setForeground(colours.text);
+        item->setBackground(colours.background);
+        item->setToolTip(damage_[row].second);
     }
+    ui_->备份列表->item(r, kState)->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
 }
 
 // Only a backup found whole can be restored; of a damaged one the window

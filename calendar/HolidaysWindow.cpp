@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStandardPaths>
 #include <algorithm>
 #include <string>
@@ -22,6 +24,7 @@
 #include "calendar/core/Breaks.h"
 #include "store/RecordStore.h"
 #include "ui/FileDialogs.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_HolidaysWindow.h"
@@ -32,8 +35,26 @@ namespace {
 QPointer<HolidaysWindow> openWindow;
 
 const QString kTitle = QStringLiteral("节假日");
-// The narrowest screen that takes four months a row beside the list of breaks.
-constexpr int kWideScreen = 1200;
+// The break list's word for a statutory holiday the year's arrangement leaves out.
+const QString kUnarranged = QStringLiteral("安排中没有");
+constexpr int kMonthSpacing = 14;
+constexpr int kMonthRowSpacing = 8;
+
+// The months laid out `columns` a row, or `rows` high.
+int MonthsWidth(QSize month, int columns) { return columns * month.width() + (columns - 1) * kMonthSpacing; }
+int MonthsHeight(QSize month, int rows) { return rows * month.height() + (rows - 1) * kMonthRowSpacing; }
+
+// The width the list of breaks needs for a long row of each column, so
+// that none of them, 调休上班 the last, is cut.
+int BreakListWidth(const QTableWidget* table) {
+    constexpr int kCellPadding = 8;
+    const QFontMetrics metrics(table->font());
+    int width = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const QString& text : {QStringLiteral("国庆节、中秋节"), QStringLiteral("10月1日至8日"),
+                                QStringLiteral("8 天"), QStringLiteral("9月28日、10月11日")})
+        width += metrics.horizontalAdvance(text) + 2 * kCellPadding;
+    return width;
+}
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -78,6 +99,33 @@ QString YearsText(const std::vector<int>& years) {
     return runs.join(QStringLiteral("、")) + QStringLiteral(" 年");
 }
 
+// "2027 年：中秋 9月15日", a line for each year of `years` whose statutory
+// days `arrangement` leaves out, at most kMostYearsTold of them.
+QString UnarrangedText(const Arrangement& arrangement, const std::vector<int>& years) {
+    constexpr int kMostYearsTold = 5;
+    QStringList lines;
+    int more = 0;
+    for (int year : years) {
+        const std::vector<StatutoryDay> left = UnarrangedStatutoryDays(arrangement, year);
+        if (left.empty()) continue;
+        if (lines.size() == kMostYearsTold) {
+            ++more;
+            continue;
+        }
+        QStringList festivals;
+        for (std::size_t i = 0; i < left.size();) {
+            std::vector<Date> dates;
+            std::size_t j = i;
+            for (; j < left.size() && left[j].festival == left[i].festival; ++j) dates.push_back(left[j].date);
+            festivals << Utf8(FestivalName(left[i].festival)) + QLatin1Char(' ') + RunsText(dates);
+            i = j;
+        }
+        lines << QStringLiteral("%1 年：%2").arg(year).arg(festivals.join(QStringLiteral("，")));
+    }
+    if (more > 0) lines << QStringLiteral("另有 %1 年也是这样").arg(more);
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool LooksLikeCalendar(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\r' || text.front() == '\n'))
@@ -107,6 +155,7 @@ HolidaysWindow::HolidaysWindow(CalendarBook& book, int year, QWidget* owner)
     : QDialog(owner), ui_(new Ui::HolidaysWindow), book_(book), calendar_(book.MakeCalendar()) {
     ui_->setupUi(this);
     setWindowModality(Qt::WindowModal);
+    ui::FitToWorkArea(this);
     buildMonths();
     buildLegend();
     ui_->假期表->verticalHeader()->hide();
@@ -123,7 +172,21 @@ HolidaysWindow::HolidaysWindow(CalendarBook& book, int year, QWidget* owner)
     const bool same = ui_->年份框->value() == std::clamp(year, ui_->年份框->minimum(), ui_->年份框->maximum());
     showYear(year);
     if (same) refresh();
+    fitMonths();
     if (owner) move(owner->geometry().center() - rect().center());
+}
+
+// The window as large as its months and breaks want it, within the work
+// area: the months scroll where the area is not high enough for them all.
+void HolidaysWindow::fitMonths() {
+    QScrollArea* scroll = ui_->月份滚动区;
+    const QSize month = months_[0]->sizeHint();
+    scroll->setMinimumHeight(MonthsHeight(month, (12 + columns_ - 1) / columns_));
+    layout()->activate();
+    const QSize wanted = minimumSizeHint();
+    scroll->setMinimumHeight(MonthsHeight(month, 1));
+    layout()->activate();
+    resize(wanted.boundedTo(ui::RoomFor(this)).expandedTo(minimumSizeHint()));
 }
 
 HolidaysWindow::~HolidaysWindow() {
@@ -132,21 +195,30 @@ HolidaysWindow::~HolidaysWindow() {
 }
 
 void HolidaysWindow::buildMonths() {
-    auto* grid = new QGridLayout(ui_->月份区);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(8);
-    // Four months a row where the screen is wide enough, else three, so
-    // that the window fits a screen of 1024 by 768.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int columns = screen && screen->availableGeometry().width() >= kWideScreen ? 4 : 3;
     for (int month = 1; month <= 12; ++month) {
         auto* monthGrid = new MonthGrid(ui_->月份区);
         monthGrid->setObjectName(QStringLiteral("月份%1").arg(month));
         connect(monthGrid, &MonthGrid::dateMenuRequested, this, &HolidaysWindow::popupDateMenu);
-        grid->addWidget(monthGrid, (month - 1) / columns, (month - 1) % columns);
         months_[month - 1] = monthGrid;
     }
+    // As many months a row (four, three, two) as the work area's width
+    // takes beside the whole list of breaks.
+    const QSize month = months_[0]->sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int scrollBar = ui_->月份滚动区->verticalScrollBar()->sizeHint().width();
+    const int besides =
+        margins.left() + margins.right() + ui_->主体布局->spacing() + scrollBar + BreakListWidth(ui_->假期表);
+    const int room = ui::RoomFor(this).width();
+    columns_ = 4;
+    while (columns_ > 1 && MonthsWidth(month, columns_) + besides > room) --columns_;
+    ui_->月份滚动区->setMinimumWidth(MonthsWidth(month, columns_) + scrollBar);
+
+    auto* grid = new QGridLayout(ui_->月份区);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(kMonthSpacing);
+    grid->setVerticalSpacing(kMonthRowSpacing);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int index = 0; index < 12; ++index) grid->addWidget(months_[index], index / columns_, index % columns_);
 }
 
 void HolidaysWindow::buildLegend() {
@@ -220,14 +292,27 @@ void HolidaysWindow::fillBreaks() {
     for (int row = 0; row < static_cast<int>(breaks.size()); ++row) {
         const Break& one = breaks[row];
         const QString cells[] = {Utf8(one.name), RunsText(one.daysOff), QStringLiteral("%1 天").arg(one.daysOff.size()),
-                                 arranged ? DatesText(one.workdays) : QStringLiteral("—")};
+                                 one.unarranged ? kUnarranged
+                                 : arranged     ? DatesText(one.workdays)
+                                                : QStringLiteral("—")};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(cells[column]);
+            item->setToolTip(
+                one.unarranged
+                    ? QStringLiteral("这一年的安排中没有这个假期，%1仍按法定节假日计算").arg(RunsText(one.daysOff))
+                    : cells[column]);
             table->setItem(row, column, item);
         }
     }
+    table->horizontalHeader()->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    // The whole of every column, as far as the work area allows.
+    const int content = table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                        table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = layout()->contentsMargins();
+    const int room = ui::RoomFor(this).width() - margins.left() - margins.right() - ui_->主体布局->spacing() -
+                     ui_->月份滚动区->minimumWidth();
+    table->setMinimumWidth(std::max(BreakListWidth(table), std::min(content, room)));
     table->horizontalHeader()->setStretchLastSection(true);
     table->resizeRowsToContents();
 }
@@ -235,10 +320,15 @@ void HolidaysWindow::fillBreaks() {
 void HolidaysWindow::showSource() {
     const int shown = year();
     QString source;
-    if (book_.imported().Covers(shown))
-        source = QStringLiteral("%1 年的安排：导入自 %2").arg(shown).arg(Utf8(book_.imported().source));
-    else if (PackagedArrangement().Covers(shown))
-        source = QStringLiteral("%1 年的安排：程序自带（%2）").arg(shown).arg(Utf8(PackagedArrangement().source));
+    if (book_.imported().Covers(shown)) {
+        const std::string file = book_.sourceOf(shown);
+        source = file.empty() ? QStringLiteral("%1 年的安排：导入").arg(shown)
+                              : QStringLiteral("%1 年的安排：导入自 %2").arg(shown).arg(Utf8(file));
+    } else if (PackagedArrangement().Covers(shown)) {
+        source = QStringLiteral("%1 年的安排：程序自带（数据来源：国务院办公厅的放假通知，由开源项目 %2 整理）")
+                     .arg(shown)
+                     .arg(Utf8(PackagedArrangement().source));
+    }
     int marked = 0;
     for (const auto& [date, kind] : book_.handKinds())
         if (YearOf(date) == shown) ++marked;
@@ -282,13 +372,23 @@ bool HolidaysWindow::importFile(const QString& path) {
     std::vector<int> replaced;
     for (int y : years)
         if (calendar_.HasArrangement(y)) replaced.push_back(y);
+    // A file that leaves out a statutory holiday's break is imported only
+    // when the user knows: those days stay holidays, with no break of the file.
+    const QString unarranged = UnarrangedText(*parse.arrangement, years);
+    QString question;
+    if (!unarranged.isEmpty())
+        question = QStringLiteral(
+                       "“%1”中没有这些法定节假日的放假安排：\n%2\n"
+                       "这些日子仍按法定节假日计算，在假期表中标为“%3”。\n")
+                       .arg(fileName, unarranged, kUnarranged);
     if (!replaced.empty()) {
-        QString question = QStringLiteral("“%1”含有 %2的节假日安排。\n").arg(fileName, YearsText(years));
-        question +=
-            QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？").arg(YearsText(replaced));
-        if (ui::OwnedMessageBox(this, question, kTitle, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
-            return false;
+        question += QStringLiteral("“%1”含有 %2的节假日安排。\n").arg(fileName, YearsText(years));
+        question += QStringLiteral("%1已有安排，导入后将被替换（手动标记的日子不变）。\n").arg(YearsText(replaced));
     }
+    if (!question.isEmpty() &&
+        ui::OwnedMessageBox(this, question + QStringLiteral("确定导入吗？"), kTitle, ui::Buttons::OkCancel,
+                            unarranged.isEmpty() ? ui::Icon::Question : ui::Icon::Exclamation) != ui::Answer::Ok)
+        return false;
     if (!book_.ImportArrangement(*parse.arrangement)) {
         showFailure(QStringLiteral("保存节假日安排失败"));
         return false;

@@ -52,6 +52,7 @@ public:
 
 private:
     void buildMonths();
+    void fitMonths();
     void buildLegend();
     void chooseFile();
     void refresh();
@@ -65,6 +66,7 @@ private:
     CalendarBook& book_;
     WorkingCalendar calendar_;
     MonthGrid* months_[12] = {};
+    int columns_ = 4; // months a row
 };
 
 } // namespace qs::calendar

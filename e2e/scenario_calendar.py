@@ -61,6 +61,7 @@ def arrangement():
     qingming = 'Tomb-sweeping Day,清明,3'
     labour = 'Labour Day,劳动节,5'
     dragon = 'Dragon Boat Festival,端午,3'
+    mid_autumn = 'Mid-autumn Festival,中秋,1'
     national = 'National Day,国庆节,7'
     holidays = {}
     for part in (days(new_year, '2027-01-01'),
@@ -68,6 +69,7 @@ def arrangement():
                  days(qingming, '2027-04-03', '2027-04-04', '2027-04-05'),
                  days(labour, *('2027-05-%02d' % d for d in range(1, 6))),
                  days(dragon, '2027-06-09', '2027-06-10', '2027-06-11'),
+                 days(mid_autumn, '2027-09-15'),
                  days(national, *('2027-10-%02d' % d for d in range(1, 8)))):
         holidays.update(part)
     workdays = {}

@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import DETAIL, LIST, LOGIN, LOGIN_CONTROLS, MAIN, MAIN_PREFIX, expect, fill, list_row
+from windows import DETAIL, LIST, LOGIN, MAIN, MAIN_PREFIX, expect, list_row, log_in_at_scale
 
 SCREEN = (1600, 1200)
 SCALES = ('1.25', '1.5', '1.75', '2')
@@ -36,15 +36,7 @@ def one_scale(desktop, label, s):
     program = desktop.start(label='program-' + label, environment={'QT_SCALE_FACTOR': label})
     login = desktop.wait_window(LOGIN)
     expect_inside(login, (300, 152), 'the login window')
-    desktop.activate(login)
-    fill(desktop, login, {name: at(place) for name, place in LOGIN_CONTROLS.items()},
-         {'用户框': 'rowan', '口令框': 'rowan'})
-    desktop.click(login, *at(LOGIN_CONTROLS['登录']))
-    main = desktop.wait_window(MAIN_PREFIX, exact=False)
-    time.sleep(1.0)
-    desktop.activate(main)
-    desktop.key('F5')
-    time.sleep(0.5)
+    main = log_in_at_scale(desktop, login, s)
     expect_inside(main, (606, 459), 'the main window')
     desktop.shot('main-' + label)
 

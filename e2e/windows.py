@@ -109,6 +109,23 @@ def log_in(desktop, login, user='rowan', password='rowan'):
     return main
 
 
+def log_in_at_scale(desktop, login, s):
+    """Logs in on a login window drawn at scale `s` and connects (F5);
+    returns the main window."""
+    def at(point):
+        return round(point[0] * s), round(point[1] * s)
+    desktop.activate(login)
+    fill(desktop, login, {name: at(place) for name, place in LOGIN_CONTROLS.items()},
+         {'用户框': 'rowan', '口令框': 'rowan'})
+    desktop.click(login, *at(LOGIN_CONTROLS['登录']))
+    main = desktop.wait_window(MAIN_PREFIX, exact=False)
+    time.sleep(1.0)
+    desktop.activate(main)
+    desktop.key('F5')
+    time.sleep(0.5)
+    return main
+
+
 def start_and_log_in(desktop, user='rowan', password='rowan', **start_options):
     program = desktop.start(**start_options)
     login = desktop.wait_window(LOGIN, LOGIN_SIZE)

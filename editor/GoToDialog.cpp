@@ -6,6 +6,7 @@
 #include "editing/DayQuery.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
 #include "ui_GoToDialog.h"
 
@@ -26,6 +27,7 @@ std::vector<int> RecordsOnDay(DateTime day) {
 
 GoToDialog::GoToDialog(QWidget* owner) : QDialog(owner), ui_(new Ui::GoToDialog) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     ui_->按钮框->button(QDialogButtonBox::Ok)->setText(QStringLiteral("转到"));
     ui_->按钮框->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(ui_->按钮框, &QDialogButtonBox::accepted, this, &GoToDialog::tryToGo);

@@ -14,6 +14,7 @@
 #include "exchange/core/XlsxExport.h"
 #include "reports/HoursSettings.h"
 #include "ui/DateBoxDates.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
 #include "ui_ExportDialog.h"
@@ -37,6 +38,7 @@ void tell(const QString& text, ui::Icon icon) { ui::ShowMessageBox(text, kTitle,
 ExportDialog::ExportDialog(RecordStore& store, DateTime shownWorkDate, QWidget* parent)
     : QDialog(parent), ui_(new Ui::ExportDialog), store_(store) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     const WorkDateRange month = WorkDateRange::MonthOf(shownWorkDate);
     ui_->起始日期框->setDate(ui::QDateOf(*month.first));
     ui_->截止日期框->setDate(ui::QDateOf(*month.last));

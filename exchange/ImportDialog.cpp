@@ -8,6 +8,7 @@
 #include "editing/StoreFailure.h"
 #include "ui/FileDialogs.h"
 #include "exchange/ImportPreviewModel.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/MessageBox.h"
 #include "ui_ImportDialog.h"
 
@@ -29,6 +30,7 @@ ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
     : QDialog(parent), ui_(new Ui::ImportDialog), store_(store), model_(new ImportPreviewModel(this)),
       existing_(ExistingWorkDays(store)) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     ui_->预览表->setModel(model_);
     ui_->预览表->verticalHeader()->hide();
     ui_->编码框->setCurrentIndex(-1);

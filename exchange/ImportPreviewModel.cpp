@@ -1,11 +1,12 @@
 #include "exchange/ImportPreviewModel.h"
 
 #include <QBrush>
-#include <QColor>
+#include <QGuiApplication>
 
 #include "exchange/core/CsvLayout.h"
 #include "store/CivilDate.h"
 #include "ui/GbkText.h"
+#include "ui/MarkedRows.h"
 
 namespace qs {
 namespace {
@@ -59,10 +60,12 @@ QString ImportPreviewModel::stateText(int row) const {
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     if (!preview_ || !index.isValid()) return {};
     const exchange::ImportRow& row = preview_->rows[index.row()];
-    if (role == Qt::BackgroundRole) {
-        if (row.state == RowState::Rejected) return QBrush(QColor(255, 214, 214));
-        if (row.state == RowState::SameWorkDate) return QBrush(QColor(255, 244, 204));
-        return {};
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        // The row's text and background as one pair, for the theme's palette.
+        if (row.state == RowState::Add) return {};
+        const ui::ColourPair colours = ui::MarkedRowColours(
+            row.state == RowState::Rejected ? ui::RowMark::Problem : ui::RowMark::Warning, QGuiApplication::palette());
+        return QBrush(role == Qt::BackgroundRole ? colours.background : colours.text);
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     if (index.column() == 0) return row.line;

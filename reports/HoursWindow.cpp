@@ -20,6 +20,7 @@
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "ui/DateBoxDates.h"
+#include "ui/FitToWorkArea.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowTemplate.h"
 #include "ui/skin/SkinPictures.h"
@@ -74,6 +75,7 @@ HoursWindow* HoursWindow::Current() { return openWindow.data(); }
 
 HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), ui_(new Ui::HoursWindow) {
     ui_->setupUi(this);
+    ui::FitToWorkArea(this);
     ui::ApplyWindowTemplate(this, hoursTemplate());
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
     setWindowModality(Qt::WindowModal);

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include "ui/FitToWorkArea.h"
+
 namespace qs::ui {
 namespace {
 
@@ -33,6 +35,7 @@ QString ask(QWidget* owner, const QString& title, const QString& start, const QS
             QFileDialog::AcceptMode mode) {
     ChineseQtTexts texts;
     QFileDialog dialog(owner, title, start, filter);
+    FitToWorkArea(&dialog);
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -159,7 +159,7 @@ void CalendarBook::Close() {
     handKinds_.clear();
     notes_.clear();
     yearTexts_.clear();
-    importedSource_.clear();
+    yearSources_.clear();
     unreadableYears_.clear();
     imported_ = Arrangement();
 }
@@ -225,26 +225,22 @@ bool CalendarBook::Load() {
     });
     if (!read) return false;
 
-    // Each year's arrangement from its last whole run of parts; the source
-    // from the run written last. A year whose run does not read is said, and
-    // the others stay.
+    // Each year's arrangement and source from its last whole run of parts.
+    // A year whose run does not read is said, and the others stay.
     yearTexts_.clear();
-    importedSource_.clear();
+    yearSources_.clear();
     unreadableYears_.clear();
-    std::size_t latest = 0;
     for (const auto& [year, group] : groups) {
         const std::string text = GbkToUtf8(group.gbk).text;
         YearLines lines = SplitByYear(text);
         const auto own = lines.years.find(year);
-        if (group.parts == 0 || !ParseArrangementText(text).arrangement || own == lines.years.end()) {
+        const ArrangementParse parse = ParseArrangementText(text);
+        if (group.parts == 0 || !parse.arrangement || own == lines.years.end()) {
             unreadableYears_.push_back(year);
             continue;
         }
         yearTexts_[year] = own->second;
-        if (group.start >= latest) {
-            latest = group.start;
-            importedSource_ = lines.source;
-        }
+        yearSources_[year] = parse.arrangement->source;
     }
     RebuildImported();
     return true;
@@ -253,10 +249,11 @@ bool CalendarBook::Load() {
 // Years that read alone read together; should the whole not read, each
 // year is read alone, and one that does not is left out and said.
 void CalendarBook::RebuildImported() {
-    std::string text = SourceLine(importedSource_);
+    std::string text;
     for (const auto& [year, lines] : yearTexts_) text += lines;
     if (ArrangementParse parse = ParseArrangementText(text); parse.arrangement) {
         imported_ = std::move(*parse.arrangement);
+        imported_.source = JoinedSources();
         return;
     }
     imported_ = Arrangement();
@@ -269,10 +266,35 @@ void CalendarBook::RebuildImported() {
         }
         unreadableYears_.insert(std::upper_bound(unreadableYears_.begin(), unreadableYears_.end(), year->first),
                                 year->first);
+        yearSources_.erase(year->first);
         year = yearTexts_.erase(year);
     }
-    if (ArrangementParse source = ParseArrangementText(SourceLine(importedSource_)); source.arrangement)
-        imported_.source = source.arrangement->source;
+    imported_.source = JoinedSources();
+}
+
+// The sources of the years held, each once, in the order their records
+// were written.
+std::string CalendarBook::JoinedSources() const {
+    std::map<std::size_t, int> byRecord; // a year by its last record
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].holds == Slot::Holds::Arrangement && yearSources_.count(slots_[i].year)) {
+            std::erase_if(byRecord, [&](const auto& entry) { return entry.second == slots_[i].year; });
+            byRecord[i] = slots_[i].year;
+        }
+    std::vector<std::string> sources;
+    for (const auto& [record, year] : byRecord) {
+        const std::string& source = yearSources_.at(year);
+        if (!source.empty() && std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.push_back(source);
+    }
+    std::string joined;
+    for (const std::string& source : sources) joined += (joined.empty() ? "" : "; ") + source;
+    return joined;
+}
+
+std::string CalendarBook::sourceOf(int year) const {
+    const auto found = yearSources_.find(year);
+    return found == yearSources_.end() ? std::string() : found->second;
 }
 
 std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber) const {
@@ -404,7 +426,8 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
     Arrangement merged = imported_;
     merged.Replace(arrangement);
     const YearLines lines = SplitByYear(ArrangementText(merged));
-    const std::string source = AsStored(lines.source);
+    // Each year keeps the source of the import that brought it.
+    const std::string source = AsStored(SplitByYear(ArrangementText(arrangement)).source);
     std::map<int, std::string> changed;
     for (const auto& [year, text] : lines.years) {
         std::string stored = AsStored(text);
@@ -438,11 +461,12 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
     const std::size_t before = slots_.size();
     if (!store_->AddRecords(records)) return Fail();
     slots_.insert(slots_.end(), added.begin(), added.end());
+    const ArrangementParse ownSource = ParseArrangementText(SourceLine(source));
     for (auto& [year, text] : changed) {
         yearTexts_[year] = std::move(text);
+        yearSources_[year] = ownSource.arrangement ? ownSource.arrangement->source : std::string();
         std::erase(unreadableYears_, year);
     }
-    importedSource_ = source;
     RebuildImported();
 
     std::vector<std::size_t> replaced;

@@ -53,8 +53,13 @@ public:
     std::vector<OvertimeNote> OvertimeNotesOf(int year, int month) const {
         return OvertimeNotesOfMonth(notes_, year, month);
     }
-    // The imported arrangements, merged (a later import replaces the years it covers).
+    // The imported arrangements, merged (a later import replaces the years it
+    // covers); its source names the files of the years it holds, in the
+    // order they were imported.
     const Arrangement& imported() const { return imported_; }
+    // The source of the import that brought `year` (the file's name), empty
+    // for a year no import holds.
+    std::string sourceOf(int year) const;
     // The years whose imported arrangement the file holds but that cannot be
     // read (damaged, or written by a version that kept what it could not
     // read back), in order. They are left out of imported(), the other years
@@ -97,14 +102,15 @@ private:
     bool RemoveRecords(const std::vector<std::size_t>& indices);
     void RebuildImported();
     bool ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note);
+    std::string JoinedSources() const;
 
     std::unique_ptr<RecordStore> store_;
     std::string path_;              // as opened
     unsigned long long device_ = 0; // the file opened, to tell it from one put in its place
     unsigned long long inode_ = 0;
     std::vector<Slot> slots_;
-    std::map<int, std::string> yearTexts_; // each imported year's arrangement lines, as stored
-    std::string importedSource_;           // as its "source" line holds it
+    std::map<int, std::string> yearTexts_;   // each imported year's arrangement lines, as stored
+    std::map<int, std::string> yearSources_; // each imported year's own source
     std::vector<int> unreadableYears_;
     std::map<Date, LeaveMark> leave_;
     std::map<Date, DayKind> handKinds_;

@@ -18,6 +18,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "calendar/DayKindLook.h"
 #include "calendar/HolidaysWindow.h"
@@ -167,7 +171,8 @@ TEST_F(HolidaysWindowTest, ShowsAKnownYearByKind) {
     EXPECT_TRUE(february->toolTipOf(MakeDate(2026, 2, 28)).startsWith("2026年2月28日 星期六\n调休上班"));
     EXPECT_EQ(breakRow("春节"), "春节 | 2月15日至23日 | 9 天 | 2月14日、2月28日");
     EXPECT_EQ(breakRow("国庆节"), "国庆节 | 10月1日至7日 | 7 天 | 9月20日、10月10日");
-    EXPECT_TRUE(find<QLabel>("来源标签")->text().contains("程序自带（chinese-days"));
+    EXPECT_EQ(find<QLabel>("来源标签")->text(),
+              "2026 年的安排：程序自带（数据来源：国务院办公厅的放假通知，由开源项目 chinese-days 1.5.7 整理）");
     ui::testing::SaveShot(window.get(), "holidays-2026");
 }
 
@@ -190,14 +195,30 @@ TEST_F(HolidaysWindowTest, AYearWithoutAnArrangementSaysSoAndStillKnowsItsStatut
     EXPECT_FALSE(missing->isVisible());
 }
 
-const char* const kJson2027 = R"({
-    "holidays": {"2027-01-01": "New Year's Day,元旦,1", "2027-02-05": "Spring Festival,春节,4",
-                 "2027-02-06": "Spring Festival,春节,4", "2027-02-07": "Spring Festival,春节,4",
-                 "2027-02-08": "Spring Festival,春节,4", "2027-02-09": "Spring Festival,春节,4",
-                 "2027-02-10": "Spring Festival,春节,4", "2027-02-11": "Spring Festival,春节,4"},
-    "workdays": {"2027-02-20": "Spring Festival,春节,4"},
-    "inLieuDays": {"2027-02-11": "Spring Festival,春节,4"}
-})";
+// 2027 in the chinese-days JSON: every break of the statutory holidays (the
+// 春节 break as the tests below count on it), less those named in `without`.
+std::string Json2027(const std::set<std::string>& without = {}) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> breaks = {
+        {"New Year's Day,元旦,1", {"01-01"}},
+        {"Spring Festival,春节,4", {"02-05", "02-06", "02-07", "02-08", "02-09", "02-10", "02-11"}},
+        {"Tomb-sweeping Day,清明,5", {"04-03", "04-04", "04-05"}},
+        {"Labour Day,劳动节,5", {"05-01", "05-02", "05-03", "05-04", "05-05"}},
+        {"Dragon Boat Festival,端午,1", {"06-09"}},
+        {"Mid-autumn Festival,中秋,1", {"09-15"}},
+        {"National Day,国庆节,7", {"10-01", "10-02", "10-03", "10-04", "10-05", "10-06", "10-07"}},
+    };
+    std::string holidays;
+    for (const auto& [value, days] : breaks) {
+        if (without.count(value.substr(value.find(',') + 1, value.rfind(',') - value.find(',') - 1))) continue;
+        for (const std::string& day : days)
+            holidays += (holidays.empty() ? "" : ", ") + ("\"2027-" + day + "\": \"" + value + "\"");
+    }
+    return "{\"holidays\": {" + holidays +
+           "}, \"workdays\": {\"2027-02-20\": \"Spring Festival,春节,4\"}, "
+           "\"inLieuDays\": {\"2027-02-11\": \"Spring Festival,春节,4\"}}";
+}
+
+const std::string kJson2027 = Json2027();
 
 TEST_F(HolidaysWindowTest, ImportsTheChineseDaysJsonAndKeepsIt) {
     const std::string path = writeFile("chinese-days.json", kJson2027);
@@ -240,9 +261,13 @@ TEST_F(HolidaysWindowTest, ImportsAHolidayCalendarReplacingAYearOnlyWhenTold) {
         boxes.answerNext(Answer::Cancel);
         importThroughTheButton(path);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text,
-                  "“holidays.ics”含有 2026 年的节假日安排。\n"
-                  "2026 年已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？");
+        EXPECT_EQ(
+            boxes.last().text,
+            "“holidays.ics”中没有这些法定节假日的放假安排：\n"
+            "2026 年：元旦 1月1日，清明 4月5日，劳动节 5月1日至2日，端午 6月19日，中秋 9月25日，国庆节 10月1日至3日\n"
+            "这些日子仍按法定节假日计算，在假期表中标为“安排中没有”。\n"
+            "“holidays.ics”含有 2026 年的节假日安排。\n"
+            "2026 年已有安排，导入后将被替换（手动标记的日子不变）。\n确定导入吗？");
         EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
         EXPECT_TRUE(book->imported().Empty());
         expectKinds({{MakeDate(2026, 2, 23), DayKind::HolidayBreak}});
@@ -263,6 +288,79 @@ TEST_F(HolidaysWindowTest, ImportsAHolidayCalendarReplacingAYearOnlyWhenTold) {
     EXPECT_EQ(breakRow("春节"), "春节 | 2月16日至20日 | 5 天 | 2月22日");
     reopen(2026);
     expectKinds(kinds);
+}
+
+// Two files, one a year: each year names its own, and the packaged years
+// say where their data comes from.
+TEST_F(HolidaysWindowTest, EachYearNamesTheFileItCameFrom) {
+    const std::string json = writeFile("arrangement-2027.json", kJson2027);
+    // 2028: 国庆节 over 中秋 (3 October).
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//ZH\r\n";
+    int uid = 0;
+    for (const auto& [from, to, summary] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{{"20280101", "20280102", "元旦 休"},
+                                                                        {"20280125", "20280201", "春节 休"},
+                                                                        {"20280404", "20280405", "清明 休"},
+                                                                        {"20280501", "20280506", "劳动节 休"},
+                                                                        {"20280528", "20280529", "端午 休"},
+                                                                        {"20281001", "20281009", "国庆节 休"}})
+        ics += "BEGIN:VEVENT\r\nUID:" + std::to_string(++uid) + "@t\r\nDTSTART;VALUE=DATE:" + from +
+               "\r\nDTEND;VALUE=DATE:" + to + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+    ics += "END:VCALENDAR\r\n";
+    const std::string calendar = writeFile("arrangement-2028.ics", ics);
+    open(2026);
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(window->importFile(QString::fromStdString(json)));
+        EXPECT_TRUE(window->importFile(QString::fromStdString(calendar)));
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    const auto expectSources = [&] {
+        QLabel* source = find<QLabel>("来源标签");
+        window->showYear(2027);
+        EXPECT_EQ(source->text(), "2027 年的安排：导入自 arrangement-2027.json");
+        window->showYear(2028);
+        EXPECT_EQ(source->text(), "2028 年的安排：导入自 arrangement-2028.ics");
+        window->showYear(2026);
+        EXPECT_TRUE(source->text().startsWith("2026 年的安排：程序自带（数据来源：")) << source->text().toStdString();
+        window->showYear(2029);
+        EXPECT_EQ(source->text(), "");
+    };
+    expectSources();
+    reopen(2027);
+    expectSources();
+}
+
+// A file without 端午 and 中秋 is imported only once the user has been
+// told; those days stay holidays and the break list keeps them, marked.
+TEST_F(HolidaysWindowTest, AFileLeavingOutAStatutoryHolidaysBreakIsImportedOnlyAfterAWarning) {
+    const std::string path = writeFile("short.json", Json2027({"端午", "中秋"}));
+    open(2027);
+    const QString warning =
+        "“short.json”中没有这些法定节假日的放假安排：\n"
+        "2027 年：端午 6月9日，中秋 9月15日\n"
+        "这些日子仍按法定节假日计算，在假期表中标为“安排中没有”。\n确定导入吗？";
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answerNext(Answer::Cancel);
+        EXPECT_FALSE(window->importFile(QString::fromStdString(path)));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, warning);
+        EXPECT_EQ(boxes.last().icon, ui::Icon::Exclamation);
+        EXPECT_EQ(boxes.last().buttons, ui::Buttons::OkCancel);
+        EXPECT_TRUE(book->imported().Empty());
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answerNext(Answer::Ok);
+        EXPECT_TRUE(window->importFile(QString::fromStdString(path)));
+        EXPECT_EQ(boxes.count(), 1);
+    }
+    EXPECT_EQ(book->imported().Years(), std::vector<int>{2027});
+    expectKinds({{MakeDate(2027, 6, 9), DayKind::Holiday}, {MakeDate(2027, 9, 15), DayKind::Holiday}});
+    EXPECT_EQ(breakRow("端午"), "端午 | 6月9日 | 1 天 | 安排中没有");
+    EXPECT_EQ(breakRow("中秋"), "中秋 | 9月15日 | 1 天 | 安排中没有");
+    EXPECT_EQ(breakRow("国庆节"), "国庆节 | 10月1日至7日 | 7 天 | 无");
 }
 
 TEST_F(HolidaysWindowTest, RefusesABadFileWithAMessageAndChangesNothing) {

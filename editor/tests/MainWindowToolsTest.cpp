@@ -18,6 +18,7 @@
 #include "editor/GoToDialog.h"
 #include "editor/tests/MainWindowDriver.h"
 #include "store/RecordFiles.h"
+#include "ui/testing/Contrast.h"
 #include "ui/testing/NoticeCheck.h"
 
 namespace qs::testing {
@@ -305,6 +306,35 @@ TEST_F(MainWindowTools, ADamagedBackupShowsAsSuchAndCannotBeRestored) {
     });
     trigger("从备份恢复…");
     EXPECT_EQ(connectionItem()->text(), QStringLiteral("打开数据库"));
+}
+
+// A damaged backup is drawn in a colour pair readable under a light and a
+// dark theme alike, and its state carries a mark.
+TEST_F(MainWindowTools, ADamagedBackupIsReadableAndMarkedUnderLightAndDarkThemes) {
+    browse(2, 1);
+    connectionItem()->trigger();
+    {
+        std::fstream file(backups().at(0).folder / "MRK.edb", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2000);
+        file.put('\x5a');
+    }
+    const QPalette before = QApplication::palette();
+    for (const auto& [theme, palette] :
+         {std::pair{"light", ui::testing::LightThemePalette()}, std::pair{"dark", ui::testing::DarkThemePalette()}}) {
+        QApplication::setPalette(palette);
+        whenShown<backup::RestoreWindow>([theme](backup::RestoreWindow& restore) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return restore.allChecked(); }));
+            auto* list = restore.findChild<QTableWidget*>("备份列表");
+            list->clearSelection();
+            list->setCurrentItem(nullptr);
+            ASSERT_TRUE(list->item(0, 5)->text().startsWith(QStringLiteral("已损坏")));
+            for (int column = 0; column < 4; ++column)
+                EXPECT_GE(ui::testing::CellContrast(list, 0, column), 4.5) << theme << " column " << column;
+            EXPECT_FALSE(list->item(0, 5)->icon().isNull()) << theme;
+        });
+        trigger("从备份恢复…");
+    }
+    QApplication::setPalette(before);
 }
 
 // A backup removed since the window listed it (pruned, or deleted by

@@ -15,26 +15,14 @@
 
 #include "editor/tests/MainWindowDriver.h"
 #include "ui/ReportList.h"
+#include "ui/testing/Contrast.h"
 #include "views/DetailWindow.h"
 #include "views/ListWindow.h"
 
 namespace qs::testing {
 namespace {
 
-// Relative luminance and contrast ratio as accessibility guidelines define
-// them (sRGB).
-double luminance(QRgb colour) {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
-}
-
-double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ui::testing::ContrastRatio;
 
 // The colour in `area` of `with` that stands out most from `without`.
 QRgb mostDistinct(const QImage& with, const QImage& without, const QRect& area) {
@@ -42,7 +30,7 @@ QRgb mostDistinct(const QImage& with, const QImage& without, const QRect& area) 
     double best = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
-            const double c = contrast(with.pixel(x, y), without.pixel(x, y));
+            const double c = ContrastRatio(with.pixel(x, y), without.pixel(x, y));
             if (c > best) best = c, found = with.pixel(x, y);
         }
     return found;
@@ -66,7 +54,8 @@ LabelLook labelLook(QWidget* window, QLabel* label) {
     double worst = std::numeric_limits<double>::max();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (with.pixel(x, y) != without.pixel(x, y)) worst = std::min(worst, contrast(text, without.pixel(x, y)));
+            if (with.pixel(x, y) != without.pixel(x, y))
+                worst = std::min(worst, ContrastRatio(text, without.pixel(x, y)));
     return {text, worst};
 }
 
@@ -82,7 +71,7 @@ double boxContrast(QWidget* box) {
         if (it.value() > most) most = it.value(), face = it.key();
     double best = 1;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast(image.pixel(x, y), face));
+        for (int x = 0; x < image.width(); ++x) best = std::max(best, ContrastRatio(image.pixel(x, y), face));
     return best;
 }
 
@@ -124,13 +113,7 @@ class SkinContrast : public MainWindowTest {
 protected:
     SkinContrast() : before_(QApplication::palette()) {
         // A dark desktop palette, as a dark theme gives.
-        QPalette dark(QColor(53, 53, 53));
-        dark.setColor(QPalette::Window, QColor(36, 36, 36));
-        dark.setColor(QPalette::WindowText, QColor(238, 238, 238));
-        dark.setColor(QPalette::Base, QColor(24, 24, 24));
-        dark.setColor(QPalette::Text, QColor(238, 238, 238));
-        dark.setColor(QPalette::ButtonText, QColor(238, 238, 238));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(ui::testing::DarkThemePalette());
     }
     ~SkinContrast() override { QApplication::setPalette(before_); }
 

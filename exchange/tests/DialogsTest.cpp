@@ -2,6 +2,7 @@
 // real work-log file, message boxes answered from a script.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +30,7 @@
 #include "store/Gbk.h"
 #include "reports/HoursSettings.h"
 #include "exchange/core/XlsxExport.h"
+#include "ui/testing/Contrast.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
 #include "ui/testing/TemporaryProgramDirectory.h"
 
@@ -254,6 +256,34 @@ TEST_F(DialogsTest, ImportOfAFileWithProblemsListsThemAndCannotGoOn) {
         EXPECT_FALSE(canImport(dialog));
         EXPECT_EQ(Find<QTableView>(dialog, "预览表")->model()->rowCount(), 0);
     }
+}
+
+// The rows in error and the rows skipped stand out, and their text stays
+// readable on their background under a light and a dark theme alike.
+TEST_F(DialogsTest, ImportPreviewsMarkedRowsAreReadableUnderLightAndDarkThemes) {
+    const std::string csv = folder.path("marked.csv");
+    WriteFile(csv, kHeader + Row("甲", "2010-07-01") + Row("乙", "2010-07-32") + Row("丙", "2010-05-24"));
+    const QPalette before = QApplication::palette();
+    for (const auto& [theme, palette] :
+         {std::pair{"light", ui::testing::LightThemePalette()}, std::pair{"dark", ui::testing::DarkThemePalette()}}) {
+        QApplication::setPalette(palette);
+        ImportDialog dialog(store);
+        dialog.show();
+        dialog.loadFile(QString::fromStdString(csv));
+        auto* preview = Find<QTableView>(dialog, "预览表");
+        preview->clearSelection();
+        preview->setCurrentIndex({});
+        ASSERT_EQ(preview->model()->index(1, 1).data().toString(), QStringLiteral("有错误"));
+        ASSERT_EQ(preview->model()->index(2, 1).data().toString(), QStringLiteral("跳过（当天已有记录）"));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_GE(ui::testing::CellContrast(preview, row, 1), 4.5) << theme << " row " << row;
+        // The marked rows are marked: their background is not the plain rows'.
+        EXPECT_NE(preview->model()->index(1, 1).data(Qt::BackgroundRole), QVariant()) << theme;
+        EXPECT_NE(preview->model()->index(2, 1).data(Qt::BackgroundRole),
+                  preview->model()->index(1, 1).data(Qt::BackgroundRole))
+            << theme;
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(DialogsTest, ImportOfAFileOfUnclearEncodingWaitsForTheUsersChoice) {

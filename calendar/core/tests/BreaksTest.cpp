@@ -32,11 +32,13 @@ std::string Runs(const std::vector<Date>& dates) {
     return text;
 }
 
-// "元旦 0101-0103 / 0104; 春节 …": each break's days off, then its workdays.
+// "元旦 0101-0103 / 0104; 春节 …": each break's days off, then its workdays;
+// "中秋 0915 / *" a statutory day the arrangement leaves out.
 std::string Text(const std::vector<Break>& breaks) {
     std::string text;
     for (const Break& one : breaks)
-        text += (text.empty() ? "" : "; ") + one.name + " " + Runs(one.daysOff) + " / " + Runs(one.workdays);
+        text += (text.empty() ? "" : "; ") + one.name + " " + Runs(one.daysOff) + " / " + Runs(one.workdays) +
+                (one.unarranged ? "*" : "");
     return text;
 }
 
@@ -66,6 +68,18 @@ WorkingCalendar FortyDaysApart() {
     return WorkingCalendar(arrangement);
 }
 
+// 2028 with its 国庆节 break over 中秋 (3 October), and no 端午 (28 May).
+WorkingCalendar NationalDayOverMidAutumn() {
+    Arrangement arrangement;
+    arrangement.AddDayOff(MakeDate(2028, 1, 1), "元旦");
+    for (int day = 25; day <= 31; ++day) arrangement.AddDayOff(MakeDate(2028, 1, day), "春节");
+    arrangement.AddDayOff(MakeDate(2028, 4, 4), "清明");
+    arrangement.AddDayOff(MakeDate(2028, 5, 1), "劳动节");
+    arrangement.AddDayOff(MakeDate(2028, 5, 2), "劳动节");
+    for (int day = 1; day <= 8; ++day) arrangement.AddDayOff(MakeDate(2028, 10, day), "国庆节");
+    return WorkingCalendar(arrangement);
+}
+
 constexpr const char* k2026 =
     "元旦 0101-0103 / 0104; 春节 0215-0223 / 0214,0228; 清明 0404-0406 / ; "
     "劳动节 0501-0505 / 0509; 端午 0619-0621 / ; 中秋 0925-0927 / ; "
@@ -90,8 +104,12 @@ const Case kCases[] = {
     {"国庆节 around a day of 中秋 stays one break, placed by its first day off", Packaged, 2009,
      "元旦 0101-0103 / 0104; 春节 0125-0131 / 0124,0201; 清明 0404-0406 / ; 劳动节 0501-0503 / ; "
      "端午 0528-0530 / 0531; 国庆节 1001-1002,1004-1008 / 0927,1010; 中秋 1003 / "},
-    {"a name's dates 40 days apart are one break, 41 days apart two", FortyDaysApart, 2030,
-     "元旦 0101,0210 / ; 劳动节 0501-0502 / 0427; 元旦  / 0323"},
+    {"a name's dates 40 days apart are one break, 41 days apart two; the statutory days it leaves out in their places",
+     FortyDaysApart, 2030,
+     "元旦 0101,0210 / ; 春节 0202-0205 / *; 清明 0405 / *; 劳动节 0501-0502 / 0427; 端午 0605 / *; 中秋 0912 / *; "
+     "国庆节 1001-1003 / *; 元旦  / 0323"},
+    {"中秋 inside the days off of 国庆节 is arranged; 端午 left out is listed", NationalDayOverMidAutumn, 2028,
+     "元旦 0101 / ; 春节 0125-0131 / ; 清明 0404 / ; 劳动节 0501-0502 / ; 端午 0528 / *; 国庆节 1001-1008 / "},
     {"without an arrangement, the statutory days and no workdays", WithoutArrangements, 2026,
      "元旦 0101 / ; 春节 0216-0219 / ; 清明 0405 / ; 劳动节 0501-0502 / ; 端午 0619 / ; 中秋 0925 / ; "
      "国庆节 1001-1003 / "},
@@ -106,6 +124,18 @@ TEST(BreaksTest, BreaksOfAYear) {
     for (const Case& one : kCases) {
         const WorkingCalendar calendar = one.calendar();
         EXPECT_EQ(Text(BreaksOf(calendar, one.year)), one.breaks) << one.what;
+    }
+}
+
+// Every year of the packaged data gives each statutory day as a day off:
+// a check that finds a break missing there would warn of every whole file.
+TEST(BreaksTest, ThePackagedYearsLeaveNoStatutoryDayOut) {
+    const Arrangement& packaged = PackagedArrangement();
+    for (int year : packaged.Years()) {
+        std::string left;
+        for (const StatutoryDay& day : UnarrangedStatutoryDays(packaged, year))
+            left += std::string(FestivalName(day.festival)) + " " + MonthDay(day.date) + " ";
+        EXPECT_EQ(left, "") << year;
     }
 }
 

@@ -130,6 +130,13 @@ TEST_F(CalendarBookTest, SettingReplacesAndClearingRemovesWithoutGrowingTheFile)
 }
 
 TEST_F(CalendarBookTest, AnImportReplacesTheYearsItCoversAndKeepsTheOthers) {
+    // Each year names the file it came from, not every file imported.
+    const auto expectSources = [](const CalendarBook& book) {
+        EXPECT_EQ(book.sourceOf(2027), "second 2");
+        EXPECT_EQ(book.sourceOf(2028), "first 1");
+        EXPECT_EQ(book.sourceOf(2029), "second 2");
+        EXPECT_EQ(book.sourceOf(2026), "");
+    };
     const Arrangement first = Parsed(
         "source first 1\n"
         "2027 元旦 off 0101-0103\n"
@@ -150,6 +157,7 @@ TEST_F(CalendarBookTest, AnImportReplacesTheYearsItCoversAndKeepsTheOthers) {
                   "2027 春节 off 0206-0214 work 0130\n"
                   "2028 元旦 off 0101\n"
                   "2029 元旦 off 0101\n");
+        expectSources(book);
     }
     CalendarBook book;
     ASSERT_TRUE(book.Open());
@@ -158,6 +166,7 @@ TEST_F(CalendarBookTest, AnImportReplacesTheYearsItCoversAndKeepsTheOthers) {
               "2027 春节 off 0206-0214 work 0130\n"
               "2028 元旦 off 0101\n"
               "2029 元旦 off 0101\n");
+    expectSources(book);
     const WorkingCalendar calendar = book.MakeCalendar();
     EXPECT_TRUE(calendar.HasArrangement(2027));
     EXPECT_TRUE(calendar.HasArrangement(2026)); // the packaged years stay
