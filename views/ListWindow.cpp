@@ -135,11 +135,17 @@ ListWindow::ListWindow(QWidget* mainWindow)
 
 ListWindow::~ListWindow() {
     openWindow = nullptr;
+    leaveCursorOnChosenRecord();
     // The main window comes back as the list goes. The fade lets events run,
     // so the list leaves the screen (and the keyboard) first, and its
     // controls stay usable until the fade is over.
     hide();
     if (mainWindow_ && !QCoreApplication::closingDown()) ui::FadeWindow(mainWindow_.data(), 20, false);
+}
+
+void ListWindow::leaveCursorOnChosenRecord() {
+    RecordStore& store = RecordStore::Shared();
+    if (chosenRecord_ > 0 && chosenRecord_ <= store.RecordCount()) store.GoTo(chosenRecord_);
 }
 
 void ListWindow::setUpColumns() {
@@ -237,7 +243,8 @@ QAction* ListWindow::menuItem(const QString& caption) const { return ui::FindMen
 void ListWindow::showFocusedRecord(int row) {
     using namespace worklog;
     RecordStore& store = RecordStore::Shared();
-    store.GoTo(RecordNumberOf(ui_->超级列表框1->cellText(row, 0)));
+    chosenRecord_ = RecordNumberOf(ui_->超级列表框1->cellText(row, 0));
+    store.GoTo(chosenRecord_);
     const auto name = ReadCheckedText(store, kName);
     if (!name) return;
     const auto companyName = ReadCheckedText(store, kCompanyName);
@@ -269,10 +276,10 @@ void ListWindow::viewDetailOfSelectedRow() {
 }
 
 // The list rebuilds its rows when the detail window is gone, if the list
-// itself is still there.
+// itself is still there, with the row that opened it chosen again.
 void ListWindow::viewDetail() {
     DetailWindow::Run(SelectedRecordNumber(), [list = QPointer<ListWindow>(this)] {
-        if (list) list->FillRecordList();
+        if (list) list->fillKeepingChoice();
     });
 }
 
@@ -287,6 +294,8 @@ void ListWindow::deleteSelected() {
     // A refused delete is told as the main window tells it, once the list
     // shows what is left (the text first: the refill sets the last error).
     const QString failure = DeleteCurrentRecord(store) ? QString() : FailureWithMessage(QStringLiteral("删除失败！"));
+    // The chosen record is gone: the main window comes back on its own.
+    if (failure.isEmpty()) chosenRecord_ = 0;
     FillRecordList();
     if (!failure.isEmpty()) ui::ShowMessageBox(failure, {}, ui::Buttons::Ok, ui::Icon::Exclamation);
 }

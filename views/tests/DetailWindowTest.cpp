@@ -210,10 +210,11 @@ TEST_F(DetailWindowTest, ANewRecordKeepsThePersonalDetailsAndIsAddedAtTheEnd) {
     });
 
     // Closed, the detail window has the list rebuilt: the new row at the end,
-    // no row chosen.
+    // the row that opened it chosen again.
     EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
     EXPECT_EQ(list().cellText(5, 6), QStringLiteral("新的一天"));
-    EXPECT_EQ(list().selectedRow(), -1);
+    EXPECT_EQ(list().selectedRow(), 2);
+    EXPECT_EQ(store().RecordNumber(), 3);
 }
 
 TEST_F(DetailWindowTest, CancellingANewRecordAsksAndGoesToTheLastRecordOnOk) {
@@ -470,8 +471,9 @@ TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClo
         });
         EXPECT_EQ(store().RecordCount(), 3); // nothing stored
         EXPECT_EQ(list().rowCount(), 3);
-        EXPECT_EQ(list().selectedRow(), -1);
-        EXPECT_EQ(store().RecordNumber(), 4); // rebuilt: after the last record
+        // Rebuilt, with the row that opened the window chosen again.
+        EXPECT_EQ(list().selectedRow(), 0);
+        EXPECT_EQ(store().RecordNumber(), 1);
     }
     EXPECT_FALSE(ends.ended());
 }
