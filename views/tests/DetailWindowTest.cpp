@@ -90,6 +90,7 @@ TEST_F(DetailWindowTest, TabFollowsTheLayout) {
         overtimeStart->setFocus(Qt::TabFocusReason);
         QTest::keyClick(overtimeStart, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), control(&window, "加班结束编辑框"));
+        ui::testing::ExpectTabLeavesNotesAndCtrlTabTypesATab(window, "到最前");
     }));
 }
 
