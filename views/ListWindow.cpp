@@ -85,14 +85,51 @@ void buildRow(const RecordStore::RecordInPlace& read, const ListFields& fields, 
     for (const auto& field : fields.texts) appendGbk(row, field ? read.text(field->index) : "");
 }
 
-// A name wider than its label shows on one line, cut short with "…"; the
-// label's tooltip then holds the whole name.
-void showName(QLabel* label, const QString& name) {
+// The name's font as designed, and the smallest it gives way to: the size
+// of the window's other texts.
+constexpr int kNamePixels = 19;
+constexpr int kSmallestNamePixels = 12;
+const QRect kNamePlace(52, 37, 80, 24);
+
+QString nameStyle(int pixels) { return QStringLiteral("font: bold %1px \"宋体\";").arg(pixels); }
+
+} // namespace
+
+// A name that fits the label shows as designed. A wider one takes the room
+// the header has for it, from the end of its caption to the next caption,
+// in the largest font down to the window's text size that holds it whole;
+// only a name that even the smallest does not hold is cut short with "…",
+// the whole name then in the label's tooltip.
+void ListWindow::showName(const QString& name) {
+    QLabel* label = ui_->姓名;
+    label->setGeometry(kNamePlace);
+    label->setStyleSheet(nameStyle(kNamePixels));
     label->ensurePolished();
-    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, label->contentsRect().width());
+    QFont font = label->font();
+    const int designRoom = label->contentsRect().width();
+    if (QFontMetrics(font).horizontalAdvance(name) <= designRoom) {
+        label->setText(name);
+        label->setToolTip({});
+        return;
+    }
+    const QLabel* caption = ui_->姓名标签;
+    const int left = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + 1;
+    const int right = ui_->公司名称标签->x() - 2;
+    label->setGeometry(left, kNamePlace.y(), right - left, kNamePlace.height());
+    const int room = label->width() - (kNamePlace.width() - designRoom);
+    int pixels = kNamePixels;
+    for (; pixels > kSmallestNamePixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(name) <= room) break;
+    }
+    font.setPixelSize(pixels);
+    label->setStyleSheet(nameStyle(pixels));
+    const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, room);
     label->setText(shown);
     label->setToolTip(shown == name ? QString() : name);
 }
+
+namespace {
 
 // A box shows a record's text from its beginning, whatever its length.
 void showFromStart(QLineEdit* box, const QString& text) {
@@ -254,13 +291,13 @@ void ListWindow::showFocusedRecord(int row) {
     const auto dateJoined = ReadCheckedDateText(store, kDateJoined);
     if (!dateJoined) return;
     if (LastErrorCode() == err::kRecordReadFailed) {
-        showName(ui_->姓名, QStringLiteral("已损坏"));
+        showName(QStringLiteral("已损坏"));
         ui_->公司名称编辑框->clear();
         ui_->公司地址编辑框->clear();
         ui_->入厂时间->clear();
         return;
     }
-    showName(ui_->姓名, *name);
+    showName(*name);
     showFromStart(ui_->公司名称编辑框, *companyName);
     showFromStart(ui_->公司地址编辑框, *companyAddress);
     ui_->入厂时间->setText(*dateJoined);

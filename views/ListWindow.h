@@ -70,6 +70,7 @@ private:
     void fillKeepingChoice();
     void leaveCursorOnChosenRecord();
     void showFocusedRecord(int row);
+    void showName(const QString& name);
     void popUpMenu();
     void viewDetailOfSelectedRow();
     void viewDetail();
