@@ -1,38 +1,33 @@
 #include "ui/FileDialogs.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QLibraryInfo>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTranslator>
 
 namespace qs::ui {
 namespace {
 
-// Qt's own texts of the dialog (its context menu, its messages) in Chinese
-// for as long as the dialog is open; the program's other windows keep
-// their own texts.
-class ChineseQtTexts {
-public:
-    ChineseQtTexts() {
-        if (translator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            installed_ = QCoreApplication::installTranslator(&translator_);
+// A folder that does not exist would be taken for a file name (the last
+// part of its path in the file-name box): the nearest folder above it that
+// exists, or the home folder.
+QString existingFolder(const QString& folder) {
+    QFileInfo at(folder.isEmpty() ? QDir::homePath() : folder);
+    while (!at.isDir()) {
+        const QString above = at.absolutePath();
+        if (above == at.absoluteFilePath()) return QDir::homePath();
+        at = QFileInfo(above);
     }
-    ~ChineseQtTexts() {
-        if (installed_) QCoreApplication::removeTranslator(&translator_);
-    }
-
-private:
-    QTranslator translator_;
-    bool installed_ = false;
-};
+    return at.absoluteFilePath();
+}
 
 QString ask(QWidget* owner, const QString& title, const QString& start, const QString& filter,
             QFileDialog::AcceptMode mode) {
-    ChineseQtTexts texts;
     QFileDialog dialog(owner, title, start, filter);
+    // The toolkit's own dialog, not the desktop's, whose language follows the
+    // system's locale and which ignores the labels below.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -51,13 +46,16 @@ QString ask(QWidget* owner, const QString& title, const QString& start, const QS
 } // namespace
 
 QString AskFileToSave(QWidget* owner, const QString& title, const QString& suggested, const QString& filter) {
-    return ask(owner, title, suggested, filter, QFileDialog::AcceptSave);
+    const QFileInfo file(suggested);
+    return ask(owner, title, QDir(existingFolder(file.absolutePath())).filePath(file.fileName()), filter,
+               QFileDialog::AcceptSave);
 }
 
 QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter, const QString& folder) {
-    return ask(owner, title,
-               folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder, filter,
-               QFileDialog::AcceptOpen);
+    return ask(
+        owner, title,
+        existingFolder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder),
+        filter, QFileDialog::AcceptOpen);
 }
 
 } // namespace qs::ui

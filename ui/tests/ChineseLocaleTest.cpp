@@ -2,13 +2,25 @@
 // with the locale the program sets at start-up, as the program does).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include <functional>
 #include <memory>
+
+#include "ui/FileDialogs.h"
 
 namespace qs::ui {
 namespace {
@@ -28,6 +40,59 @@ TEST(ChineseLocaleTest, DateBoxesTheirCalendarsAndTheToolkitsTextsAreChinese) {
     QStringList items;
     for (QAction* item : menu->actions()) items << item->text();
     EXPECT_TRUE(items.join(' ').contains(QStringLiteral("粘贴"))) << items.join(' ').toStdString();
+}
+
+// Runs `look` on the file dialog that `ask` opens, once it lists its folder,
+// then cancels it.
+void withFileDialog(const std::function<void()>& ask, const std::function<void(QFileDialog&)>& look) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (model == nullptr || model->rowCount(model->index(dialog->directory().absolutePath())) == 0) return;
+        poll.stop();
+        seen = true;
+        look(*dialog);
+        dialog->reject();
+    });
+    poll.start();
+    ask();
+    EXPECT_TRUE(seen);
+}
+
+// The file dialogs of the program are the toolkit's own, not the desktop's
+// (whose language follows the system's), and every text they show is
+// Chinese: the column headings, the kinds of the files and folders listed.
+// A start folder that does not exist (no 文档 folder) puts nothing in the
+// file-name box.
+TEST(ChineseLocaleTest, TheFileDialogsSpeakChineseAndStartInAFolderThatExists) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("子文件夹")));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    withFileDialog(
+        [] { AskFileToOpen(nullptr, QStringLiteral("选择要导入的文件"), QStringLiteral("CSV 文本 (*.csv)")); },
+        [&](QFileDialog& dialog) {
+            EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QString());
+            auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            QStringList headings;
+            for (int column = 0; column < 4; ++column)
+                headings << view->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_EQ(headings, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
+                                             QStringLiteral("修改日期")}));
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            const QModelIndex folder = model->index(home.path() + QStringLiteral("/子文件夹"));
+            EXPECT_EQ(model->type(folder), QStringLiteral("文件夹"));
+        });
+    qputenv("HOME", oldHome);
 }
 
 } // namespace
