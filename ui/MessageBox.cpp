@@ -2,7 +2,9 @@
 
 #include "ui/WindowTemplate.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +36,22 @@ QMessageBox::Icon toolkitIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A box's title bar holds its title and only a close button (its flags are
+// set with its modality). Where the toolkit draws that bar itself (Wayland),
+// a narrow box would cut its title short behind the button: the box is at
+// least as wide as the title in the bar's font, bold, with room for the
+// button and the bar's margins.
+constexpr int kTitleBarButtonRoom = 100;
+
+void giveTitleBarRoom(QMessageBox& box) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarButtonRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 // The texts use "\r\n" line breaks; the toolkit wants plain "\n".
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
@@ -46,6 +64,8 @@ Answer showRealBox(const MessageBoxRequest& request) {
     // given the active window as its transient parent, to be centred on it.
     const bool placesItself = WindowsPlaceThemselves();
     box.setWindowModality(request.owned && placesItself ? Qt::WindowModal : Qt::ApplicationModal);
+    // After the modality, which gives the box the flags of a plain dialog.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (!placesItself && request.owner.isNull() && QGuiApplication::focusWindow() != nullptr) {
         box.winId();
         box.windowHandle()->setTransientParent(QGuiApplication::focusWindow());
@@ -59,6 +79,7 @@ Answer showRealBox(const MessageBoxRequest& request) {
     });
     if (request.buttons == Buttons::OkCancel)
         box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    giveTitleBarRoom(box);
     box.exec();
     // On an OK / Cancel box, Esc and the close box give Cancel. (An OK-only
     // box takes Esc as its one button, whose answer nobody reads.)

@@ -315,9 +315,12 @@ void ListWindow::viewDetailOfSelectedRow() {
 // The list rebuilds its rows when the detail window is gone, if the list
 // itself is still there, with the row that opened it chosen again.
 void ListWindow::viewDetail() {
-    DetailWindow::Run(SelectedRecordNumber(), [list = QPointer<ListWindow>(this)] {
+    const QPointer<ListWindow> list(this);
+    DetailWindow::Run(SelectedRecordNumber(), [list] {
         if (list) list->fillKeepingChoice();
     });
+    // The detail window is gone: the keyboard comes back here.
+    if (list) ui::GiveKeyboardBack(list);
 }
 
 void ListWindow::deleteSelected() {

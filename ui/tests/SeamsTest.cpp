@@ -154,6 +154,29 @@ TEST(RealMessageBoxTest, OwnedBoxIsModalToItsOwnerAndEscIsCancel) {
     EXPECT_EQ(answer, Answer::Cancel);
 }
 
+// A box's title bar offers only a close button (no minimise, no maximise),
+// and a box with a short text is still wide enough for its whole title
+// beside that button, wherever the title bar is drawn (on Wayland by the
+// toolkit, beside its buttons).
+TEST(RealMessageBoxTest, ABoxHasOnlyACloseButtonAndRoomForItsTitle) {
+    withRealBox(
+        [] { return ShowMessageBox("好", "确认添加数据"); },
+        [](QMessageBox* box) {
+            const Qt::WindowFlags flags = box->windowFlags();
+            EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+            for (const Qt::WindowType hint : {Qt::CustomizeWindowHint, Qt::WindowTitleHint, Qt::WindowCloseButtonHint})
+                EXPECT_TRUE(flags.testFlag(hint)) << hint;
+            for (const Qt::WindowType hint :
+                 {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+                EXPECT_FALSE(flags.testFlag(hint)) << hint;
+            QFont title = QApplication::font("QMdiSubWindowTitleBar");
+            title.setBold(true);
+            // The title, a close button and the bar's margins.
+            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100);
+            box->reject();
+        });
+}
+
 TEST(RealMessageBoxTest, CtrlCCopiesTheTitleAndTheText) {
     QApplication::clipboard()->clear();
     withRealBox([] { return ShowMessageBox("打开数据库失败，原因为\r\n-22", "错误"); },

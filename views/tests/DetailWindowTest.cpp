@@ -479,8 +479,11 @@ TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClo
     EXPECT_FALSE(ends.ended());
 }
 
-TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
+// Closed, the window gives the keyboard back to the list: Esc there closes
+// the list without a click first.
+TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothingAndGivesTheKeyboardBackToTheList) {
     openListOn(2);
+    listWindow().activateWindow();
     withDetailWindowOnRow(0, [&](DetailWindow& window) {
         QPointer<DetailWindow> alive(&window);
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -488,6 +491,8 @@ TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
         EXPECT_TRUE(alive.isNull());
     });
     EXPECT_EQ(boxes.count(), 0);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &listWindow(); }, 1000));
 }
 
 TEST_F(DetailWindowTest, ClosingWhileTheWindowGrowsEndsTheProgram) {
