@@ -37,16 +37,18 @@ QMessageBox::Icon toolkitIcon(Icon icon) {
 }
 
 // A box's title bar holds its title and only a close button (its flags are
-// set with its modality). Where the toolkit draws that bar itself (Wayland),
-// a narrow box would cut its title short behind the button: the box is at
-// least as wide as the title in the bar's font, bold, with room for the
-// button and the bar's margins.
-constexpr int kTitleBarButtonRoom = 100;
+// set with its modality). Where the toolkit draws that bar itself (Wayland,
+// Qt 6.4) it draws its three buttons whatever the flags, and the title, in
+// a 14-pixel font, centred on the whole width, is cut where the buttons
+// begin (确认添加 as 确认添力 on a narrow box): the box is wide enough for
+// the title to clear them, with the same room on its left.
+constexpr int kTitleBarPixels = 14;
+constexpr int kTitleBarButtonsRoom = 90; // three buttons, their spacing and the frame
 
 void giveTitleBarRoom(QMessageBox& box) {
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarButtonRoom;
+    QFont font = QApplication::font();
+    font.setPixelSize(kTitleBarPixels);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * kTitleBarButtonsRoom;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());

@@ -156,8 +156,8 @@ TEST(RealMessageBoxTest, OwnedBoxIsModalToItsOwnerAndEscIsCancel) {
 
 // A box's title bar offers only a close button (no minimise, no maximise),
 // and a box with a short text is still wide enough for its whole title
-// beside that button, wherever the title bar is drawn (on Wayland by the
-// toolkit, beside its buttons).
+// beside the buttons, wherever the title bar is drawn (on Wayland by the
+// toolkit, which draws three buttons whatever the flags).
 TEST(RealMessageBoxTest, ABoxHasOnlyACloseButtonAndRoomForItsTitle) {
     withRealBox(
         [] { return ShowMessageBox("好", "确认添加数据"); },
@@ -169,10 +169,12 @@ TEST(RealMessageBoxTest, ABoxHasOnlyACloseButtonAndRoomForItsTitle) {
             for (const Qt::WindowType hint :
                  {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
                 EXPECT_FALSE(flags.testFlag(hint)) << hint;
-            QFont title = QApplication::font("QMdiSubWindowTitleBar");
-            title.setBold(true);
-            // The title, a close button and the bar's margins.
-            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100);
+            // The title in the 14-pixel font of a title bar that the toolkit
+            // draws, centred, clear of three 22-pixel buttons and their
+            // spacing on its right.
+            QFont title = QApplication::font();
+            title.setPixelSize(14);
+            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 2 * 84);
             box->reject();
         });
 }
