@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -22,12 +24,30 @@ QString existingFolder(const QString& folder) {
     return at.absoluteFilePath();
 }
 
+// The toolkit writes the files' sizes and dates in the system's locale
+// (13 Dec 2026, 14 bytes under the C locale): here they are written in the
+// program's, Chinese.
+class ChineseSizesAndDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == 3) return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        return files->isDir(file) ? QString() : QLocale().formattedDataSize(files->size(file));
+    }
+};
+
 QString ask(QWidget* owner, const QString& title, const QString& start, const QString& filter,
             QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner, title, start, filter);
     // The toolkit's own dialog, not the desktop's, whose language follows the
     // system's locale and which ignores the labels below.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseSizesAndDates(&dialog));
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "ui/FileDialogs.h"
+#include "ui/testing/NoticeCheck.h"
 
 namespace qs::ui {
 namespace {
@@ -71,6 +74,10 @@ void withFileDialog(const std::function<void()>& ask, const std::function<void(Q
 TEST(ChineseLocaleTest, TheFileDialogsSpeakChineseAndStartInAFolderThatExists) {
     QTemporaryDir home;
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("子文件夹")));
+    QFile csv(home.filePath(QStringLiteral("记录.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("date,clock-in\n");
+    csv.close();
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
     withFileDialog(
@@ -91,6 +98,17 @@ TEST(ChineseLocaleTest, TheFileDialogsSpeakChineseAndStartInAFolderThatExists) {
             auto* model = dialog.findChild<QFileSystemModel*>();
             const QModelIndex folder = model->index(home.path() + QStringLiteral("/子文件夹"));
             EXPECT_EQ(model->type(folder), QStringLiteral("文件夹"));
+            // Sizes and dates in Chinese too, whatever the system's locale.
+            const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            QAbstractItemModel* shown = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < shown->rowCount(root); ++row)
+                for (const int column : {1, 3}) {
+                    const QString cell = shown->index(row, column, root).data().toString();
+                    EXPECT_FALSE(cell.contains(latin)) << cell.toStdString();
+                    EXPECT_FALSE(cell.isEmpty() && column == 3);
+                }
+            testing::SaveShot(&dialog, QStringLiteral("file-dialog"));
         });
     qputenv("HOME", oldHome);
 }
