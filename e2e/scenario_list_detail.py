@@ -1,6 +1,7 @@
 """The list and the detail window as a user meets them on a real desktop:
 the effects take the time they were made for, the list keeps its header
-when it regains the focus, Tab follows the layout, a long paste is kept cut
+when it regains the focus, the main window comes back on the record last
+chosen in the list, Tab follows the layout, a long paste is kept cut
 to the field, a damaged record is told as such, the longest work date shows
 whole, and the login window ends at full size on a loaded machine."""
 
@@ -11,8 +12,8 @@ import sys
 import time
 
 from desktop import Failure, kill
-from windows import (DETAIL, LIST, LIST_SIZE, DETAIL_SIZE, LOGIN, LOGIN_SIZE, MAIN, connect, detail_new_record,
-                     expect, list_row, log_in, quit_program)
+from windows import (DETAIL, LIST, LIST_SIZE, DETAIL_SIZE, LOGIN, LOGIN_SIZE, MAIN, close_list, connect,
+                     detail_new_record, expect, list_row, log_in, open_list, quit_program)
 
 RECORDS = 360          # work dates 2010-01-01 to 2010-12-26
 NOTES_WIDTH = 512      # bytes of 工作备注
@@ -164,6 +165,13 @@ def run(desktop):
     # Back in the list, the header still shows record 3, not record 1.
     expect(copy_box(desktop, window, 203 + 193, 53 + 10), '广州市天河区青松路 2 号', 'the header after the detail window')
     desktop.shot('list-after-detail')
+    # A click on the title strip, then Esc: the main window comes back on
+    # record 3, the record last chosen, whatever was clicked in the list.
+    desktop.click(window, 300, 10)
+    main = close_list(desktop, window)
+    expect(copy_box(desktop, main, *MAIN['公司地址编辑框']), '广州市天河区青松路 2 号', 'the main window after the list')
+    window = open_list(desktop, main)
+    time.sleep(0.5)  # the list is filled after the reveal
 
     # Row 2 is damaged: the detail window says so, and 修改 asks first.
     detail = open_detail_on(desktop, window, 2)

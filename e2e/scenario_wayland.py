@@ -7,8 +7,9 @@ every window itself, so where each one is comes from the compositor (its
 scene graph, and its log of the program's requests for the transient
 parents); every window must lie whole inside the screen, message boxes must
 keep their titles and title bars and, like the detail window, have a
-transient parent, the list is dragged by the compositor, and the program
-prints no warning on the way (the effects would print one per step). With no platform asked for while a Wayland display is there, it
+transient parent, the list is dragged by the compositor, the keyboard goes
+back to the window that opened the detail window and 工时统计 when they
+close, and the program prints no warning on the way (the effects would print one per step). With no platform asked for while a Wayland display is there, it
 runs on the X server (XWayland on a real desktop): its login window is an X
 window.
 
@@ -100,6 +101,11 @@ class Compositor:
         compositor does not tell."""
         return None
 
+    def wait_keyboard(self, window, timeout=5):
+        """Until the window has the keyboard, where the compositor tells
+        (else a moment for it to settle)."""
+        time.sleep(SETTLE)
+
 
 class Weston(Compositor):
     name = 'weston'
@@ -176,6 +182,26 @@ class Weston(Compositor):
         key_of = {w.key.split('/')[1]: w.key for w in windows}
         return {w.key: key_of.get(parent_of[w.key.split('/')[1]], 'surface@' + parent_of[w.key.split('/')[1]])
                 for w in windows if w.key.split('/')[1] in parent_of}
+
+
+    KEYBOARD = re.compile(r'ev wl_keyboard@\d+\.(enter|leave)\(\d+, wl_surface@(\d+)')
+
+    def keyboard(self):
+        """The surface the keyboard was last given to, from the events the
+        compositor sent (None after a leave)."""
+        focus = None
+        with open(self.proto, encoding='utf-8', errors='replace') as log:
+            for found in map(self.KEYBOARD.search, log):
+                if found:
+                    focus = found.group(2) if found.group(1) == 'enter' else None
+        return focus
+
+    def wait_keyboard(self, window, timeout=5):
+        surface = window.key.split('/')[1]
+        self.desktop._wait(lambda: self.keyboard() == surface, timeout,
+                           'the keyboard to come back to %s on %s (it is on surface %s)' % (
+                               window, self.name, self.keyboard()))
+        time.sleep(0.1)
 
 
 class Native:
@@ -418,10 +444,22 @@ def smoke(desktop, compositor, label='native', drag=True):
     native.click(detail, *DETAIL['工作备注编辑框'])
     desktop.key('Escape')  # browsing: closes without a question
     native.wait_gone(detail)
-    native.click(window, *list_row(1))
+    # The keyboard goes back to the list, without a click: Esc closes it.
+    compositor.wait_keyboard(window)
     desktop.key('Escape')  # the list goes, the main window comes back
     main = native.wait(MAIN_PREFIX + '*', MAIN_SIZE)
     native.shot('main-again')
+
+    # 工时统计 closed by the close button of its title bar gives the keyboard
+    # back to the main window: Ctrl+F4 there asks the exit question.
+    compositor.wait_keyboard(main)
+    desktop.key('ctrl+t')
+    hours = native.wait('工时统计')
+    native.shot('hours')
+    back, top, width, height = CLOSE_BUTTON
+    native.click(hours, hours.width - back + width // 2, top + height // 2)
+    native.wait_gone(hours)
+    compositor.wait_keyboard(main)
 
     desktop.key('ctrl+F4')
     native.answer_box('退出软件')

@@ -89,6 +89,15 @@ void copyBox(const QWidget* from, QWidget* to) {
     }
 }
 
+// A record that cannot be read gives the zero date of no record
+// (1899-12-30), which writing the record over would store as its dates:
+// the boxes show today instead, a date the user can see and correct.
+void showTodayForUnreadableDates(const RecordForm& form) {
+    const DateTime today = DateOnly(CurrentDateTime());
+    SetDateBox(form.dateJoined, today);
+    SetDateBox(form.workDate, today);
+}
+
 } // namespace
 
 bool DeleteCurrentRecord(RecordStore& store) { return store.Delete() && store.PurgeDeleted(); }
@@ -130,9 +139,11 @@ void RecordEditor::showRecord() {
     const int number = store().RecordNumber();
 
     if (!ShowRecordFields(store(), form_)) return; // the program is stopping
+    const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
+    if (damaged) showTodayForUnreadableDates(form_);
     shownNumber_ = number;
     shown_ = contentsOf(form_);
-    showPosition(number, count, count > 0 && CurrentRecordIsDamaged(store()));
+    showPosition(number, count, damaged);
 }
 
 // Everything of a record shown but its boxes: the hint, the browsing states,
@@ -172,6 +183,8 @@ void RecordEditor::showOwnRecordAgain() {
     const int number = store().RecordNumber();
     const UnseenForm stored;
     if (!ShowRecordFields(store(), stored.form)) return; // the program is stopping
+    const bool damaged = count > 0 && CurrentRecordIsDamaged(store());
+    if (damaged) showTodayForUnreadableDates(stored.form);
     const FormContents typed = contentsOf(form_);
     const FormContents now = contentsOf(stored.form);
     const auto from = boxesOf(stored.form);
@@ -180,7 +193,7 @@ void RecordEditor::showOwnRecordAgain() {
         if (typed[i] == shown_[i] && now[i] != shown_[i]) copyBox(from[i], to[i]);
     shownNumber_ = number;
     shown_ = now;
-    showPosition(number, count, count > 0 && CurrentRecordIsDamaged(store()));
+    showPosition(number, count, damaged);
 }
 
 // Another window may have left the shared position before the first record

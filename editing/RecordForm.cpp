@@ -1,6 +1,7 @@
 #include "editing/RecordForm.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -61,6 +62,28 @@ int fieldWidth(const std::string& field) {
 
 FieldValue textOf(const QLineEdit* box) { return FieldValue::OfText(ui::ToGbk(box->text())); }
 
+// In the notes box Tab moves on, as in every other box of the form; Ctrl+Tab
+// types the tab character that Tab would have typed.
+class TabInNotes : public QObject {
+public:
+    explicit TabInNotes(QPlainTextEdit* notes) : QObject(notes), notes_(notes) {
+        notes->setTabChangesFocus(true);
+        notes->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != notes_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier) return false;
+        if (!notes_->isReadOnly()) notes_->insertPlainText(QStringLiteral("\t"));
+        return true;
+    }
+
+private:
+    QPlainTextEdit* notes_;
+};
+
 } // namespace
 
 RecordForm RecordForm::Find(QWidget* window) {
@@ -96,6 +119,7 @@ void RecordForm::applyInputPolicy() const {
     LimitTimeInput(overtimeStart, fieldWidth(kOvertimeStart));
     LimitTimeInput(overtimeEnd, fieldWidth(kOvertimeEnd));
     ui::LimitGbkInput(notes, fieldWidth(kNotes));
+    new TabInNotes(notes);
 }
 
 bool ShowRecordFields(RecordStore& store, const RecordForm& form) {

@@ -291,12 +291,17 @@ void MainWindow::showCursorRecordAfterList(int shownBefore) {
 }
 
 // The hours window reads every record without moving the shared cursor; it
-// opens on the month of the record shown.
-void MainWindow::openHours() { reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate)); }
+// opens on the month of the record shown. Closed, it leaves the keyboard
+// here (on Wayland the compositor may not give it back by itself).
+void MainWindow::openHours() {
+    reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate));
+    ui::GiveKeyboardBack(this);
+}
 
 // The 节假日 window opens on the year of the record shown, as 工时统计 does.
 void MainWindow::openHolidays() {
     calendar::HolidaysWindow::Run(this, YearOf(DateTimeFromDateBox(editor_->form().workDate)));
+    ui::GiveKeyboardBack(this);
 }
 
 // The account window gives the shared cursor back when it goes: the

@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
   libicu-dev nlohmann-json3-dev libssl-dev libzip-dev libqrencode-dev

@@ -1,41 +1,56 @@
 #include "ui/FileDialogs.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QLibraryInfo>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTranslator>
 
 #include "ui/FitToWorkArea.h"
 
 namespace qs::ui {
 namespace {
 
-// Qt's own texts of the dialog (its context menu, its messages) in Chinese
-// for as long as the dialog is open; the program's other windows keep
-// their own texts.
-class ChineseQtTexts {
-public:
-    ChineseQtTexts() {
-        if (translator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            installed_ = QCoreApplication::installTranslator(&translator_);
+// A folder that does not exist would be taken for a file name (the last
+// part of its path in the file-name box): the nearest folder above it that
+// exists, or the home folder.
+QString existingFolder(const QString& folder) {
+    QFileInfo at(folder.isEmpty() ? QDir::homePath() : folder);
+    while (!at.isDir()) {
+        const QString above = at.absolutePath();
+        if (above == at.absoluteFilePath()) return QDir::homePath();
+        at = QFileInfo(above);
     }
-    ~ChineseQtTexts() {
-        if (installed_) QCoreApplication::removeTranslator(&translator_);
-    }
+    return at.absoluteFilePath();
+}
 
-private:
-    QTranslator translator_;
-    bool installed_ = false;
+// The toolkit writes the files' sizes and dates in the system's locale
+// (13 Dec 2026, 14 bytes under the C locale): here they are written in the
+// program's, Chinese.
+class ChineseSizesAndDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == 3) return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        return files->isDir(file) ? QString() : QLocale().formattedDataSize(files->size(file));
+    }
 };
 
 QString ask(QWidget* owner, const QString& title, const QString& start, const QString& filter,
             QFileDialog::AcceptMode mode) {
-    ChineseQtTexts texts;
     QFileDialog dialog(owner, title, start, filter);
     FitToWorkArea(&dialog);
+    // The toolkit's own dialog, not the desktop's, whose language follows the
+    // system's locale and which ignores the labels below.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseSizesAndDates(&dialog));
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -54,13 +69,16 @@ QString ask(QWidget* owner, const QString& title, const QString& start, const QS
 } // namespace
 
 QString AskFileToSave(QWidget* owner, const QString& title, const QString& suggested, const QString& filter) {
-    return ask(owner, title, suggested, filter, QFileDialog::AcceptSave);
+    const QFileInfo file(suggested);
+    return ask(owner, title, QDir(existingFolder(file.absolutePath())).filePath(file.fileName()), filter,
+               QFileDialog::AcceptSave);
 }
 
 QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filter, const QString& folder) {
-    return ask(owner, title,
-               folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder, filter,
-               QFileDialog::AcceptOpen);
+    return ask(
+        owner, title,
+        existingFolder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder),
+        filter, QFileDialog::AcceptOpen);
 }
 
 } // namespace qs::ui

@@ -2,7 +2,9 @@
 
 #include "ui/WindowTemplate.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +36,24 @@ QMessageBox::Icon toolkitIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A box's title bar holds its title and only a close button (its flags are
+// set with its modality). Where the toolkit draws that bar itself (Wayland,
+// Qt 6.4) it draws its three buttons whatever the flags, and the title, in
+// a 14-pixel font, centred on the whole width, is cut where the buttons
+// begin (确认添加 as 确认添力 on a narrow box): the box is wide enough for
+// the title to clear them, with the same room on its left.
+constexpr int kTitleBarPixels = 14;
+constexpr int kTitleBarButtonsRoom = 90; // three buttons, their spacing and the frame
+
+void giveTitleBarRoom(QMessageBox& box) {
+    QFont font = QApplication::font();
+    font.setPixelSize(kTitleBarPixels);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * kTitleBarButtonsRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 // The texts use "\r\n" line breaks; the toolkit wants plain "\n".
 QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
@@ -46,6 +66,8 @@ Answer showRealBox(const MessageBoxRequest& request) {
     // given the active window as its transient parent, to be centred on it.
     const bool placesItself = WindowsPlaceThemselves();
     box.setWindowModality(request.owned && placesItself ? Qt::WindowModal : Qt::ApplicationModal);
+    // After the modality, which gives the box the flags of a plain dialog.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (!placesItself && request.owner.isNull() && QGuiApplication::focusWindow() != nullptr) {
         box.winId();
         box.windowHandle()->setTransientParent(QGuiApplication::focusWindow());
@@ -59,6 +81,7 @@ Answer showRealBox(const MessageBoxRequest& request) {
     });
     if (request.buttons == Buttons::OkCancel)
         box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    giveTitleBarRoom(box);
     box.exec();
     // On an OK / Cancel box, Esc and the close box give Cancel. (An OK-only
     // box takes Esc as its one button, whose answer nobody reads.)

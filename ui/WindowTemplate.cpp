@@ -418,4 +418,10 @@ void CentreOnScreen(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+void GiveKeyboardBack(QWidget* window) {
+    if (window == nullptr || !window->isVisible() || window->isActiveWindow()) return;
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace qs::ui

@@ -83,4 +83,10 @@ void CentreOnScreen(QWidget* window);
 // by hand, grown, slid or faded, and dialogs rely on their transient parent.
 bool WindowsPlaceThemselves();
 
+// After a window that `window` opened has gone (a modal window, a dialog):
+// the keyboard goes back to `window`, raised and activated, where the
+// window system does not give it back by itself. On Wayland the toolkit
+// asks the compositor (xdg-activation), which may refuse.
+void GiveKeyboardBack(QWidget* window);
+
 } // namespace qs::ui

@@ -85,14 +85,51 @@ void buildRow(const RecordStore::RecordInPlace& read, const ListFields& fields, 
     for (const auto& field : fields.texts) appendGbk(row, field ? read.text(field->index) : "");
 }
 
-// A name wider than its label shows on one line, cut short with "…"; the
-// label's tooltip then holds the whole name.
-void showName(QLabel* label, const QString& name) {
+// The name's font as designed, and the smallest it gives way to: the size
+// of the window's other texts.
+constexpr int kNamePixels = 19;
+constexpr int kSmallestNamePixels = 12;
+const QRect kNamePlace(52, 37, 80, 24);
+
+QString nameStyle(int pixels) { return QStringLiteral("font: bold %1px \"宋体\";").arg(pixels); }
+
+} // namespace
+
+// A name that fits the label shows as designed. A wider one takes the room
+// the header has for it, from the end of its caption to the next caption,
+// in the largest font down to the window's text size that holds it whole;
+// only a name that even the smallest does not hold is cut short with "…",
+// the whole name then in the label's tooltip.
+void ListWindow::showName(const QString& name) {
+    QLabel* label = ui_->姓名;
+    label->setGeometry(kNamePlace);
+    label->setStyleSheet(nameStyle(kNamePixels));
     label->ensurePolished();
-    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, label->contentsRect().width());
+    QFont font = label->font();
+    const int designRoom = label->contentsRect().width();
+    if (QFontMetrics(font).horizontalAdvance(name) <= designRoom) {
+        label->setText(name);
+        label->setToolTip({});
+        return;
+    }
+    const QLabel* caption = ui_->姓名标签;
+    const int left = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + 1;
+    const int right = ui_->公司名称标签->x() - 2;
+    label->setGeometry(left, kNamePlace.y(), right - left, kNamePlace.height());
+    const int room = label->width() - (kNamePlace.width() - designRoom);
+    int pixels = kNamePixels;
+    for (; pixels > kSmallestNamePixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(name) <= room) break;
+    }
+    font.setPixelSize(pixels);
+    label->setStyleSheet(nameStyle(pixels));
+    const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, room);
     label->setText(shown);
     label->setToolTip(shown == name ? QString() : name);
 }
+
+namespace {
 
 // A box shows a record's text from its beginning, whatever its length.
 void showFromStart(QLineEdit* box, const QString& text) {
@@ -135,11 +172,17 @@ ListWindow::ListWindow(QWidget* mainWindow)
 
 ListWindow::~ListWindow() {
     openWindow = nullptr;
+    leaveCursorOnChosenRecord();
     // The main window comes back as the list goes. The fade lets events run,
     // so the list leaves the screen (and the keyboard) first, and its
     // controls stay usable until the fade is over.
     hide();
     if (mainWindow_ && !QCoreApplication::closingDown()) ui::FadeWindow(mainWindow_.data(), 20, false);
+}
+
+void ListWindow::leaveCursorOnChosenRecord() {
+    RecordStore& store = RecordStore::Shared();
+    if (chosenRecord_ > 0 && chosenRecord_ <= store.RecordCount()) store.GoTo(chosenRecord_);
 }
 
 void ListWindow::setUpColumns() {
@@ -237,7 +280,8 @@ QAction* ListWindow::menuItem(const QString& caption) const { return ui::FindMen
 void ListWindow::showFocusedRecord(int row) {
     using namespace worklog;
     RecordStore& store = RecordStore::Shared();
-    store.GoTo(RecordNumberOf(ui_->超级列表框1->cellText(row, 0)));
+    chosenRecord_ = RecordNumberOf(ui_->超级列表框1->cellText(row, 0));
+    store.GoTo(chosenRecord_);
     const auto name = ReadCheckedText(store, kName);
     if (!name) return;
     const auto companyName = ReadCheckedText(store, kCompanyName);
@@ -247,13 +291,13 @@ void ListWindow::showFocusedRecord(int row) {
     const auto dateJoined = ReadCheckedDateText(store, kDateJoined);
     if (!dateJoined) return;
     if (LastErrorCode() == err::kRecordReadFailed) {
-        showName(ui_->姓名, QStringLiteral("已损坏"));
+        showName(QStringLiteral("已损坏"));
         ui_->公司名称编辑框->clear();
         ui_->公司地址编辑框->clear();
         ui_->入厂时间->clear();
         return;
     }
-    showName(ui_->姓名, *name);
+    showName(*name);
     showFromStart(ui_->公司名称编辑框, *companyName);
     showFromStart(ui_->公司地址编辑框, *companyAddress);
     ui_->入厂时间->setText(*dateJoined);
@@ -269,11 +313,14 @@ void ListWindow::viewDetailOfSelectedRow() {
 }
 
 // The list rebuilds its rows when the detail window is gone, if the list
-// itself is still there.
+// itself is still there, with the row that opened it chosen again.
 void ListWindow::viewDetail() {
-    DetailWindow::Run(SelectedRecordNumber(), [list = QPointer<ListWindow>(this)] {
-        if (list) list->FillRecordList();
+    const QPointer<ListWindow> list(this);
+    DetailWindow::Run(SelectedRecordNumber(), [list] {
+        if (list) list->fillKeepingChoice();
     });
+    // The detail window is gone: the keyboard comes back here.
+    if (list) ui::GiveKeyboardBack(list);
 }
 
 void ListWindow::deleteSelected() {
@@ -287,6 +334,8 @@ void ListWindow::deleteSelected() {
     // A refused delete is told as the main window tells it, once the list
     // shows what is left (the text first: the refill sets the last error).
     const QString failure = DeleteCurrentRecord(store) ? QString() : FailureWithMessage(QStringLiteral("删除失败！"));
+    // The chosen record is gone: the main window comes back on its own.
+    if (failure.isEmpty()) chosenRecord_ = 0;
     FillRecordList();
     if (!failure.isEmpty()) ui::ShowMessageBox(failure, {}, ui::Buttons::Ok, ui::Icon::Exclamation);
 }

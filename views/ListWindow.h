@@ -68,7 +68,9 @@ private:
     bool reveal();
 
     void fillKeepingChoice();
+    void leaveCursorOnChosenRecord();
     void showFocusedRecord(int row);
+    void showName(const QString& name);
     void popUpMenu();
     void viewDetailOfSelectedRow();
     void viewDetail();
@@ -76,6 +78,11 @@ private:
 
     std::unique_ptr<Ui::ListWindow> ui_;
     QMenu* popupMenu_;
+    // The record of the row the user last chose (0 for none): the shared
+    // cursor is left on it when the list goes, whatever moved the cursor
+    // since (a refill, the detail window), so that the main window comes
+    // back on it.
+    int chosenRecord_ = 0;
     QPointer<QWidget> mainWindow_;
     bool sliding_ = false;
 };

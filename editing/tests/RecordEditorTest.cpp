@@ -14,6 +14,7 @@
 
 #include "editing/RecordEditor.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "store/testing/SampleWorkLog.h"
 #include "ui/PictureButton.h"
 #include "ui/testing/PinnedClock.h"
@@ -250,6 +251,21 @@ TEST_F(RecordEditorTest, ADamagedRecordIsMarkedAndWrittenOverOnlyWhenTheUserAgre
     editor().modifyRecord();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(store().RecordNumber(), 2);
+
+    // Its dates cannot be read: the boxes show today's, never the zero date
+    // of no record, and a record written over takes what they show.
+    for (const char* box : {"入厂时间编辑框", "年编辑框"})
+        EXPECT_EQ(host.control<QDateEdit>(box)->date(), QDate(2011, 7, 10)) << box;
+    EXPECT_FALSE(editor().hasUnsavedChanges());
+    boxes.answerNext(Answer::Ok); // the damaged-record question
+    boxes.answerNext(Answer::Ok); // 确定修改数据吗？
+    boxes.answerNext(Answer::Ok); // 修改完毕！
+    editor().modifyRecord();
+    ASSERT_EQ(boxes.count(), 4);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("修改完毕！"));
+    store().GoTo(2);
+    EXPECT_EQ(store().ReadField(worklog::kDateJoined).dateTime, MakeDateTime(2011, 7, 10));
+    EXPECT_EQ(store().ReadField(worklog::kWorkDate).dateTime, MakeDateTime(2011, 7, 10));
 }
 
 } // namespace

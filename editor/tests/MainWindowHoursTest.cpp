@@ -2,6 +2,7 @@
 // window browses, it opens the hours window on the shown record's month, and
 // the main window carries on from the record it showed.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -64,6 +65,8 @@ TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRec
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(afterSwitch, QDate(2011, 3, 1));
     EXPECT_EQ(reports::HoursWindow::Current(), nullptr);
+    // Closed, it leaves the keyboard with the main window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 1000));
 
     EXPECT_EQ(shownNumber(), 3);
     click("下一条按钮");

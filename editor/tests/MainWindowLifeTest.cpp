@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "store/RecordFiles.h"
 #include "ui/testing/TrayPresence.h"
 #include "ui/ReportList.h"
+#include "views/DetailWindow.h"
 #include "views/ListWindow.h"
 
 namespace qs::testing {
@@ -306,6 +308,63 @@ TEST_F(MainWindowLife, BackFromTheListTheWindowShowsTheRecordChosenThere) {
     EXPECT_EQ(text("姓名编辑框"), QStringLiteral("张三5"));
     click("上一条按钮");
     EXPECT_EQ(shownNumber(), 4);
+    MainWindow::SetListWindowHooks({});
+}
+
+// The record chosen in the list stays chosen through the detail window it
+// opened: back in the list its row is highlighted, and whatever is clicked
+// in the list afterwards (its title strip, its header boxes and labels, the
+// empty space of the list), the main window comes back on that record.
+TEST_F(MainWindowLife, TheRecordChosenInTheListOutlivesTheDetailWindowAndClicksInTheList) {
+    MainWindow::SetListWindowHooks({&ListWindow::Open, &ListWindow::IsOpen});
+    const char* clicked[] = {"",     "图片框1",  "列表窗口标题", "公司名称编辑框", "公司地址编辑框",
+                             "姓名", "入厂时间", "图片框5"};
+    for (const char* name : clicked) {
+        SCOPED_TRACE(name);
+        browse(6, 1);
+        click("列表");
+        ListWindow* list = ListWindow::Current();
+        ASSERT_NE(list, nullptr);
+        list->activateWindow();
+        auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
+        const QPoint row5 = rows->visualRect(rows->model()->index(4, 0)).center();
+        bool detailSeen = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            DetailWindow* detail = DetailWindow::Current();
+            // The title is set once the window shows its record.
+            if (detail == nullptr || !detail->findChild<QLabel*>(QStringLiteral("透明标签1"))->text().startsWith(u'['))
+                return;
+            poll.stop();
+            detailSeen = true;
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        poll.start();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row5);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, row5);
+        ASSERT_TRUE(detailSeen);
+        ASSERT_TRUE(QTest::qWaitFor([] { return DetailWindow::Current() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->SelectedRecordNumber(), 5);
+
+        if (*name != '\0') {
+            QWidget* target = list->findChild<QWidget*>(QString::fromUtf8(name));
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+        } else {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, {20, rows->viewport()->height() - 5});
+        }
+        QCoreApplication::processEvents();
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return ListWindow::Current() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownNumber(), 5);
+        EXPECT_EQ(text("姓名编辑框"), QStringLiteral("张三5"));
+        closeWindowNow();
+        RecordStore::Shared().Close(kWorkLogAlias);
+    }
     MainWindow::SetListWindowHooks({});
 }
 

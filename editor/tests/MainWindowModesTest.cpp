@@ -174,6 +174,9 @@ TEST_F(MainWindowModes, TabFollowsTheLayout) {
         (QStringList{"姓名编辑框", "公司名称编辑框", "入厂时间编辑框", "公司地址编辑框", "年编辑框", "上班时间编辑框",
                      "下班时间编辑框", "加班开始编辑框", "加班结束编辑框", "工作备注编辑框", "列表", "到最前",
                      "上一条按钮", "下一条按钮", "到最后", "添加按钮", "修改按钮", "删除按钮"}));
+    CreateWorkLog(3);
+    connect();
+    ui::testing::ExpectTabLeavesNotesAndCtrlTabTypesATab(*window, "列表");
 }
 
 TEST_F(MainWindowModes, ConnectingToRecordsBrowsesRecordOne) {

@@ -1,6 +1,10 @@
 #include "ui/testing/TabChain.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace qs::ui::testing {
 
@@ -17,6 +21,24 @@ QStringList TabChain(QWidget* window, const QString& first) {
     const qsizetype start = names.indexOf(first);
     if (start > 0) names = names.mid(start) + names.first(start);
     return names;
+}
+
+void ExpectTabLeavesNotesAndCtrlTabTypesATab(QWidget& window, const char* next) {
+    auto* notes = window.findChild<QPlainTextEdit*>(QStringLiteral("工作备注编辑框"));
+    ASSERT_NE(notes, nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    notes->setPlainText(QStringLiteral("备注"));
+    notes->moveCursor(QTextCursor::End);
+    notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("备注"));
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget*>(QString::fromUtf8(next)));
+
+    notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("备注\t"));
+    EXPECT_EQ(QApplication::focusWidget(), notes);
 }
 
 } // namespace qs::ui::testing

@@ -12,4 +12,9 @@ namespace qs::ui::testing {
 // is the window's design, not its current mode.
 QStringList TabChain(QWidget* window, const QString& first);
 
+// In the window's notes box 工作备注编辑框 (a box of several lines): Tab
+// leaves the box for the control named `next` and types nothing, as in the
+// other boxes; Ctrl+Tab types a tab character where the cursor is.
+void ExpectTabLeavesNotesAndCtrlTabTypesATab(QWidget& window, const char* next);
+
 } // namespace qs::ui::testing

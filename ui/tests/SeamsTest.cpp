@@ -154,6 +154,31 @@ TEST(RealMessageBoxTest, OwnedBoxIsModalToItsOwnerAndEscIsCancel) {
     EXPECT_EQ(answer, Answer::Cancel);
 }
 
+// A box's title bar offers only a close button (no minimise, no maximise),
+// and a box with a short text is still wide enough for its whole title
+// beside the buttons, wherever the title bar is drawn (on Wayland by the
+// toolkit, which draws three buttons whatever the flags).
+TEST(RealMessageBoxTest, ABoxHasOnlyACloseButtonAndRoomForItsTitle) {
+    withRealBox(
+        [] { return ShowMessageBox("好", "确认添加数据"); },
+        [](QMessageBox* box) {
+            const Qt::WindowFlags flags = box->windowFlags();
+            EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+            for (const Qt::WindowType hint : {Qt::CustomizeWindowHint, Qt::WindowTitleHint, Qt::WindowCloseButtonHint})
+                EXPECT_TRUE(flags.testFlag(hint)) << hint;
+            for (const Qt::WindowType hint :
+                 {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+                EXPECT_FALSE(flags.testFlag(hint)) << hint;
+            // The title in the 14-pixel font of a title bar that the toolkit
+            // draws, centred, clear of three 22-pixel buttons and their
+            // spacing on its right.
+            QFont title = QApplication::font();
+            title.setPixelSize(14);
+            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 2 * 84);
+            box->reject();
+        });
+}
+
 TEST(RealMessageBoxTest, CtrlCCopiesTheTitleAndTheText) {
     QApplication::clipboard()->clear();
     withRealBox([] { return ShowMessageBox("打开数据库失败，原因为\r\n-22", "错误"); },

@@ -90,6 +90,7 @@ TEST_F(DetailWindowTest, TabFollowsTheLayout) {
         overtimeStart->setFocus(Qt::TabFocusReason);
         QTest::keyClick(overtimeStart, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), control(&window, "加班结束编辑框"));
+        ui::testing::ExpectTabLeavesNotesAndCtrlTabTypesATab(window, "到最前");
     }));
 }
 
@@ -210,10 +211,11 @@ TEST_F(DetailWindowTest, ANewRecordKeepsThePersonalDetailsAndIsAddedAtTheEnd) {
     });
 
     // Closed, the detail window has the list rebuilt: the new row at the end,
-    // no row chosen.
+    // the row that opened it chosen again.
     EXPECT_EQ(rowNumbers(), (QStringList{"0001", "0002", "0003", "0004", "0005", "0006"}));
     EXPECT_EQ(list().cellText(5, 6), QStringLiteral("新的一天"));
-    EXPECT_EQ(list().selectedRow(), -1);
+    EXPECT_EQ(list().selectedRow(), 2);
+    EXPECT_EQ(store().RecordNumber(), 3);
 }
 
 TEST_F(DetailWindowTest, CancellingANewRecordAsksAndGoesToTheLastRecordOnOk) {
@@ -470,14 +472,18 @@ TEST_F(DetailWindowTest, ClosingDuringNewRecordEntryAsksFirstWhicheverWayItIsClo
         });
         EXPECT_EQ(store().RecordCount(), 3); // nothing stored
         EXPECT_EQ(list().rowCount(), 3);
-        EXPECT_EQ(list().selectedRow(), -1);
-        EXPECT_EQ(store().RecordNumber(), 4); // rebuilt: after the last record
+        // Rebuilt, with the row that opened the window chosen again.
+        EXPECT_EQ(list().selectedRow(), 0);
+        EXPECT_EQ(store().RecordNumber(), 1);
     }
     EXPECT_FALSE(ends.ended());
 }
 
-TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
+// Closed, the window gives the keyboard back to the list: Esc there closes
+// the list without a click first.
+TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothingAndGivesTheKeyboardBackToTheList) {
     openListOn(2);
+    listWindow().activateWindow();
     withDetailWindowOnRow(0, [&](DetailWindow& window) {
         QPointer<DetailWindow> alive(&window);
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -485,6 +491,8 @@ TEST_F(DetailWindowTest, ClosingWhileBrowsingAsksNothing) {
         EXPECT_TRUE(alive.isNull());
     });
     EXPECT_EQ(boxes.count(), 0);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &listWindow(); }, 1000));
 }
 
 TEST_F(DetailWindowTest, ClosingWhileTheWindowGrowsEndsTheProgram) {

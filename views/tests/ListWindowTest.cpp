@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -47,16 +48,21 @@ protected:
     }
 };
 
-// Long texts in the header: a name wider than its label keeps the label's
-// place and size on one line, cut short with "…", whole in the tooltip; the
-// company's name and address show from their beginning.
+// Long texts in the header. A name wider than its label takes the room the
+// header has for it, from its caption to the next one, in a smaller font
+// down to the size of the window's other texts, and is cut short with "…"
+// (whole in the tooltip) only where even that does not hold it: names of
+// five, six and ten characters stay apart. The company's name and address
+// show from their beginning.
 TEST_F(ListWindowTest, LongHeaderTextsShowTheirBeginningOnOneLine) {
-    OpenSampleWorkLog(3);
+    OpenSampleWorkLog(6);
     const QString company = QStringLiteral("青松记事簿华南第三分公司暨珠江新城办事处");
     const QString address =
         QStringLiteral("广东省广州市天河区珠江新城华夏路青松大厦二十八层二八零八室东侧第三个门进去左手边");
-    write(1, worklog::kName, QStringLiteral("欧阳青松明"));
-    write(2, worklog::kName, QStringLiteral("Alexander K"));
+    const QString names[] = {QStringLiteral("欧阳青松明"), QStringLiteral("欧阳青松明月"),
+                             QStringLiteral("欧阳青松明月清风徐来"), QStringLiteral("Alexander K"),
+                             QStringLiteral("欧阳明月")};
+    for (int k = 0; k < 5; ++k) write(k + 1, worklog::kName, names[k]);
     write(1, worklog::kCompanyName, company);
     write(1, worklog::kCompanyAddress, address);
     openList();
@@ -65,26 +71,43 @@ TEST_F(ListWindowTest, LongHeaderTextsShowTheirBeginningOnOneLine) {
         QString name;
         bool cut;
     } cases[] = {
-        {0, QStringLiteral("欧阳青松明"), true},
-        {1, QStringLiteral("Alexander K"), true},
-        {2, SampleName(3), false},
+        {0, names[0], false}, {1, names[1], false}, {2, names[2], true},
+        {3, names[3], false}, {4, names[4], false}, {5, SampleName(6), false},
     };
     auto* label = control<QLabel>(&listWindow(), "姓名");
+    auto* caption = control<QLabel>(&listWindow(), "姓名标签");
+    const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    const int nextCaption = control<QWidget>(&listWindow(), "公司名称标签")->x();
+    QStringList shown;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         clickRow(c.row);
-        EXPECT_EQ(label->geometry(), QRect(52, 37, 80, 24));
+        shown << label->text();
         EXPECT_FALSE(label->wordWrap());
+        EXPECT_EQ(label->y(), 37);
+        if (label->geometry() != QRect(52, 37, 80, 24)) {
+            EXPECT_GE(label->x() + (label->width() - label->fontMetrics().horizontalAdvance(label->text())) / 2,
+                      captionEnd);
+        }
+        EXPECT_LE(label->geometry().right(), nextCaption);
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_GE(label->font().pixelSize(), 12);
         if (c.cut) {
             EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
             EXPECT_TRUE(c.name.startsWith(label->text().chopped(1)));
+            EXPECT_GE(label->text().size(), 6);
             EXPECT_EQ(label->toolTip(), c.name);
         } else {
             EXPECT_EQ(label->text(), c.name);
             EXPECT_TRUE(label->toolTip().isEmpty());
         }
     }
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << shown.join(' ').toStdString();
+    // A name that fits keeps the label's design: its place, size and font.
+    EXPECT_EQ(label->geometry(), QRect(52, 37, 80, 24));
+    EXPECT_EQ(label->font().pixelSize(), 19);
+    clickRow(2);
+    ui::testing::SaveShot(&listWindow(), "list-long-name");
     clickRow(0);
     ui::testing::SaveShot(&listWindow(), "list-long-texts");
     for (const auto& [name, text] : {std::pair{"公司名称编辑框", company}, std::pair{"公司地址编辑框", address}}) {
