@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/Measure.h"
+#include "bench/exchange/ExportedDays.h"
 #include "exchange/core/XlsxExport.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -34,26 +35,6 @@ void check(bool ok, const char* what) {
     std::exit(1);
 }
 
-// A working day as people fill it: times that read, overtime on one day in
-// four, a note of a line or two.
-FieldValues workDay(int n) {
-    const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };
-    const DateTime day = MakeDateTime(1990, 1, 1) + n;
-    std::string notes = "整理文档，开会讨论第" + std::to_string(n) + "号订单，检修二号车床";
-    if (n % 3 == 0) notes += "\n下午培训新员工，整理仓库，核对账目";
-    return {text("张三丰"),
-            text("青松机械制造有限公司"),
-            text("江苏省南京市江宁区科学园青松路" + std::to_string(n % 300) + "号"),
-            FieldValue::OfDateTime(MakeDateTime(1988, 3, 1)),
-            FieldValue::OfDateTime(day),
-            text("08:30"),
-            text("17:30"),
-            text(n % 4 ? "" : "18:00"),
-            text(n % 4 ? "" : "20:30"),
-            text(notes),
-            FieldValue::OfDateTime(day + 0.75)};
-}
-
 // The floor: every record read whole and its values written as they are.
 void plainWorkbook(RecordStore& store, const std::string& path) {
     lxw_workbook* book = workbook_new(path.c_str());
@@ -68,8 +49,8 @@ void plainWorkbook(RecordStore& store, const std::string& path) {
             const FieldValue& value = read.values[i];
             if (value.kind == ValueKind::DateTime) {
                 const DateTimeParts parts = PartsOf(value.dateTime);
-                lxw_datetime when{parts.year, parts.month, parts.day, parts.hour, parts.minute,
-                                  static_cast<double>(parts.second)};
+                lxw_datetime when{parts.year, parts.month,  parts.day,
+                                  parts.hour, parts.minute, static_cast<double>(parts.second)};
                 worksheet_write_datetime(sheet, row, static_cast<lxw_col_t>(i), &when, date);
             } else {
                 utf8 = GbkToUtf8(value.text).text;
@@ -93,7 +74,7 @@ int main(int argc, char** argv) {
     for (int records : sizes) {
         qs::testing::ScratchFolder folder;
         SetProgramDirectory(folder.folder());
-        qs::testing::MakeWorkLogFile(records, workDay);
+        qs::testing::MakeWorkLogFile(records, bench::ExportedWorkDay);
         RecordStore store;
         check(OpenWorkLogFile(store), "open");
         const std::string exported = folder.folder() + "/log.xlsx", plain = folder.folder() + "/plain.xlsx";
@@ -113,10 +94,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%-10d %-34s %9.1f %9.1f %9.2f   %s\n", records, "export to .xlsx (read + write)",
                     bench::Median(exportWall), bench::Median(exportCpu),
-                    bench::Median(exportCpu) / bench::Median(floorCpu),
-                    records == 10000 ? "(under 500 ms)" : "");
-        std::printf("%-10s %-34s %9.1f %9.1f %9s   %.1f MB beside %.1f MB\n", "",
-                    "  floor: ReadAll + the values plain", bench::Median(floorWall), bench::Median(floorCpu), "1.00",
+                    bench::Median(exportCpu) / bench::Median(floorCpu), records == 10000 ? "(under 500 ms)" : "");
+        std::printf("%-10s %-34s %9.1f %9.1f %9s   %.1f MB beside %.1f MB\n", "", "  floor: ReadAll + the values plain",
+                    bench::Median(floorWall), bench::Median(floorCpu), "1.00",
                     std::filesystem::file_size(exported) / 1e6, std::filesystem::file_size(plain) / 1e6);
         store.Close();
     }

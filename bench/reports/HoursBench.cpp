@@ -1,4 +1,5 @@
-// The hours totals over 40 years of working days (10,000 records), each date
+// The hours totals over 40 years of working days (10,000 records;
+// QS_BENCH_RECORDS sets another number), each date
 // with its kind from the working calendar and its overtime by rate, beside
 // the store's own full read of the same file in the same run; a year of
 // totals with the calendar book (hand-marked dates, leave marks) and the 调休
@@ -39,7 +40,7 @@ namespace {
 
 using namespace qs;
 
-constexpr int kRecords = 10000;
+const int kRecords = bench::RecordsToMeasure(10000);
 constexpr int kRounds = 9;
 
 // Processor time of this thread so far.
