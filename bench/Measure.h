@@ -2,6 +2,7 @@
 // Small measuring tools shared by the benchmarks.
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -12,6 +13,14 @@
 #include <vector>
 
 namespace qs::bench {
+
+// The number of records a benchmark's file holds: QS_BENCH_RECORDS when
+// set (1000, 100000 …), else `fallback`.
+inline int RecordsToMeasure(int fallback) {
+    const char* chosen = std::getenv("QS_BENCH_RECORDS");
+    const int records = chosen ? std::atoi(chosen) : 0;
+    return records > 0 ? records : fallback;
+}
 
 inline double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());

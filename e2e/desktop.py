@@ -98,8 +98,11 @@ class Desktop:
                         '--prefix', self.folder],
                        check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None):
-        """Starts the installed program; `wrapper` runs it (for instance in
+    def start(self, label='program', wrapper=(), file_size_limit=None, runtime=None, environment=None,
+              executable='qingsong'):
+        """Starts the installed program: `executable`, the command line
+        without a command, or `qingsong-windows` as the desktop entry starts
+        it. `wrapper` runs it (for instance in
         a mount namespace of its own), `file_size_limit` caps the size of
         every file it writes, like a disk that is full; `runtime` gives it
         a runtime folder of its own; `environment` changes its environment
@@ -118,7 +121,7 @@ class Desktop:
                     env.pop(name, None)
                 else:
                     env[name] = value
-        process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, 'qingsong')], env=env,
+        process = subprocess.Popen(list(wrapper) + [os.path.join(self.folder, executable)], env=env,
                                    cwd=self.tmp, stdout=log, stderr=log, preexec_fn=limit)
         self.processes.append(process)
         return process

@@ -10,7 +10,9 @@ beforehand, and the clock starts when the run that sends the click or keys
 has delivered them (it ends with a round trip to the server). The
 harness's own sleeps and key delays are not counted.
 
-- start → splash: process start to the splash window on screen.
+- start → splash: process start to the splash window on screen. The
+  program is started as its desktop entry and tools/run.sh start it, by the
+  windows' executable `qingsong-windows` itself.
 - start → login: process start to the login window on screen (the first
   step of its reveal), less the splash window's fixed one-second wait; the
   reveal itself is not counted.
@@ -89,7 +91,7 @@ def measure_program(desktop, records):
     subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, str(records)],
                    check=True)
     started = time.monotonic()
-    program = desktop.start('perf-%d' % records)
+    program = desktop.start('perf-%d' % records, executable='qingsong-windows')
     figures['start → splash'], _ = seen(desktop, SPLASH, started)
     figures['start → login'], _ = seen(desktop, LOGIN, started)
     figures['start → login'] -= SPLASH_WAIT
@@ -146,7 +148,7 @@ def main():
         desktop.install()
         columns = {
             'bare Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
-            '3 records': [measure_program(desktop, 3) for _ in range(options.runs)],
+            '1,000 records': [measure_program(desktop, 1000) for _ in range(options.runs)],
             '10,000 records': [measure_program(desktop, 10000) for _ in range(options.runs)],
             '100,000 records': [measure_program(desktop, 100000)],
         }

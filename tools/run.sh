@@ -32,5 +32,7 @@ cp -r "$program_folder/icons/hicolor" "$data_home/icons/"
 rm -f "$data_home/applications/qingsong.desktop" "$data_home/icons/hicolor/48x48/apps/qingsong.png" \
   "$program_folder/qingsong.desktop" "$program_folder/qingsong.png"
 
-echo "run: starting $program_folder/qingsong (records live in $program_folder)"
-exec "$program_folder/qingsong"
+# The windows' executable itself, as the desktop entry starts it: `qingsong`
+# without a command would only hand its process over to it.
+echo "run: starting $program_folder/qingsong-windows (records live in $program_folder)"
+exec "$program_folder/qingsong-windows"

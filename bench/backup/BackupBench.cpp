@@ -1,5 +1,5 @@
 // The automatic backup at program end and the check a restore runs first,
-// on a work log of 10,000 records, beside SQLite's own online backup of the
+// on a work log of 10,000 records (QS_BENCH_RECORDS sets another number), beside SQLite's own online backup of the
 // same file (the copy alone, synced; the two alternate round by round, 15
 // rounds) and a plain read of every record with
 // SQLite's integrity check.
@@ -81,7 +81,7 @@ int main() {
     RecordStore store;
     CreateRecordFile(store, workLog.string(), WorkLogFields(), kWorkLogAlias);
     CreateRecordFile(store, (folder / "DLK.edb").string(), UserFields(), kUserAlias);
-    constexpr int kRecords = 10'000;
+    const int kRecords = bench::RecordsToMeasure(10'000);
     addRecords(workLog, 1, kRecords);
     std::printf("work log: %d records, %.1f MB\n", kRecords, fs::file_size(workLog) / 1e6);
 
@@ -115,7 +115,7 @@ int main() {
     const double verify = bench::MedianMs(7, [&] { backup::VerifyBackup(newest, read); });
     const double plainRead = bench::MedianMs(7, [&] { plainCheck(newest / "MRK.edb"); });
 
-    std::printf("%-44s %10s %10s\n", "10,000 records", "ours ms", "baseline");
+    std::printf("%-44s %10s %10s\n", (std::to_string(kRecords) + " records").c_str(), "ours ms", "baseline");
     std::printf("%-44s %10.1f %10.1f   (SQLite online backup + fsync of the work log)\n",
                 "backup at program end, file changed", atEnd, copyOnly);
     std::printf("%-44s %10.2f\n", "  ratio (median of the rounds' ratios)", bench::Median(ratios));

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/Measure.h"
+#include "bench/exchange/ExportedDays.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/CsvImport.h"
 #include "exchange/core/IcsExport.h"
@@ -46,25 +47,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRecords = 10000;
 
-// A working day with its texts filled as people fill them: times that read,
-// a company and address, and notes of a line or two.
-FieldValues workDay(int n) {
-    const auto text = [](const std::string& utf8) { return FieldValue::OfText(Gbk(utf8)); };
-    const DateTime day = MakeDateTime(2000, 1, 1) + n;
-    std::string notes = "整理文档，开会讨论第" + std::to_string(n) + "号订单，\"检修\"二号车床";
-    if (n % 3 == 0) notes += "\n下午培训新员工，整理仓库，核对账目";
-    return {text("张三丰"),
-            text("青松机械制造有限公司"),
-            text("江苏省南京市江宁区科学园青松路" + std::to_string(n % 300) + "号"),
-            FieldValue::OfDateTime(MakeDateTime(1998, 3, 1)),
-            FieldValue::OfDateTime(day),
-            text("08:30"),
-            text("17:30"),
-            text(n % 4 ? "" : "18:00"),
-            text(n % 4 ? "" : "20:30"),
-            text(notes),
-            FieldValue::OfDateTime(day + 0.75)};
-}
+FieldValues workDay(int n) { return bench::ExportedWorkDay(n); }
 
 void newWorkLog(RecordStore& store, const std::string& path) {
     fs::remove(path);

@@ -1,4 +1,5 @@
-// A punch from the command line at 10,000 records: from the start of the
+// A punch from the command line at 10,000 records (QS_BENCH_RECORDS sets
+// another number): from the start of the
 // process to its result line, printed as the durable write returns, and to
 // its end; beside the floor, a process that opens a copy of the same file
 // with SQLite and commits one row with the same sync settings. Rounds
@@ -74,7 +75,7 @@ Times runProcess(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main() {
-    constexpr int kRecords = 10000;
+    const int kRecords = qs::bench::RecordsToMeasure(10000);
     constexpr int kRounds = 15;
     qs::testing::ScratchFolder program, floor;
     qs::SetProgramDirectory(program.folder());

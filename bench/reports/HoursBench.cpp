@@ -1,17 +1,27 @@
-// The hours totals over 40 years of working days (10,000 records), each date
+// The hours totals over 40 years of working days (10,000 records;
+// QS_BENCH_RECORDS sets another number), each date
 // with its kind from the working calendar and its overtime by rate, beside
 // the store's own full read of the same file in the same run; a year of
 // totals with the calendar book (hand-marked dates, leave marks) and the 调休
 // ledger counted from the first record; the hours window opened on that
-// file; and the PDF of one month.
+// file; and the PDF of one month. The window's first opening in a fresh
+// process (the lunar holidays and the year tables of kinds not yet worked
+// out, as after the program's start) is measured in child processes, beside
+// a child that reads the same file whole with the store's full read.
 //
 //   build/bench/reports/qs_bench_hours
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bench/Measure.h"
 #include "calendar/core/CalendarBook.h"
@@ -24,11 +34,13 @@
 #include "ui/MessageBox.h"
 #include "ui/Waiting.h"
 
+extern char** environ;
+
 namespace {
 
 using namespace qs;
 
-constexpr int kRecords = 10000;
+const int kRecords = bench::RecordsToMeasure(10000);
 constexpr int kRounds = 9;
 
 // Processor time of this thread so far.
@@ -63,6 +75,66 @@ void writeWorkLog(RecordStore& store) {
     store.AddRecords(records);
 }
 
+// In a child: the program folder's work log opened, then either the hours
+// window opened on its last month with its chart drawn, or the store's full
+// read; prints the milliseconds of that alone.
+int firstInProcess(const std::string& what, const std::string& folder) {
+    SetProgramDirectory(folder);
+    RecordStore& store = RecordStore::Shared();
+    if (!OpenWorkLogFile(store)) return 1;
+    DateTime lastDay = 0;
+    store.PeekDateTimes(worklog::field::WorkDate, [&](int, DateTime date) {
+        lastDay = std::max(lastDay, date);
+        return true;
+    });
+    int sink = 0;
+    const bench::Timing timing = bench::Time([&] {
+        if (what == "--first-open") {
+            reports::HoursWindow window(nullptr, lastDay);
+            window.show();
+            QApplication::processEvents();
+            sink = 1;
+        } else {
+            store.ReadAll([&](const RecordStore::RecordRead& read) {
+                sink += static_cast<int>(read.values.size());
+                return true;
+            });
+        }
+    });
+    std::printf("%.3f %.3f\n", timing.wall, timing.cpu);
+    store.Close();
+    return sink == 0 ? 1 : 0;
+}
+
+// Runs this program on `what` in a fresh process; its printed figures.
+bench::Timing childFigure(const char* what, const std::string& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string self = "/proc/self/exe";
+    std::vector<char*> argv{self.data(), const_cast<char*>(what), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
+    close(fds[1]);
+    std::string out;
+    char buffer[64];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) {
+        std::fprintf(stderr, "child %s failed\n", what);
+        std::exit(1);
+    }
+    bench::Timing timing;
+    if (std::sscanf(out.c_str(), "%lf %lf", &timing.wall, &timing.cpu) != 2) std::exit(1);
+    return timing;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +144,13 @@ int main(int argc, char** argv) {
     ui::UseDefaultGuiFont();
     ui::SetDelayScale(0.0);
     ui::SetMessageBoxHandler([](const ui::MessageBoxRequest&) { return ui::Answer::Ok; });
+    if (argc == 3) return firstInProcess(argv[1], argv[2]);
     QTemporaryDir directory;
+    // QS_BENCH_KEEP=1 keeps the folder for a profiler's run of one child.
+    if (std::getenv("QS_BENCH_KEEP")) {
+        directory.setAutoRemove(false);
+        std::printf("folder %s\n", qPrintable(directory.path()));
+    }
     SetProgramDirectory(directory.path().toStdString());
     RecordStore& store = RecordStore::Shared();
     writeWorkLog(store);
@@ -206,6 +284,23 @@ int main(int argc, char** argv) {
                 withBook.leave ? static_cast<int>(withBook.leave->size()) : 0);
     std::printf("  %-48s %8.1f ms   (under 100 ms)\n", "hours window opened and shown on a month", windowShown);
     std::printf("  %-48s %8.1f ms   (under 1000 ms)\n", "PDF of one month written", pdfWritten);
+
+    // The first opening in a fresh process, beside a fresh process's full
+    // read of the same file, alternating; wall and processor time.
+    std::vector<double> openWall, openCpu, readWall, readCpu;
+    const std::string folder = directory.path().toStdString();
+    for (int round = 0; round < kRounds; ++round) {
+        const bench::Timing read = childFigure("--first-read", folder);
+        const bench::Timing open = childFigure("--first-open", folder);
+        readWall.push_back(read.wall);
+        readCpu.push_back(read.cpu);
+        openWall.push_back(open.wall);
+        openCpu.push_back(open.cpu);
+    }
+    std::printf("  %-48s %7.1f ms %7.1f ms %11.2fx  (under 60 ms)\n", "hours window, first in a process, chart drawn",
+                bench::Median(openWall), bench::Median(openCpu), bench::Median(openCpu) / bench::Median(readCpu));
+    std::printf("  %-48s %7.1f ms %7.1f ms %11s\n", "  beside it: full read, first in a process",
+                bench::Median(readWall), bench::Median(readCpu), "(baseline)");
     store.Close();
     return sink == 0 ? 1 : 0;
 }

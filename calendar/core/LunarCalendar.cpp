@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "calendar/core/Astronomy.h"
 
@@ -49,34 +52,57 @@ std::optional<Date> IcuMonthStart(icu::Calendar& calendar, int gregorianYear, in
     return date;
 }
 
-// The first day of the month, on the day of its true new moon in China.
-std::optional<Date> MonthStart(int gregorianYear, int month) {
-    const auto calendar = ChineseCalendar();
-    if (calendar == nullptr) return std::nullopt;
-    const std::optional<Date> icuStart = IcuMonthStart(*calendar, gregorianYear, month);
+// A lunar month: its first day, on the day of its true new moon in China,
+// and its length (29 or 30 days).
+struct LunarMonth {
+    Date start;
+    int days = 0;
+};
+
+std::optional<LunarMonth> computeMonth(icu::Calendar& calendar, int gregorianYear, int month) {
+    const std::optional<Date> icuStart = IcuMonthStart(calendar, gregorianYear, month);
     if (!icuStart) return std::nullopt;
     // Midday in China of ICU's day: the true new moon lies within hours of it.
     const double middayChina = JulianDayAtMidnight(*icuStart) + 4.0 / 24.0;
-    return ChinaDateAt(NewMoonNear(middayChina));
+    const Date start = ChinaDateAt(NewMoonNear(middayChina));
+    // The month ends the day before the next new moon.
+    const double nextNewMoon = NewMoonNear(JulianDayAtMidnight(start) + 29.53 + 4.0 / 24.0);
+    return LunarMonth{start, DayNumber(ChinaDateAt(nextNewMoon)) - DayNumber(start)};
+}
+
+// The month as computed the first time the process asked for it: ICU's
+// Chinese calendar takes most of a millisecond a month, and every working
+// calendar of the process asks for the same few months of the same years.
+std::optional<LunarMonth> Month(int gregorianYear, int month) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::optional<LunarMonth>> known;
+    static std::unique_ptr<icu::Calendar> calendar;
+    static bool calendarMade = false;
+    const std::lock_guard lock(mutex);
+    const auto found = known.find({gregorianYear, month});
+    if (found != known.end()) return found->second;
+    if (!calendarMade) {
+        calendar = ChineseCalendar();
+        calendarMade = true;
+    }
+    const std::optional<LunarMonth> computed = calendar ? computeMonth(*calendar, gregorianYear, month) : std::nullopt;
+    known.emplace(std::make_pair(gregorianYear, month), computed);
+    return computed;
 }
 
 } // namespace
 
 std::optional<Date> LunarDate(int gregorianYear, int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 30) return std::nullopt;
-    const std::optional<Date> start = MonthStart(gregorianYear, month);
-    if (!start) return std::nullopt;
-    const int dayNumber = DayNumber(*start) + day - 1;
-    // The month ends the day before the next new moon (a 29- or 30-day month).
-    const double nextNewMoon = NewMoonNear(JulianDayAtMidnight(*start) + 29.53 + 4.0 / 24.0);
-    if (dayNumber >= DayNumber(ChinaDateAt(nextNewMoon))) return std::nullopt;
-    return DateOfDayNumber(dayNumber);
+    const std::optional<LunarMonth> lunar = Month(gregorianYear, month);
+    if (!lunar || day > lunar->days) return std::nullopt;
+    return DateOfDayNumber(DayNumber(lunar->start) + day - 1);
 }
 
 std::optional<Date> LunarNewYearsEve(int gregorianYear) {
-    const std::optional<Date> newYear = MonthStart(gregorianYear, 1);
-    if (!newYear) return std::nullopt;
-    return DateOfDayNumber(DayNumber(*newYear) - 1);
+    const std::optional<LunarMonth> first = Month(gregorianYear, 1);
+    if (!first) return std::nullopt;
+    return DateOfDayNumber(DayNumber(first->start) - 1);
 }
 
 } // namespace qs::calendar

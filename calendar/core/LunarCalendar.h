@@ -5,6 +5,8 @@
 // of the true new moon nearest the one ICU took, so a new moon a few minutes
 // either side of midnight falls on its right day (ICU's own lunar theory is
 // minutes off, which moves 春节 2027 to 7 February).
+// Each month is worked out once per process and kept; callable from any
+// thread.
 #include <optional>
 
 #include "calendar/core/CivilDate.h"

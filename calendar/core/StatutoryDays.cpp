@@ -1,6 +1,8 @@
 #include "calendar/core/StatutoryDays.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "calendar/core/Astronomy.h"
@@ -32,7 +34,9 @@ std::string_view FestivalName(Festival festival) {
 
 Date QingmingDay(int year) { return ChinaDateAt(SolarTermMoment(year, 15)); }
 
-std::vector<StatutoryDay> StatutoryDays(int year) {
+namespace {
+
+std::vector<StatutoryDay> computeStatutoryDays(int year) {
     std::vector<StatutoryDay> days;
     if (year < kFirstStatutoryYear || year > kLastStatutoryYear) return days;
     auto add = [&](std::optional<Date> date, Festival festival) {
@@ -64,6 +68,17 @@ std::vector<StatutoryDay> StatutoryDays(int year) {
     std::sort(days.begin(), days.end(),
               [](const StatutoryDay& a, const StatutoryDay& b) { return DayNumber(a.date) < DayNumber(b.date); });
     return days;
+}
+
+} // namespace
+
+const std::vector<StatutoryDay>& StatutoryDays(int year) {
+    static std::mutex mutex;
+    static std::map<int, const std::vector<StatutoryDay>> known; // a node's value never moves
+    const std::lock_guard lock(mutex);
+    auto found = known.find(year);
+    if (found == known.end()) found = known.emplace(year, computeStatutoryDays(year)).first;
+    return found->second;
 }
 
 } // namespace qs::calendar

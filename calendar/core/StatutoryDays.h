@@ -36,8 +36,9 @@ struct StatutoryDay {
 };
 
 // The year's statutory days in date order. Empty for a year out of range,
-// and short of its lunar days when ICU has no Chinese calendar.
-std::vector<StatutoryDay> StatutoryDays(int year);
+// and short of its lunar days when ICU has no Chinese calendar. Worked out
+// once per process for each year; callable from any thread.
+const std::vector<StatutoryDay>& StatutoryDays(int year);
 
 // The day of 清明 in China.
 Date QingmingDay(int year);

@@ -6,11 +6,7 @@ WorkingCalendar::WorkingCalendar() : arrangement_(PackagedArrangement()) {}
 
 WorkingCalendar::WorkingCalendar(Arrangement arrangement) : arrangement_(std::move(arrangement)) {}
 
-const std::vector<StatutoryDay>& WorkingCalendar::StatutoryDaysOf(int year) const {
-    auto found = statutory_.find(year);
-    if (found == statutory_.end()) found = statutory_.emplace(year, StatutoryDays(year)).first;
-    return found->second;
-}
+const std::vector<StatutoryDay>& WorkingCalendar::StatutoryDaysOf(int year) const { return StatutoryDays(year); }
 
 std::vector<Festival> WorkingCalendar::StatutoryFestivals(Date date) const {
     std::vector<Festival> festivals;
@@ -31,6 +27,29 @@ DayKind WorkingCalendar::UnmarkedKind(Date date, const std::vector<Festival>& st
 DayKind WorkingCalendar::KindOf(Date date) const {
     if (const std::optional<DayKind> mark = MarkOf(date)) return *mark;
     return UnmarkedKind(date, StatutoryFestivals(date));
+}
+
+std::vector<DayKind> WorkingCalendar::KindsOfYear(int year, bool withStatutoryDays) const {
+    const int first = DayNumber(MakeDate(year, 1, 1));
+    const int last = DayNumber(MakeDate(year, 12, 31));
+    std::vector<DayKind> kinds;
+    kinds.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int day = first; day <= last; ++day) {
+        const Date date = DateOfDayNumber(day);
+        const ArrangedAs as = arrangement_.Find(date).as;
+        if (as == ArrangedAs::Workday)
+            kinds.push_back(IsWeekend(date) ? DayKind::MakeupWorkday : DayKind::Workday);
+        else if (as == ArrangedAs::DayOff)
+            kinds.push_back(DayKind::HolidayBreak);
+        else
+            kinds.push_back(IsWeekend(date) ? DayKind::Weekend : DayKind::Workday);
+    }
+    if (withStatutoryDays)
+        for (const StatutoryDay& day : StatutoryDaysOf(year))
+            kinds[static_cast<std::size_t>(DayNumber(day.date) - first)] = DayKind::Holiday;
+    for (auto mark = marks_.lower_bound(first); mark != marks_.end() && mark->first <= last; ++mark)
+        kinds[static_cast<std::size_t>(mark->first - first)] = mark->second;
+    return kinds;
 }
 
 DayDescription WorkingCalendar::Describe(Date date) const {

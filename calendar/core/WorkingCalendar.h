@@ -9,12 +9,11 @@
 //   a day off of the arrangement   holiday_break
 //   otherwise                      weekend on Saturday and Sunday, else workday
 //
-// Not thread-safe: it caches each year's statutory days as they are asked for.
+// The statutory days come from StatutoryDays, worked out once per process.
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "calendar/core/Arrangement.h"
@@ -40,6 +39,12 @@ public:
 
     DayKind KindOf(Date date) const;
     DayDescription Describe(Date date) const;
+    // The kind of every date of a year, 1 January first: KindOf of each,
+    // worked out for the year at once. Without the statutory days, the kinds
+    // the dates would have if none of them were one (the marks still win):
+    // a date that is no weekend or rest day of a break there is none with
+    // them either, and the lunar holidays need not be worked out to know it.
+    std::vector<DayKind> KindsOfYear(int year, bool withStatutoryDays = true) const;
 
     // The statutory days of a year, in date order.
     const std::vector<StatutoryDay>& StatutoryDaysOf(int year) const;
@@ -64,8 +69,7 @@ private:
     std::vector<Festival> StatutoryFestivals(Date date) const;
 
     Arrangement arrangement_;
-    std::map<int, DayKind> marks_;                                         // by day number
-    mutable std::unordered_map<int, std::vector<StatutoryDay>> statutory_; // by year
+    std::map<int, DayKind> marks_; // by day number
 };
 
 // "2027 年的节假日安排尚未载入": shown wherever a year without an arrangement has figures.

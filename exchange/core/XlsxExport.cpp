@@ -69,6 +69,9 @@ class Workbook {
 public:
     explicit Workbook(const std::string& path) {
         lxw_workbook_options options{};
+        // Not the library's low-memory mode: it writes the rows to a
+        // temporary file without ever checking those writes, so a full disk
+        // would give a workbook cut short that closes without an error.
         options.constant_memory = LXW_FALSE;
         // The library's own temporary files go beside the file too, not to
         // the system's temporary folder, which may be small or shared.

@@ -24,16 +24,20 @@ DayKinds::DayKinds(const DayKinds& base, const calendar::Arrangement& newer,
                    const std::map<calendar::Date, DayKind>& marks, std::vector<int> unreadable)
     : calendar_(base.calendar_), unreadableYears_(std::move(unreadable)) {
     std::ranges::sort(unreadableYears_);
-    if (newer.Empty())
+    if (newer.Empty()) {
         years_ = base.years_;
-    else
+        withoutStatutory_ = base.withoutStatutory_;
+    } else {
         calendar_.AddArrangement(newer);
+    }
     for (const auto& [date, kind] : marks) {
         calendar_.SetMark(date, kind);
-        const auto year = years_.find(calendar::YearOf(date));
-        if (year != years_.end())
-            year->second[static_cast<std::size_t>(calendar::DayNumber(date) -
-                                                  calendar::DayNumber(calendar::MakeDate(year->first, 1, 1)))] = kind;
+        for (auto* tables : {&years_, &withoutStatutory_}) {
+            const auto year = tables->find(calendar::YearOf(date));
+            if (year != tables->end())
+                year->second[static_cast<std::size_t>(
+                    calendar::DayNumber(date) - calendar::DayNumber(calendar::MakeDate(year->first, 1, 1)))] = kind;
+        }
     }
 }
 
@@ -41,16 +45,27 @@ DayKind DayKinds::KindOf(DateTime date) const {
     const calendar::Date civilDate = CivilDateOf(date);
     const int year = calendar::YearOf(civilDate);
     auto found = years_.find(year);
-    if (found == years_.end()) {
-        std::vector<DayKind> kinds;
-        const int first = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
-        const int last = calendar::DayNumber(calendar::MakeDate(year, 12, 31));
-        kinds.reserve(static_cast<std::size_t>(last - first + 1));
-        for (int day = first; day <= last; ++day) kinds.push_back(calendar_.KindOf(calendar::DateOfDayNumber(day)));
-        found = years_.emplace(year, std::move(kinds)).first;
-    }
+    if (found == years_.end()) found = years_.emplace(year, calendar_.KindsOfYear(year)).first;
     const int offset = calendar::DayNumber(civilDate) - calendar::DayNumber(calendar::MakeDate(year, 1, 1));
     return found->second[static_cast<std::size_t>(offset)];
+}
+
+bool DayKinds::IsRestDay(DateTime date) const {
+    const auto restDay = [](DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; };
+    const calendar::Date civilDate = CivilDateOf(date);
+    const int year = calendar::YearOf(civilDate);
+    if (years_.count(year) == 0) {
+        auto found = withoutStatutory_.find(year);
+        if (found == withoutStatutory_.end())
+            found = withoutStatutory_.emplace(year, calendar_.KindsOfYear(year, false)).first;
+        const int offset = calendar::DayNumber(civilDate) - calendar::DayNumber(calendar::MakeDate(year, 1, 1));
+        // A statutory day only ever makes a date a holiday, and a mark is
+        // its kind whatever the date is.
+        const DayKind kind = found->second[static_cast<std::size_t>(offset)];
+        if (!restDay(kind)) return false;
+        if (calendar_.MarkOf(civilDate)) return true;
+    }
+    return restDay(KindOf(date));
 }
 
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {

@@ -40,6 +40,12 @@ public:
              std::vector<int> unreadable = {});
 
     DayKind KindOf(DateTime date) const;
+    // Whether the date is a weekend or a rest day of a holiday break, the
+    // days whose work earns time off in lieu: KindOf is one of the two. A
+    // year's lunar holidays are worked out only when one of its dates could
+    // be such a day, so a log of working days reads years of earlier records
+    // without them.
+    bool IsRestDay(DateTime date) const;
     const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }
 
     // "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
@@ -52,6 +58,8 @@ private:
     calendar::WorkingCalendar calendar_;
     std::vector<int> unreadableYears_; // in order
     mutable std::unordered_map<int, std::vector<DayKind>> years_;
+    // By year: the kinds without the statutory days (KindsOfYear).
+    mutable std::unordered_map<int, std::vector<DayKind>> withoutStatutory_;
 };
 
 // By the packaged calendar, one per thread.

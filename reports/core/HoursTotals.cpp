@@ -110,8 +110,6 @@ DateTime LastOfMonth(int year, int month) {
 
 namespace {
 
-bool earnsInLieu(DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; }
-
 int earnedMinutes(const DayTotal& day, const LeaveRule& rule) {
     if (rule.restDayWorkPaid || !day.readable) return 0;
     return (day.rateSeconds[kRate200] + 30) / 60;
@@ -176,7 +174,7 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
         const long day = dayNumber(date);
         if (day >= from && day <= to)
             chosen.push_back(i);
-        else if (day < from && earning && earnsInLieu(kinds.KindOf(date)))
+        else if (day < from && earning && kinds.IsRestDay(date))
             before.push_back(i);
     }
     const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "calendar/core/WorkingCalendar.h"
 
@@ -194,6 +195,48 @@ TEST(WorkingCalendarTest, MarksByHandWinAndCanBeTakenBack) {
     EXPECT_EQ(calendar.KindOf(holiday), DayKind::Holiday);
     EXPECT_EQ(calendar.MarkOf(saturday), DayKind::MakeupWorkday);
     EXPECT_EQ(calendar.MarkOf(holiday), std::nullopt);
+}
+
+// A year's table of kinds is the kind of each of its dates: across the years
+// of the packaged data and past them, with an import whose break crosses
+// into the next year and marks on the year's first and last days.
+TEST(WorkingCalendarTest, AYearsTableHoldsTheKindOfEachDate) {
+    WorkingCalendar calendar;
+    const ArrangementParse parse = ParseChineseDaysJson(R"({
+        "holidays": {"2027-12-31": "New Year's Day,元旦,1", "2028-01-01": "New Year's Day,元旦,1",
+                     "2028-01-03": "New Year's Day,元旦,1"},
+        "workdays": {"2027-12-26": "New Year's Day,元旦,1"}, "inLieuDays": {}})",
+                                                        "import");
+    ASSERT_TRUE(parse.arrangement) << parse.problem;
+    calendar.AddArrangement(*parse.arrangement);
+    calendar.SetMark(MakeDate(2026, 1, 1), DayKind::Workday);
+    calendar.SetMark(MakeDate(2026, 12, 31), DayKind::Holiday);
+    calendar.SetMark(MakeDate(2000, 2, 29), DayKind::Weekend);
+    for (int year : {1949, 1950, 1999, 2000, 2012, 2015, 2020, 2024, 2025, 2026, 2027, 2028, 2199, 2200}) {
+        const std::vector<DayKind> table = calendar.KindsOfYear(year);
+        const int first = DayNumber(MakeDate(year, 1, 1));
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(DayNumber(MakeDate(year, 12, 31)) - first + 1)) << year;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const Date date = DateOfDayNumber(first + static_cast<int>(i));
+            ASSERT_EQ(table[i], calendar.KindOf(date)) << IsoText(date);
+        }
+    }
+    EXPECT_EQ(calendar.KindsOfYear(2028)[1], DayKind::HolidayBreak); // a Sunday between two days off of the import
+}
+
+// The statutory days are kept once for the whole process: threads asking
+// for the same years at once all get the same days.
+TEST(WorkingCalendarTest, ThreadsShareTheStatutoryDaysOfTheProcess) {
+    std::vector<std::vector<StatutoryDay>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&seen, t] {
+            for (int year = 2100; year < 2130; ++year)
+                for (const StatutoryDay& day : StatutoryDays(year)) seen[t].push_back(day);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& days : seen) EXPECT_EQ(days, seen[0]);
+    EXPECT_EQ(seen[0].size(), 30u * 13u);
 }
 
 } // namespace

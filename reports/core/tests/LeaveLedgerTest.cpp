@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ HoursCalendar calendarOf(bool restDayWorkPaid) {
     return {std::make_shared<const DayKinds>(std::move(working)),
             std::make_shared<const LeaveMarks>(marks()),
             {.restDayWorkPaid = restDayWorkPaid, .annualLeaveDays = 5}};
+}
+
+// Whether a date's work earns 调休 is answered without the year's lunar
+// holidays where it can be: the answer must still be the kind's, for
+// statutory days on weekends, days marked by hand (a statutory day marked a
+// rest day, a Saturday marked worked) and kinds made over a calendar whose
+// tables were already worked out.
+TEST(LeaveLedgerTest, ARestDayIsAWeekendOrABreakDayHoweverItIsAsked) {
+    const std::map<calendar::Date, DayKind> handMarks = {{MakeDate(2025, 10, 1), DayKind::Weekend},
+                                                         {MakeDate(2026, 3, 21), DayKind::MakeupWorkday},
+                                                         {MakeDate(2026, 5, 6), DayKind::HolidayBreak},
+                                                         {MakeDate(2027, 1, 1), DayKind::Workday}};
+    calendar::WorkingCalendar marked;
+    for (const auto& [date, kind] : handMarks) marked.SetMark(date, kind);
+    const DayKinds byKind(marked), asked(marked);
+    DayKinds base;
+    for (int year = 2024; year <= 2027; ++year)
+        base.IsRestDay(MakeDateTime(year, 6, 1)); // tables without statutory days
+    const DayKinds over(base, calendar::Arrangement{}, handMarks);
+    for (DateTime date = MakeDateTime(2024, 1, 1); date <= MakeDateTime(2027, 12, 31); date += 1) {
+        const DayKind kind = byKind.KindOf(date);
+        const bool rest = kind == DayKind::Weekend || kind == DayKind::HolidayBreak;
+        ASSERT_EQ(asked.IsRestDay(date), rest) << IsoText(CivilDateOf(date));
+        ASSERT_EQ(over.IsRestDay(date), rest) << IsoText(CivilDateOf(date));
+        ASSERT_EQ(over.KindOf(date), kind) << IsoText(CivilDateOf(date));
+    }
+    EXPECT_TRUE(asked.IsRestDay(MakeDateTime(2025, 10, 1)));  // a statutory day marked a rest day
+    EXPECT_FALSE(asked.IsRestDay(MakeDateTime(2026, 10, 3))); // 国庆 on a Saturday: a holiday
+    EXPECT_FALSE(asked.IsRestDay(MakeDateTime(2026, 3, 21))); // a Saturday marked worked
+    EXPECT_TRUE(asked.IsRestDay(MakeDateTime(2026, 2, 15)));  // a Sunday of the 春节 break
 }
 
 TEST(LeaveLedgerTest, AMonthOfTypicalRecordsAndMarksByHand) {

@@ -118,6 +118,24 @@ TEST_F(WorkLogTest, ARecordReadInPlaceIsTheSameDay) {
     EXPECT_EQ(inPlace.Hours().field, TimeField::ClockOut); // 20:00 to 17:30 says nothing of the next day
 }
 
+// A file of other records (the user file) holds no work days: each of its
+// records is set apart, none read as a day of zero values.
+TEST_F(WorkLogTest, RecordsOfAnotherFileAreSetApart) {
+    RecordStore users;
+    ASSERT_TRUE(CreateRecordFile(users, UserFilePath(), UserFields(), kUserAlias));
+    ASSERT_TRUE(OpenUserFile(users));
+    for (const char* name : {"甲", "乙"})
+        ASSERT_TRUE(
+            users.AddRecord({FieldValue::OfText(Gbk(name)), FieldValue::OfText("x"), FieldValue::OfInteger(1)}));
+    WorkLog log;
+    ASSERT_TRUE(ReadWorkLog(users, log));
+    EXPECT_TRUE(log.records.empty());
+    ASSERT_EQ(log.unread.size(), 2u);
+    EXPECT_EQ(log.unread[1].recordNumber, 2);
+    EXPECT_EQ(log.unread[1].code, err::kRecordReadFailed);
+    users.Close();
+}
+
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
     store.Close();
     WorkLog log;
