@@ -1,0 +1,198 @@
+// Time-stamp requests read by `openssl ts -query`, and replies that
+// `openssl ts -reply` makes as a time-stamp service, with a key and
+// certificate made for the test, checked against the file they stamp.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "crypto/Sha256.h"
+#include "history/evidence/Timestamp.h"
+#include "history/evidence/tests/ToolRun.h"
+#include "store/testing/ScratchFolder.h"
+
+namespace qs::evidence {
+namespace {
+
+using testing::FileBytes;
+using testing::PutFile;
+using testing::Quoted;
+using testing::RunTool;
+
+const std::string kOpenSsl = QS_OPENSSL;
+
+// A time-stamping certificate (critical extended key use timeStamping) of
+// its own, and the settings of `openssl ts -reply`.
+constexpr const char* kServiceSettings = R"([ req ]
+distinguished_name = name
+prompt = no
+x509_extensions = service
+[ name ]
+CN = Test Time-Stamp Service
+[ service ]
+basicConstraints = critical,CA:false
+keyUsage = critical,digitalSignature
+extendedKeyUsage = critical,timeStamping
+[ tsa ]
+default_tsa = service
+[ service_tsa ]
+serial = serial
+crypto_device = builtin
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
+)";
+
+std::string HexDigest(const std::string& bytes) {
+    Sha256 sha;
+    sha.add(bytes);
+    return sha.hexDigest();
+}
+
+class TimestampTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (kOpenSsl.empty()) return;
+        service_ = std::make_unique<qs::testing::ScratchFolder>();
+        std::string settings = kServiceSettings;
+        settings.replace(settings.find("default_tsa = service"), 21, "default_tsa = service_tsa");
+        PutFile(service_->path("service.cnf"), settings);
+        const testing::ToolRun made =
+            RunTool(kOpenSsl +
+                    " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout service.key"
+                    " -out service.crt -days 2 -config service.cnf",
+                service_->folder());
+        ASSERT_EQ(made.code, 0) << made.output;
+    }
+    static void TearDownTestSuite() { service_.reset(); }
+
+    void SetUp() override {
+        if (kOpenSsl.empty()) GTEST_SKIP() << "openssl is not installed";
+    }
+
+    // The service's reply to `request` (DER).
+    static std::string Stamp(const std::string& request) {
+        PutFile(service_->path("request.tsq"), request);
+        const testing::ToolRun stamped =
+            RunTool(kOpenSsl + " ts -reply -queryfile request.tsq -signer service.crt -inkey service.key"
+                           " -config service.cnf -out reply.tsr",
+                service_->folder());
+        EXPECT_EQ(stamped.code, 0) << stamped.output;
+        return FileBytes(service_->path("reply.tsr"));
+    }
+
+    static Trust TheService() { return {false, service_->path("service.crt")}; }
+
+    static std::unique_ptr<qs::testing::ScratchFolder> service_;
+};
+std::unique_ptr<qs::testing::ScratchFolder> TimestampTest::service_;
+
+TEST_F(TimestampTest, RequestCarriesTheDigestANonceAndAsksForTheCertificate) {
+    const std::string manifest = "0123  记录.csv\n";
+    const std::optional<std::string> request = TimestampRequest(HexDigest(manifest));
+    ASSERT_TRUE(request);
+    PutFile(service_->path("read.tsq"), *request);
+    const testing::ToolRun read = RunTool(kOpenSsl + " ts -query -in read.tsq -text", service_->folder());
+    ASSERT_EQ(read.code, 0) << read.output;
+    EXPECT_NE(read.output.find("Hash Algorithm: sha256"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("Certificate required: yes"), std::string::npos) << read.output;
+    // The message data's hex dump, its bytes gathered: the manifest's digest.
+    std::string dumped;
+    for (std::size_t at = read.output.find(" - "); at != std::string::npos; at = read.output.find(" - ", at + 1)) {
+        const std::string line = read.output.substr(at + 3, 48);
+        for (const char c : line)
+            if (std::isxdigit(static_cast<unsigned char>(c))) dumped += c;
+    }
+    EXPECT_EQ(dumped, HexDigest(manifest)) << read.output;
+    // Each request has a nonce of its own.
+    const std::size_t nonce = read.output.find("Nonce: 0x");
+    ASSERT_NE(nonce, std::string::npos) << read.output;
+    PutFile(service_->path("other.tsq"), *TimestampRequest(HexDigest(manifest)));
+    const testing::ToolRun other = RunTool(kOpenSsl + " ts -query -in other.tsq -text", service_->folder());
+    EXPECT_EQ(other.output.find(read.output.substr(nonce, read.output.find('\n', nonce) - nonce)),
+              std::string::npos);
+
+    for (const std::string& wrong : std::vector<std::string>{"", "abc", std::string(64, 'g'), std::string(66, 'a')})
+        EXPECT_FALSE(TimestampRequest(wrong)) << wrong;
+}
+
+TEST_F(TimestampTest, ReplyToTheManifestIsTakenAndSaysHowFarItsSignatureHeld) {
+    const std::string manifest = HexDigest("x") + "  工时统计.pdf\n";
+    const std::string reply = Stamp(*TimestampRequest(HexDigest(manifest)));
+
+    const TimestampCheck trusted = CheckTimestamp(reply, manifest, TheService());
+    EXPECT_TRUE(trusted.readable && trusted.granted && trusted.imprintMatches);
+    EXPECT_EQ(trusted.signature, Signature::Trusted) << trusted.signatureReason;
+    EXPECT_TRUE(trusted.accepted());
+    EXPECT_NE(trusted.authority.find("Test Time-Stamp Service"), std::string::npos) << trusted.authority;
+    EXPECT_EQ(trusted.time.size(), std::string("2026-12-13 08:30:05 UTC").size()) << trusted.time;
+    EXPECT_NE(TimestampReport(trusted).find("结论：接受。"), std::string::npos) << TimestampReport(trusted);
+
+    // The system's authorities know nothing of the test's service: the
+    // digest holds, the signature too, but nobody vouches for the signer.
+    const TimestampCheck system = CheckTimestamp(reply, manifest);
+    EXPECT_EQ(system.signature, Signature::Untrusted);
+    EXPECT_FALSE(system.signatureReason.empty());
+    EXPECT_TRUE(system.accepted());
+    EXPECT_NE(TimestampReport(system).find("不能追溯到系统信任的证书机构"), std::string::npos);
+}
+
+TEST_F(TimestampTest, ReplyThatIsNotForThisManifestIsRefused) {
+    const std::string manifest = HexDigest("x") + "  工时统计.pdf\n";
+    const std::string reply = Stamp(*TimestampRequest(HexDigest(manifest)));
+    std::string tampered = reply;
+    tampered.back() = static_cast<char>(tampered.back() ^ 0x01); // the end of the signature
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::string file;
+        bool readable, imprintMatches;
+        Signature signature;
+        const char* said;
+    } cases[] = {
+        {"another digest", Stamp(*TimestampRequest(HexDigest("another manifest"))), manifest, true, false,
+         Signature::Trusted, "摘要：与清单的 SHA-256 不一致"},
+        {"the manifest changed", reply, manifest + "\n", true, false, Signature::Trusted, "不一致"},
+        {"a signature changed", tampered, manifest, true, true, Signature::Invalid, "签名：无效"},
+        {"no reply at all", "not a reply", manifest, false, false, Signature::NotChecked, "无法读取"},
+        {"a request instead of a reply", *TimestampRequest(HexDigest(manifest)), manifest, false, false,
+         Signature::NotChecked, "无法读取"},
+    };
+    for (const Case& c : cases) {
+        const TimestampCheck check = CheckTimestamp(c.reply, c.file, TheService());
+        EXPECT_EQ(check.readable, c.readable) << c.what;
+        EXPECT_EQ(check.imprintMatches, c.imprintMatches) << c.what;
+        EXPECT_EQ(check.signature, c.signature) << c.what << ": " << check.signatureReason;
+        EXPECT_FALSE(check.accepted()) << c.what;
+        const std::string report = TimestampReport(check);
+        EXPECT_NE(report.find(c.said), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find("结论：不接受。"), std::string::npos) << c.what << "\n" << report;
+    }
+}
+
+TEST_F(TimestampTest, FilesAreReadOnlyWhenSmallAndRegular) {
+    const std::string manifest = HexDigest("x") + "  工时统计.pdf\n";
+    PutFile(service_->path("manifest.sha256"), manifest);
+    Stamp(*TimestampRequest(HexDigest(manifest)));
+    const TimestampFilesCheck read =
+        CheckTimestampFiles(service_->path("reply.tsr"), service_->path("manifest.sha256"), TheService());
+    EXPECT_TRUE(read.problem.empty()) << read.problem;
+    EXPECT_TRUE(read.check.accepted());
+
+    ASSERT_EQ(::mkfifo(service_->path("pipe").c_str(), 0600), 0);
+    PutFile(service_->path("large"), std::string(kMaxTimestampFileBytes + 1, 'x'));
+    for (const char* wrong : {"pipe", "large", "missing"}) {
+        const TimestampFilesCheck refused =
+            CheckTimestampFiles(service_->path(wrong), service_->path("manifest.sha256"), TheService());
+        EXPECT_NE(refused.problem.find(service_->path(wrong)), std::string::npos) << refused.problem;
+        EXPECT_FALSE(refused.check.accepted()) << wrong;
+    }
+}
+
+} // namespace
+} // namespace qs::evidence
