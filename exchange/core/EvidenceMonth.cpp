@@ -44,8 +44,7 @@ std::string YearCalendarText(int year, const std::string& calendarBookPath) {
         else if (day.as == calendar::ArrangedAs::DayOff)
             ofYear.AddDayOff(date, day.breakName);
     }
-    if (ofYear.Empty())
-        text += "# " + std::to_string(year) + " 年的节假日安排尚未载入：只按周末和法定节假日计算。\n";
+    if (ofYear.Empty()) text += "# " + std::to_string(year) + " 年的节假日安排尚未载入：只按周末和法定节假日计算。\n";
     text += calendar::ArrangementText(ofYear);
     bool heading = false;
     for (const auto& [date, kind] : book.IsOpen() ? book.handKinds() : std::map<calendar::Date, calendar::DayKind>{}) {
@@ -72,7 +71,8 @@ Outcome WriteMonthEvidence(RecordStore& store, const MonthEvidence& month, const
     if (std::string problem = ScanProblem(scanned); !problem.empty()) return {problem};
     step(1);
     files.push_back({std::to_string(YearOf(month.month)) + "年节假日安排.txt",
-                     YearCalendarText(YearOf(month.month), month.calendarBookPath), "计算工时所用的这一年的节假日安排"});
+                     YearCalendarText(YearOf(month.month), month.calendarBookPath),
+                     "计算工时所用的这一年的节假日安排"});
     if (month.history)
         if (std::optional<std::string> json = month.history(*range.first, *range.last))
             files.push_back({MonthStem("修改记录", month.month) + ".json", std::move(*json), "这个月记录的修改记录"});

@@ -21,10 +21,10 @@ namespace qs::exchange {
 using HistoryJson = std::function<std::optional<std::string>(DateTime first, DateTime last)>;
 
 struct MonthEvidence {
-    DateTime month = 0;            // any day of the month
-    evidence::PackedFile report;   // the month's report, named and described by its maker
-    HistoryJson history;           // empty: no history file in the package
-    std::string calendarBookPath;  // read, never made; the packaged calendar without it
+    DateTime month = 0;           // any day of the month
+    evidence::PackedFile report;  // the month's report, named and described by its maker
+    HistoryJson history;          // empty: no history file in the package
+    std::string calendarBookPath; // read, never made; the packaged calendar without it
 };
 
 // "工时统计-2026年12月" and the like: the stem of the package's file names.

@@ -168,13 +168,13 @@ std::optional<std::string> TimestampRequest(std::string_view sha256Hex) {
     const Imprint imprint(TS_MSG_IMPRINT_new());
     const Algorithm algorithm(X509_ALGOR_new());
     if (!request || !imprint || !algorithm) return std::nullopt;
-    bool made = TS_REQ_set_version(request.get(), 1) == 1 &&
-                X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr) == 1 &&
-                TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get()) == 1 &&
-                TS_MSG_IMPRINT_set_msg(imprint.get(),
-                                       reinterpret_cast<unsigned char*>(const_cast<char*>(digest->data())),
-                                       static_cast<int>(digest->size())) == 1 &&
-                TS_REQ_set_msg_imprint(request.get(), imprint.get()) == 1;
+    bool made =
+        TS_REQ_set_version(request.get(), 1) == 1 &&
+        X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr) == 1 &&
+        TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get()) == 1 &&
+        TS_MSG_IMPRINT_set_msg(imprint.get(), reinterpret_cast<unsigned char*>(const_cast<char*>(digest->data())),
+                               static_cast<int>(digest->size())) == 1 &&
+        TS_REQ_set_msg_imprint(request.get(), imprint.get()) == 1;
     // A 64-bit nonce, positive: the reply must carry it back, so that a
     // reply made for another request is told apart.
     unsigned char random[8];
@@ -230,25 +230,24 @@ std::string TimestampReport(const TimestampCheck& check) {
     text += check.imprintMatches ? "摘要：与清单的 SHA-256 一致\n"
                                  : "摘要：与清单的 SHA-256 不一致，这个时间戳盖的不是这份清单\n";
     switch (check.signature) {
-    case Signature::Trusted:
-        text += "签名：有效，签发证书可以追溯到系统信任的证书机构\n";
-        break;
-    case Signature::Untrusted:
-        text += "签名：与回复中附带的证书相符，但这个证书不能追溯到系统信任的证书机构（" + check.signatureReason +
-                "），请另行确认时间戳服务的证书\n";
-        break;
-    case Signature::Invalid:
-        text += "签名：无效（" + check.signatureReason + "）\n";
-        break;
-    case Signature::NotChecked:
-        text += "签名：没有检查\n";
-        break;
+        case Signature::Trusted:
+            text += "签名：有效，签发证书可以追溯到系统信任的证书机构\n";
+            break;
+        case Signature::Untrusted:
+            text += "签名：与回复中附带的证书相符，但这个证书不能追溯到系统信任的证书机构（" + check.signatureReason +
+                    "），请另行确认时间戳服务的证书\n";
+            break;
+        case Signature::Invalid:
+            text += "签名：无效（" + check.signatureReason + "）\n";
+            break;
+        case Signature::NotChecked:
+            text += "签名：没有检查\n";
+            break;
     }
     if (!check.authority.empty()) text += "时间戳服务：" + check.authority + "\n";
     if (!check.time.empty()) text += "时间：" + check.time + "\n";
     if (!check.accepted()) return text + "结论：不接受。\n";
-    return text + (check.signature == Signature::Trusted ? "结论：接受。\n"
-                                                          : "结论：摘要相符，但签名未能完全确认。\n");
+    return text + (check.signature == Signature::Trusted ? "结论：接受。\n" : "结论：摘要相符，但签名未能完全确认。\n");
 }
 
 TimestampFilesCheck CheckTimestampFiles(const std::string& replyPath, const std::string& manifestPath,

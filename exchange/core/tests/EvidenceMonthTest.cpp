@@ -45,8 +45,9 @@ TEST(EvidenceMonth, PackageHoldsTheMonthsRecordsItsCalendarAndAManifestThatCheck
     EXPECT_FALSE(std::filesystem::exists(folder.path("CAL.edb"))) << "the calendar book is read, never made";
 
     Readout zip = ReadWith("zip", path);
-    EXPECT_EQ(zip["names"], "[\"工时统计-2026年2月.txt\", \"记录-2026年2月.csv\", \"2026年节假日安排.txt\", "
-                            "\"manifest.sha256\", \"manifest.sha256.tsq\", \"说明.txt\"]");
+    EXPECT_EQ(zip["names"],
+              "[\"工时统计-2026年2月.txt\", \"记录-2026年2月.csv\", \"2026年节假日安排.txt\", "
+              "\"manifest.sha256\", \"manifest.sha256.tsq\", \"说明.txt\"]");
     EXPECT_EQ(zip["sha256sum"], "0");
     const std::string out = path + ".d/";
     EXPECT_EQ(FileText(out + "工时统计-2026年2月.txt"), kReport.bytes);
@@ -69,7 +70,8 @@ TEST(EvidenceMonth, HistoryGivenIsPackedAndAMonthWithoutRecordsWritesNothing) {
     AddMonths(store);
     const std::string path = folder.path("存证包.zip");
     DateTime asked[2] = {0, 0};
-    MonthEvidence month{MakeDateTime(2026, 3, 1), kReport,
+    MonthEvidence month{MakeDateTime(2026, 3, 1),
+                        kReport,
                         [&asked](DateTime first, DateTime last) -> std::optional<std::string> {
                             asked[0] = first;
                             asked[1] = last;
@@ -88,8 +90,8 @@ TEST(EvidenceMonth, HistoryGivenIsPackedAndAMonthWithoutRecordsWritesNothing) {
     month.month = MakeDateTime(2026, 4, 1);
     EXPECT_EQ(WriteMonthEvidence(store, month, path).error, kNothingToExport);
     EXPECT_EQ(FileText(path), "an older package");
-    const Outcome unwritable = WriteMonthEvidence(store, {MakeDateTime(2026, 2, 1), kReport, {}, {}},
-                                                  folder.path("missing/存证包.zip"));
+    const Outcome unwritable =
+        WriteMonthEvidence(store, {MakeDateTime(2026, 2, 1), kReport, {}, {}}, folder.path("missing/存证包.zip"));
     EXPECT_FALSE(unwritable.ok());
 }
 

@@ -33,8 +33,8 @@ std::string ZipListing(const std::string& zip, const std::string& into) {
         "assert z.testzip() is None\n"
         "for i in z.infolist(): print(i.filename, hashlib.sha256(z.read(i)).hexdigest(), bool(i.flag_bits & 0x800))\n"
         "z.extractall(sys.argv[2])\n";
-    const testing::ToolRun run = RunTool(std::string(QS_PYTHON) + " -c " + Quoted(script) + " " + Quoted(zip) + " " +
-                                     Quoted(into));
+    const testing::ToolRun run =
+        RunTool(std::string(QS_PYTHON) + " -c " + Quoted(script) + " " + Quoted(zip) + " " + Quoted(into));
     EXPECT_EQ(run.code, 0) << run.output;
     return run.output;
 }
@@ -89,14 +89,15 @@ TEST(EvidencePackageTest, ZipHoldsTheFilesAManifestSha256sumChecksTheRequestAndT
     // The guide names every file and the commands that check them.
     const std::string guide = FileBytes(out + "/说明.txt");
     for (const PackedFile& file : kFiles) EXPECT_NE(guide.find(file.name + "\n      " + file.about), std::string::npos);
-    for (const char* said : {"sha256sum -c manifest.sha256", "qingsong verify --timestamp manifest.sha256.tsr manifest.sha256",
-                             "2026 年 12 月", "签过字"})
+    for (const char* said :
+         {"sha256sum -c manifest.sha256", "qingsong verify --timestamp manifest.sha256.tsr manifest.sha256",
+          "2026 年 12 月", "签过字"})
         EXPECT_NE(guide.find(said), std::string::npos) << said;
 }
 
 TEST(EvidencePackageTest, NameThatCannotBeCheckedIsRefused) {
-    const char* const refused[] = {"", "folder/file.pdf", "a\\b", "line\nbreak", ".hidden", "-rf",
-                                   "manifest.sha256", "说明.txt", "记录-2026-12.csv"};
+    const char* const refused[] = {"",    "folder/file.pdf", "a\\b",     "line\nbreak",     ".hidden",
+                                   "-rf", "manifest.sha256", "说明.txt", "记录-2026-12.csv"};
     for (const std::string name : refused) {
         std::vector<PackedFile> files = kFiles;
         files.push_back({name, "bytes", "x"});

@@ -43,7 +43,8 @@ TEST(QrCodeTest, ZbarimgReadsBackWhatWasEncoded) {
         ASSERT_EQ(code->modules.size(), static_cast<std::size_t>(code->size * code->size));
         const std::string path = folder.path("code.pgm");
         testing::PutFile(path, PictureOf(*code));
-        const testing::ToolRun read = RunTool(std::string(QS_ZBARIMG) + " --quiet --raw " + Quoted(path) + " 2>/dev/null");
+        const testing::ToolRun read =
+            RunTool(std::string(QS_ZBARIMG) + " --quiet --raw " + Quoted(path) + " 2>/dev/null");
         EXPECT_EQ(read.code, 0) << read.output;
         EXPECT_EQ(read.output, text + "\n");
     }

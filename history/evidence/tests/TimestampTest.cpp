@@ -64,9 +64,9 @@ protected:
         PutFile(service_->path("service.cnf"), settings);
         const testing::ToolRun made =
             RunTool(kOpenSsl +
-                    " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout service.key"
-                    " -out service.crt -days 2 -config service.cnf",
-                service_->folder());
+                        " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout service.key"
+                        " -out service.crt -days 2 -config service.cnf",
+                    service_->folder());
         ASSERT_EQ(made.code, 0) << made.output;
     }
     static void TearDownTestSuite() { service_.reset(); }
@@ -79,9 +79,10 @@ protected:
     static std::string Stamp(const std::string& request) {
         PutFile(service_->path("request.tsq"), request);
         const testing::ToolRun stamped =
-            RunTool(kOpenSsl + " ts -reply -queryfile request.tsq -signer service.crt -inkey service.key"
-                           " -config service.cnf -out reply.tsr",
-                service_->folder());
+            RunTool(kOpenSsl +
+                        " ts -reply -queryfile request.tsq -signer service.crt -inkey service.key"
+                        " -config service.cnf -out reply.tsr",
+                    service_->folder());
         EXPECT_EQ(stamped.code, 0) << stamped.output;
         return FileBytes(service_->path("reply.tsr"));
     }
@@ -114,8 +115,7 @@ TEST_F(TimestampTest, RequestCarriesTheDigestANonceAndAsksForTheCertificate) {
     ASSERT_NE(nonce, std::string::npos) << read.output;
     PutFile(service_->path("other.tsq"), *TimestampRequest(HexDigest(manifest)));
     const testing::ToolRun other = RunTool(kOpenSsl + " ts -query -in other.tsq -text", service_->folder());
-    EXPECT_EQ(other.output.find(read.output.substr(nonce, read.output.find('\n', nonce) - nonce)),
-              std::string::npos);
+    EXPECT_EQ(other.output.find(read.output.substr(nonce, read.output.find('\n', nonce) - nonce)), std::string::npos);
 
     for (const std::string& wrong : std::vector<std::string>{"", "abc", std::string(64, 'g'), std::string(66, 'a')})
         EXPECT_FALSE(TimestampRequest(wrong)) << wrong;
