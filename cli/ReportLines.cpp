@@ -33,7 +33,8 @@ std::vector<std::string> ReportLines(const reports::HoursReport& report, const s
     // The table of days with the kind of each date, its hours at each rate and its flags.
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
-        for (const std::string& cell : cells) text += (text.empty() ? "" : csv ? "," : "\t") + (csv ? csvText(cell) : cell);
+        for (const std::string& cell : cells)
+            text += (text.empty() ? "" : csv ? "," : "\t") + (csv ? csvText(cell) : cell);
         lines.push_back(std::move(text));
     };
     if (!csv) {

@@ -157,9 +157,10 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
     // Below them the lines to sign, which keep to the chart's page.
     const double signatureHeight = 40 * dotsPerPoint;
     const double chartSpace = hours.withChart ? captionHeight + chartHeight : 0.0;
+    const double headSpace = hours.head ? HeadBlockHeight(dotsPerPoint) : 0.0;
     double chartTop = textBottom + 6 * dotsPerPoint;
     int pages = textPages;
-    if (chartTop + chartSpace + signatureHeight > body.height()) {
+    if (chartTop + chartSpace + signatureHeight + headSpace > body.height()) {
         pages = textPages + 1;
         chartTop = 0;
     }
@@ -217,6 +218,9 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         painter.drawLine(QPointF(drawn.right() + 2 * dotsPerPoint, lineY),
                          QPointF(left + third - 10 * dotsPerPoint, lineY));
     }
+    if (hours.head)
+        DrawHeadBlock(painter, QRectF(0, headerHeight + signatureTop + signatureHeight, body.width(), headSpace),
+                      *hours.head, font, dotsPerPoint);
     return painter.end();
 }
 

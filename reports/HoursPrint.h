@@ -5,8 +5,10 @@
 // the heading of every page and "第 n 页，共 m 页" at its foot. The same
 // pages go to a PDF file or to a printer.
 #include <QString>
+#include <optional>
 #include <vector>
 
+#include "reports/HeadPrint.h"
 #include "reports/core/HoursTotals.h"
 
 class QPagedPaintDevice;
@@ -26,6 +28,9 @@ struct PrintedHours {
     HoursReport chartReport;
     DateTime chartFirst = 0.0;
     DateTime chartLast = 0.0;
+    // The change history's head at printing, drawn below the lines to
+    // sign; nothing without a history.
+    std::optional<PrintedHead> head;
 };
 
 // Lays the report out on `device` (QPdfWriter or QPrinter) and prints every
