@@ -1,6 +1,7 @@
 #include "reports/HoursPrint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QTextBlock>
@@ -123,6 +124,13 @@ QString documentHtml(const PrintedHours& hours) {
     return text;
 }
 
+// The PDF's resolution and what its properties say of it.
+void describePdf(QPdfWriter& writer) {
+    writer.setResolution(300);
+    writer.setTitle(QStringLiteral("工时统计"));
+    writer.setCreator(QString::fromUtf8(kProgramName));
+}
+
 } // namespace
 
 bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
@@ -233,13 +241,22 @@ bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
         QFile device;
         if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return false;
         QPdfWriter writer(&device);
-        writer.setResolution(300);
-        writer.setTitle(QStringLiteral("工时统计"));
-        writer.setCreator(QString::fromUtf8(kProgramName));
+        describePdf(writer);
         if (!PrintHours(hours, writer)) return false;
         if (!device.flush() || device.size() == 0) return false;
     }
     return file.commit();
+}
+
+QByteArray HoursPdf(const PrintedHours& hours) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        describePdf(writer);
+        if (!PrintHours(hours, writer)) return {};
+    }
+    return buffer.data();
 }
 
 } // namespace qs::reports

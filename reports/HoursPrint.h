@@ -4,6 +4,7 @@
 // pages with the worker's name and company in
 // the heading of every page and "第 n 页，共 m 页" at its foot. The same
 // pages go to a PDF file or to a printer.
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -41,5 +42,8 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device);
 // it, so a failure leaves no half file and spoils no older one. False with
 // nothing written when it fails.
 bool WriteHoursPdf(const PrintedHours& hours, const QString& path);
+
+// The same PDF in memory (for a package that holds it); empty when it fails.
+QByteArray HoursPdf(const PrintedHours& hours);
 
 } // namespace qs::reports
