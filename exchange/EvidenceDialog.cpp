@@ -34,8 +34,7 @@ QByteArray monthPdf(DateTime month) {
 
 } // namespace
 
-EvidenceDialog::EvidenceDialog(DateTime shownWorkDate, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::EvidenceDialog) {
+EvidenceDialog::EvidenceDialog(DateTime shownWorkDate, QWidget* parent) : QDialog(parent), ui_(new Ui::EvidenceDialog) {
     ui_->setupUi(this);
     const QDate shown = ui::QDateOf(shownWorkDate);
     ui_->月份框->setDate(QDate(shown.year(), shown.month(), 1));
@@ -119,8 +118,9 @@ void EvidenceDialog::exportPackage() {
              nothing ? ui::Icon::Information : ui::Icon::Error);
         return;
     }
-    QString done = QStringLiteral("已把%1的存证包（%2 条记录）导出到“%3”。\n"
-                                  "请按包中“说明.txt”的步骤，尽快请可信的时间戳服务为清单盖上时间戳。")
+    QString done = QStringLiteral(
+                       "已把%1的存证包（%2 条记录）导出到“%3”。\n"
+                       "请按包中“说明.txt”的步骤，尽快请可信的时间戳服务为清单盖上时间戳。")
                        .arg(text(exchange::MonthText(chosen)))
                        .arg(scan.records)
                        .arg(path);

@@ -31,13 +31,13 @@ const Option kOptions[] = {
 };
 
 constexpr std::string_view kSynopsis =
-    R"(  export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-                         导出这段日期（默认全部）的记录（需要密码）
-  export --format evidence --month YYYY-MM --output 文件.zip
-                         导出这个月的存证包（需要密码）
+    R"(  export --format csv|xlsx|ics|evidence --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+         [--month YYYY-MM]
+                         导出这段日期（默认全部）的记录；evidence 导出 --month
+                         那个月的存证包（zip）（需要密码）
 )";
 
-constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xlsx|ics --output 文件 [选项]
+constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xlsx|ics|evidence --output 文件 [选项]
 
 把这段日期（默认全部）的记录导出为 CSV、Excel 工作簿或 iCalendar 文件，
 和窗口中的“导出…”一样；工作簿的工时按 hours.ini 的休息和标准工时计算。
