@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/Sha256.h"
 #include "history/evidence/EvidencePackage.h"
 #include "history/evidence/tests/ToolRun.h"
 #include "store/testing/ScratchFolder.h"
@@ -14,8 +13,10 @@ namespace qs::evidence {
 namespace {
 
 using testing::FileBytes;
+using testing::HexDigest;
 using testing::PutFile;
 using testing::Quoted;
+using testing::RequestDigest;
 using testing::RunTool;
 
 const std::vector<PackedFile> kFiles = {
@@ -37,12 +38,6 @@ std::string ZipListing(const std::string& zip, const std::string& into) {
         RunTool(std::string(QS_PYTHON) + " -c " + Quoted(script) + " " + Quoted(zip) + " " + Quoted(into));
     EXPECT_EQ(run.code, 0) << run.output;
     return run.output;
-}
-
-std::string HexDigest(const std::string& bytes) {
-    Sha256 sha;
-    sha.add(bytes);
-    return sha.hexDigest();
 }
 
 TEST(EvidencePackageTest, ZipHoldsTheFilesAManifestSha256sumChecksTheRequestAndTheGuide) {
@@ -79,12 +74,7 @@ TEST(EvidencePackageTest, ZipHoldsTheFilesAManifestSha256sumChecksTheRequestAndT
     // The request is for the manifest's digest.
     const testing::ToolRun request = RunTool(std::string(QS_OPENSSL) + " ts -query -in manifest.sha256.tsq -text", out);
     ASSERT_EQ(request.code, 0) << request.output;
-    const std::string digest = HexDigest(manifest);
-    std::string dumped;
-    for (std::size_t at = request.output.find(" - "); at != std::string::npos; at = request.output.find(" - ", at + 1))
-        for (const char c : request.output.substr(at + 3, 48))
-            if (std::isxdigit(static_cast<unsigned char>(c))) dumped += c;
-    EXPECT_EQ(dumped, digest) << request.output;
+    EXPECT_EQ(RequestDigest(request.output), HexDigest(manifest)) << request.output;
 
     // The guide names every file and the commands that check them.
     const std::string guide = FileBytes(out + "/说明.txt");

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/Sha256.h"
 #include "history/evidence/Timestamp.h"
 #include "history/evidence/tests/ToolRun.h"
 #include "store/testing/ScratchFolder.h"
@@ -18,8 +17,10 @@ namespace qs::evidence {
 namespace {
 
 using testing::FileBytes;
+using testing::HexDigest;
 using testing::PutFile;
 using testing::Quoted;
+using testing::RequestDigest;
 using testing::RunTool;
 
 const std::string kOpenSsl = QS_OPENSSL;
@@ -47,12 +48,6 @@ digests = sha256
 accuracy = secs:1
 ess_cert_id_alg = sha256
 )";
-
-std::string HexDigest(const std::string& bytes) {
-    Sha256 sha;
-    sha.add(bytes);
-    return sha.hexDigest();
-}
 
 class TimestampTest : public ::testing::Test {
 protected:
@@ -102,14 +97,7 @@ TEST_F(TimestampTest, RequestCarriesTheDigestANonceAndAsksForTheCertificate) {
     ASSERT_EQ(read.code, 0) << read.output;
     EXPECT_NE(read.output.find("Hash Algorithm: sha256"), std::string::npos) << read.output;
     EXPECT_NE(read.output.find("Certificate required: yes"), std::string::npos) << read.output;
-    // The message data's hex dump, its bytes gathered: the manifest's digest.
-    std::string dumped;
-    for (std::size_t at = read.output.find(" - "); at != std::string::npos; at = read.output.find(" - ", at + 1)) {
-        const std::string line = read.output.substr(at + 3, 48);
-        for (const char c : line)
-            if (std::isxdigit(static_cast<unsigned char>(c))) dumped += c;
-    }
-    EXPECT_EQ(dumped, HexDigest(manifest)) << read.output;
+    EXPECT_EQ(RequestDigest(read.output), HexDigest(manifest)) << read.output;
     // Each request has a nonce of its own.
     const std::size_t nonce = read.output.find("Nonce: 0x");
     ASSERT_NE(nonce, std::string::npos) << read.output;

@@ -2,9 +2,12 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "crypto/Sha256.h"
 
 namespace qs::evidence::testing {
 
@@ -35,6 +38,21 @@ std::string FileBytes(const std::string& path) {
 
 void PutFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string HexDigest(const std::string& bytes) {
+    Sha256 sha;
+    sha.add(bytes);
+    return sha.hexDigest();
+}
+
+std::string RequestDigest(const std::string& queryText) {
+    // "    0000 - 58 91 b5 b5 22 d5 df 08-6d 0f f0 b1 10 fb d9 d2   X..."
+    std::string dumped;
+    for (std::size_t at = queryText.find(" - "); at != std::string::npos; at = queryText.find(" - ", at + 1))
+        for (const char c : queryText.substr(at + 3, 48))
+            if (std::isxdigit(static_cast<unsigned char>(c))) dumped += c;
+    return dumped;
 }
 
 } // namespace qs::evidence::testing

@@ -1,5 +1,6 @@
 #pragma once
-// Runs another program for a test and takes what it printed.
+// Runs another program for a test and takes what it printed; and the few
+// small helpers the tests that read their files with it share.
 #include <string>
 
 namespace qs::evidence::testing {
@@ -16,6 +17,13 @@ ToolRun RunTool(const std::string& command, const std::string& folder = {});
 std::string Quoted(const std::string& word);
 
 std::string FileBytes(const std::string& path);
+
+// SHA-256 of the bytes, as 64 lower-case hexadecimal digits.
+std::string HexDigest(const std::string& bytes);
+
+// The digest a request stamps, from what `openssl ts -query -text` prints
+// of it (its message data's dump), as hexadecimal digits.
+std::string RequestDigest(const std::string& queryText);
 void PutFile(const std::string& path, const std::string& bytes);
 
 } // namespace qs::evidence::testing
