@@ -88,7 +88,8 @@ int run(Invocation& cli) {
     if (parser.value("output").isEmpty()) return WrongUsage("export 需要 --output 文件");
     int code = kSucceeded;
     const bool evidence = format == "evidence";
-    if (evidence != parser.isSet("month")) return WrongUsage("--month 只用于 --format evidence，它也必须给出");
+    if (evidence && !parser.isSet("month")) return WrongUsage("--format evidence 需要 --month YYYY-MM");
+    if (!evidence && parser.isSet("month")) return WrongUsage("--month 只用于 --format evidence");
     if (evidence && (parser.isSet("from") || parser.isSet("to")))
         return WrongUsage("存证包按月导出：用 --month，不用 --from/--to");
     const std::optional<DateTime> month = MonthOption(parser, code);

@@ -603,7 +603,7 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          password,
          2,
          "",
-         "--month 只用于 --format evidence"},
+         "--format evidence 需要 --month YYYY-MM"},
         {"a month for another format",
          {"export", "--format", "csv", "--month", "2026-03", "--output", "x.csv"},
          password,

@@ -20,7 +20,7 @@ using testing::RequestDigest;
 using testing::RunTool;
 
 const std::vector<PackedFile> kFiles = {
-    {"工时统计-2026年12月.pdf", std::string("%PDF-1.4\n\0\xff\x80 binary", 21), "这个月的工时统计"},
+    {"工时统计-2026年12月.pdf", std::string("%PDF-1.4\n\0\xff\x80 binary", 19), "这个月的工时统计"},
     {"记录-2026-12.csv", "\xEF\xBB\xBF\"姓名\",\"公司\"\r\n\"王小明\",\"青松\"\r\n", "这个月的全部记录"},
     {"节假日安排 2026.txt", "2026 春节 off 0217-0223\n", "这一年的节假日安排"},
 };
