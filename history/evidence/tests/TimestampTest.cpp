@@ -19,74 +19,33 @@ namespace {
 using testing::FileBytes;
 using testing::HexDigest;
 using testing::PutFile;
-using testing::Quoted;
 using testing::RequestDigest;
 using testing::RunTool;
 
-const std::string kOpenSsl = QS_OPENSSL;
-
-// A time-stamping certificate (critical extended key use timeStamping) of
-// its own, and the settings of `openssl ts -reply`.
-constexpr const char* kServiceSettings = R"([ req ]
-distinguished_name = name
-prompt = no
-x509_extensions = service
-[ name ]
-CN = Test Time-Stamp Service
-[ service ]
-basicConstraints = critical,CA:false
-keyUsage = critical,digitalSignature
-extendedKeyUsage = critical,timeStamping
-[ tsa ]
-default_tsa = service
-[ service_tsa ]
-serial = serial
-crypto_device = builtin
-signer_digest = sha256
-default_policy = 1.2.3.4.1
-digests = sha256
-accuracy = secs:1
-ess_cert_id_alg = sha256
-)";
+const std::string kOpenSsl = testing::OpenSslTool();
 
 class TimestampTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (kOpenSsl.empty()) return;
-        service_ = std::make_unique<qs::testing::ScratchFolder>();
-        std::string settings = kServiceSettings;
-        settings.replace(settings.find("default_tsa = service"), 21, "default_tsa = service_tsa");
-        PutFile(service_->path("service.cnf"), settings);
-        const testing::ToolRun made =
-            RunTool(kOpenSsl +
-                        " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout service.key"
-                        " -out service.crt -days 2 -config service.cnf",
-                    service_->folder());
-        ASSERT_EQ(made.code, 0) << made.output;
-    }
+    static void SetUpTestSuite() { service_ = std::make_unique<testing::TestTimeStampService>(); }
     static void TearDownTestSuite() { service_.reset(); }
 
     void SetUp() override {
         if (kOpenSsl.empty()) GTEST_SKIP() << "openssl is not installed";
+        ASSERT_TRUE(service_->made());
     }
 
     // The service's reply to `request` (DER).
     static std::string Stamp(const std::string& request) {
-        PutFile(service_->path("request.tsq"), request);
-        const testing::ToolRun stamped =
-            RunTool(kOpenSsl +
-                        " ts -reply -queryfile request.tsq -signer service.crt -inkey service.key"
-                        " -config service.cnf -out reply.tsr",
-                    service_->folder());
-        EXPECT_EQ(stamped.code, 0) << stamped.output;
-        return FileBytes(service_->path("reply.tsr"));
+        std::string reply = service_->stamp(request);
+        EXPECT_FALSE(reply.empty());
+        return reply;
     }
 
-    static Trust TheService() { return {false, service_->path("service.crt")}; }
+    static Trust TheService() { return {false, service_->certificatePath()}; }
 
-    static std::unique_ptr<qs::testing::ScratchFolder> service_;
+    static std::unique_ptr<testing::TestTimeStampService> service_;
 };
-std::unique_ptr<qs::testing::ScratchFolder> TimestampTest::service_;
+std::unique_ptr<testing::TestTimeStampService> TimestampTest::service_;
 
 TEST_F(TimestampTest, RequestCarriesTheDigestANonceAndAsksForTheCertificate) {
     const std::string manifest = "0123  记录.csv\n";

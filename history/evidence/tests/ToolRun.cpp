@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "crypto/Sha256.h"
+#include "store/testing/ScratchFolder.h"
 
 namespace qs::evidence::testing {
 
@@ -54,5 +55,62 @@ std::string RequestDigest(const std::string& queryText) {
             if (std::isxdigit(static_cast<unsigned char>(c))) dumped += c;
     return dumped;
 }
+
+std::string OpenSslTool() { return QS_OPENSSL; }
+
+namespace {
+
+// The certificate's request and the service's settings for `openssl ts -reply`.
+constexpr const char* kServiceSettings = R"([ req ]
+distinguished_name = name
+prompt = no
+x509_extensions = certificate
+[ name ]
+CN = Test Time-Stamp Service
+[ certificate ]
+basicConstraints = critical,CA:false
+keyUsage = critical,digitalSignature
+extendedKeyUsage = critical,timeStamping
+[ tsa ]
+default_tsa = service
+[ service ]
+serial = serial
+crypto_device = builtin
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
+)";
+
+} // namespace
+
+TestTimeStampService::TestTimeStampService() : folder_(std::make_unique<qs::testing::ScratchFolder>()) {
+    if (OpenSslTool().empty()) return;
+    PutFile(path("service.cnf"), kServiceSettings);
+    made_ = RunTool(OpenSslTool() +
+                        " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout service.key"
+                        " -out service.crt -days 2 -config service.cnf",
+                    folder_->folder())
+                .code == 0;
+}
+
+TestTimeStampService::~TestTimeStampService() = default;
+
+std::string TestTimeStampService::stamp(const std::string& request) const {
+    PutFile(path("request.tsq"), request);
+    std::remove(path("reply.tsr").c_str());
+    const ToolRun stamped = RunTool(OpenSslTool() +
+                                        " ts -reply -queryfile request.tsq -signer service.crt -inkey service.key"
+                                        " -config service.cnf -out reply.tsr",
+                                    folder_->folder());
+    return stamped.code == 0 ? FileBytes(path("reply.tsr")) : std::string();
+}
+
+std::string TestTimeStampService::certificatePath() const { return path("service.crt"); }
+
+std::string TestTimeStampService::folder() const { return folder_->folder(); }
+
+std::string TestTimeStampService::path(const std::string& name) const { return folder_->path(name); }
 
 } // namespace qs::evidence::testing
