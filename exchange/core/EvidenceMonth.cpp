@@ -46,8 +46,9 @@ std::string YearCalendarText(int year, const std::string& calendarBookPath) {
     }
     if (ofYear.Empty()) text += "# " + std::to_string(year) + " 年的节假日安排尚未载入：只按周末和法定节假日计算。\n";
     text += calendar::ArrangementText(ofYear);
+    if (!book.IsOpen()) return text;
     bool heading = false;
-    for (const auto& [date, kind] : book.IsOpen() ? book.handKinds() : std::map<calendar::Date, calendar::DayKind>{}) {
+    for (const auto& [date, kind] : book.handKinds()) {
         if (calendar::YearOf(date) != year) continue;
         if (!heading) text += "# 手工标记的日期：\n";
         heading = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/core/Arrangement.h"
+#include "calendar/core/CalendarBook.h"
 #include "exchange/core/EvidenceMonth.h"
 #include "exchange/core/tests/ExchangeTestSupport.h"
 
@@ -61,6 +62,34 @@ TEST(EvidenceMonth, PackageHoldsTheMonthsRecordsItsCalendarAndAManifestThatCheck
     EXPECT_EQ(calendar.arrangement->Years(), std::vector<int>{2026});
     EXPECT_EQ(calendar.arrangement->Find(calendar::MakeDate(2026, 2, 17)).breakName, "春节");
     EXPECT_NE(FileText(out + "说明.txt").find("2026 年 2 月"), std::string::npos);
+}
+
+// The arrangement the hours were counted with: a year imported into the
+// calendar book takes the packaged one's place, and the dates marked by hand
+// are listed.
+TEST(EvidenceMonth, CalendarIsTheOneOfTheCalendarBook) {
+    ScratchFolder folder;
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open(folder.path("CAL.edb"))) << book.lastError();
+        calendar::Arrangement imported;
+        imported.source = "导入的安排.json";
+        imported.AddDayOff(calendar::MakeDate(2026, 2, 16), "春节");
+        imported.AddWorkday(calendar::MakeDate(2026, 2, 28), "春节");
+        ASSERT_TRUE(book.ImportArrangement(imported));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2026, 3, 7), calendar::DayKind::MakeupWorkday));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 3, 8), calendar::DayKind::MakeupWorkday));
+    }
+    const std::string text = YearCalendarText(2026, folder.path("CAL.edb"));
+    const calendar::ArrangementParse parsed = calendar::ParseArrangementText(text);
+    ASSERT_TRUE(parsed.arrangement) << parsed.problem << "\n" << text;
+    EXPECT_EQ(parsed.arrangement->ListedDates(),
+              (std::vector<calendar::Date>{calendar::MakeDate(2026, 2, 16), calendar::MakeDate(2026, 2, 28)}));
+    EXPECT_NE(parsed.arrangement->source.find("导入的安排.json"), std::string::npos) << parsed.arrangement->source;
+    EXPECT_NE(text.find("# 手工标记的日期：\n# 2026-03-07 makeup_workday\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2025-03-08"), std::string::npos) << text;
+    // A year no arrangement covers says so.
+    EXPECT_NE(YearCalendarText(2199, folder.path("CAL.edb")).find("2199 年的节假日安排尚未载入"), std::string::npos);
 }
 
 TEST(EvidenceMonth, HistoryGivenIsPackedAndAMonthWithoutRecordsWritesNothing) {
