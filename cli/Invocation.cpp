@@ -157,6 +157,13 @@ std::optional<DateTime> DateOption(const QCommandLineParser& parser, const char*
     return date;
 }
 
+std::optional<DateTime> MonthOption(const QCommandLineParser& parser, int& code) {
+    if (!parser.isSet("month")) return std::nullopt;
+    const auto day = DateTimeFromIsoText(Utf8(parser.value("month")) + "-01");
+    if (!day) code = WrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + Utf8(parser.value("month")));
+    return day;
+}
+
 int OpenWorkLog(RecordStore& store) {
     std::error_code error;
     if (!fs::exists(WorkLogFilePath(), error)) return Failure("找不到记事簿文件：" + WorkLogFilePath());

@@ -69,6 +69,10 @@ std::string RunningText();
 // nothing, with `code` set to the exit code of wrong usage.
 std::optional<DateTime> DateOption(const QCommandLineParser& parser, const char* option, int& code);
 
+// The first day of the month of --month given as YYYY-MM; on a month that
+// cannot be, nothing, with `code` set to the exit code of wrong usage.
+std::optional<DateTime> MonthOption(const QCommandLineParser& parser, int& code);
+
 // The work-log file opened for a command. The exit code of a refusal, or 0.
 int OpenWorkLog(RecordStore& store);
 

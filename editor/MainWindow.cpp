@@ -155,6 +155,7 @@ void MainWindow::setUpMenus() {
     ui::FollowControlEnabled(ui_->holidaysAction, ui_->列表);
     ui::SetItemHotkey(ui_->exportAction, QKeySequence(Qt::CTRL | Qt::Key_E));
     ui::SetItemHotkey(ui_->importAction, QKeySequence(Qt::CTRL | Qt::Key_I));
+    addEvidenceItem();
     keepToolHotkeysFromEditBoxes();
     ui::ApplyMenuLook(menuBar());
     ui::ApplyMenuLook(ui_->trayMenu);

@@ -114,6 +114,8 @@ private:
     void keepToolHotkeysFromEditBoxes();
     void exportRecords();
     void importRecords();
+    void addEvidenceItem();
+    void exportEvidence();
     void showWindow();
     void hideWindow();
     void offerHidingIfTrayExists();

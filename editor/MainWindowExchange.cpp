@@ -1,6 +1,6 @@
 // The main window's export and import: the dialogs work on the work-log
 // file the window is connected to; an import appends in one commit and the
-// window then shows the last record.
+// window then shows the last record. 导出存证包… follows 导入… in the menu.
 #include "editor/MainWindow.h"
 
 #include <QKeyEvent>
@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "backup/AutomaticBackups.h"
+#include "exchange/EvidenceDialog.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "ui/MessageBox.h"
@@ -54,6 +55,22 @@ void MainWindow::keepToolHotkeysFromEditBoxes() {
 void MainWindow::exportRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;
     ExportDialog dialog(store(), DateTimeFromDateBox(editor_->form().workDate), this);
+    dialog.exec();
+}
+
+// The item goes after 导入… in 工具; the menu's designed items stay as they are.
+void MainWindow::addEvidenceItem() {
+    auto* item = new QAction(QStringLiteral("导出存证包…"), this);
+    item->setObjectName(QStringLiteral("evidenceAction"));
+    const QList<QAction*> items = ui_->toolsMenu->actions();
+    const qsizetype import = items.indexOf(ui_->importAction);
+    ui_->toolsMenu->insertAction(import + 1 < items.size() ? items[import + 1] : nullptr, item);
+    connect(item, &QAction::triggered, this, &MainWindow::exportEvidence);
+}
+
+void MainWindow::exportEvidence() {
+    if (askedToConnect(isConnected(), QStringLiteral("导出存证包"))) return;
+    EvidenceDialog dialog(DateTimeFromDateBox(editor_->form().workDate), this);
     dialog.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "reports/HoursPrint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QTextBlock>
@@ -125,6 +126,13 @@ QString documentHtml(const PrintedHours& hours) {
     return text;
 }
 
+// The PDF's resolution and what its properties say of it.
+void describePdf(QPdfWriter& writer) {
+    writer.setResolution(300);
+    writer.setTitle(QStringLiteral("工时统计"));
+    writer.setCreator(QString::fromUtf8(kProgramName));
+}
+
 } // namespace
 
 bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
@@ -159,9 +167,10 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
     // Below them the lines to sign, which keep to the chart's page.
     const double signatureHeight = 40 * dotsPerPoint;
     const double chartSpace = hours.withChart ? captionHeight + chartHeight : 0.0;
+    const double headSpace = hours.head ? HeadBlockHeight(dotsPerPoint) : 0.0;
     double chartTop = textBottom + 6 * dotsPerPoint;
     int pages = textPages;
-    if (chartTop + chartSpace + signatureHeight > body.height()) {
+    if (chartTop + chartSpace + signatureHeight + headSpace > body.height()) {
         pages = textPages + 1;
         chartTop = 0;
     }
@@ -219,6 +228,9 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         painter.drawLine(QPointF(drawn.right() + 2 * dotsPerPoint, lineY),
                          QPointF(left + third - 10 * dotsPerPoint, lineY));
     }
+    if (hours.head)
+        DrawHeadBlock(painter, QRectF(0, headerHeight + signatureTop + signatureHeight, body.width(), headSpace),
+                      *hours.head, font, dotsPerPoint);
     return painter.end();
 }
 
@@ -231,13 +243,22 @@ bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
         QFile device;
         if (!device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return false;
         QPdfWriter writer(&device);
-        writer.setResolution(300);
-        writer.setTitle(QStringLiteral("工时统计"));
-        writer.setCreator(QString::fromUtf8(kProgramName));
+        describePdf(writer);
         if (!PrintHours(hours, writer)) return false;
         if (!device.flush() || device.size() == 0) return false;
     }
     return file.commit();
+}
+
+QByteArray HoursPdf(const PrintedHours& hours) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        describePdf(writer);
+        if (!PrintHours(hours, writer)) return {};
+    }
+    return buffer.data();
 }
 
 } // namespace qs::reports

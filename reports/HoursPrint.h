@@ -4,10 +4,13 @@
 // pages with the worker's name and company in
 // the heading of every page and "第 n 页，共 m 页" at its foot. The same
 // pages go to a PDF file or to a printer.
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "calendar/core/OvertimeNote.h"
+#include "reports/HeadPrint.h"
 #include "reports/core/HoursTotals.h"
 
 class QPagedPaintDevice;
@@ -29,6 +32,9 @@ struct PrintedHours {
     HoursReport chartReport;
     DateTime chartFirst = 0.0;
     DateTime chartLast = 0.0;
+    // The change history's head at printing, drawn below the lines to
+    // sign; nothing without a history.
+    std::optional<PrintedHead> head;
 };
 
 // Lays the report out on `device` (QPdfWriter or QPrinter) and prints every
@@ -39,5 +45,8 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device);
 // it, so a failure leaves no half file and spoils no older one. False with
 // nothing written when it fails.
 bool WriteHoursPdf(const PrintedHours& hours, const QString& path);
+
+// The same PDF in memory (for a package that holds it); empty when it fails.
+QByteArray HoursPdf(const PrintedHours& hours);
 
 } // namespace qs::reports

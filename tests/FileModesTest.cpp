@@ -10,6 +10,7 @@
 #include "backup/core/BackupFolder.h"
 #include "calendar/core/CalendarBook.h"
 #include "exchange/core/CsvExport.h"
+#include "exchange/core/EvidenceMonth.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
 #include "exchange/core/tests/ExchangeTestSupport.h"
@@ -101,6 +102,17 @@ TEST(FileModes, EveryWriterMakesItsFilesAndFoldersItsOwnersAloneWhateverTheUmask
          [](const fs::path& p) { return exchange::WriteCalendar(someRecords(), p / "out.ics").ok(); },
          {},
          {"out.ics"}},
+        {"evidence package",
+         [](const fs::path& p) {
+             EXPECT_TRUE(OpenWorkLogFile(RecordStore::Shared()));
+             const exchange::MonthEvidence month{MakeDateTime(2011, 3, 1), {"report.txt", "report", ""}, {}, {}};
+             const bool written =
+                 exchange::WriteMonthEvidence(RecordStore::Shared(), month, (p / "evidence.zip").string()).ok();
+             RecordStore::Shared().Close();
+             return written;
+         },
+         {},
+         {"evidence.zip"}},
     };
 
     for (const mode_t mask : {022, 0}) {

@@ -213,7 +213,9 @@ def include_faults(root: Path, file: Path, path: str, room, rooms, libraries, us
             if used is None or used is room or used.name in room.reach:
                 continue
             faults.append(f"{where}: {room.name} may not include {target} (room {used.name})")
-        elif QT_HEADER.match(header):
+        elif QT_HEADER.match(header) and library_of(libraries, header) is None:
+            # A header a library of the table names (qrencode.h) is that
+            # library's, whatever its name looks like.
             if not room.qt:
                 faults.append(f"{where}: Qt header <{header}> in the Qt-free room {room.name}")
         else:

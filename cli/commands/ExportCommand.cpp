@@ -1,16 +1,23 @@
 // export: the records of a range written as 导出… writes them, to CSV, a
-// workbook or a calendar.
+// workbook or a calendar; or a month's evidence package (存证包) as
+// 工具 → 导出存证包… writes it, the month's report being its text here.
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/Command.h"
 #include "cli/HoursSettings.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
+#include "cli/ReportLines.h"
 #include "exchange/core/CsvExport.h"
+#include "exchange/core/EvidenceMonth.h"
 #include "exchange/core/ExportFile.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
+#include "reports/core/WorkLog.h"
+#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 
 namespace qs::cli {
@@ -19,30 +26,74 @@ namespace {
 namespace fs = std::filesystem;
 
 const Option kOptions[] = {
-    {"password-stdin", ""}, {"format", "format"}, {"output", "file"}, {"from", "date"}, {"to", "date"},
+    {"password-stdin", ""}, {"format", "format"}, {"output", "file"},
+    {"from", "date"},       {"to", "date"},       {"month", "month"},
 };
 
 constexpr std::string_view kSynopsis =
-    R"(  export --format csv|xlsx|ics --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-                         导出这段日期（默认全部）的记录（需要密码）
+    R"(  export --format csv|xlsx|ics|evidence --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+         [--month YYYY-MM]
+                         导出这段日期（默认全部）的记录；evidence 导出 --month
+                         那个月的存证包（zip）（需要密码）
 )";
 
-constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xlsx|ics --output 文件 [选项]
+constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xlsx|ics|evidence --output 文件 [选项]
 
 把这段日期（默认全部）的记录导出为 CSV、Excel 工作簿或 iCalendar 文件，
 和窗口中的“导出…”一样；工作簿的工时按 hours.ini 的休息和标准工时计算。
 文件的扩展名跟着格式走（改了会在标准错误上说），已有的文件被替换。
+--format evidence 导出 --month 那个月的存证包（zip）：这个月的工时统计（文字版）、
+记录（CSV）、所用的节假日安排、各文件的 SHA-256 清单、清单的时间戳请求和说明。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
+
+// The month's package: its report is the text of `qingsong report`.
+int exportEvidence(DateTime month, const std::string& given) {
+    std::string extension = fs::path(given).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string output = extension == ".zip" ? given : given + ".zip";
+    if (output != given) Say("存证包是 zip 文件，已改为 " + output);
+    RecordStore store;
+    if (const int opened = OpenWorkLog(store)) return opened;
+    reports::WorkLog log;
+    if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    const exchange::WorkDateRange range = exchange::WorkDateRange::MonthOf(month);
+    const reports::HoursReport report =
+        reports::ComputeHours(log.records, *range.first, *range.last, HoursRuleOfFolder(), BookCalendar());
+    std::string text;
+    for (const std::string& line : ReportLines(report, log.records, *range.first, *range.last, false))
+        text += line + "\n";
+    exchange::MonthEvidence evidence{
+        month,
+        {exchange::MonthStem("工时统计", month) + ".txt", text,
+         "这个月的工时统计（文字版，与 qingsong report 的一样；窗口中导出的存证包里是打印用的 PDF）"},
+        {}, // no history is kept yet: the package has no file of it
+        CalendarBookPath(),
+    };
+    exchange::Scan scan;
+    const exchange::Outcome written = exchange::WriteMonthEvidence(store, evidence, output, &scan);
+    if (!written.ok()) return Failure("导出失败：" + written.error);
+    Out("已导出 " + exchange::MonthText(month) + "的存证包（" + std::to_string(scan.records) + " 条记录）到 " + output);
+    if (!scan.unreadable.empty()) Say("有 " + std::to_string(scan.unreadable.size()) + " 条记录无法读取，没有导出");
+    return kSucceeded;
+}
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
     const QCommandLineParser& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("export 的文件用 --output 给出");
     const std::string format = Utf8(parser.value("format"));
-    if (format != "csv" && format != "xlsx" && format != "ics") return WrongUsage("--format 应是 csv、xlsx 或 ics");
+    if (format != "csv" && format != "xlsx" && format != "ics" && format != "evidence")
+        return WrongUsage("--format 应是 csv、xlsx、ics 或 evidence");
     if (parser.value("output").isEmpty()) return WrongUsage("export 需要 --output 文件");
     int code = kSucceeded;
+    const bool evidence = format == "evidence";
+    if (evidence && !parser.isSet("month")) return WrongUsage("--format evidence 需要 --month YYYY-MM");
+    if (!evidence && parser.isSet("month")) return WrongUsage("--month 只用于 --format evidence");
+    if (evidence && (parser.isSet("from") || parser.isSet("to")))
+        return WrongUsage("存证包按月导出：用 --month，不用 --from/--to");
+    const std::optional<DateTime> month = MonthOption(parser, code);
+    if (code != kSucceeded) return code;
     exchange::WorkDateRange range;
     range.first = DateOption(parser, "from", code);
     if (code == kSucceeded) range.last = DateOption(parser, "to", code);
@@ -55,6 +106,7 @@ int run(Invocation& cli) {
     const std::string given = fs::absolute(Utf8(parser.value("output")), error).string();
     if (error) return Failure("导出失败：无法确定文件的位置：" + Utf8(parser.value("output")));
     if (const int refused = cli.checkPassword()) return refused;
+    if (evidence) return exportEvidence(*month, given);
 
     RecordStore store;
     if (const int opened = OpenWorkLog(store)) return opened;

@@ -13,6 +13,7 @@
 #include "cli/HoursSettings.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
+#include "cli/ReportLines.h"
 #include "punch/core/Punch.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursFormat.h"
@@ -64,12 +65,6 @@ std::string jsonText(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string csvText(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 // Minutes given as an option: a whole number in [low, high].
 std::optional<int> minutesOption(const QCommandLineParser& parser, const char* option, int low, int high, int& code) {
     if (!parser.isSet(option)) return std::nullopt;
@@ -100,11 +95,6 @@ std::string leaveJson(const std::optional<calendar::LeaveMark>& mark, int standa
            "\", \"minutes\": " + std::to_string(calendar::LeaveMinutes(*mark, standardMinutes)) + "}";
 }
 
-std::string joinedFlags(const std::vector<std::string>& flags) {
-    std::string text;
-    for (const std::string& flag : flags) text += (text.empty() ? "" : "；") + flag;
-    return text;
-}
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
     const QCommandLineParser& parser = cli.parser;
@@ -115,8 +105,8 @@ int run(Invocation& cli) {
     DateTime first = 0, last = 0;
     if (parser.isSet("month")) {
         if (parser.isSet("from") || parser.isSet("to")) return WrongUsage("--month 和 --from/--to 只能用一种");
-        const auto day = DateTimeFromIsoText(Utf8(parser.value("month")) + "-01");
-        if (!day) return WrongUsage("月份应写成 YYYY-MM，例如 2026-03：" + Utf8(parser.value("month")));
+        const auto day = MonthOption(parser, code);
+        if (!day) return code;
         first = *day;
         last = MakeDateTime(YearOf(first), MonthOf(first) + 1, 1) - 1;
     } else if (parser.isSet("from") || parser.isSet("to")) {
@@ -149,51 +139,10 @@ int run(Invocation& cli) {
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
-    const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
-                                  reports::AnnualLeaveText(report.leave.annual);
 
     const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
     if (format != "json") {
-        // The table of days with the kind of each date, its hours at each rate and its flags.
-        const char* separator = format == "text" ? "\t" : ",";
-        const auto line = [&](const std::vector<std::string>& cells) {
-            std::string text;
-            for (const std::string& cell : cells)
-                text += (text.empty() ? "" : separator) + (format == "text" ? cell : csvText(cell));
-            Out(text);
-        };
-        if (format == "text") {
-            Out(IsoText(first) + " 至 " + IsoText(last) + "：" + reports::SummaryText(report.total));
-            Out(reports::RatesText(report.total));
-            Out(leaveLine);
-            for (const std::string& flag : rangeFlags) Out(flag);
-        }
-        std::vector<std::string> heading = reports::DayColumns();
-        for (const std::string& column : reports::RateColumns()) heading.push_back(column);
-        heading.push_back("请假");
-        heading.push_back("提示");
-        line(heading);
-        for (const reports::DayTotal& day : report.days) {
-            const reports::DayRow row = reports::DayRowOf(day, log.records);
-            std::vector<std::string> cells = reports::CellTexts(reports::DayCells(row));
-            for (const reports::Cell& cell : reports::RateCells(row)) cells.push_back(cell.text);
-            cells.push_back(day.leave ? reports::LeaveText(*day.leave) : std::string());
-            cells.push_back(joinedFlags(reports::DayFlags(day, log.records)));
-            line(cells);
-        }
-        if (format == "csv") {
-            // The totals of the range in the same columns: the hours and the rates, and the range's flags.
-            std::vector<std::string> cells(reports::DayColumns().size());
-            cells[reports::kDayDate] = "合计";
-            cells[reports::kDayWork] = reports::HoursText(report.total.workSeconds);
-            cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
-            cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
-            for (const reports::Cell& cell : reports::RateCells(reports::RangeRowOf(report.total)))
-                cells.push_back(cell.text);
-            cells.push_back(leaveLine);
-            cells.push_back(joinedFlags(rangeFlags));
-            line(cells);
-        }
+        for (const std::string& line : ReportLines(report, log.records, first, last, format == "csv")) Out(line);
         return kSucceeded;
     }
     const auto flagsJson = [](const std::vector<std::string>& flags) {

@@ -585,6 +585,37 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          "\n",
          ""},
         {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
+        {"a month's evidence package",
+         {"export", "--format", "evidence", "--month", "2026-03", "--output",
+          QString::fromStdString(folder_.path("三月.zip")), "--password-stdin"},
+         password,
+         0,
+         "已导出 2026 年 3 月的存证包（2 条记录）到 " + folder_.path("三月.zip"),
+         ""},
+        {"evidence of a month without records",
+         {"export", "--format", "evidence", "--month", "2026-05", "--output", "x.zip", "--password-stdin"},
+         password,
+         1,
+         "",
+         "所选日期范围内没有记录"},
+        {"evidence without a month",
+         {"export", "--format", "evidence", "--output", "x.zip"},
+         password,
+         2,
+         "",
+         "--format evidence 需要 --month YYYY-MM"},
+        {"a month for another format",
+         {"export", "--format", "csv", "--month", "2026-03", "--output", "x.csv"},
+         password,
+         2,
+         "",
+         "--month 只用于 --format evidence"},
+        {"evidence of a range",
+         {"export", "--format", "evidence", "--month", "2026-03", "--from", "2026-03-01", "--output", "x.zip"},
+         password,
+         2,
+         "",
+         "存证包按月导出"},
         {"a break too long", {"report", "--break", "721"}, password, 2, "", "--break 应是 0 到 720 之间的分钟数"},
         {"a month and a range",
          {"report", "--month", "2026-03", "--from", "2026-03-01"},
@@ -594,6 +625,20 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          "只能用一种"},
     };
     for (const Case& c : exports) check(folder_.folder(), c);
+    // The package holds the month's report as the command prints it.
+    QProcess zip;
+    zip.start("/usr/bin/python3", {"-c",
+                                   "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.namelist())\n"
+                                   "sys.stdout.write(z.read('工时统计-2026年3月.txt').decode())",
+                                   QString::fromStdString(folder_.path("三月.zip"))});
+    const Ran read = finished(zip);
+    EXPECT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.out.rfind("['工时统计-2026年3月.txt', '记录-2026年3月.csv', '2026年节假日安排.txt', "
+                             "'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"
+                             "2026-03-01 至 2026-03-31：出勤2天",
+                             0),
+              0u)
+        << read.out;
     EXPECT_TRUE(std::filesystem::exists(folder_.path("all.xlsx")));
     EXPECT_TRUE(std::filesystem::exists(folder_.path("all.ics")));
 

@@ -1,11 +1,13 @@
-// 导出… and 导入… in the main window's 工具 menu: the dialogs open on the
-// connected work-log file; an import appends after the records already
-// there in one commit and the window shows the last record.
+// 导出…, 导入… and 导出存证包… in the main window's 工具 menu: the dialogs
+// open on the connected work-log file; an import appends after the records
+// already there in one commit and the window shows the last record.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 
 #include "MainWindowDriver.h"
 #include "exchange/core/CsvExport.h"
+#include "exchange/EvidenceDialog.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "store/Gbk.h"
@@ -79,8 +82,8 @@ TEST_F(MainWindowExchangeTest, ItemsAndHotkeysInTheToolsMenu) {
     for (QAction* action : tools->actions())
         if (!action->isSeparator()) captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("工时统计"), QStringLiteral("节假日…"), QStringLiteral("导出…"),
-                                     QStringLiteral("导入…"), QStringLiteral("转到…"), QStringLiteral("同一天的下一条"),
-                                     QStringLiteral("从备份恢复…")}));
+                                     QStringLiteral("导入…"), QStringLiteral("导出存证包…"), QStringLiteral("转到…"),
+                                     QStringLiteral("同一天的下一条"), QStringLiteral("从备份恢复…")}));
     EXPECT_EQ(item("同一天的下一条")->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
@@ -91,6 +94,8 @@ TEST_F(MainWindowExchangeTest, WithoutConnectionTheToolsSaySoAndOpenNothing) {
     trigger("导出…");
     expectBox("请先打开数据库，再导入记录。");
     trigger("导入…");
+    expectBox("请先打开数据库，再导出存证包。");
+    trigger("导出存证包…");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -183,6 +188,74 @@ TEST_F(MainWindowExchangeTest, ExportOffersTheMonthOfTheShownRecord) {
                         ->text()
                         .endsWith(QStringLiteral("工作记录-2011-03.xlsx")));
     }));
+}
+
+// The package of the shown record's month, its PDF the one 工时统计 prints:
+// read back by Python's zipfile, sha256sum and pdftotext.
+TEST_F(MainWindowExchangeTest, EvidencePackageOfTheShownMonthHoldsItsPdf) {
+    browse(3, 2); // record 2 works on 3 March 2011, the only one of that month
+    const QString zip = QString::fromStdString(directory.filePath("三月.zip"));
+    boxes.answerNext(ui::Answer::Ok);
+    EXPECT_TRUE(withDialog<EvidenceDialog>("导出存证包…", [&](EvidenceDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QDateEdit*>(QStringLiteral("月份框"))->date(), QDate(2011, 3, 1));
+        auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("文件名编辑框"));
+        EXPECT_TRUE(file->text().endsWith(QStringLiteral("存证包-2011年3月.zip"))) << file->text().toStdString();
+        file->setText(zip);
+        button(dialog, "导出按钮")->click();
+        auto* progress = dialog.findChild<QProgressBar*>(QStringLiteral("进度条"));
+        EXPECT_EQ(progress->value(), progress->maximum());
+        EXPECT_FALSE(dialog.isVisible());
+    }));
+    EXPECT_TRUE(
+        boxes.last().text.startsWith(QStringLiteral("已把2011 年 3 月的存证包（1 条记录）导出到“%1”。").arg(zip)))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(shownNumber(), 2) << "the window stays on its record";
+
+    const QString out = zip + QStringLiteral(".d");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.namelist())\n"
+                                 "z.extractall(sys.argv[2])"),
+                  zip, out});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
+              QStringLiteral("['工时统计-2011年3月.pdf', '记录-2011年3月.csv', '2011年节假日安排.txt', "
+                             "'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"));
+    QProcess check;
+    check.setWorkingDirectory(out);
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("manifest.sha256")});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    QProcess pdf;
+    pdf.start(QStringLiteral("pdftotext"), {out + QStringLiteral("/工时统计-2011年3月.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(pdf.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(pdf.readAllStandardOutput());
+    for (const char* said : {"工时统计", "张三2", "2011年3月3日", "主管签字"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(said))) << said << "\n" << printed.toStdString();
+}
+
+// A month without records writes nothing and says so; a file there is
+// replaced only when the user says yes.
+TEST_F(MainWindowExchangeTest, EvidencePackageOfAnEmptyMonthOrOverAFileKeptIsNotWritten) {
+    browse(3, 2);
+    const std::string zip = directory.filePath("package.zip");
+    std::ofstream(zip) << "an older package";
+    const auto exportTo = [&](QDate month, std::initializer_list<ui::Answer> answers) {
+        for (const ui::Answer answer : answers) boxes.answerNext(answer);
+        EXPECT_TRUE(withDialog<EvidenceDialog>("导出存证包…", [&](EvidenceDialog& dialog) {
+            dialog.findChild<QDateEdit*>(QStringLiteral("月份框"))->setDate(month);
+            dialog.findChild<QLineEdit*>(QStringLiteral("文件名编辑框"))->setText(QString::fromStdString(zip));
+            button(dialog, "导出按钮")->click();
+            EXPECT_TRUE(dialog.isVisible());
+        }));
+    };
+    exportTo(QDate(2011, 3, 1), {ui::Answer::Cancel});
+    EXPECT_EQ(boxes.last().text, QStringLiteral("“%1”已经存在。\n要替换它吗？").arg(QString::fromStdString(zip)));
+    exportTo(QDate(2011, 6, 1), {ui::Answer::Ok, ui::Answer::Ok});
+    EXPECT_EQ(boxes.last().text, QStringLiteral("2011 年 6 月没有记录，没有导出。"));
+    std::ifstream kept(zip);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an older package");
 }
 
 } // namespace

@@ -91,6 +91,7 @@ public:
     }
 
     bool full() const { return used_ >= kBlock; }
+    std::string_view gathered() const { return std::string_view(block_.data(), used_); }
 
     // Writes the rows gathered so far and lets the disk start on them
     // while the next rows are read.
@@ -140,6 +141,13 @@ Outcome WriteCsv(const RecordSource& records, const std::string& path, Scan* sca
     if (written) rows.writeTo(file);
     if (scan) *scan = scanned;
     return Finish(file, scanned);
+}
+
+std::string CsvBytes(const RecordSource& records, Scan* scan) {
+    Rows rows;
+    const Scan scanned = records.forEach([&](const WorkLogValues& record) { rows.add(record); });
+    if (scan) *scan = scanned;
+    return "\xEF\xBB\xBF" + std::string(rows.gathered());
 }
 
 } // namespace qs::exchange

@@ -19,4 +19,7 @@ inline Outcome WriteCsv(const std::vector<WorkLogValues>& records, const std::st
     return WriteCsv(ListedRecords(records), path);
 }
 
+// The same file's bytes, in memory (a month's records, for a package).
+std::string CsvBytes(const RecordSource& records, Scan* scan = nullptr);
+
 } // namespace qs::exchange

@@ -97,11 +97,14 @@ Outcome Commit(SafeFile& file) {
     return outcomeOf(file);
 }
 
+std::string ScanProblem(const Scan& scan) {
+    if (scan.code != 0) return "无法读取记录：" + std::to_string(scan.code) + GbkToUtf8(StoreError(scan.code)).text;
+    if (scan.records == 0) return kNothingToExport;
+    return {};
+}
+
 Outcome Finish(SafeFile& file, const Scan& scan) {
-    if (scan.code != 0)
-        file.fail("无法读取记录：" + std::to_string(scan.code) + GbkToUtf8(StoreError(scan.code)).text);
-    else if (scan.records == 0)
-        file.fail(kNothingToExport);
+    if (std::string problem = ScanProblem(scan); !problem.empty()) file.fail(std::move(problem));
     return Commit(file);
 }
 

@@ -34,6 +34,10 @@ std::string SystemReason(int error);
 // Commits the file: the outcome says why it failed.
 Outcome Commit(SafeFile& file);
 
+// Why a pass over the records wrote nothing: the store could not be read,
+// or no record was met (kNothingToExport); empty when records were met.
+std::string ScanProblem(const Scan& scan);
+
 // The end of an export: a store that could not be read, or no record to
 // write (kNothingToExport), leaves the target alone; else Commit().
 Outcome Finish(SafeFile& file, const Scan& scan);

@@ -1,8 +1,8 @@
 // Renders the export and import dialogs to PNG files and writes a sample
 // workbook, for a person to look at:
 //
-//   exchange_render <folder>    → export.png, import.png, import-unclear.png,
-//                                  import-progress.png, sample.xlsx
+//   exchange_render <folder>    → export.png, evidence.png, import.png,
+//                                  import-unclear.png, import-progress.png, sample.xlsx
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "exchange/EvidenceDialog.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
 #include "exchange/core/XlsxExport.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
 
     ExportDialog exporting(store, MakeDateTime(2011, 7, 8));
     save(exporting, folder, "export.png");
+    EvidenceDialog evidence(MakeDateTime(2011, 7, 8));
+    save(evidence, folder, "evidence.png");
 
     std::vector<exchange::WorkLogValues> plain;
     for (const FieldValues& values : records) {

@@ -21,7 +21,7 @@ Some text.
 | room | folders | Qt | may include | libraries |
 |---|---|---|---|---|
 | `low` | `low/` | no | | `zlib` |
-| `core` | `mid/core/` | no | `low` | |
+| `core` | `mid/core/` | no | `low` | `qrencode` |
 | `mid` | `mid/` | yes | `core` | |
 | `side` | `side/` | yes | `low` | |
 | `top` | `top/` | yes | `side` `core` | |
@@ -34,6 +34,7 @@ Text between the tables.
 |---|---|---|---|
 | `zlib` | `zlib.h` | no | `ZLIB::ZLIB` |
 | `SQLite` | `sqlite3.h` | yes | `PkgConfig::SQLITE3` |
+| `qrencode` | `qrencode.h` | no | `PkgConfig::QRENCODE` |
 
 Text after the tables.
 """
@@ -92,6 +93,8 @@ class Checker(unittest.TestCase):
         self.assertEqual(self.faults({}), [])
         # A room may include what its arrows reach, not only their rooms.
         self.assertEqual(self.faults({"top/More.cpp": '#include "low/Low.h"\n'}), [])
+        # A library's header whose name looks like Qt's is the library's.
+        self.assertEqual(self.faults({"mid/core/Code.cpp": "#include <qrencode.h>\n"}), [])
 
     def test_includes_against_the_table_are_reported(self):
         cases = [
@@ -113,6 +116,8 @@ class Checker(unittest.TestCase):
             ("Qt's global header", {"low/Text.cpp": "#include <QtGlobal>\n"}, "Qt header <QtGlobal> in the Qt-free room low"),
             ("a library the room does not name", {"side/Zip.cpp": "#include <zlib.h>\n"},
              "side may not include <zlib.h> (library zlib)"),
+            ("a library whose header looks like Qt's", {"side/Code.cpp": "#include <qrencode.h>\n"},
+             "side may not include <qrencode.h> (library qrencode)"),
             ("a library for tests outside a test folder", {"mid/Data.cpp": "#include <sqlite3.h>\n"},
              "mid may not include <sqlite3.h> (library SQLite)"),
             ("a folder in no room", {"lost/Lost.cpp": '#include "low/Low.h"\n'}, "lost/Lost.cpp: lies in no room"),

@@ -6,6 +6,8 @@ what it found, one value a line: KEY<TAB>VALUE as JSON.
   readers.py xlsx FILE   sheets; SHEET/row/column as [type, value]; SHEET/width/column;
                          SHEET/formulas (how many cells hold formulas)
   readers.py ics FILE    events; event/N/PROPERTY (DTSTART and DTEND as [type, iso])
+  readers.py zip FILE    names; extracted into FILE.d; sha256sum (its exit code checking
+                         the package's manifest.sha256 there)
 """
 import csv
 import datetime
@@ -31,6 +33,16 @@ def read_csv(path):
         out("%d/columns" % r, len(row))
         for c, value in enumerate(row, 1):
             out("%d/%d" % (r, c), value)
+
+
+def read_zip(path):
+    import subprocess
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        out("names", z.namelist())
+        z.extractall(path + ".d")
+    checked = subprocess.run(["sha256sum", "--check", "--quiet", "manifest.sha256"], cwd=path + ".d")
+    out("sha256sum", checked.returncode)
 
 
 def read_xlsx(path):
@@ -66,4 +78,4 @@ def read_ics(path):
 
 
 if __name__ == "__main__":
-    {"csv": read_csv, "xlsx": read_xlsx, "ics": read_ics}[sys.argv[1]](sys.argv[2])
+    {"csv": read_csv, "xlsx": read_xlsx, "ics": read_ics, "zip": read_zip}[sys.argv[1]](sys.argv[2])
