@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
 
 class QPagedPaintDevice;
 
@@ -27,6 +28,11 @@ struct PrintedHours {
     DateTime chartFirst = 0.0;
     DateTime chartLast = 0.0;
 };
+
+// What the printed report of `report` holds (the chart of its whole range
+// included): the 工时统计 window's and the command line's month sheet alike.
+// `log` must outlive the result.
+PrintedHours PrintedHoursOf(const WorkLog& log, const HoursReport& report, const HoursRule& rule);
 
 // Lays the report out on `device` (QPdfWriter or QPrinter) and prints every
 // page. False when the device cannot be painted on.

@@ -231,14 +231,17 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
 TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     auto window = openWindow();
     auto* totals = window->findChild<QLabel*>(QStringLiteral("合计标签"));
-    EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+    EXPECT_TRUE(totals->text().contains("150% 6.00小时，300% 4.00小时；休息日加班 3.00小时（转调休）"))
+        << totals->text().toStdString();
 
     choose(*window, october(15), "日期类别", "标为法定节假日");
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::Holiday));
     EXPECT_EQ(cell(*window, october(15)), "15 手动标记\n9.00小时\n300% 9.00");
     EXPECT_TRUE(window->monthView()->CellOf(october(15))->toolTip().contains("法定节假日，手动标记"));
-    EXPECT_TRUE(totals->text().contains("150% 5.00小时，200% 3.00小时，300% 13.00小时"))
+    EXPECT_TRUE(totals->text().contains("150% 5.00小时，300% 13.00小时；休息日加班 3.00小时（转调休）"))
         << totals->text().toStdString();
+    // The mark shows in the tables too, with its note under the totals.
+    EXPECT_TRUE(totals->text().contains("* 类别为手动标记")) << totals->text().toStdString();
 
     choose(*window, october(15), "日期类别", "标为休息日"); // a weekday off: a rest day of a break
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::HolidayBreak));
@@ -254,7 +257,8 @@ TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::Workday));
     EXPECT_EQ(cell(*window, october(15)), "15\n9.00小时\n150% 1.00");
     EXPECT_TRUE(totals = window->findChild<QLabel*>(QStringLiteral("合计标签")));
-    EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+    EXPECT_TRUE(totals->text().contains("150% 6.00小时，300% 4.00小时；休息日加班 3.00小时（转调休）"))
+        << totals->text().toStdString();
 }
 
 // A calendar book that cannot be opened (here a folder in its place): the

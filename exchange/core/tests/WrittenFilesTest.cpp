@@ -168,10 +168,10 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
         if (book[sheet + "/" + std::to_string(row) + "/1"] == "[\"str\", " + Json("合计") + "]") total = row;
     ASSERT_GT(total, 0) << "no 合计 row";
     const std::string at = sheet + "/" + std::to_string(total) + "/";
-    EXPECT_EQ(Number(book[at + "3"]), 3);    // days worked: the zero date does not read
-    EXPECT_EQ(Number(book[at + "4"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
-    EXPECT_EQ(Number(book[at + "5"]), 2.5);
-    EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
+    EXPECT_EQ(Number(book[at + "4"]), 3);    // days worked: the zero date does not read
+    EXPECT_EQ(Number(book[at + "5"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
+    EXPECT_EQ(Number(book[at + "6"]), 2.5);
+    EXPECT_EQ(book[at + "13"], "[\"int\", 1]"); // one day that does not read
 }
 
 // The totals sheet shows the hours at each rate (here with no break and an
@@ -213,18 +213,19 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
     };
     using Hours = std::vector<double>;
 
-    // The periods: 周 … 无法识别, then 类别 (empty for a period) and the rates.
+    // The periods: 周 日期, 类别 (the days worked by kind), and the rates among the figures.
     const int weeks = rowOf("周");
-    EXPECT_EQ(cell(weeks, 10), text("类别"));
-    EXPECT_EQ(cell(weeks, 11), text("加班150%"));
-    EXPECT_EQ(cell(weeks, 13), text("加班300%"));
+    EXPECT_EQ(cell(weeks, 3), text("类别"));
+    EXPECT_EQ(cell(weeks, 7), text("加班150%"));
+    EXPECT_EQ(cell(weeks, 9), text("加班300%"));
     EXPECT_EQ(cell(weeks + 1, 1), text("2025年第40周"));
-    EXPECT_EQ(rates(weeks + 1, 11), (Hours{0, 0, 24.5}));
-    EXPECT_EQ(rates(weeks + 2, 11), (Hours{0, 9.5, 0}));
-    EXPECT_EQ(rates(weeks + 3, 11), (Hours{4, 0, 0}));
+    EXPECT_EQ(cell(weeks + 1, 3), text("法定节假日2天"));
+    EXPECT_EQ(rates(weeks + 1, 7), (Hours{0, 0, 24.5}));
+    EXPECT_EQ(rates(weeks + 2, 7), (Hours{0, 9.5, 0}));
+    EXPECT_EQ(rates(weeks + 3, 7), (Hours{4, 0, 0}));
     const int total = rowOf("合计");
-    EXPECT_EQ(cell(total, 10), "");
-    EXPECT_EQ(rates(total, 11), (Hours{5.5, 9.5, 24.5}));
+    EXPECT_EQ(cell(total, 3), text("工作日2天、周末1天、法定节假日2天"));
+    EXPECT_EQ(rates(total, 7), (Hours{5.5, 9.5, 24.5}));
 
     const int months = rowOf("月份");
     EXPECT_EQ(cell(months - 1, 1), text("按月"));
@@ -236,9 +237,9 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
     EXPECT_EQ(rates(months + 2, 2), (Hours{1.5, 0, 0}));
     EXPECT_EQ(cell(months + 2, 5), "");
 
-    // The days: 上班日期 … 工作备注, then 类别 and the rates.
+    // The days: 上班日期 星期 类别 …, the rates after 与标准差.
     const int days = rowOf("上班日期");
-    EXPECT_EQ(cell(days, 11), text("类别"));
+    EXPECT_EQ(cell(days, 3), text("类别"));
     EXPECT_EQ(cell(days, 14), text("加班300%"));
     struct Expected {
         int row;
@@ -252,7 +253,7 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
                                                    {5, "2025-11-03", "工作日", {1.5, 0, 0}}}) {
         SCOPED_TRACE(e.date);
         EXPECT_EQ(cell(days + e.row, 1), "[\"datetime\", \"" + std::string(e.date) + "T00:00:00\"]");
-        EXPECT_EQ(cell(days + e.row, 11), text(e.kind));
+        EXPECT_EQ(cell(days + e.row, 3), text(e.kind));
         EXPECT_EQ(rates(days + e.row, 12), e.hours);
     }
 }
@@ -316,20 +317,20 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasDateAndTimeCellsAndKeepsTypedTextAsText
     ASSERT_GT(header, 0);
     ASSERT_GT(total, 0);
     EXPECT_EQ(cell(total, 2), "[\"str\", " + Json("2010年5月24日至2010年5月26日") + "]");
-    EXPECT_EQ(cell(total, 7), "[\"time\", \"15:00:00\"]"); // (8:00 + 22:00) / 2
-    EXPECT_EQ(cell(total, 8), "[\"time\", \"23:45:00\"]"); // (17:30 + 30:00) / 2
+    EXPECT_EQ(cell(total, 11), "[\"time\", \"15:00:00\"]"); // (8:00 + 22:00) / 2
+    EXPECT_EQ(cell(total, 12), "[\"time\", \"23:45:00\"]"); // (17:30 + 30:00) / 2
     EXPECT_EQ(cell(header + 1, 1), "[\"datetime\", \"2010-05-24T00:00:00\"]");
-    EXPECT_EQ(cell(header + 1, 3), "[\"time\", \"08:00:00\"]");
-    EXPECT_EQ(cell(header + 1, 4), "[\"time\", \"17:30:00\"]");
-    EXPECT_EQ(Number(cell(header + 1, 5)), 9.5);
-    EXPECT_EQ(cell(header + 2, 3), "[\"time\", \"22:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 5), "[\"time\", \"08:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 6), "[\"time\", \"17:30:00\"]");
+    EXPECT_EQ(Number(cell(header + 1, 7)), 9.5);
+    EXPECT_EQ(cell(header + 2, 5), "[\"time\", \"22:00:00\"]");
     // The next day: one day and six hours after midnight of the work date.
-    EXPECT_EQ(cell(header + 2, 4), "[\"datetime\", \"1900-01-01T06:00:00\"]");
-    EXPECT_EQ(cell(header + 2, 10), "[\"str\", \"123\"]");
+    EXPECT_EQ(cell(header + 2, 6), "[\"datetime\", \"1900-01-01T06:00:00\"]");
+    EXPECT_EQ(cell(header + 2, 17), "[\"str\", \"123\"]");
     EXPECT_EQ(cell(header + 3, 1), "[\"datetime\", \"2010-05-26T00:00:00\"]");
-    EXPECT_EQ(cell(header + 3, 3), "[\"str\", \"-1\"]");
-    EXPECT_EQ(cell(header + 3, 4), "[\"str\", \"+1\"]");
-    EXPECT_EQ(cell(header + 3, 5), "[\"str\", " + Json("无法识别") + "]");
+    EXPECT_EQ(cell(header + 3, 5), "[\"str\", \"-1\"]");
+    EXPECT_EQ(cell(header + 3, 6), "[\"str\", \"+1\"]");
+    EXPECT_EQ(cell(header + 3, 7), "[\"str\", " + Json("无法识别") + "]");
 }
 
 // Each cell of a day in the totals sheet is the cell of its typed row: a
@@ -376,8 +377,7 @@ TEST(WrittenFiles, WorkbookDayCellsAreTheFiguresOfTheRows) {
     ASSERT_EQ(report.days.size(), days.size());
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         const reports::DayRow row = reports::DayRowOf(report.days[i], records);
-        std::vector<reports::Cell> cells = reports::DayCells(row);
-        for (reports::Cell& rate : reports::RateCells(row)) cells.push_back(std::move(rate));
+        const std::vector<reports::Cell> cells = reports::DayCells(row);
         const int at = header + 1 + static_cast<int>(i);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const reports::Cell& expected = cells[c];
