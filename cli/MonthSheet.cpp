@@ -33,8 +33,8 @@ void KeepArguments(char* argv[]) { keptArguments = argv; }
 std::string ExecWindowsExecutable(char* argv[]) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string windows = error ? (std::filesystem::path(".") / kWindowsExecutable).string()
-                                      : WindowsExecutableFor(self).string();
+    const std::string windows =
+        error ? (std::filesystem::path(".") / kWindowsExecutable).string() : WindowsExecutableFor(self).string();
     std::fflush(stdout);
     std::fflush(stderr);
     execv(windows.c_str(), argv);

@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QtCharts/QChartView>
-#include <algorithm>
 #include <cmath>
 
 #include "reports/HoursChart.h"
@@ -201,8 +200,6 @@ void HoursWindow::refresh() {
     QStringList second;
     if (!report_.days.empty()) second << text(RatesText(report_.total, report_.leave.restDayWorkPaid));
     for (const std::string& flag : RangeFlags(report_)) second << text(flag);
-    if (std::ranges::any_of(report_.days, [](const DayTotal& day) { return day.kindSource == KindSource::Hand; }))
-        second << text(HandMarkNote());
     if (!log_.unread.empty())
         second << QStringLiteral("另有 %1 条记录已损坏，无法读取（第 %2 条")
                           .arg(log_.unread.size())
@@ -230,10 +227,13 @@ void HoursWindow::fillDays() {
         else if (day.records.size() > 1)
             paintRow(ui_->日表, r, QColor(255, 246, 200));
     }
-    // A kind marked by hand says so where it shows.
-    if (AnyHandMarked(days))
+    // A kind marked by hand carries the mark; its note is the tip of the
+    // cell and of the column's title.
+    if (AnyHandMarked(days)) {
+        ui_->日表->horizontalHeaderItem(kDayKind)->setToolTip(text(HandMarkNote()));
         for (int r = 0; r < static_cast<int>(days.size()); ++r)
             if (days[r].kindSource == KindSource::Hand) ui_->日表->item(r, kDayKind)->setToolTip(text(HandMarkNote()));
+    }
     QHeaderView* header = ui_->日表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(kDayNotes, QHeaderView::Stretch);

@@ -450,6 +450,51 @@ TEST_F(HoursWindowTest, AnEndReadAsTheEveningSaysSoInTheTableAndThePdf) {
         << text.toStdString();
 }
 
+// 每日明细 carries the columns of every other face of the report: the
+// weekday and kind (a kind marked by hand with its mark and note), the
+// hours at each rate, the leave (dates of leave without records listed
+// too) and the day's flags apart from its notes.
+TEST_F(HoursWindowTest, TheTableOfDaysHasTheKindTheRatesTheLeaveAndTheFlags) {
+    ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 3, 7), "9:00", "13:00", "", "", "盘点"})));
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2026, 3, 2), DayKind::Holiday));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 9), calendar::LeaveKind::InLieu, 0, ""}));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 10), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    auto* table = control<QTableWidget>(window, "日表");
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
+    QStringList columns;
+    for (const std::string& title : DayColumns()) columns << QString::fromStdString(title);
+    EXPECT_EQ(headers, columns);
+
+    const auto row = [&](const char* date) {
+        const int r = static_cast<int>(column(window, "日表", kDayDate).indexOf(QString::fromUtf8(date)));
+        EXPECT_GE(r, 0) << date;
+        QStringList cells;
+        for (int c : {kDayWeekday, kDayKind, kDayDifference, kDayRate150, kDayRate200, kDayRate300, kDayLeave,
+                      kDayFlags, kDayNotes})
+            cells << (r >= 0 ? table->item(r, c)->text() : QString());
+        return cells;
+    };
+    // 周 类别 与标准差 150% 200% 300% 请假 提示 工作备注
+    EXPECT_EQ(row("2026年3月2日"), (QStringList{"周一", "法定节假日*", "", "0.00", "0.00", "9.00", "", "", ""}));
+    EXPECT_EQ(row("2026年3月4日"), (QStringList{"周三", "工作日", "", "无法识别", "无法识别", "无法识别", "",
+                                                "上班时间无法识别：“8点多”", ""}));
+    EXPECT_EQ(row("2026年3月5日"), (QStringList{"周四", "工作日", "+3.00", "3.00", "0.00", "0.00", "", "", ""}));
+    EXPECT_EQ(row("2026年3月7日"), (QStringList{"周六", "周末", "", "0.00", "4.00", "0.00", "", "", "盘点"}));
+    EXPECT_EQ(row("2026年3月9日"), (QStringList{"周一", "工作日", "", "", "", "", "调休 全天",
+                                                "2026年3月9日调休 8.0 小时，调休后余额 -4.0 小时，超出余额", ""}));
+    EXPECT_EQ(row("2026年3月10日"), (QStringList{"周二", "工作日", "", "", "", "", "年假 全天", "", ""}));
+    const int marked = static_cast<int>(column(window, "日表", kDayDate).indexOf("2026年3月2日"));
+    EXPECT_EQ(table->item(marked, kDayKind)->toolTip(), QString::fromStdString(HandMarkNote()));
+    EXPECT_EQ(table->horizontalHeaderItem(kDayKind)->toolTip(), QString::fromStdString(HandMarkNote()));
+    EXPECT_TRUE(control<QLabel>(window, "调休余额标签")->text().endsWith("调休超出（1 处，见每日明细的提示）"));
+}
+
 // The pixels of every page of a PDF drawn by poppler's pdftoppm that are
 // the red of a day that cannot be read (#c81e1e, and its anti-aliased edges).
 int redPixels(const QString& path) {

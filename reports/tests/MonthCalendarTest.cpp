@@ -21,6 +21,7 @@
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursWindow.h"
 #include "reports/MonthCalendar.h"
+#include "reports/core/HoursFormat.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -240,8 +241,13 @@ TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     EXPECT_TRUE(window->monthView()->CellOf(october(15))->toolTip().contains("法定节假日，手动标记"));
     EXPECT_TRUE(totals->text().contains("150% 5.00小时，300% 13.00小时；休息日加班 3.00小时（转调休）"))
         << totals->text().toStdString();
-    // The mark shows in the tables too, with its note under the totals.
-    EXPECT_TRUE(totals->text().contains("* 类别为手动标记")) << totals->text().toStdString();
+    // The mark shows in the table of days too.
+    auto* days = window->findChild<QTableWidget*>(QStringLiteral("日表"));
+    bool marked = false;
+    for (int r = 0; r < days->rowCount(); ++r)
+        marked = marked || (days->item(r, kDayDate)->text() == "2025年10月15日" &&
+                            days->item(r, kDayKind)->text() == "法定节假日*");
+    EXPECT_TRUE(marked);
 
     choose(*window, october(15), "日期类别", "标为休息日"); // a weekday off: a rest day of a break
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::HolidayBreak));

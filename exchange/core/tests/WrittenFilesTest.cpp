@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@
 #include "exchange/core/CsvLayout.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
+#include "calendar/core/Leave.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/WorkLog.h"
 #include "store/CivilDate.h"
@@ -256,6 +259,80 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
         EXPECT_EQ(cell(days + e.row, 3), text(e.kind));
         EXPECT_EQ(rates(days + e.row, 12), e.hours);
     }
+}
+
+// The totals sheet carries what every face of the report carries: each
+// day's kind with the hand's mark and its note, its leave and its flags
+// (the dates of leave without records too), the 调休 balance with a 调休
+// past it flagged beside it, and the kinds worked in each week.
+TEST(WrittenFiles, WorkbookTotalsSheetHasLeaveTheBalanceAndTheKindsMarkedByHand) {
+    const auto day = [](const char* date, const char* in, const char* out) {
+        Day d;
+        d.workDate = date;
+        d.clockIn = in;
+        d.clockOut = out;
+        return Values(d);
+    };
+    reports::LeaveMarks leave;
+    for (const calendar::LeaveMark& mark :
+         {calendar::LeaveMark{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 0, ""},
+          calendar::LeaveMark{calendar::MakeDate(2025, 10, 20), calendar::LeaveKind::Annual, 0, ""}})
+        leave.emplace(mark.date, mark);
+    HoursSheet hours;
+    hours.range = {MakeDateTime(2025, 10, 1), MakeDateTime(2025, 10, 31)};
+    hours.calendar.kinds = std::make_shared<const reports::DayKinds>(
+        *reports::PackagedDayKinds(), calendar::Arrangement{},
+        std::map<calendar::Date, reports::DayKind>{{calendar::MakeDate(2025, 10, 14), reports::DayKind::Holiday}});
+    hours.calendar.leave = std::make_shared<const reports::LeaveMarks>(leave);
+    ScratchFolder folder;
+    const std::string path = folder.path("leave.xlsx");
+    const std::vector<WorkLogValues> values = {day("2025-10-10", "08:00", "20:00"),
+                                               day("2025-10-14", "09:00", "13:00")};
+    ASSERT_TRUE(WriteWorkbook(ListedRecords(values), path, hours).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kHoursSheet;
+    const auto cell = [&](int row, std::size_t column) {
+        return book[sheet + "/" + std::to_string(row) + "/" + std::to_string(column + 1)];
+    };
+    const auto text = [](const std::string& utf8) { return "[\"str\", " + Json(utf8) + "]"; };
+    const std::string warning = "2025年10月13日调休 8.0 小时，调休后余额 -8.0 小时，超出余额";
+    int header = 0, balance = 0, weeks = 0;
+    for (int row = 1; row < 30; ++row) {
+        if (cell(row, 0) == text("上班日期")) header = row;
+        if (cell(row, 0) == text("周")) weeks = row;
+        if (cell(row, 0) == text("调休余额 -8.0 小时　2025 年年假已休 1 天，共 5 天；调休超出：" + warning))
+            balance = row;
+    }
+    ASSERT_GT(header, 0);
+    ASSERT_GT(weeks, 0);
+    EXPECT_GT(balance, 0) << "no line of the balance with its warning";
+
+    const struct {
+        const char* date;
+        const char* kind;
+        const char* leave;
+        std::string flags;
+    } expected[] = {
+        {"2025-10-10", "工作日", "", "加班超过3小时"},
+        {"2025-10-13", "工作日", "调休 全天", warning},
+        {"2025-10-14", "法定节假日*", "", ""},
+        {"2025-10-20", "工作日", "年假 全天", ""},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const int row = header + 1 + static_cast<int>(i);
+        SCOPED_TRACE(expected[i].date);
+        EXPECT_EQ(cell(row, reports::kDayDate), "[\"datetime\", \"" + std::string(expected[i].date) + "T00:00:00\"]");
+        EXPECT_EQ(cell(row, reports::kDayKind), text(expected[i].kind));
+        EXPECT_EQ(cell(row, reports::kDayLeave), *expected[i].leave ? text(expected[i].leave) : "");
+        EXPECT_EQ(cell(row, reports::kDayFlags), expected[i].flags.empty() ? "" : text(expected[i].flags));
+    }
+    EXPECT_EQ(Number(cell(header + 1, reports::kDayRate150)), 4.0);
+    EXPECT_EQ(Number(cell(header + 3, reports::kDayRate300)), 4.0);
+    EXPECT_EQ(cell(header + 5, 0), text(reports::HandMarkNote()));
+    // The weeks of 10 and 14 October, with the kinds worked.
+    EXPECT_EQ(cell(weeks, 2), text("类别"));
+    EXPECT_EQ(cell(weeks + 1, 2), text("工作日1天"));
+    EXPECT_EQ(cell(weeks + 2, 2), text("法定节假日1天"));
 }
 
 // The workbook holds such texts as text cells, never as formulas, in the
