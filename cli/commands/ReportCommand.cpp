@@ -34,8 +34,8 @@ const Option kOptions[] = {
 };
 
 constexpr std::string_view kSynopsis = R"(  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
-         [--break 分钟] [--standard 分钟] [--format text|json|csv]
-         [--format pdf --output 文件]
+         [--break 分钟] [--standard 分钟] [--format text|json|csv|pdf]
+         [--output 文件]
                          工时统计（默认本月；休息和标准工时默认取工时统计的
                          设置），含每天的请假、调休余额和当年年假；pdf 是
                          和工时统计窗口导出的一样的工时表（需要密码）
