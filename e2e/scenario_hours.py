@@ -55,8 +55,9 @@ def run(desktop):
 
     text = pdf_text(path)
     for wanted in ('工时统计', '王小明', '青松机械厂', '2010年2月1日至2010年2月28日', '2010年第6周',
-                   # 9.5 hours less the hour of lunch, and 2.5 hours of overtime: 3 hours past the day
-                   '出勤9天，工作76.50小时，加班27.00小时', '休息：每天 60 分钟', '按类别汇总', '员工签字：', '主管签字：', '日期：',
+                   # 9.5 hours less the hour of lunch and 2.5 hours of overtime a day: 3 hours past
+                   # the day on 7 workdays at 150%, 11 hours on 2 weekend days at 200%
+                   '出勤9天，工作76.50小时，加班43.00小时', '休息：每天 60 分钟', '按类别汇总', '员工签字：', '主管签字：', '日期：',
                    r'2010年2月9日\s+周二\s+工作日\s+1\s+08:00\s+17:30',
                    r'2010年2月10日\s+周三\s+工作日\s*\n',  # every date of the month, those without records empty
                    r'第\s*1\s*页\s*共\s*\d+\s*页'):
