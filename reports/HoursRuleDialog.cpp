@@ -10,6 +10,8 @@ HoursRuleDialog::HoursRuleDialog(QWidget* owner, const HoursRule& offered)
     : QDialog(owner), form_(std::make_unique<Ui::HoursRuleDialog>()) {
     form_->setupUi(this);
     setFixedSize(size());
+    // A box: its title and a close button, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
     form_->午休框->setMaximum(kMaxBreakMinutes);
     form_->标准工时框->setValue(offered.standardMinutes / 60.0);
