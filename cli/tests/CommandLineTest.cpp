@@ -183,6 +183,18 @@ protected:
         ReleaseSaltMaterial();
     }
 
+    // Days of October 2025 in the work log, and the calendar book's leave
+    // with 14 October, a Tuesday, marked a rest day by hand.
+    void makeOctober(const std::vector<DayRecord>& days, const std::vector<calendar::LeaveMark>& leave) {
+        qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
+            return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
+        });
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        for (const calendar::LeaveMark& mark : leave) ASSERT_TRUE(book.SetLeave(mark));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
+    }
+
     qs::testing::ScratchFolder folder_;
 };
 
@@ -641,18 +653,10 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
         day(MakeDateTime(2025, 10, 14), "9点多", "18:00")};
     days[2].overtimeStart = "20:00";
     days[2].overtimeEnd = "21:30";
-    qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
-        return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
-    });
-    {
-        // 2.5 hours of 调休 on a day without a record, two hours of 年假 on one
-        // with, and a workday the company gave off.
-        calendar::CalendarBook book;
-        ASSERT_TRUE(book.Open());
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""}));
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}));
-        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
-    }
+    // 2.5 hours of 调休 on a day without a record, two hours of 年假 on one
+    // with, and a workday the company gave off.
+    makeOctober(days, {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""},
+                       {calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}});
     const Ran ran =
         run(folder_.folder(), {"report", "--month", "2025-10", "--break", "60", "--format", "json", "--password-stdin"},
             "松树 pine\n");
@@ -728,16 +732,8 @@ TEST_F(CommandLineTest, TheMonthSheetIsWrittenAsAPdfWithoutADisplay) {
         day(MakeDateTime(2025, 10, 4), "09:00", "18:00"),   // a rest day of the break: 8 h at 200%
         day(MakeDateTime(2025, 10, 10), "08:00", "20:00"),  // a workday: 3 h at 150%
         day(MakeDateTime(2025, 10, 14), "09:00", "12:00")}; // marked a rest day by hand
-    qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
-        return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
-    });
-    {
-        calendar::CalendarBook book;
-        ASSERT_TRUE(book.Open());
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""}));
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 20), calendar::LeaveKind::Annual, 0, ""}));
-        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
-    }
+    makeOctober(days, {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""},
+                       {calendar::MakeDate(2025, 10, 20), calendar::LeaveKind::Annual, 0, ""}});
     std::ofstream(folder_.path("hours.ini")) << "[hours]\nbreakMinutes=60\nstandardMinutes=480\n";
     QProcessEnvironment noDisplay = commandEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay.remove(name);
