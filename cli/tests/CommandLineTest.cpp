@@ -720,6 +720,27 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
               (QJsonObject{{"year", 2025}, {"taken_minutes", 120}, {"allowance_days", 5}}));
 }
 
+// The text report shows what the other faces show: a kind marked by hand
+// with its mark and, under the table, its note; a day of leave without a
+// record as a row of its own; a 调休 past the balance beside the balance.
+TEST_F(CommandLineTest, TheTextReportMarksTheHandsKindsAndListsTheDaysOfLeave) {
+    makeFiles(false);
+    makeOctober({day(MakeDateTime(2025, 10, 14), "09:00", "12:00")},
+                {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 0, ""}});
+    const Ran ran = run(folder_.folder(), {"report", "--month", "2025-10", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::string warning = "2025年10月13日调休 8.0 小时，调休后余额 -8.0 小时，超出余额";
+    for (const std::string& line : {
+             "调休余额 -5.0 小时　2025 年年假已休 0 天，共 5 天；调休超出：" + warning + "\n",
+             "2025年10月13日\t周一\t工作日\t\t\t\t\t\t\t\t\t\t\t\t调休 全天\t" + warning + "\t\n",
+             std::string(
+                 "2025年10月14日\t周二\t节假日休息*\t1\t09:00\t12:00\t3.00\t\t\t0.00\t\t0.00\t3.00\t0.00\t\t\t\n"),
+             reports::HandMarkNote() + "\n",
+         })
+        EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+    EXPECT_TRUE(ran.out.ends_with(reports::HandMarkNote() + "\n")) << ran.out;
+}
+
 // The month sheet from the command line: the document 工时统计's 导出PDF…
 // writes, made without a display, read back by poppler's pdftotext. October
 // 2025 with a day at each rate, a weekday marked by hand, a 调休 and a 年假
