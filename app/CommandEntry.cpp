@@ -4,48 +4,23 @@
 // milliseconds. Without one (or with the toolkit's own options) it becomes
 // the windows: the executable qingsong-windows beside it (or at its place
 // in the system layout, store/ProgramLocation.h) takes over this process,
-// with the same arguments and the same name.
-#include <unistd.h>
-
+// with the same arguments and the same name. It does so too for a command
+// that draws with the toolkit's widgets (report --format pdf), which it
+// runs as this one would (app/MonthSheetCommand.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "app/InstanceGuard.h"
+#include "app/CommandGuard.h"
 #include "cli/CommandLine.h"
+#include "cli/MonthSheet.h"
 #include "store/ProgramConstants.h"
-#include "store/ProgramLocation.h"
 
 namespace {
 
-// A command holds the lock of the folder it works on for its short run, the
-// same lock the windows hold on their folder; it takes no per-user guard, so
-// it does not count as a running copy of the windows.
-qs::cli::Guard takeCommandGuard(const std::string& programFolder) {
-    switch (qs::TakeFolderLock(qs::kProgramName, programFolder)) {
-        case qs::GuardResult::Alone:
-            return qs::cli::Guard::Held;
-        case qs::GuardResult::AnotherRuns:
-            return qs::cli::Guard::AnotherRuns;
-        case qs::GuardResult::AnotherCommand:
-            break;
-    }
-    return qs::cli::Guard::AnotherCommand;
-}
-
-std::string handOverPath(const std::string& programFolder) {
-    return qs::HandOverSocketPath(qs::kProgramName, programFolder);
-}
-
 int startWindows(char* argv[]) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string windows = error ? (std::filesystem::path(".") / qs::kWindowsExecutable).string()
-                                      : qs::WindowsExecutableFor(self).string();
-    execv(windows.c_str(), argv);
+    const std::string windows = qs::cli::ExecWindowsExecutable(argv);
     std::fprintf(stderr, "无法启动%s的窗口：%s：%s\n", qs::kProgramName, windows.c_str(), std::strerror(errno));
     return qs::cli::kFailed;
 }
@@ -54,5 +29,5 @@ int startWindows(char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (!qs::cli::WantsCommandLine(argc, argv)) return startWindows(argv);
-    return qs::cli::Run(argc, argv, takeCommandGuard, handOverPath);
+    return qs::cli::Run(argc, argv, qs::TakeCommandGuard, qs::CommandHandOverPath);
 }

@@ -8,7 +8,9 @@
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
 #include "app/CommandServer.h"
+#include "app/MonthSheetCommand.h"
 #include "app/SplashWindow.h"
+#include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
 #include "store/ProgramConstants.h"
 #include "store/ProgramLocation.h"
@@ -22,6 +24,8 @@
 #include "views/ListWindow.h"
 
 int main(int argc, char* argv[]) {
+    // A command handed over by `qingsong` (one that draws) runs as the command line.
+    if (qs::cli::WantsCommandLine(argc, argv)) return qs::RunCommandLine(argc, argv);
     // X11 first, also on a Wayland desktop (through its XWayland), where the
     // windows can place themselves; native Wayland only without an X server.
     // QT_QPA_PLATFORM (or -platform) chooses otherwise.

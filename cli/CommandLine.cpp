@@ -14,6 +14,7 @@
 #include "cli/Command.h"
 #include "cli/Commands.h"
 #include "cli/Invocation.h"
+#include "cli/MonthSheet.h"
 #include "cli/Output.h"
 #include "store/ProgramConstants.h"
 
@@ -140,6 +141,7 @@ int runHandedOver(const std::vector<std::string>& handed, const Windows& windows
 }
 
 int runCommand(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath) {
+    KeepArguments(argv);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;

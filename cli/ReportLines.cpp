@@ -27,10 +27,10 @@ std::string joinedFlags(const std::vector<std::string>& flags) {
 std::vector<std::string> ReportLines(const reports::HoursReport& report, const std::vector<reports::WorkDay>& records,
                                      DateTime first, DateTime last, bool csv) {
     std::vector<std::string> lines;
-    const std::string leaveLine = reports::InLieuBalanceText(report.leave.inLieuBalanceMinutes) + "　" +
-                                  reports::AnnualLeaveText(report.leave.annual);
+    const std::string leaveLine = reports::LeaveSummaryText(report.leave);
     const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
-    // The table of days with the kind of each date, its hours at each rate and its flags.
+    // The table of days as every face shows it: the kind of each date, its hours at each rate, its leave and its
+    // flags; the dates of leave without records too.
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (const std::string& cell : cells)
@@ -39,23 +39,13 @@ std::vector<std::string> ReportLines(const reports::HoursReport& report, const s
     };
     if (!csv) {
         lines.push_back(IsoText(first) + " 至 " + IsoText(last) + "：" + reports::SummaryText(report.total));
-        lines.push_back(reports::RatesText(report.total));
+        lines.push_back(reports::RatesText(report.total, report.leave.restDayWorkPaid));
         lines.push_back(leaveLine);
         for (const std::string& flag : rangeFlags) lines.push_back(flag);
     }
-    std::vector<std::string> heading = reports::DayColumns();
-    for (const std::string& column : reports::RateColumns()) heading.push_back(column);
-    heading.push_back("请假");
-    heading.push_back("提示");
-    line(heading);
-    for (const reports::DayTotal& day : report.days) {
-        const reports::DayRow row = reports::DayRowOf(day, records);
-        std::vector<std::string> cells = reports::CellTexts(reports::DayCells(row));
-        for (const reports::Cell& cell : reports::RateCells(row)) cells.push_back(cell.text);
-        cells.push_back(day.leave ? reports::LeaveText(*day.leave) : std::string());
-        cells.push_back(joinedFlags(reports::DayFlags(day, records)));
-        line(cells);
-    }
+    line(reports::DayColumns());
+    const std::vector<reports::DayRow> rows = reports::DayRows(report, records, reports::DayRowDates::RecordsOrLeave);
+    for (const reports::DayRow& row : rows) line(reports::CellTexts(reports::DayCells(row)));
     if (csv) {
         // The totals of the range in the same columns: the hours and the rates, and the range's flags.
         std::vector<std::string> cells(reports::DayColumns().size());
@@ -63,11 +53,15 @@ std::vector<std::string> ReportLines(const reports::HoursReport& report, const s
         cells[reports::kDayWork] = reports::HoursText(report.total.workSeconds);
         cells[reports::kDayOvertime] = reports::HoursText(report.total.overtimeSeconds);
         cells[reports::kDayDifference] = reports::SignedHoursText(report.total.differenceSeconds);
-        for (const reports::Cell& cell : reports::RateCells(reports::RangeRowOf(report.total)))
-            cells.push_back(cell.text);
-        cells.push_back(leaveLine);
-        cells.push_back(joinedFlags(rangeFlags));
+        const reports::RateSeconds& rates = report.total.rateSeconds;
+        cells[reports::kDayRate150] = reports::HoursText(rates[reports::kRate150]);
+        cells[reports::kDayRate200] = reports::HoursText(rates[reports::kRate200]);
+        cells[reports::kDayRate300] = reports::HoursText(rates[reports::kRate300]);
+        cells[reports::kDayLeave] = leaveLine;
+        cells[reports::kDayFlags] = joinedFlags(rangeFlags);
         line(cells);
+    } else if (reports::AnyHandMarked(rows)) {
+        lines.push_back(reports::HandMarkNote());
     }
     return lines;
 }

@@ -278,6 +278,11 @@ def run(desktop):
     with open(path, 'w', encoding='utf-8') as file:
         json.dump(arrangement(), file, ensure_ascii=False, indent=1)
 
+    # The break and standard day given, so that 工时统计 opens without its
+    # first question (scenario_hours answers it) and counts the hours as typed.
+    with open(os.path.join(desktop.folder, 'hours.ini'), 'w') as settings:
+        settings.write('[hours]\nbreakMinutes=0\nstandardMinutes=480\n')
+
     screen_reader(desktop)
     reading = {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'}
     program, main = start_and_log_in(desktop, environment=reading)

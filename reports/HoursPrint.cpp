@@ -40,10 +40,9 @@ struct Row {
     bool dayOff = false;
 };
 
-// A table whose cells keep to one line, but those of the column `wrapping`
-// (1-based; 0 for none).
-QString tableHtml(const std::vector<std::string>& columns, const std::vector<Row>& rows, std::size_t wrapping,
-                  int boldLastRows = 0) {
+// A table whose cells keep to one line, but those of the columns `wrapping`.
+QString tableHtml(const std::vector<std::string>& columns, const std::vector<Row>& rows,
+                  const std::vector<std::size_t>& wrapping, int boldLastRows = 0) {
     QString text = QStringLiteral(
         "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
         "style=\"border-collapse: collapse; border: 0.5px solid #555;\"><thead><tr>");
@@ -59,13 +58,18 @@ QString tableHtml(const std::vector<std::string>& columns, const std::vector<Row
                     .arg(rows[r].unreadable ? QStringLiteral("color: #c81e1e;") : QString(),
                          rows[r].dayOff ? QStringLiteral(" background: #ececec;") : QString());
         for (std::size_t c = 0; c < cells.size(); ++c)
-            text += QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
-                        .arg(html(cells[c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
-                             c + 1 == wrapping ? QString() : QStringLiteral(" white-space: nowrap;"));
+            text +=
+                QStringLiteral("<td style=\"border: 0.5px solid #555;%2%3\">%1</td>")
+                    .arg(html(cells[c]), bold ? QStringLiteral(" font-weight: bold;") : QString(),
+                         std::ranges::find(wrapping, c) != wrapping.end() ? QString()
+                                                                          : QStringLiteral(" white-space: nowrap;"));
         text += QStringLiteral("</tr>");
     }
     return text + QStringLiteral("</table>");
 }
+
+// The column of PeriodColumns that may wrap: the days worked by kind.
+constexpr std::size_t kPeriodKinds = 2;
 
 QString documentHtml(const PrintedHours& hours) {
     const PeriodTotal& total = hours.report.total;
@@ -77,51 +81,39 @@ QString documentHtml(const PrintedHours& hours) {
                 .arg(hours.rule.breakMinutes)
                 .arg(hours.rule.standardMinutes / 60.0, 0, 'g', 4);
     text += QStringLiteral("<p><b>%1</b></p>").arg(html(SummaryText(total)));
-    text += QStringLiteral("<p>%1</p>").arg(html(RatesText(total)));
+    text += QStringLiteral("<p>%1</p>").arg(html(RatesText(total, hours.report.leave.restDayWorkPaid)));
+    const LeaveTotals& leave = hours.report.leave;
     text += QStringLiteral("<p>%1　%2</p>")
-                .arg(html(InLieuBalanceText(hours.report.leave.inLieuBalanceMinutes)),
-                     html(AnnualLeaveText(hours.report.leave.annual)));
+                .arg(html(InLieuBalanceText(leave.inLieuBalanceMinutes)), html(AnnualLeaveText(leave.annual)));
+    // A 调休 past what there is, in red beside the balance.
+    for (const InLieuWarning& warning : leave.inLieuWarnings)
+        text += QStringLiteral("<p style=\"color: #c81e1e;\">调休超出：%1</p>").arg(html(InLieuWarningText(warning)));
     for (const std::string& flag : RangeFlags(hours.report)) text += QStringLiteral("<p>%1</p>").arg(html(flag));
     if (hours.unreadRecords > 0)
         text += QStringLiteral("<p>另有 %1 条记录已损坏，无法读取。</p>").arg(hours.unreadRecords);
 
-    // Every date of a range of up to two months, as a form to sign; only the
-    // dates with records of a longer one. Each with its weekday and kind.
     std::vector<Row> kinds;
     for (const KindRow& kind : KindRows(hours.report)) kinds.push_back({CellTexts(KindCells(kind))});
-    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), kinds, 0);
+    text += QStringLiteral("<h3>按类别汇总</h3>") + tableHtml(KindColumns(), kinds, {});
 
-    std::vector<std::string> dayColumns = DayColumns();
-    dayColumns.insert(dayColumns.begin() + 1, {"星期", "类别"});
-    std::vector<Row> days;
-    const auto addRow = [&days, &hours](DateTime date, std::vector<std::string> row, bool readable = true) {
-        const DayKind kind = hours.report.KindOf(date);
-        row.insert(row.begin() + 1, {WeekdayText(date), DayKindName(kind)});
-        days.push_back({std::move(row), !readable, !IsWorkingDay(kind)});
-    };
-    const auto dayCells = [&hours](const DayTotal& day) { return CellTexts(DayCells(DayRowOf(day, *hours.records))); };
+    // Every date of a range of up to two months, as a form to sign; the
+    // dates with records or leave of a longer one. Days off shaded.
     const bool everyDate = total.last - total.first < kMostDailyBars;
-    std::size_t next = 0;
-    for (DateTime date = total.first; everyDate && date <= total.last; date += 1) {
-        if (next < hours.report.days.size() && hours.report.days[next].date == date && hours.records) {
-            const DayTotal& day = hours.report.days[next++];
-            addRow(date, dayCells(day), day.readable);
-            continue;
-        }
-        std::vector<std::string> empty(DayColumns().size());
-        empty[kDayDate] = DateText(date);
-        addRow(date, std::move(empty));
-    }
-    if (!everyDate && hours.records)
-        for (const DayTotal& day : hours.report.days) addRow(day.date, dayCells(day), day.readable);
+    std::vector<DayRow> dayRows;
+    if (hours.records)
+        dayRows = DayRows(hours.report, *hours.records, everyDate ? DayRowDates::Every : DayRowDates::RecordsOrLeave);
+    std::vector<Row> days;
+    for (const DayRow& row : dayRows)
+        days.push_back({CellTexts(DayCells(row)), !row.readable, !IsWorkingDay(row.kind)});
     text += QStringLiteral("<h3>每日明细</h3>");
-    text += hours.report.days.empty() && !everyDate ? QStringLiteral("<p>这段时间没有记录。</p>")
-                                                    : tableHtml(dayColumns, days, kDayNotes + 3, 0);
+    text += days.empty() ? QStringLiteral("<p>这段时间没有记录。</p>")
+                         : tableHtml(DayColumns(), days, {kDayFlags, kDayNotes}, 0);
+    if (AnyHandMarked(dayRows)) text += QStringLiteral("<p>%1</p>").arg(html(HandMarkNote()));
 
     std::vector<Row> periods;
     for (const WeekTotal& week : hours.report.weeks) periods.push_back({CellTexts(PeriodCells(WeekRowOf(week)))});
     periods.push_back({CellTexts(PeriodCells(RangeRowOf(total)))});
-    text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, 0, 1);
+    text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, {kPeriodKinds}, 1);
     text += OvertimeNotesHtml(hours.overtimeNotes);
     return text;
 }
@@ -136,7 +128,8 @@ void describePdf(QPdfWriter& writer) {
 } // namespace
 
 bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+    // Landscape: the table of days has a column for each of its figures.
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                      QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&device)) return false;
@@ -232,6 +225,35 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device) {
         DrawHeadBlock(painter, QRectF(0, headerHeight + signatureTop + signatureHeight, body.width(), headSpace),
                       *hours.head, font, dotsPerPoint);
     return painter.end();
+}
+
+PrintedHours PrintedHoursOf(const WorkLog& log, const HoursReport& report, const HoursRule& rule,
+                            const HoursCalendar& calendar) {
+    PrintedHours printed;
+    printed.records = &log.records;
+    printed.report = report;
+    printed.rule = rule;
+    printed.unreadRecords = static_cast<int>(log.unread.size());
+    if (calendar.overtimeNotes)
+        printed.overtimeNotes = calendar::OvertimeNotesBetween(*calendar.overtimeNotes, CivilDateOf(report.total.first),
+                                                               CivilDateOf(report.total.last));
+    // The name and company of the range's last record; of the file's last
+    // record when the range has none.
+    const WorkDay* source = nullptr;
+    if (!report.days.empty())
+        source = &log.records[report.days.back().records.back()];
+    else if (!log.records.empty())
+        source = &log.records.back();
+    if (source) {
+        printed.name = QString::fromStdString(source->name);
+        printed.company = QString::fromStdString(source->companyName);
+    }
+    // The chart of the whole range.
+    printed.withChart = true;
+    printed.chartFirst = report.total.first;
+    printed.chartLast = report.total.last;
+    printed.chartReport = report;
+    return printed;
 }
 
 bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {

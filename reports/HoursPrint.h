@@ -11,7 +11,9 @@
 
 #include "calendar/core/OvertimeNote.h"
 #include "reports/HeadPrint.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
 
 class QPagedPaintDevice;
 
@@ -36,6 +38,12 @@ struct PrintedHours {
     // sign; nothing without a history.
     std::optional<PrintedHead> head;
 };
+
+// What the printed report of `report` holds (the chart of its whole range
+// included): the 工时统计 window's and the command line's month sheet alike.
+// `log` must outlive the result.
+PrintedHours PrintedHoursOf(const WorkLog& log, const HoursReport& report, const HoursRule& rule,
+                            const HoursCalendar& calendar);
 
 // Lays the report out on `device` (QPdfWriter or QPrinter) and prints every
 // page. False when the device cannot be painted on.

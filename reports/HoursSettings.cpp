@@ -13,11 +13,15 @@ HoursSettings load() { return LoadHoursIni(HoursIniPath()); }
 
 // Every saving writes every value, the ones it does not change as they are
 // in the file, whole through the program's one way of writing files.
-bool save(const HoursSettings& settings) {
+bool save(const HoursSettings& settings, bool withHours) {
     files::SafeFile file(HoursIniPath());
-    file.write(HoursIniText(settings));
+    file.write(HoursIniText(settings, withHours));
     return file.commit();
 }
+
+// A saving of other settings keeps the break and standard day unsaid while
+// the user has not given them, so that 工时统计 still asks for them.
+bool saveKeepingHours(const HoursSettings& settings) { return save(settings, HoursRuleInFile(HoursIniPath())); }
 
 } // namespace
 
@@ -29,7 +33,7 @@ bool SaveHoursRule(const HoursRule& rule) {
     if (!IsSoundRule(rule)) return false;
     HoursSettings settings = load();
     settings.hours = rule;
-    return save(settings);
+    return save(settings, true);
 }
 
 LeaveRule LoadLeaveRule() { return load().leave; }
@@ -38,8 +42,10 @@ bool SaveLeaveRule(const LeaveRule& rule) {
     if (rule.annualLeaveDays < 0 || rule.annualLeaveDays > kMaxAnnualLeaveDays) return false;
     HoursSettings settings = load();
     settings.leave = rule;
-    return save(settings);
+    return saveKeepingHours(settings);
 }
+
+bool HoursRuleSaved() { return HoursRuleInFile(HoursIniPath()); }
 
 std::optional<int> LoadReminderMinute() { return load().reminderMinute; }
 
@@ -47,7 +53,7 @@ bool SaveReminderMinute(std::optional<int> minuteOfDay) {
     if (minuteOfDay && (*minuteOfDay < 0 || *minuteOfDay >= 24 * 60)) return false;
     HoursSettings settings = load();
     settings.reminderMinute = minuteOfDay;
-    return save(settings);
+    return saveKeepingHours(settings);
 }
 
 } // namespace qs::reports

@@ -20,6 +20,11 @@ HoursRule LoadHoursRule();
 // False when the file could not be written; the old file is then unchanged.
 bool SaveHoursRule(const HoursRule& rule);
 
+// Whether the file gives the break or the standard day: until it does,
+// 工时统计 asks for them when it opens, and a saving of the other settings
+// leaves them out.
+bool HoursRuleSaved();
+
 // 休息日加班 发加班费 instead of 调休 (default: 调休), and 年假 days a year
 // (default 5). Saving keeps the file's other values.
 LeaveRule LoadLeaveRule();

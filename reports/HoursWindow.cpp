@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "reports/HoursChart.h"
+#include "reports/HoursRuleDialog.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
@@ -67,8 +68,20 @@ void paintRow(QTableWidget* table, int row, const QColor& colour) {
 } // namespace
 
 void HoursWindow::Run(QWidget* owner, DateTime shownDate) {
+    AskHoursRuleOnce(owner);
     HoursWindow window(owner, shownDate);
     window.exec();
+}
+
+void HoursWindow::AskHoursRuleOnce(QWidget* owner) {
+    if (HoursRuleSaved()) return;
+    // Not given yet: the common day and break are offered. 以后再说 keeps the
+    // defaults for this time and asks again at the next opening.
+    HoursRuleDialog dialog(owner, kOfferedHoursRule);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!SaveHoursRule(dialog.rule()))
+        ui::OwnedMessageBox(owner, QStringLiteral("无法保存设置文件：") + HoursSettingsPath(), kTitle, ui::Buttons::Ok,
+                            ui::Icon::Exclamation);
 }
 
 HoursWindow* HoursWindow::Current() { return openWindow.data(); }
@@ -188,7 +201,7 @@ void HoursWindow::refresh() {
     // the overtime cap, the years whose holidays are not known and the
     // records that cannot be read.
     QStringList second;
-    if (!report_.days.empty()) second << text(RatesText(report_.total));
+    if (!report_.days.empty()) second << text(RatesText(report_.total, report_.leave.restDayWorkPaid));
     for (const std::string& flag : RangeFlags(report_)) second << text(flag);
     if (!log_.unread.empty())
         second << QStringLiteral("另有 %1 条记录已损坏，无法读取（第 %2 条")
@@ -206,15 +219,23 @@ void HoursWindow::refresh() {
 }
 
 void HoursWindow::fillDays() {
+    const std::vector<DayRow> days = DayRows(report_, log_.records, DayRowDates::RecordsOrLeave);
     std::vector<std::vector<std::string>> rows;
-    for (const DayTotal& day : report_.days) rows.push_back(CellTexts(DayCells(DayRowOf(day, log_.records))));
+    for (const DayRow& day : days) rows.push_back(CellTexts(DayCells(day)));
     fillTable(ui_->日表, DayColumns(), rows);
-    for (int r = 0; r < static_cast<int>(report_.days.size()); ++r) {
-        const DayTotal& day = report_.days[r];
+    for (int r = 0; r < static_cast<int>(days.size()); ++r) {
+        const DayRow& day = days[r];
         if (!day.readable)
             paintRow(ui_->日表, r, QColor(255, 220, 220));
         else if (day.records.size() > 1)
             paintRow(ui_->日表, r, QColor(255, 246, 200));
+    }
+    // A kind marked by hand carries the mark; its note is the tip of the
+    // cell and of the column's title.
+    if (AnyHandMarked(days)) {
+        ui_->日表->horizontalHeaderItem(kDayKind)->setToolTip(text(HandMarkNote()));
+        for (int r = 0; r < static_cast<int>(days.size()); ++r)
+            if (days[r].kindSource == KindSource::Hand) ui_->日表->item(r, kDayKind)->setToolTip(text(HandMarkNote()));
     }
     QHeaderView* header = ui_->日表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -258,29 +279,8 @@ void HoursWindow::showChart() {
 }
 
 PrintedHours HoursWindow::Printed() const {
-    PrintedHours printed;
-    printed.records = &log_.records;
-    printed.report = report_;
-    printed.rule = rule();
-    printed.unreadRecords = static_cast<int>(log_.unread.size());
-    if (calendar_.overtimeNotes)
-        printed.overtimeNotes =
-            calendar::OvertimeNotesBetween(*calendar_.overtimeNotes, CivilDateOf(firstDate()), CivilDateOf(lastDate()));
-    // The name and company of the range's last record; of the file's last
-    // record when the range has none.
-    const WorkDay* source = nullptr;
-    if (!report_.days.empty())
-        source = &log_.records[report_.days.back().records.back()];
-    else if (!log_.records.empty())
-        source = &log_.records.back();
-    if (source) {
-        printed.name = text(source->name);
-        printed.company = text(source->companyName);
-    }
-    printed.withChart = true;
-    chartDates(printed.chartFirst, printed.chartLast);
-    printed.chartReport = chartReport(printed.chartFirst, printed.chartLast);
-    return printed;
+    // The chart of the window shows the whole range, as the printed one does.
+    return PrintedHoursOf(log_, report_, rule(), calendar_);
 }
 
 bool HoursWindow::ExportPdf(const QString& path) {

@@ -33,7 +33,10 @@ class HoursWindow : public QDialog {
 public:
     // Opens the window on the month of `shownDate` over the current file of
     // the shared store and returns once it has gone.
+    // The first time (while hours.ini gives neither the break nor the
+    // standard day), it asks for both before it opens (AskHoursRuleOnce).
     static void Run(QWidget* owner, DateTime shownDate);
+    static void AskHoursRuleOnce(QWidget* owner);
 
     // The window that is open, or null (tests reach it while Run waits).
     static HoursWindow* Current();

@@ -7,6 +7,7 @@
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "reports/LeaveSettingsDialog.h"
+#include "reports/core/HoursFormat.h"
 #include "reports/core/HoursText.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureButton.h"
@@ -48,8 +49,20 @@ void HoursWindow::showLeave() {
             QStringLiteral("日历文件打不开（错误 %1），调休、请假和手工标记的日期未计入").arg(bookError_));
         return;
     }
-    leaveLabel_->setText(QString::fromStdString(InLieuBalanceText(report_.leave.inLieuBalanceMinutes)) +
-                         QStringLiteral("　") + QString::fromStdString(AnnualLeaveText(report_.leave.annual)));
+    const LeaveTotals& leave = report_.leave;
+    QString line =
+        QString::fromStdString(InLieuBalanceText(leave.inLieuBalanceMinutes) + "　" + AnnualLeaveText(leave.annual));
+    // A 调休 past what there is is flagged beside the balance, in red; each
+    // one is in its day's 提示 and in the label's tip.
+    QStringList warnings;
+    for (const InLieuWarning& warning : leave.inLieuWarnings)
+        warnings << QString::fromStdString(InLieuWarningText(warning));
+    if (!warnings.isEmpty()) line += QStringLiteral("　调休超出（%1 处，见每日明细的提示）").arg(warnings.size());
+    leaveLabel_->setText(line);
+    leaveLabel_->setToolTip(warnings.join(QLatin1Char('\n')));
+    QPalette palette = leaveLabel_->palette();
+    palette.setColor(QPalette::WindowText, warnings.isEmpty() ? QColor(Qt::black) : QColor(0xc8, 0x1e, 0x1e));
+    leaveLabel_->setPalette(palette);
 }
 
 } // namespace qs::reports

@@ -1,6 +1,7 @@
 // report: the totals of 工时统计 for a range, as text, CSV or JSON for
 // scripts, from the same computation as the window.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "cli/Command.h"
 #include "cli/HoursSettings.h"
 #include "cli/Invocation.h"
+#include "cli/MonthSheet.h"
 #include "cli/Output.h"
 #include "cli/ReportLines.h"
 #include "punch/core/Punch.h"
@@ -30,21 +32,24 @@ namespace {
 
 const Option kOptions[] = {
     {"password-stdin", ""}, {"month", "month"},      {"from", "date"},     {"to", "date"},
-    {"break", "minutes"},   {"standard", "minutes"}, {"format", "format"},
+    {"break", "minutes"},   {"standard", "minutes"}, {"format", "format"}, {"output", "file"},
 };
 
 constexpr std::string_view kSynopsis = R"(  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
-         [--break 分钟] [--standard 分钟] [--format text|json|csv]
+         [--break 分钟] [--standard 分钟] [--format text|json|csv|pdf]
+         [--output 文件]
                          工时统计（默认本月；休息和标准工时默认取工时统计的
-                         设置），含每天的请假、调休余额和当年年假（需要密码）
+                         设置），含每天的请假、调休余额和当年年假；pdf 是
+                         和工时统计窗口导出的一样的工时表（需要密码）
 )";
 
 constexpr std::string_view kAbout = R"(用法：qingsong report [选项]
 
 这段日期（默认本月）的工时统计，和工时统计窗口算的一样：合计、各倍率的加班、
 调休余额和当年年假，然后每天一行（日期的种类、工时、加班、请假和提示）；
---format json 给脚本用，记了加班说明的日子带上加班说明。休息和标准工时默认取
-工时统计窗口的设置（hours.ini）。
+--format json 给脚本用，记了加班说明的日子带上加班说明；--format pdf --output 文件
+写出工时统计窗口“导出PDF…”的同一份工时表（可以定时生成，不需要图形界面）。休息和
+标准工时默认取工时统计窗口的设置（hours.ini）。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
 
@@ -100,7 +105,11 @@ int run(Invocation& cli) {
     const QCommandLineParser& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("report 不带别的参数");
     const std::string format = parser.isSet("format") ? Utf8(parser.value("format")) : "text";
-    if (format != "text" && format != "json" && format != "csv") return WrongUsage("--format 应是 text、json 或 csv");
+    if (format != "text" && format != "json" && format != "csv" && format != "pdf")
+        return WrongUsage("--format 应是 text、json、csv 或 pdf");
+    if ((format == "pdf") != parser.isSet("output"))
+        return WrongUsage(format == "pdf" ? "--format pdf 需要 --output 文件" : "--output 只用于 --format pdf");
+    if (format == "pdf" && parser.value("output").isEmpty()) return WrongUsage("--format pdf 需要 --output 文件");
     int code = kSucceeded;
     DateTime first = 0, last = 0;
     if (parser.isSet("month")) {
@@ -131,6 +140,18 @@ int run(Invocation& cli) {
             minutesOption(parser, "standard", reports::kMinStandardMinutes, reports::kMaxStandardMinutes, code))
         rule.standardMinutes = *minutes;
     if (code != kSucceeded) return code;
+    std::string output;
+    if (format == "pdf") {
+        // The sheet is drawn where the toolkit's widgets are: this command goes on there, as it was given.
+        if (!WriterOfMonthSheets()) return ContinueInWindowsExecutable();
+        std::error_code error;
+        output = std::filesystem::absolute(Utf8(parser.value("output")), error).string();
+        if (error) return Failure("无法确定文件的位置：" + Utf8(parser.value("output")));
+        if (!output.ends_with(".pdf")) {
+            output += ".pdf";
+            Say("文件名的扩展名不是 .pdf，已改为 " + output);
+        }
+    }
     if (const int refused = cli.checkPassword()) return refused;
 
     RecordStore store;
@@ -139,6 +160,11 @@ int run(Invocation& cli) {
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
+    if (format == "pdf") {
+        if (!WriterOfMonthSheets()(log, report, rule, calendar, output)) return Failure("无法写入文件 " + output);
+        Out("已写出工时表 " + output);
+        return kSucceeded;
+    }
 
     const std::vector<std::string> rangeFlags = reports::RangeFlags(report);
     if (format != "json") {
@@ -157,6 +183,9 @@ int run(Invocation& cli) {
         if (note == calendar.overtimeNotes->end()) return {};
         return ", \"overtime_note\": " + calendar::OvertimeNoteJson(note->second);
     };
+    std::vector<std::string> inLieuWarnings;
+    for (const reports::InLieuWarning& warning : report.leave.inLieuWarnings)
+        inLieuWarnings.push_back(reports::InLieuWarningText(warning));
     std::string json = "{\"from\": " + jsonText(IsoText(first)) + ", \"to\": " + jsonText(IsoText(last)) +
                        ", \"break_minutes\": " + std::to_string(rule.breakMinutes) +
                        ", \"standard_minutes\": " + std::to_string(rule.standardMinutes) + ", \"days\": [";
@@ -165,6 +194,7 @@ int run(Invocation& cli) {
         json += std::string(firstDay ? "" : ", ") + "{\"date\": " + jsonText(IsoText(day.date)) +
                 ", \"weekday\": " + std::to_string(isoWeekday(day.date)) +
                 ", \"kind\": " + jsonText(std::string(reports::DayKindMachineName(day.kind))) +
+                ", \"kind_source\": " + jsonText(std::string(reports::KindSourceMachineName(day.kindSource))) +
                 ", \"records\": " + std::to_string(day.records.size()) +
                 ", \"worked_minutes\": " + std::to_string(day.workSeconds / 60) +
                 ", \"overtime_minutes\": " + overtimeJson(day.rateSeconds) +
@@ -180,7 +210,8 @@ int run(Invocation& cli) {
             "}, \"in_lieu_balance_minutes\": " + std::to_string(report.leave.inLieuBalanceMinutes) +
             ", \"annual_leave\": {\"year\": " + std::to_string(report.leave.annual.year) +
             ", \"taken_minutes\": " + std::to_string(report.leave.annual.takenMinutes) +
-            ", \"allowance_days\": " + std::to_string(report.leave.annual.allowanceDays) + "}, \"leave\": [";
+            ", \"allowance_days\": " + std::to_string(report.leave.annual.allowanceDays) +
+            "}, \"in_lieu_warnings\": " + flagsJson(inLieuWarnings) + ", \"leave\": [";
     // Every mark of the range, days without records included.
     bool firstMark = true;
     for (const calendar::LeaveMark& mark : report.leave.marks) {

@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
@@ -180,6 +181,18 @@ protected:
                              {{FieldValue::OfText(Gbk("小李")), FieldValue::OfText(PasswordDigest(Gbk("松树 pine"))),
                                FieldValue::OfInteger(0)}}));
         ReleaseSaltMaterial();
+    }
+
+    // Days of October 2025 in the work log, and the calendar book's leave
+    // with 14 October, a Tuesday, marked a rest day by hand.
+    void makeOctober(const std::vector<DayRecord>& days, const std::vector<calendar::LeaveMark>& leave) {
+        qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
+            return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
+        });
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        for (const calendar::LeaveMark& mark : leave) ASSERT_TRUE(book.SetLeave(mark));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
     }
 
     qs::testing::ScratchFolder folder_;
@@ -548,13 +561,16 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          password,
          0,
          R"({"from": "2026-03-02", "to": "2026-03-03", "break_minutes": 60, "standard_minutes": 480, "days": [)"
-         R"({"date": "2026-03-02", "weekday": 1, "kind": "workday", "records": 1, "worked_minutes": 480, )"
+         R"({"date": "2026-03-02", "weekday": 1, "kind": "workday", "kind_source": "law", "records": 1, )"
+         R"("worked_minutes": 480, )"
          R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": null, "flags": []}, )"
-         R"({"date": "2026-03-03", "weekday": 2, "kind": "workday", "records": 1, "worked_minutes": 480, )"
+         R"({"date": "2026-03-03", "weekday": 2, "kind": "workday", "kind_source": "law", "records": 1, )"
+         R"("worked_minutes": 480, )"
          R"("overtime_minutes": {"150": 0, "200": 0, "300": 0}, "leave": null, "flags": []}], )"
          R"("totals": {"days_worked": 2, "worked_minutes": 960, "overtime_minutes": {"150": 0, "200": 0, "300": 0}, )"
          R"("unreadable_days": 0, "flags": []}, "in_lieu_balance_minutes": 0, )"
-         R"("annual_leave": {"year": 2026, "taken_minutes": 0, "allowance_days": 5}, "leave": []})"
+         R"("annual_leave": {"year": 2026, "taken_minutes": 0, "allowance_days": 5}, "in_lieu_warnings": [], )"
+         R"("leave": []})"
          "\n",
          ""},
         {"the report as text",
@@ -567,21 +583,23 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          {"report", "--month", "2026-03", "--password-stdin"},
          password,
          0,
-         "\n加班按倍率：150% 2.00小时，200% 0.00小时，300% 0.00小时\n调休余额 0.0 小时　2026 年年假已休 0 天，共 5 "
+         "\n加班按倍率：150% 2.00小时，300% 0.00小时\n调休余额 0.0 小时　2026 年年假已休 0 天，共 5 "
          "天\n",
          ""},
         {"the report as CSV: the kind and rates of each day, then the totals",
          {"report", "--month", "2026-03", "--format", "csv", "--password-stdin"},
          password,
          0,
-         R"("类别","加班150%","加班200%","加班300%","请假","提示")"
+         R"("加班150%","加班200%","加班300%","请假","提示","工作备注")"
          "\n"
-         R"("2026年3月2日","1","08:00","17:00","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","","")"
+         R"("2026年3月2日","周一","工作日","1","08:00","17:00","9.00","","","0.00","+1.00","1.00","0.00","0.00",)"
+         R"("","","")"
          "\n"
-         R"("2026年3月3日","1","08:10","17:10","9.00","","","0.00","+1.00","","工作日","1.00","0.00","0.00","","")"
+         R"("2026年3月3日","周二","工作日","1","08:10","17:10","9.00","","","0.00","+1.00","1.00","0.00","0.00",)"
+         R"("","","")"
          "\n"
-         R"("合计","","","","18.00","","","0.00","+2.00","","","2.00","0.00","0.00",)"
-         R"("调休余额 0.0 小时　2026 年年假已休 0 天，共 5 天","")"
+         R"("合计","","","","","","18.00","","","0.00","+2.00","2.00","0.00","0.00",)"
+         R"("调休余额 0.0 小时　2026 年年假已休 0 天，共 5 天","","")"
          "\n",
          ""},
         {"a month that is not one", {"report", "--month", "2026-13"}, password, 2, "", "月份应写成 YYYY-MM"},
@@ -680,18 +698,14 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
         day(MakeDateTime(2025, 10, 14), "9点多", "18:00")};
     days[2].overtimeStart = "20:00";
     days[2].overtimeEnd = "21:30";
-    qs::testing::MakeWorkLogFile(static_cast<int>(days.size()), [&](int n) {
-        return qs::testing::ValuesOf(days[static_cast<std::size_t>(n - 1)], MakeDateTime(2025, 10, 14));
-    });
+    // 2.5 hours of 调休 on a day without a record, two hours of 年假 on one
+    // with, and a workday the company gave off.
+    makeOctober(days, {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""},
+                       {calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}});
     {
-        // 2.5 hours of 调休 on a day without a record, two hours of 年假 on one
-        // with, and a workday the company gave off.
+        // Why the 10th ran long; a note on the 13th, a day without a record.
         calendar::CalendarBook book;
         ASSERT_TRUE(book.Open());
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""}));
-        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2025, 10, 10), calendar::LeaveKind::Annual, 120, ""}));
-        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2025, 10, 14), reports::DayKind::HolidayBreak));
-        // Why the 10th ran long; a note on the 13th, a day without a record.
         ASSERT_TRUE(book.SetOvertimeNote(
             {calendar::MakeDate(2025, 10, 10), "张\"主管\"", calendar::OvertimeChannel::WeChat, "赶货\n装箱"}));
         ASSERT_TRUE(
@@ -743,6 +757,10 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
     QStringList kinds;
     for (const QJsonValue& shown : jsonDays) kinds << shown.toObject()["kind"].toString();
     EXPECT_EQ(kinds, (QStringList{"holiday", "holiday_break", "workday", "makeup_workday", "holiday_break"}));
+    // Where each kind came from: the law, the year's arrangement, or the hand that marked 14 October.
+    QStringList sources;
+    for (const QJsonValue& shown : jsonDays) sources << shown.toObject()["kind_source"].toString();
+    EXPECT_EQ(sources, (QStringList{"law", "arrangement", "law", "arrangement", "hand"}));
     EXPECT_EQ(totals["overtime_minutes"].toObject(), (QJsonObject{{"150", 270 + 60}, {"200", 480}, {"300", 180}}));
     EXPECT_EQ(jsonDays[2].toObject()["flags"].toArray(), QJsonArray{"加班超过3小时"});
     // The leave of each day, and the balance: 480 earned on 4 October, 150 spent.
@@ -759,6 +777,87 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
               (QJsonObject{{"arranger", "张\"主管\""}, {"channel", "wechat"}, {"work", "赶货\n装箱"}}));
     for (const qsizetype other : {0, 1, 3, 4})
         EXPECT_FALSE(jsonDays[other].toObject().contains("overtime_note")) << other;
+}
+
+// The text report shows what the other faces show: a kind marked by hand
+// with its mark and, under the table, its note; a day of leave without a
+// record as a row of its own; a 调休 past the balance beside the balance.
+TEST_F(CommandLineTest, TheTextReportMarksTheHandsKindsAndListsTheDaysOfLeave) {
+    makeFiles(false);
+    makeOctober({day(MakeDateTime(2025, 10, 14), "09:00", "12:00")},
+                {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 0, ""}});
+    const Ran ran = run(folder_.folder(), {"report", "--month", "2025-10", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::string warning = "2025年10月13日调休 8.0 小时，调休后余额 -8.0 小时，超出余额";
+    for (const std::string& line : {
+             "调休余额 -5.0 小时　2025 年年假已休 0 天，共 5 天；调休超出：" + warning + "\n",
+             "2025年10月13日\t周一\t工作日\t\t\t\t\t\t\t\t\t\t\t\t调休 全天\t" + warning + "\t\n",
+             std::string(
+                 "2025年10月14日\t周二\t节假日休息*\t1\t09:00\t12:00\t3.00\t\t\t0.00\t\t0.00\t3.00\t0.00\t\t\t\n"),
+             reports::HandMarkNote() + "\n",
+         })
+        EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+    EXPECT_TRUE(ran.out.ends_with(reports::HandMarkNote() + "\n")) << ran.out;
+}
+
+// The month sheet from the command line: the document 工时统计's 导出PDF…
+// writes, made without a display, read back by poppler's pdftotext. October
+// 2025 with a day at each rate, a weekday marked by hand, a 调休 and a 年假
+// on days without records, and the break and standard day of hours.ini in
+// its header.
+TEST_F(CommandLineTest, TheMonthSheetIsWrittenAsAPdfWithoutADisplay) {
+    makeFiles(false);
+    const std::vector<DayRecord> days = {
+        day(MakeDateTime(2025, 10, 1), "09:00", "13:00"),   // 国庆: 3 h at 300%
+        day(MakeDateTime(2025, 10, 4), "09:00", "18:00"),   // a rest day of the break: 8 h at 200%
+        day(MakeDateTime(2025, 10, 10), "08:00", "20:00"),  // a workday: 3 h at 150%
+        day(MakeDateTime(2025, 10, 14), "09:00", "12:00")}; // marked a rest day by hand
+    makeOctober(days, {{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 150, ""},
+                       {calendar::MakeDate(2025, 10, 20), calendar::LeaveKind::Annual, 0, ""}});
+    std::ofstream(folder_.path("hours.ini")) << "[hours]\nbreakMinutes=60\nstandardMinutes=480\n";
+    QProcessEnvironment noDisplay = commandEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay.remove(name);
+    QProcess process;
+    start(process, folder_.folder(),
+          {"report", "--month", "2025-10", "--format", "pdf", "--output", QString::fromStdString(folder_.path("十月")),
+           "--password-stdin"},
+          noDisplay);
+    process.write("松树 pine\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const Ran ran = finished(process);
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::string path = folder_.path("十月.pdf");
+    EXPECT_EQ(ran.out, "已写出工时表 " + path + "\n");
+    EXPECT_EQ(ran.err, "文件名的扩展名不是 .pdf，已改为 " + path + "\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* row : {
+             R"(休息：每天 60 分钟（不计工时）\s+标准工时：每天 8 小时)",
+             R"(出勤4天，工作24.00小时，加班16.00小时)", // all overtime, at every rate
+             R"(加班按倍率：150% 3.00小时，300% 3.00小时；休息日加班 10.00小时（转调休）)",
+             // 日期 星期 类别 条数 上班 下班 工时 … 与标准差 150% 200% 300% 请假
+             R"(2025年10月1日\s+周三\s+法定节假日\s+1\s+09:00\s+13:00\s+3.00\s+0.00\s+0.00\s+0.00\s+3.00)",
+             R"(2025年10月4日\s+周六\s+节假日休息\s+1\s+09:00\s+18:00\s+8.00\s+0.00\s+0.00\s+8.00\s+0.00)",
+             R"(2025年10月10日\s+周五\s+工作日\s+1\s+08:00\s+20:00\s+11.00\s+0.00\s+\+3.00\s+3.00\s+0.00\s+0.00)",
+             R"(2025年10月13日\s+周一\s+工作日\s+调休 2.5 小时)",
+             R"(2025年10月14日\s+周二\s+节假日休息\*\s+1\s+09:00\s+12:00\s+2.00\s+0.00\s+0.00\s+2.00)",
+             R"(2025年10月20日\s+周一\s+工作日\s+年假 全天)",
+             R"(\* 类别为手动标记)",
+         })
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n" << text.toStdString();
+
+    // Wrong usage, told before anything is drawn.
+    check(folder_.folder(),
+          {"a PDF without its file", {"report", "--format", "pdf"}, "", 2, "", "--format pdf 需要 --output 文件"});
+    check(folder_.folder(),
+          {"a file for text", {"report", "--output", "x.txt"}, "", 2, "", "--output 只用于 --format pdf"});
 }
 
 // hours.ini as a person may edit it: the report reads the break and

@@ -10,6 +10,7 @@
 
 #include "editor/tests/MainWindowDriver.h"
 #include "calendar/HolidaysWindow.h"
+#include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "ui/MenuItems.h"
 
@@ -41,7 +42,8 @@ TEST_F(MainWindowHours, TheItemIsUsableExactlyWhileBrowsing) {
 }
 
 TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRecord) {
-    browse(5, 3); // record 3: 4 April 2011
+    browse(5, 3);                            // record 3: 4 April 2011
+    ASSERT_TRUE(reports::SaveHoursRule({})); // given: the window opens without its first question
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QDate shownMonth, afterSwitch;

@@ -196,45 +196,42 @@ public:
         };
         // A row of cells, each as its kind says: figures as numbers, times
         // and dates as such, words as text.
-        const auto cellLine = [&](const std::vector<reports::Cell>& cells, const std::vector<reports::Cell>& rates,
-                                  lxw_format* format) {
-            std::size_t column = 0;
-            for (const auto* part : {&cells, &rates})
-                for (const reports::Cell& cell : *part) writeCell(sheet, row, column++, cell, format, widths);
+        const auto cellLine = [&](const std::vector<reports::Cell>& cells, lxw_format* format) {
+            for (std::size_t column = 0; column < cells.size(); ++column)
+                writeCell(sheet, row, column, cells[column], format, widths);
             ++row;
         };
-        const auto withRates = [](std::vector<std::string> cells, const std::vector<std::string>& rates) {
-            cells.insert(cells.end(), rates.begin(), rates.end());
-            return cells;
+        // A line of words across the table, which widens no column.
+        const auto wideLine = [&](const std::string& text) {
+            worksheet_merge_range(sheet, row, 0, row, reports::DayColumns().size() - 1, text.c_str(), nullptr);
+            ++row;
         };
         if (!first || !last) {
             line({"没有记录"}, nullptr);
         } else {
             const reports::HoursReport report =
                 reports::ComputeHours(workRecords_, *first, *last, hours.rule, hours.calendar);
-            const std::string summary =
-                "从 " + IsoText(*first) + " 到 " + IsoText(*last) + "：" + reports::SummaryText(report.total);
-            worksheet_merge_range(sheet, 0, 0, 0, reports::DayColumns().size() - 1, summary.c_str(), nullptr);
+            wideLine("从 " + IsoText(*first) + " 到 " + IsoText(*last) + "：" + reports::SummaryText(report.total));
+            wideLine(reports::RatesText(report.total, report.leave.restDayWorkPaid));
+            wideLine(reports::LeaveSummaryText(report.leave));
+            std::string flags;
+            for (const std::string& flag : reports::RangeFlags(report)) flags += (flags.empty() ? "" : "；") + flag;
+            if (!flags.empty()) wideLine(flags);
             ++row;
-            ++row;
-            line(withRates(reports::PeriodColumns(), reports::RateColumns()), title_);
-            for (const reports::WeekTotal& week : report.weeks) {
-                const reports::PeriodRow period = reports::WeekRowOf(week);
-                cellLine(reports::PeriodCells(period), reports::RateCells(period), nullptr);
-            }
-            const reports::PeriodRow range = reports::RangeRowOf(report.total);
-            cellLine(reports::PeriodCells(range), reports::RateCells(range), title_);
+            line(reports::PeriodColumns(), title_);
+            for (const reports::WeekTotal& week : report.weeks)
+                cellLine(reports::PeriodCells(reports::WeekRowOf(week)), nullptr);
+            cellLine(reports::PeriodCells(reports::RangeRowOf(report.total)), title_);
             ++row;
             line({"按月"}, nullptr);
             line(reports::MonthRateColumns(), title_);
-            for (const reports::MonthOvertime& month : report.months)
-                cellLine(reports::MonthRateCells(month), {}, nullptr);
+            for (const reports::MonthOvertime& month : report.months) cellLine(reports::MonthRateCells(month), nullptr);
             ++row;
-            line(withRates(reports::DayColumns(), reports::RateColumns()), title_);
-            for (const reports::DayTotal& day : report.days) {
-                const reports::DayRow dayRow = reports::DayRowOf(day, workRecords_);
-                cellLine(reports::DayCells(dayRow), reports::RateCells(dayRow), nullptr);
-            }
+            line(reports::DayColumns(), title_);
+            const std::vector<reports::DayRow> days =
+                reports::DayRows(report, workRecords_, reports::DayRowDates::RecordsOrLeave);
+            for (const reports::DayRow& day : days) cellLine(reports::DayCells(day), nullptr);
+            if (reports::AnyHandMarked(days)) wideLine(reports::HandMarkNote());
         }
         for (std::size_t i = 0; i < widths.size(); ++i)
             worksheet_set_column(sheet, i, i, std::min(widths[i] + 2, kWidestColumn), nullptr);

@@ -130,7 +130,7 @@ TEST_F(DialogsTest, WorkbookTotalsCountWithTheBreakOfTheHoursWindow) {
         const std::string at = sheet + "/" + std::to_string(row) + "/";
         if (book[at + "1"] != "[\"str\", " + Json("合计") + "]") continue;
         found = true;
-        EXPECT_EQ(book[at + "4"], "[\"float\", 25.5]") << "three days of 9.5 hours less an hour's break";
+        EXPECT_EQ(book[at + "5"], "[\"float\", 25.5]") << "three days of 9.5 hours less an hour's break";
     }
     EXPECT_TRUE(found);
 }

@@ -68,6 +68,15 @@ bool DayKinds::IsRestDay(DateTime date) const {
     return restDay(KindOf(date));
 }
 
+KindSource DayKinds::SourceOf(DateTime date) const {
+    const calendar::Date civilDate = CivilDateOf(date);
+    if (calendar_.MarkOf(civilDate)) return KindSource::Hand;
+    for (const calendar::StatutoryDay& day : calendar_.StatutoryDaysOf(calendar::YearOf(civilDate)))
+        if (day.date == civilDate) return KindSource::Law;
+    return calendar_.arrangement().Find(civilDate).as == calendar::ArrangedAs::Nothing ? KindSource::Law
+                                                                                       : KindSource::Arrangement;
+}
+
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {
     std::vector<std::string> notes;
     for (int year : unreadableYears_)
@@ -79,6 +88,20 @@ std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateT
 }
 
 DayKind KindOfDate(DateTime date) { return packagedKinds().KindOf(date); }
+
+KindSource KindSourceOfDate(DateTime date) { return packagedKinds().SourceOf(date); }
+
+std::string_view KindSourceMachineName(KindSource source) {
+    switch (source) {
+        case KindSource::Law:
+            return "law";
+        case KindSource::Arrangement:
+            return "arrangement";
+        case KindSource::Hand:
+            return "hand";
+    }
+    return "law";
+}
 
 const char* DayKindName(DayKind kind) {
     switch (kind) {

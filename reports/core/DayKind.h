@@ -21,6 +21,14 @@ using calendar::DayKind;
 using calendar::IsWorkingDay;
 using calendar::kAllDayKinds;
 
+// What gave a date its kind: the law (the statutory holidays, and the
+// weekday for any other date), the holiday arrangement (a day off of a
+// break, a makeup workday), or the user's mark by hand.
+enum class KindSource { Law, Arrangement, Hand };
+
+// "law", "arrangement", "hand".
+std::string_view KindSourceMachineName(KindSource source);
+
 // The kinds of dates by one working calendar (the packaged one, or one with
 // the user's imports and hand marks). The kinds of a whole year are worked
 // out at its first date asked for and kept: a report over years asks for
@@ -46,6 +54,7 @@ public:
     // be such a day, so a log of working days reads years of earlier records
     // without them.
     bool IsRestDay(DateTime date) const;
+    KindSource SourceOf(DateTime date) const;
     const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }
 
     // "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
@@ -64,6 +73,7 @@ private:
 
 // By the packaged calendar, one per thread.
 DayKind KindOfDate(DateTime date);
+KindSource KindSourceOfDate(DateTime date);
 
 // "工作日", "周末", "法定节假日", "节假日休息", "调休上班".
 const char* DayKindName(DayKind kind);

@@ -1,9 +1,11 @@
 #include "reports/core/HoursFormat.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "reports/core/DayKind.h"
 #include "reports/core/TimeText.h"
+#include "store/CivilDate.h"
 
 namespace qs::reports {
 namespace {
@@ -97,53 +99,82 @@ double HoursFigure(int seconds) {
 }
 
 const std::vector<std::string>& DayColumns() {
-    static const std::vector<std::string> columns{"上班日期", "条数",     "上班时间", "下班时间", "工作时数",
-                                                  "加班开始", "加班结束", "加班时数", "与标准差", "工作备注"};
+    static const std::vector<std::string> columns{
+        "上班日期", "星期",     "类别",     "条数",     "上班时间", "下班时间", "工作时数", "加班开始", "加班结束",
+        "加班时数", "与标准差", "加班150%", "加班200%", "加班300%", "请假",     "提示",     "工作备注"};
     return columns;
 }
 
 std::vector<Cell> DayCells(const DayRow& row) {
     std::vector<Cell> cells(DayColumns().size());
     cells[kDayDate] = {CellKind::Date, DateText(row.date), row.date};
+    cells[kDayWeekday] = text(WeekdayText(row.date));
+    cells[kDayKind] = text(DayKindName(row.kind) + std::string(row.kindSource == KindSource::Hand ? kHandMark : ""));
+    if (row.leave) cells[kDayLeave] = text(LeaveText(*row.leave));
+    std::string& flags = cells[kDayFlags].text;
+    for (const std::string& flag : DayFlags(row)) flags += (flags.empty() ? "" : "；") + flag;
+    if (row.records.empty()) {
+        for (int column : {kDayWork, kDayOvertime, kDayRate150, kDayRate200, kDayRate300})
+            cells[column].kind = CellKind::Hours;
+        cells[kDayRecords].kind = CellKind::Count;
+        cells[kDayDifference].kind = CellKind::SignedHours;
+        for (int column : {kDayClockIn, kDayClockOut, kDayOvertimeStart, kDayOvertimeEnd})
+            cells[column].kind = CellKind::Clock;
+        return cells;
+    }
     cells[kDayRecords] = count(static_cast<int>(row.records.size()));
     cells[kDayClockIn] = dayTimes(row, TimeField::ClockIn);
     cells[kDayClockOut] = dayTimes(row, TimeField::ClockOut);
     cells[kDayOvertimeStart] = dayTimes(row, TimeField::OvertimeStart);
     cells[kDayOvertimeEnd] = dayTimes(row, TimeField::OvertimeEnd);
+    cells[kDayDifference] = {CellKind::SignedHours, {}, std::nullopt};
     if (!row.readable) {
-        cells[kDayWork] = cells[kDayOvertime] = {CellKind::Hours, kUnreadable, std::nullopt};
-        cells[kDayDifference] = {CellKind::SignedHours, {}, std::nullopt};
+        for (int column : {kDayWork, kDayOvertime, kDayRate150, kDayRate200, kDayRate300})
+            cells[column] = {CellKind::Hours, kUnreadable, std::nullopt};
     } else {
         cells[kDayWork] = hours(row.workSeconds);
         cells[kDayOvertime] = hours(row.overtimeSeconds);
-        cells[kDayDifference] =
-            row.worked ? signedHours(row.differenceSeconds) : Cell{CellKind::SignedHours, {}, std::nullopt};
+        if (row.worked && IsWorkingDay(row.kind)) cells[kDayDifference] = signedHours(row.differenceSeconds);
+        cells[kDayRate150] = hours(row.rateSeconds[kRate150]);
+        cells[kDayRate200] = hours(row.rateSeconds[kRate200]);
+        cells[kDayRate300] = hours(row.rateSeconds[kRate300]);
     }
     std::string& notes = cells[kDayNotes].text;
-    const auto add = [&notes](const std::string& note) { notes += (notes.empty() ? "" : "；") + note; };
-    for (const DayRowRecord& record : row.records) {
-        if (row.readable)
-            for (const std::string& note : ReadingNotes(record.hours, record.typed)) add(note);
-        else if (!record.hours.Readable())
-            add(ProblemText(record.hours, record.typed));
-        if (!record.notes.empty()) add(record.notes);
-    }
+    for (const DayRowRecord& record : row.records)
+        if (!record.notes.empty()) notes += (notes.empty() ? "" : "；") + record.notes;
     return cells;
 }
 
+std::string HandMarkNote() {
+    return std::string(kHandMark) + " 类别为手动标记（月历中右键设置），不按法定节假日和节假日安排";
+}
+
+bool AnyHandMarked(const std::vector<DayRow>& rows) {
+    return std::ranges::any_of(rows, [](const DayRow& row) { return row.kindSource == KindSource::Hand; });
+}
+
 const std::vector<std::string>& PeriodColumns() {
-    static const std::vector<std::string> columns{"周",       "日期",     "出勤天数", "工作时数", "加班时数",
-                                                  "与标准差", "平均上班", "平均下班", "无法识别"};
+    static const std::vector<std::string> columns{"周",       "日期",     "类别",     "出勤天数", "工作时数",
+                                                  "加班时数", "加班150%", "加班200%", "加班300%", "与标准差",
+                                                  "平均上班", "平均下班", "无法识别"};
     return columns;
 }
 
 std::vector<Cell> PeriodCells(const PeriodRow& row) {
     const PeriodTotal& total = row.total;
+    std::string kinds;
+    for (DayKind kind : kAllDayKinds)
+        if (const int days = total.daysWorkedByKind[static_cast<std::size_t>(kind)])
+            kinds += (kinds.empty() ? "" : "、") + std::string(DayKindName(kind)) + std::to_string(days) + "天";
     return {text(row.week ? std::to_string(row.week->year) + "年第" + std::to_string(row.week->week) + "周" : "合计"),
             text(DateText(total.first) + "至" + DateText(total.last)),
+            text(std::move(kinds)),
             count(total.daysWorked),
             hours(total.workSeconds),
             hours(total.overtimeSeconds),
+            hours(total.rateSeconds[kRate150]),
+            hours(total.rateSeconds[kRate200]),
+            hours(total.rateSeconds[kRate300]),
             signedHours(total.differenceSeconds),
             clock(total.averageClockIn),
             clock(total.averageClockOut),
@@ -162,21 +193,12 @@ std::vector<Cell> KindCells(const KindRow& row) {
             count(row.daysWorked),
             hours(row.workSeconds),
             hours(row.overtimeSeconds),
-            signedHours(row.differenceSeconds),
+            IsWorkingDay(row.kind) ? signedHours(row.differenceSeconds) : Cell{CellKind::SignedHours, {}, std::nullopt},
             count(row.unreadableDays),
             hours(row.rateSeconds[kRate150]),
             hours(row.rateSeconds[kRate200]),
             hours(row.rateSeconds[kRate300])};
 }
-
-const std::vector<std::string>& RateColumns() {
-    static const std::vector<std::string> columns{"类别", "加班150%", "加班200%", "加班300%"};
-    return columns;
-}
-
-std::vector<Cell> RateCells(const DayRow& row) { return rateCells(DayKindName(row.kind), row.rateSeconds); }
-
-std::vector<Cell> RateCells(const PeriodRow& row) { return rateCells({}, row.total.rateSeconds); }
 
 const std::vector<std::string>& MonthRateColumns() {
     static const std::vector<std::string> columns{"月份", "加班150%", "加班200%", "加班300%", "提示"};
@@ -224,24 +246,31 @@ std::vector<std::string> ReadingNotes(const RecordHours& hours, const TimeTexts&
 }
 
 std::string SummaryText(const PeriodTotal& total) {
+    int overtime = 0;
+    for (int seconds : total.rateSeconds) overtime += seconds;
     std::string text = "出勤" + std::to_string(total.daysWorked) + "天，工作" + HoursText(total.workSeconds) +
-                       "小时，加班" + HoursText(total.overtimeSeconds) + "小时，与标准差" +
+                       "小时，加班" + HoursText(overtime) + "小时，与标准差" +
                        SignedHoursText(total.differenceSeconds) + "小时，平均上班" + clockOrDash(total.averageClockIn) +
                        "，平均下班" + clockOrDash(total.averageClockOut);
     if (total.unreadableDays > 0) text += "；" + std::to_string(total.unreadableDays) + "天无法识别，未计入";
     return text;
 }
 
-std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records) {
+std::vector<std::string> DayFlags(const DayRow& row) {
     std::vector<std::string> flags;
-    for (std::size_t i = 0; i < day.records.size(); ++i) {
-        const TimeTexts& texts = records[day.records[i]].times;
-        std::string problem = ProblemText(day.hours[i], texts);
+    for (const DayRowRecord& record : row.records) {
+        std::string problem = ProblemText(record.hours, record.typed);
         if (!problem.empty()) flags.push_back(std::move(problem));
-        for (std::string& note : ReadingNotes(day.hours[i], texts)) flags.push_back(std::move(note));
+        for (std::string& note : ReadingNotes(record.hours, record.typed)) flags.push_back(std::move(note));
     }
-    if (day.OverDayCap()) flags.push_back("加班超过3小时");
+    if (row.readable && IsWorkingDay(row.kind) && row.rateSeconds[kRate150] > kDayOvertimeCapSeconds)
+        flags.push_back("加班超过3小时");
+    if (row.inLieuOver) flags.push_back(InLieuWarningText(*row.inLieuOver));
     return flags;
+}
+
+std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records) {
+    return DayFlags(DayRowOf(day, records));
 }
 
 std::vector<std::string> RangeFlags(const HoursReport& report) {
@@ -255,11 +284,34 @@ std::vector<std::string> RangeFlags(const HoursReport& report) {
     return flags;
 }
 
-std::string RatesText(const PeriodTotal& total) {
+std::string RatesText(const PeriodTotal& total, bool restDayWorkPaid) {
     std::string text = "加班按倍率：";
-    for (std::size_t rate = 0; rate < total.rateSeconds.size(); ++rate)
-        text += (rate ? "，" : "") + std::to_string(kRatePercents[rate]) + "% " + HoursText(total.rateSeconds[rate]) +
+    bool first = true;
+    for (std::size_t rate = 0; rate < total.rateSeconds.size(); ++rate) {
+        if (rate == kRate200 && !restDayWorkPaid) continue;
+        text += (first ? "" : "，") + std::to_string(kRatePercents[rate]) + "% " + HoursText(total.rateSeconds[rate]) +
                 "小时";
+        first = false;
+    }
+    if (!restDayWorkPaid && total.rateSeconds[kRate200] > 0)
+        text += "；休息日加班 " + HoursText(total.rateSeconds[kRate200]) + "小时（转调休）";
+    return text;
+}
+
+std::string InLieuWarningText(const InLieuWarning& warning) {
+    std::string text = DateText(DateTimeOf(warning.date)) + "调休 " + TenthsOfHoursText(warning.minutes) + " 小时";
+    if (warning.beyondDay) {
+        if (warning.workedSeconds > 0) text += "，当天已工作 " + HoursText(warning.workedSeconds) + " 小时";
+        text += "，超过标准工时 " + TenthsOfHoursText(warning.standardMinutes) + " 小时";
+    }
+    if (warning.belowZero) text += "，调休后余额 " + TenthsOfHoursText(warning.balanceMinutes) + " 小时，超出余额";
+    return text;
+}
+
+std::string LeaveSummaryText(const LeaveTotals& leave) {
+    std::string text = InLieuBalanceText(leave.inLieuBalanceMinutes) + "　" + AnnualLeaveText(leave.annual);
+    for (std::size_t i = 0; i < leave.inLieuWarnings.size(); ++i)
+        text += (i ? "；" : "；调休超出：") + InLieuWarningText(leave.inLieuWarnings[i]);
     return text;
 }
 

@@ -66,11 +66,8 @@ struct Values {
     }
 };
 
-} // namespace
-
-std::string HoursIniPath() { return ProgramDirectory() + "/hours.ini"; }
-
-HoursSettings ReadHoursIni(std::string_view text) {
+// The last value of each key a text gives.
+Values valuesOf(std::string_view text) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     Values values;
     std::string_view section;
@@ -89,6 +86,38 @@ HoursSettings ReadHoursIni(std::string_view text) {
         if (auto* slot = values.slot(section, trimmed(line.substr(0, equals))))
             *slot = valueOf(line.substr(equals + 1)).value_or(std::string_view());
     }
+    return values;
+}
+
+// The text of the file at `path`; none when there is no plain file of
+// settings' size to read.
+std::optional<std::string> fileText(const std::string& path) {
+    // Only a plain file of settings' size is read: a folder, a pipe or a
+    // device in its place (opened without waiting for a writer) gives the
+    // defaults, as a file too large to be the settings does.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::string text;
+    bool usable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    char block[4096];
+    while (usable) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got == 0) break;
+        usable = got > 0 && text.size() + static_cast<std::size_t>(got) <= kMaxIniBytes;
+        if (usable) text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    if (!usable) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::string HoursIniPath() { return ProgramDirectory() + "/hours.ini"; }
+
+HoursSettings ReadHoursIni(std::string_view text) {
+    const Values values = valuesOf(text);
     // A value that cannot be read counts as given, and empty: it takes the
     // default, not an earlier line's value.
     HoursSettings settings;
@@ -106,32 +135,32 @@ HoursSettings ReadHoursIni(std::string_view text) {
 }
 
 HoursSettings LoadHoursIni(const std::string& path) {
-    // Only a plain file of settings' size is read: a folder, a pipe or a
-    // device in its place (opened without waiting for a writer) gives the
-    // defaults, as a file too large to be the settings does.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat status {};
-    std::string text;
-    bool usable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    char block[4096];
-    while (usable) {
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got == 0) break;
-        usable = got > 0 && text.size() + static_cast<std::size_t>(got) <= kMaxIniBytes;
-        if (usable) text.append(block, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return usable ? ReadHoursIni(text) : HoursSettings{};
+    const std::optional<std::string> text = fileText(path);
+    return text ? ReadHoursIni(*text) : HoursSettings{};
 }
 
-std::string HoursIniText(const HoursSettings& settings) {
-    std::string text = "[hours]\nbreakMinutes=" + std::to_string(settings.hours.breakMinutes) +
-                       "\nstandardMinutes=" + std::to_string(settings.hours.standardMinutes) + "\n";
+bool HoursRuleGiven(std::string_view text) {
+    const Values values = valuesOf(text);
+    return wholeNumber(values.breakMinutes, 0, kMaxBreakMinutes) ||
+           wholeNumber(values.standardMinutes, kMinStandardMinutes, kMaxStandardMinutes);
+}
+
+bool HoursRuleInFile(const std::string& path) {
+    const std::optional<std::string> text = fileText(path);
+    return text && HoursRuleGiven(*text);
+}
+
+std::string HoursIniText(const HoursSettings& settings, bool withHours) {
+    std::string text;
+    if (withHours)
+        text = "[hours]\nbreakMinutes=" + std::to_string(settings.hours.breakMinutes) +
+               "\nstandardMinutes=" + std::to_string(settings.hours.standardMinutes) + "\n";
     if (settings.reminderMinute)
-        text += "\n[reminder]\nclockOutMinute=" + std::to_string(*settings.reminderMinute) + "\n";
+        text += (text.empty() ? "" : "\n") +
+                ("[reminder]\nclockOutMinute=" + std::to_string(*settings.reminderMinute)) + "\n";
     if (settings.leave != LeaveRule{})
-        text += "\n[leave]\nrestDayWorkPaid=" + std::string(settings.leave.restDayWorkPaid ? "1" : "0") +
+        text += (text.empty() ? "" : "\n") + std::string("[leave]\nrestDayWorkPaid=") +
+                std::string(settings.leave.restDayWorkPaid ? "1" : "0") +
                 "\nannualLeaveDays=" + std::to_string(settings.leave.annualLeaveDays) + "\n";
     return text;
 }

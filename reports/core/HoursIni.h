@@ -38,8 +38,16 @@ HoursSettings ReadHoursIni(std::string_view text);
 // is no file or it cannot be read.
 HoursSettings LoadHoursIni(const std::string& path);
 
-// The whole text a saving writes: [hours] always, [reminder] when the
-// reminder is on, [leave] when it differs from the defaults.
-std::string HoursIniText(const HoursSettings& settings);
+// Whether a text gives the break or the standard day (a readable value of
+// either in [hours]), and whether the file at `path` does: until one is
+// given, 工时统计 asks for them when it opens.
+bool HoursRuleGiven(std::string_view text);
+bool HoursRuleInFile(const std::string& path);
+
+// The whole text a saving writes: [hours] unless `withHours` is false (a
+// saving of other settings before the break and standard day were given),
+// [reminder] when the reminder is on, [leave] when it differs from the
+// defaults.
+std::string HoursIniText(const HoursSettings& settings, bool withHours = true);
 
 } // namespace qs::reports

@@ -1,9 +1,11 @@
 #include "reports/core/HoursRows.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
 #include "reports/core/DayKind.h"
+#include "store/CivilDate.h"
 
 namespace qs::reports {
 
@@ -11,6 +13,9 @@ DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records) {
     DayRow row;
     row.date = day.date;
     row.kind = day.kind;
+    row.kindSource = day.kindSource;
+    row.leave = day.leave;
+    row.inLieuOver = day.inLieuOver;
     row.readable = day.readable;
     row.worked = day.worked;
     row.workSeconds = day.workSeconds;
@@ -23,6 +28,45 @@ DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records) {
         row.records.push_back({day.hours[i], record.times, record.notes});
     }
     return row;
+}
+
+DayRow DayRowOfDate(const HoursReport& report, DateTime date) {
+    DayRow row;
+    row.date = date;
+    row.kind = report.KindOf(date);
+    row.kindSource = report.SourceOf(date);
+    const calendar::Date civil = CivilDateOf(date);
+    const auto mark = std::ranges::find(report.leave.marks, civil, &calendar::LeaveMark::date);
+    if (mark != report.leave.marks.end()) row.leave = *mark;
+    const auto warning = std::ranges::find(report.leave.inLieuWarnings, civil, &InLieuWarning::date);
+    if (warning != report.leave.inLieuWarnings.end()) row.inLieuOver = *warning;
+    return row;
+}
+
+std::vector<DayRow> DayRows(const HoursReport& report, const std::vector<WorkDay>& records, DayRowDates dates) {
+    std::vector<DayRow> rows;
+    auto day = report.days.begin();
+    auto mark = report.leave.marks.begin();
+    const auto addUpTo = [&](DateTime end) { // the dates before `end` without records
+        for (; mark != report.leave.marks.end() && DateTimeOf(mark->date) < end; ++mark)
+            if (dates == DayRowDates::RecordsOrLeave) rows.push_back(DayRowOfDate(report, DateTimeOf(mark->date)));
+    };
+    if (dates == DayRowDates::Every) {
+        for (DateTime date = report.total.first; date <= report.total.last; date += 1) {
+            if (day != report.days.end() && day->date == date)
+                rows.push_back(DayRowOf(*day++, records));
+            else
+                rows.push_back(DayRowOfDate(report, date));
+        }
+        return rows;
+    }
+    for (; day != report.days.end(); ++day) {
+        addUpTo(day->date);
+        if (mark != report.leave.marks.end() && DateTimeOf(mark->date) == day->date) ++mark;
+        rows.push_back(DayRowOf(*day, records));
+    }
+    addUpTo(report.total.last + 1);
+    return rows;
 }
 
 PeriodRow WeekRowOf(const WeekTotal& week) { return {IsoWeekOfDate{week.isoYear, week.isoWeek}, week.total}; }

@@ -19,19 +19,30 @@ struct DayRowRecord {
     std::string notes; // its notes, as typed
 };
 
-// A date with records.
+// A date of the report: one with records, or one without (a day of leave,
+// a date of a form that lists every date).
 struct DayRow {
     DateTime date = 0.0;
     DayKind kind = DayKind::Workday;
+    KindSource kindSource = KindSource::Law;
     bool readable = true; // false when any record's hours cannot be read
     bool worked = false;  // readable and some time given
     int workSeconds = 0;  // after the break; readable days only, as the figures below
     int overtimeSeconds = 0;
-    int differenceSeconds = 0; // days worked only
+    int differenceSeconds = 0; // working days worked only
     RateSeconds rateSeconds{};
-    std::vector<DayRowRecord> records; // in record order
+    std::optional<calendar::LeaveMark> leave;
+    std::optional<InLieuWarning> inLieuOver;
+    std::vector<DayRowRecord> records; // in record order; none for a date without records
 };
 DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records);
+// A date of the report's range without records: its kind, leave and warning.
+DayRow DayRowOfDate(const HoursReport& report, DateTime date);
+
+// The rows of a table of days: the dates with records or leave, or every
+// date of the range.
+enum class DayRowDates { RecordsOrLeave, Every };
+std::vector<DayRow> DayRows(const HoursReport& report, const std::vector<WorkDay>& records, DayRowDates dates);
 
 // An ISO week cut to the range, or the whole range.
 struct PeriodRow {

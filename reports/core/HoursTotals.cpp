@@ -27,7 +27,10 @@ struct Gathering {
             ++total.unreadableDays;
             return;
         }
-        if (day.worked) ++total.daysWorked;
+        if (day.worked) {
+            ++total.daysWorked;
+            ++total.daysWorkedByKind[static_cast<std::size_t>(day.kind)];
+        }
         total.workSeconds += day.workSeconds;
         total.overtimeSeconds += day.overtimeSeconds;
         total.differenceSeconds += day.differenceSeconds;
@@ -70,11 +73,13 @@ void settle(DayTotal& day, const HoursRule& rule) {
     }
     day.breakSeconds = std::min(work, rule.breakMinutes * 60);
     day.workSeconds = work - day.breakSeconds;
-    if (day.worked) day.differenceSeconds = day.workSeconds + day.overtimeSeconds - rule.standardMinutes * 60;
+    // Only a working day has a standard day to fall short of or pass.
+    const int beyond = day.workSeconds + day.overtimeSeconds - rule.standardMinutes * 60;
+    if (day.worked && IsWorkingDay(day.kind)) day.differenceSeconds = beyond;
     switch (day.kind) {
         case DayKind::Workday:
         case DayKind::MakeupWorkday:
-            day.rateSeconds[kRate150] = std::max(0, day.workSeconds - rule.standardMinutes * 60) + day.overtimeSeconds;
+            day.rateSeconds[kRate150] = std::max(0, beyond);
             break;
         case DayKind::Weekend:
         case DayKind::HolidayBreak:
@@ -148,11 +153,26 @@ LeaveTotals leaveTotals(const std::vector<WorkDay>& records, const std::vector<s
     LeaveTotals totals;
     const calendar::Date first = CivilDateOf(static_cast<DateTime>(from)),
                          last = CivilDateOf(static_cast<DateTime>(to));
+    totals.restDayWorkPaid = calendar.leaveRule.restDayWorkPaid;
     totals.inLieuBalanceMinutes = ledger.BalanceAt(last);
     totals.months = ledger.Months(first, last);
     totals.annual = ledger.AnnualLeaveOf(calendar::YearOf(last), calendar.leaveRule.annualLeaveDays);
-    for (auto mark = marks.lower_bound(first); mark != marks.end() && !(last < mark->first); ++mark)
+    for (auto mark = marks.lower_bound(first); mark != marks.end() && !(last < mark->first); ++mark) {
         totals.marks.push_back(mark->second);
+        if (mark->second.kind != calendar::LeaveKind::InLieu) continue;
+        // What the day's own work leaves of its standard day, and the balance after it.
+        InLieuWarning warning{.date = mark->first,
+                              .minutes = calendar::LeaveMinutes(mark->second, rule.standardMinutes),
+                              .standardMinutes = rule.standardMinutes,
+                              .balanceMinutes = ledger.BalanceAt(mark->first)};
+        const DateTime date = DateTimeOf(mark->first);
+        const auto day = std::ranges::lower_bound(report.days, date, {}, &DayTotal::date);
+        if (day != report.days.end() && day->date == date && day->readable)
+            warning.workedSeconds = day->workSeconds + day->overtimeSeconds;
+        warning.beyondDay = warning.minutes * 60 + warning.workedSeconds > rule.standardMinutes * 60;
+        warning.belowZero = warning.balanceMinutes < 0;
+        if (warning.beyondDay || warning.belowZero) totals.inLieuWarnings.push_back(warning);
+    }
     return totals;
 }
 
@@ -203,6 +223,7 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
     };
     for (DayTotal& day : report.days) {
         day.kind = kinds.KindOf(day.date);
+        day.kindSource = kinds.SourceOf(day.date);
         settle(day, rule);
         day.inLieuEarnedMinutes = earnedMinutes(day, calendar.leaveRule);
         if (calendar.leave) {
@@ -233,6 +254,10 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
     closeWeek();
     report.total = whole.finish();
     report.leave = leaveTotals(records, before, report, kinds, rule, calendar, from, to);
+    for (const InLieuWarning& warning : report.leave.inLieuWarnings) {
+        const auto day = std::ranges::lower_bound(report.days, DateTimeOf(warning.date), {}, &DayTotal::date);
+        if (day != report.days.end() && day->date == DateTimeOf(warning.date)) day->inLieuOver = warning;
+    }
     return report;
 }
 

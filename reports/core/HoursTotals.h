@@ -35,8 +35,9 @@ inline constexpr int kMaxStandardMinutes = 1440;
 bool IsSoundRule(const HoursRule& rule);
 
 // Overtime by rate, with the kind of each date (reports/core/DayKind.h): on a
-// working day (makeup workdays included) the work beyond the standard day
-// plus the overtime span counts at 150%; on a weekend or a rest day of a
+// working day (makeup workdays included) the time worked beyond the standard
+// day counts at 150%, the overtime span included (a short day's overtime
+// span first makes up the standard day); on a weekend or a rest day of a
 // holiday break all time worked counts at 200%; on a statutory holiday all
 // time worked counts at 300%.
 enum Rate { kRate150, kRate200, kRate300 };
@@ -47,6 +48,22 @@ using RateSeconds = std::array<int, 3>; // indexed by Rate
 inline constexpr int kDayOvertimeCapSeconds = 3 * 3600;    // a working day
 inline constexpr int kMonthOvertimeCapSeconds = 36 * 3600; // a month, all rates
 
+// A 调休 mark that asks more than there is: more than the standard day left
+// by the day's own work (2.5 h on a day of 8 h worked), or taking the
+// balance below zero. Never refused: the reports flag it beside the balance
+// and in the day's 提示.
+struct InLieuWarning {
+    calendar::Date date;
+    int minutes = 0;         // the mark's (a whole day: the standard day)
+    int workedSeconds = 0;   // the day's work and overtime
+    int standardMinutes = 0; // the standard day it is measured against
+    int balanceMinutes = 0;  // the balance after the day
+    bool beyondDay = false;  // the mark and the day's work pass the standard day
+    bool belowZero = false;  // the balance after the day is below zero
+
+    bool operator==(const InLieuWarning&) const = default;
+};
+
 struct DayTotal {
     DateTime date = 0.0;
     std::vector<std::size_t> records; // indexes into the records given, in record order
@@ -56,11 +73,13 @@ struct DayTotal {
     int workSeconds = 0;              // after the break
     int breakSeconds = 0;             // the break actually taken (never more than the work)
     int overtimeSeconds = 0;
-    int differenceSeconds = 0; // work + overtime - standard day, on days worked
+    int differenceSeconds = 0; // work + overtime - standard day, on working days worked
     DayKind kind = DayKind::Workday;
+    KindSource kindSource = KindSource::Law;
     RateSeconds rateSeconds{};                // readable days only
     std::optional<calendar::LeaveMark> leave; // the date's leave mark
     int inLieuEarnedMinutes = 0;              // the 调休 the day's work earned
+    std::optional<InLieuWarning> inLieuOver;  // a 调休 mark past what there is
     // A working day with more than kDayOvertimeCapSeconds at 150%.
     bool OverDayCap() const { return IsWorkingDay(kind) && rateSeconds[kRate150] > kDayOvertimeCapSeconds; }
 };
@@ -75,6 +94,7 @@ struct PeriodTotal {
     int overtimeSeconds = 0;
     int differenceSeconds = 0;
     RateSeconds rateSeconds{};
+    std::array<int, std::size(kAllDayKinds)> daysWorkedByKind{}; // indexed by DayKind
     // Means over the days worked with a work span of each day's first
     // clock-in and last clock-out, to the nearest minute: seconds from
     // midnight of the work date, so a clock-out of a night shift counts past
@@ -107,10 +127,12 @@ struct MonthOvertime {
 // standard day). The balance is counted from the first record of the file,
 // whatever the range, and may fall below zero.
 struct LeaveTotals {
+    bool restDayWorkPaid = false;              // as the rule went: rest-day work paid, or turned into 调休
     int inLieuBalanceMinutes = 0;              // at the range's last date
     std::vector<calendar::LedgerMonth> months; // each month of the range
     calendar::AnnualLeave annual;              // the whole year of the range's last date
     std::vector<calendar::LeaveMark> marks;    // in the range, in date order
+    std::vector<InLieuWarning> inLieuWarnings; // the range's 调休 marks past what there is, in date order
 };
 
 struct HoursReport {
@@ -123,6 +145,7 @@ struct HoursReport {
 
     // The kind of any date by the calendar the totals went by.
     DayKind KindOf(DateTime date) const { return kinds ? kinds->KindOf(date) : KindOfDate(date); }
+    KindSource SourceOf(DateTime date) const { return kinds ? kinds->SourceOf(date) : KindSourceOfDate(date); }
 };
 
 // Totals of the records whose work date lies in [first, last] (dates), by

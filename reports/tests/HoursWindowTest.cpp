@@ -30,13 +30,16 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
+#include <optional>
 
 #include "calendar/core/CalendarBook.h"
 #include "reports/HoursChart.h"
 #include "reports/HoursPrint.h"
+#include "reports/HoursRuleDialog.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "reports/LeaveSettingsDialog.h"
+#include "reports/core/HoursFormat.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/testing/ScriptedMessageBoxes.h"
@@ -186,13 +189,13 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     EXPECT_EQ(control<QDateEdit>(window, "起始日期框")->date(), QDate(2026, 3, 1));
     EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 3, 31));
     EXPECT_EQ(column(window, "日表", 0), (QStringList{"2026年3月2日", "2026年3月3日", "2026年3月4日", "2026年3月5日"}));
-    EXPECT_EQ(column(window, "日表", 3), (QStringList{"17:00", "次日06:00", "17:00", "17:30"}));
-    EXPECT_EQ(column(window, "日表", 4), (QStringList{"9.00", "8.00", "无法识别", "9.00"}));
+    EXPECT_EQ(column(window, "日表", kDayClockOut), (QStringList{"17:00", "次日06:00", "17:00", "17:30"}));
+    EXPECT_EQ(column(window, "日表", kDayWork), (QStringList{"9.00", "8.00", "无法识别", "9.00"}));
     EXPECT_EQ(column(window, "周表", 0), (QStringList{"2026年第10周", "合计"}));
     EXPECT_EQ(
         control<QLabel>(window, "合计标签")->text(),
-        "出勤3天，工作26.00小时，加班2.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入\n"
-        "加班按倍率：150% 4.00小时，200% 0.00小时，300% 0.00小时");
+        "出勤3天，工作26.00小时，加班4.00小时，与标准差+4.00小时，平均上班12:50，平均下班21:30；1天无法识别，未计入\n"
+        "加班按倍率：150% 4.00小时，300% 0.00小时");
     EXPECT_TRUE(
         control<QLabel>(window, "标题标签")->text().startsWith("王五　青松机械厂　2026年3月1日至2026年3月31日"));
     auto* bars = HoursBars(window.chartView()->chart());
@@ -204,12 +207,12 @@ TEST_F(HoursWindowTest, OpensOnTheShownMonthAndSwitchesMonthsAndRanges) {
     click(window, "上月按钮");
     EXPECT_EQ(control<QDateEdit>(window, "月份框")->date(), QDate(2026, 2, 1));
     EXPECT_EQ(control<QDateEdit>(window, "结束日期框")->date(), QDate(2026, 2, 28));
-    EXPECT_EQ(column(window, "日表", 9), QStringList{"二月"});
+    EXPECT_EQ(column(window, "日表", kDayNotes), QStringList{"二月"});
     EXPECT_EQ(HoursBars(window.chartView()->chart())->barSets().at(0)->count(), 28);
 
     click(window, "下月按钮");
     click(window, "下月按钮");
-    EXPECT_EQ(column(window, "日表", 9), QStringList{"四月"});
+    EXPECT_EQ(column(window, "日表", kDayNotes), QStringList{"四月"});
 
     click(window, "下月按钮"); // May: nothing recorded
     EXPECT_EQ(control<QTableWidget>(window, "日表")->rowCount(), 0);
@@ -239,14 +242,67 @@ TEST_F(HoursWindowTest, TheBreakAndStandardDayAreRememberedBesideTheRecordFiles)
         HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
         control<QSpinBox>(window, "休息框")->setValue(30);
         control<QDoubleSpinBox>(window, "标准工时框")->setValue(7.5);
-        EXPECT_EQ(column(window, "日表", 4), (QStringList{"8.50", "7.50", "无法识别", "8.50"}));
-        EXPECT_EQ(column(window, "日表", 8), (QStringList{"+1.00", "0.00", "", "+3.00"}));
+        EXPECT_EQ(column(window, "日表", kDayWork), (QStringList{"8.50", "7.50", "无法识别", "8.50"}));
+        EXPECT_EQ(column(window, "日表", kDayDifference), (QStringList{"+1.00", "0.00", "", "+3.00"}));
     }
     EXPECT_TRUE(QFile::exists(QString::fromStdString(directory.filePath("hours.ini"))));
     EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 450}));
     HoursWindow again(nullptr, MakeDateTime(2026, 3, 1));
     EXPECT_EQ(control<QSpinBox>(again, "休息框")->value(), 30);
     EXPECT_EQ(control<QDoubleSpinBox>(again, "标准工时框")->value(), 7.5);
+}
+
+// The first opening asks for the standard day and the lunch break, with
+// 8 hours and 60 minutes offered, and the answer is kept in hours.ini; 以后再说
+// opens the window on the defaults and asks again next time; once given,
+// the question is not asked again. A saving of the other settings first
+// does not count as an answer.
+TEST_F(HoursWindowTest, TheFirstOpeningAsksForTheStandardDayAndTheBreak) {
+    ASSERT_TRUE(SaveReminderMinute(18 * 60));
+    struct Opening {
+        const char* button; // the dialog's answer; none when no dialog is expected
+        double standardHours;
+        int breakMinutes;
+        HoursRule shown; // what the window then counts with
+    };
+    const Opening openings[] = {
+        {"取消按钮", 7, 30, {0, 480}},
+        {"确定按钮", 7.5, 45, {45, 450}},
+        {nullptr, 0, 0, {45, 450}},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.button ? opening.button : "not asked");
+        bool asked = false;
+        std::optional<HoursRule> shown;
+        const auto closeWindow = [&] {
+            QTimer::singleShot(0, [&] {
+                HoursWindow* window = HoursWindow::Current();
+                ASSERT_NE(window, nullptr);
+                shown = HoursRule{control<QSpinBox>(*window, "休息框")->value(),
+                                  static_cast<int>(control<QDoubleSpinBox>(*window, "标准工时框")->value() * 60)};
+                window->reject();
+            });
+        };
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<HoursRuleDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return closeWindow(); // the window came up at once
+            asked = true;
+            EXPECT_EQ(dialog->windowTitle(), "工时设置");
+            auto* standard = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("标准工时框"));
+            auto* lunch = dialog->findChild<QSpinBox*>(QStringLiteral("午休框"));
+            EXPECT_EQ(standard->value(), 8.0);
+            EXPECT_EQ(lunch->value(), 60);
+            standard->setValue(opening.standardHours);
+            lunch->setValue(opening.breakMinutes);
+            closeWindow();
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QString::fromUtf8(opening.button)), Qt::LeftButton);
+        });
+        HoursWindow::Run(nullptr, MakeDateTime(2026, 3, 1));
+        EXPECT_EQ(asked, opening.button != nullptr);
+        EXPECT_EQ(shown, opening.shown);
+    }
+    EXPECT_EQ(LoadHoursRule(), (HoursRule{45, 450}));
+    EXPECT_EQ(LoadReminderMinute(), 18 * 60);
 }
 
 TEST_F(HoursWindowTest, ANonsenseSettingsFileGivesDefaultsAndIsRewrittenOnTheNextChange) {
@@ -381,9 +437,10 @@ TEST_F(HoursWindowTest, AnEndReadAsTheEveningSaysSoInTheTableAndThePdf) {
     HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
     const int row = static_cast<int>(column(window, "日表", 0).indexOf("2026年3月7日"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(column(window, "日表", 3)[row], "22:00");
-    EXPECT_EQ(column(window, "日表", 4)[row], "4.00");
-    EXPECT_EQ(column(window, "日表", 9)[row], "下班 10点 按 22:00 计；盘点");
+    EXPECT_EQ(column(window, "日表", kDayClockOut)[row], "22:00");
+    EXPECT_EQ(column(window, "日表", kDayWork)[row], "4.00");
+    EXPECT_EQ(column(window, "日表", kDayFlags)[row], "下班 10点 按 22:00 计");
+    EXPECT_EQ(column(window, "日表", kDayNotes)[row], "盘点");
 
     const QString path = QString::fromStdString(directory.filePath("三月.pdf"));
     boxes.answerNext(Answer::Ok);
@@ -391,6 +448,51 @@ TEST_F(HoursWindowTest, AnEndReadAsTheEveningSaysSoInTheTableAndThePdf) {
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("下班\\s*10点\\s*按\\s*22:00\\s*计"))))
         << text.toStdString();
+}
+
+// 每日明细 carries the columns of every other face of the report: the
+// weekday and kind (a kind marked by hand with its mark and note), the
+// hours at each rate, the leave (dates of leave without records listed
+// too) and the day's flags apart from its notes.
+TEST_F(HoursWindowTest, TheTableOfDaysHasTheKindTheRatesTheLeaveAndTheFlags) {
+    ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 3, 7), "9:00", "13:00", "", "", "盘点"})));
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2026, 3, 2), DayKind::Holiday));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 9), calendar::LeaveKind::InLieu, 0, ""}));
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 10), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    auto* table = control<QTableWidget>(window, "日表");
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
+    QStringList columns;
+    for (const std::string& title : DayColumns()) columns << QString::fromStdString(title);
+    EXPECT_EQ(headers, columns);
+
+    const auto row = [&](const char* date) {
+        const int r = static_cast<int>(column(window, "日表", kDayDate).indexOf(QString::fromUtf8(date)));
+        EXPECT_GE(r, 0) << date;
+        QStringList cells;
+        for (int c : {kDayWeekday, kDayKind, kDayDifference, kDayRate150, kDayRate200, kDayRate300, kDayLeave,
+                      kDayFlags, kDayNotes})
+            cells << (r >= 0 ? table->item(r, c)->text() : QString());
+        return cells;
+    };
+    // 周 类别 与标准差 150% 200% 300% 请假 提示 工作备注
+    EXPECT_EQ(row("2026年3月2日"), (QStringList{"周一", "法定节假日*", "", "0.00", "0.00", "9.00", "", "", ""}));
+    EXPECT_EQ(row("2026年3月4日"), (QStringList{"周三", "工作日", "", "无法识别", "无法识别", "无法识别", "",
+                                                "上班时间无法识别：“8点多”", ""}));
+    EXPECT_EQ(row("2026年3月5日"), (QStringList{"周四", "工作日", "+3.00", "3.00", "0.00", "0.00", "", "", ""}));
+    EXPECT_EQ(row("2026年3月7日"), (QStringList{"周六", "周末", "", "0.00", "4.00", "0.00", "", "", "盘点"}));
+    EXPECT_EQ(row("2026年3月9日"), (QStringList{"周一", "工作日", "", "", "", "", "调休 全天",
+                                                "2026年3月9日调休 8.0 小时，调休后余额 -4.0 小时，超出余额", ""}));
+    EXPECT_EQ(row("2026年3月10日"), (QStringList{"周二", "工作日", "", "", "", "", "年假 全天", "", ""}));
+    const int marked = static_cast<int>(column(window, "日表", kDayDate).indexOf("2026年3月2日"));
+    EXPECT_EQ(table->item(marked, kDayKind)->toolTip(), QString::fromStdString(HandMarkNote()));
+    EXPECT_EQ(table->horizontalHeaderItem(kDayKind)->toolTip(), QString::fromStdString(HandMarkNote()));
+    EXPECT_TRUE(control<QLabel>(window, "调休余额标签")->text().endsWith("调休超出（1 处，见每日明细的提示）"));
 }
 
 // The pixels of every page of a PDF drawn by poppler's pdftoppm that are
@@ -495,7 +597,9 @@ TEST_F(HoursWindowTest, TheBalanceOfTimeOffInLieuAndTheYearsAnnualLeave) {
     });
     click(window, "调休设置按钮");
     EXPECT_TRUE(answered);
-    EXPECT_EQ(label->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+    // With nothing earned, the 调休 of 9 March takes the balance below zero: said beside it.
+    EXPECT_EQ(label->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天　调休超出（1 处，见每日明细的提示）");
+    EXPECT_EQ(label->toolTip(), "2026年3月9日调休 8.0 小时，调休后余额 -8.0 小时，超出余额");
     EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
     // The other settings stay as they were; the leave settings stay through theirs.
     EXPECT_EQ(LoadReminderMinute(), 18 * 60);
@@ -503,7 +607,9 @@ TEST_F(HoursWindowTest, TheBalanceOfTimeOffInLieuAndTheYearsAnnualLeave) {
     EXPECT_EQ(LoadLeaveRule(), (LeaveRule{true, 10}));
     EXPECT_EQ(LoadHoursRule(), (HoursRule{30, 480}));
     HoursWindow again(nullptr, MakeDateTime(2026, 3, 1));
-    EXPECT_EQ(control<QLabel>(again, "调休余额标签")->text(), "调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天");
+    EXPECT_TRUE(control<QLabel>(again, "调休余额标签")
+                    ->text()
+                    .startsWith("调休余额 -8.0 小时　2026 年年假已休 1 天，共 10 天　调休超出"));
 
     // A book that cannot be read is said, not passed over.
     QFile book(QString::fromStdString(CalendarBookPath()));

@@ -30,6 +30,7 @@
 #include "reports/HoursWindow.h"
 #include "reports/MonthCalendar.h"
 #include "reports/OvertimeNoteDialog.h"
+#include "reports/core/HoursFormat.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -240,14 +241,22 @@ TEST_F(MonthCalendarTest, ARightClickMarksLeaveInTheBookAndTheMarkStaysAfterReop
 TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     auto window = openWindow();
     auto* totals = window->findChild<QLabel*>(QStringLiteral("合计标签"));
-    EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+    EXPECT_TRUE(totals->text().contains("150% 6.00小时，300% 4.00小时；休息日加班 3.00小时（转调休）"))
+        << totals->text().toStdString();
 
     choose(*window, october(15), "日期类别", "标为法定节假日");
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::Holiday));
     EXPECT_EQ(cell(*window, october(15)), "15 手动标记\n9.00小时\n300% 9.00");
     EXPECT_TRUE(window->monthView()->CellOf(october(15))->toolTip().contains("法定节假日，手动标记"));
-    EXPECT_TRUE(totals->text().contains("150% 5.00小时，200% 3.00小时，300% 13.00小时"))
+    EXPECT_TRUE(totals->text().contains("150% 5.00小时，300% 13.00小时；休息日加班 3.00小时（转调休）"))
         << totals->text().toStdString();
+    // The mark shows in the table of days too.
+    auto* days = window->findChild<QTableWidget*>(QStringLiteral("日表"));
+    bool marked = false;
+    for (int r = 0; r < days->rowCount(); ++r)
+        marked = marked || (days->item(r, kDayDate)->text() == "2025年10月15日" &&
+                            days->item(r, kDayKind)->text() == "法定节假日*");
+    EXPECT_TRUE(marked);
 
     choose(*window, october(15), "日期类别", "标为休息日"); // a weekday off: a rest day of a break
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::HolidayBreak));
@@ -263,7 +272,8 @@ TEST_F(MonthCalendarTest, AHandMarkChangesTheKindAndTheRateOfADate) {
     EXPECT_EQ(colour(*window, october(15)), DayKindColour(DayKind::Workday));
     EXPECT_EQ(cell(*window, october(15)), "15\n9.00小时\n150% 1.00");
     EXPECT_TRUE(totals = window->findChild<QLabel*>(QStringLiteral("合计标签")));
-    EXPECT_TRUE(totals->text().contains("150% 6.00小时，200% 3.00小时，300% 4.00小时")) << totals->text().toStdString();
+    EXPECT_TRUE(totals->text().contains("150% 6.00小时，300% 4.00小时；休息日加班 3.00小时（转调休）"))
+        << totals->text().toStdString();
 }
 
 // 加班说明… on a date: the note typed in the dialog goes to the calendar

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@
 #include "exchange/core/CsvLayout.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
+#include "calendar/core/Leave.h"
+#include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/WorkLog.h"
 #include "store/CivilDate.h"
@@ -168,10 +171,10 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursOfTheRecords) {
         if (book[sheet + "/" + std::to_string(row) + "/1"] == "[\"str\", " + Json("合计") + "]") total = row;
     ASSERT_GT(total, 0) << "no 合计 row";
     const std::string at = sheet + "/" + std::to_string(total) + "/";
-    EXPECT_EQ(Number(book[at + "3"]), 3);    // days worked: the zero date does not read
-    EXPECT_EQ(Number(book[at + "4"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
-    EXPECT_EQ(Number(book[at + "5"]), 2.5);
-    EXPECT_EQ(book[at + "9"], "[\"int\", 1]"); // one day that does not read
+    EXPECT_EQ(Number(book[at + "4"]), 3);    // days worked: the zero date does not read
+    EXPECT_EQ(Number(book[at + "5"]), 27.0); // 9.5 + 9.5 + 8 (the night shift)
+    EXPECT_EQ(Number(book[at + "6"]), 2.5);
+    EXPECT_EQ(book[at + "13"], "[\"int\", 1]"); // one day that does not read
 }
 
 // The totals sheet shows the hours at each rate (here with no break and an
@@ -213,18 +216,19 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
     };
     using Hours = std::vector<double>;
 
-    // The periods: 周 … 无法识别, then 类别 (empty for a period) and the rates.
+    // The periods: 周 日期, 类别 (the days worked by kind), and the rates among the figures.
     const int weeks = rowOf("周");
-    EXPECT_EQ(cell(weeks, 10), text("类别"));
-    EXPECT_EQ(cell(weeks, 11), text("加班150%"));
-    EXPECT_EQ(cell(weeks, 13), text("加班300%"));
+    EXPECT_EQ(cell(weeks, 3), text("类别"));
+    EXPECT_EQ(cell(weeks, 7), text("加班150%"));
+    EXPECT_EQ(cell(weeks, 9), text("加班300%"));
     EXPECT_EQ(cell(weeks + 1, 1), text("2025年第40周"));
-    EXPECT_EQ(rates(weeks + 1, 11), (Hours{0, 0, 24.5}));
-    EXPECT_EQ(rates(weeks + 2, 11), (Hours{0, 9.5, 0}));
-    EXPECT_EQ(rates(weeks + 3, 11), (Hours{4, 0, 0}));
+    EXPECT_EQ(cell(weeks + 1, 3), text("法定节假日2天"));
+    EXPECT_EQ(rates(weeks + 1, 7), (Hours{0, 0, 24.5}));
+    EXPECT_EQ(rates(weeks + 2, 7), (Hours{0, 9.5, 0}));
+    EXPECT_EQ(rates(weeks + 3, 7), (Hours{4, 0, 0}));
     const int total = rowOf("合计");
-    EXPECT_EQ(cell(total, 10), "");
-    EXPECT_EQ(rates(total, 11), (Hours{5.5, 9.5, 24.5}));
+    EXPECT_EQ(cell(total, 3), text("工作日2天、周末1天、法定节假日2天"));
+    EXPECT_EQ(rates(total, 7), (Hours{5.5, 9.5, 24.5}));
 
     const int months = rowOf("月份");
     EXPECT_EQ(cell(months - 1, 1), text("按月"));
@@ -236,9 +240,9 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
     EXPECT_EQ(rates(months + 2, 2), (Hours{1.5, 0, 0}));
     EXPECT_EQ(cell(months + 2, 5), "");
 
-    // The days: 上班日期 … 工作备注, then 类别 and the rates.
+    // The days: 上班日期 星期 类别 …, the rates after 与标准差.
     const int days = rowOf("上班日期");
-    EXPECT_EQ(cell(days, 11), text("类别"));
+    EXPECT_EQ(cell(days, 3), text("类别"));
     EXPECT_EQ(cell(days, 14), text("加班300%"));
     struct Expected {
         int row;
@@ -252,9 +256,83 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasTheHoursAtEachRate) {
                                                    {5, "2025-11-03", "工作日", {1.5, 0, 0}}}) {
         SCOPED_TRACE(e.date);
         EXPECT_EQ(cell(days + e.row, 1), "[\"datetime\", \"" + std::string(e.date) + "T00:00:00\"]");
-        EXPECT_EQ(cell(days + e.row, 11), text(e.kind));
+        EXPECT_EQ(cell(days + e.row, 3), text(e.kind));
         EXPECT_EQ(rates(days + e.row, 12), e.hours);
     }
+}
+
+// The totals sheet carries what every face of the report carries: each
+// day's kind with the hand's mark and its note, its leave and its flags
+// (the dates of leave without records too), the 调休 balance with a 调休
+// past it flagged beside it, and the kinds worked in each week.
+TEST(WrittenFiles, WorkbookTotalsSheetHasLeaveTheBalanceAndTheKindsMarkedByHand) {
+    const auto day = [](const char* date, const char* in, const char* out) {
+        Day d;
+        d.workDate = date;
+        d.clockIn = in;
+        d.clockOut = out;
+        return Values(d);
+    };
+    reports::LeaveMarks leave;
+    for (const calendar::LeaveMark& mark :
+         {calendar::LeaveMark{calendar::MakeDate(2025, 10, 13), calendar::LeaveKind::InLieu, 0, ""},
+          calendar::LeaveMark{calendar::MakeDate(2025, 10, 20), calendar::LeaveKind::Annual, 0, ""}})
+        leave.emplace(mark.date, mark);
+    HoursSheet hours;
+    hours.range = {MakeDateTime(2025, 10, 1), MakeDateTime(2025, 10, 31)};
+    hours.calendar.kinds = std::make_shared<const reports::DayKinds>(
+        *reports::PackagedDayKinds(), calendar::Arrangement{},
+        std::map<calendar::Date, reports::DayKind>{{calendar::MakeDate(2025, 10, 14), reports::DayKind::Holiday}});
+    hours.calendar.leave = std::make_shared<const reports::LeaveMarks>(leave);
+    ScratchFolder folder;
+    const std::string path = folder.path("leave.xlsx");
+    const std::vector<WorkLogValues> values = {day("2025-10-10", "08:00", "20:00"),
+                                               day("2025-10-14", "09:00", "13:00")};
+    ASSERT_TRUE(WriteWorkbook(ListedRecords(values), path, hours).ok());
+    Readout book = ReadWith("xlsx", path);
+    const std::string sheet = kHoursSheet;
+    const auto cell = [&](int row, std::size_t column) {
+        return book[sheet + "/" + std::to_string(row) + "/" + std::to_string(column + 1)];
+    };
+    const auto text = [](const std::string& utf8) { return "[\"str\", " + Json(utf8) + "]"; };
+    const std::string warning = "2025年10月13日调休 8.0 小时，调休后余额 -8.0 小时，超出余额";
+    int header = 0, balance = 0, weeks = 0;
+    for (int row = 1; row < 30; ++row) {
+        if (cell(row, 0) == text("上班日期")) header = row;
+        if (cell(row, 0) == text("周")) weeks = row;
+        if (cell(row, 0) == text("调休余额 -8.0 小时　2025 年年假已休 1 天，共 5 天；调休超出：" + warning))
+            balance = row;
+    }
+    ASSERT_GT(header, 0);
+    ASSERT_GT(weeks, 0);
+    EXPECT_GT(balance, 0) << "no line of the balance with its warning";
+
+    const struct {
+        const char* date;
+        const char* kind;
+        const char* leave;
+        std::string flags;
+    } expected[] = {
+        {"2025-10-10", "工作日", "", "加班超过3小时"},
+        {"2025-10-13", "工作日", "调休 全天", warning},
+        {"2025-10-14", "法定节假日*", "", ""},
+        {"2025-10-20", "工作日", "年假 全天", ""},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const int row = header + 1 + static_cast<int>(i);
+        SCOPED_TRACE(expected[i].date);
+        EXPECT_EQ(cell(row, reports::kDayDate), "[\"datetime\", \"" + std::string(expected[i].date) + "T00:00:00\"]");
+        EXPECT_EQ(cell(row, reports::kDayKind), text(expected[i].kind));
+        EXPECT_EQ(cell(row, reports::kDayLeave), *expected[i].leave ? text(expected[i].leave) : "");
+        EXPECT_EQ(cell(row, reports::kDayFlags), expected[i].flags.empty() ? "" : text(expected[i].flags));
+    }
+    EXPECT_EQ(Number(cell(header + 1, reports::kDayRate150)), 4.0);
+    EXPECT_EQ(Number(cell(header + 3, reports::kDayRate300)), 4.0);
+    EXPECT_EQ(cell(header + 5, 0), text(reports::HandMarkNote()));
+    // The weeks of 10 and 14 October, with the kinds worked.
+    EXPECT_EQ(cell(weeks, 2), text("类别"));
+    EXPECT_EQ(cell(weeks + 1, 2), text("工作日1天"));
+    EXPECT_EQ(cell(weeks + 2, 2), text("法定节假日1天"));
 }
 
 // The workbook holds such texts as text cells, never as formulas, in the
@@ -316,20 +394,20 @@ TEST(WrittenFiles, WorkbookTotalsSheetHasDateAndTimeCellsAndKeepsTypedTextAsText
     ASSERT_GT(header, 0);
     ASSERT_GT(total, 0);
     EXPECT_EQ(cell(total, 2), "[\"str\", " + Json("2010年5月24日至2010年5月26日") + "]");
-    EXPECT_EQ(cell(total, 7), "[\"time\", \"15:00:00\"]"); // (8:00 + 22:00) / 2
-    EXPECT_EQ(cell(total, 8), "[\"time\", \"23:45:00\"]"); // (17:30 + 30:00) / 2
+    EXPECT_EQ(cell(total, 11), "[\"time\", \"15:00:00\"]"); // (8:00 + 22:00) / 2
+    EXPECT_EQ(cell(total, 12), "[\"time\", \"23:45:00\"]"); // (17:30 + 30:00) / 2
     EXPECT_EQ(cell(header + 1, 1), "[\"datetime\", \"2010-05-24T00:00:00\"]");
-    EXPECT_EQ(cell(header + 1, 3), "[\"time\", \"08:00:00\"]");
-    EXPECT_EQ(cell(header + 1, 4), "[\"time\", \"17:30:00\"]");
-    EXPECT_EQ(Number(cell(header + 1, 5)), 9.5);
-    EXPECT_EQ(cell(header + 2, 3), "[\"time\", \"22:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 5), "[\"time\", \"08:00:00\"]");
+    EXPECT_EQ(cell(header + 1, 6), "[\"time\", \"17:30:00\"]");
+    EXPECT_EQ(Number(cell(header + 1, 7)), 9.5);
+    EXPECT_EQ(cell(header + 2, 5), "[\"time\", \"22:00:00\"]");
     // The next day: one day and six hours after midnight of the work date.
-    EXPECT_EQ(cell(header + 2, 4), "[\"datetime\", \"1900-01-01T06:00:00\"]");
-    EXPECT_EQ(cell(header + 2, 10), "[\"str\", \"123\"]");
+    EXPECT_EQ(cell(header + 2, 6), "[\"datetime\", \"1900-01-01T06:00:00\"]");
+    EXPECT_EQ(cell(header + 2, 17), "[\"str\", \"123\"]");
     EXPECT_EQ(cell(header + 3, 1), "[\"datetime\", \"2010-05-26T00:00:00\"]");
-    EXPECT_EQ(cell(header + 3, 3), "[\"str\", \"-1\"]");
-    EXPECT_EQ(cell(header + 3, 4), "[\"str\", \"+1\"]");
-    EXPECT_EQ(cell(header + 3, 5), "[\"str\", " + Json("无法识别") + "]");
+    EXPECT_EQ(cell(header + 3, 5), "[\"str\", \"-1\"]");
+    EXPECT_EQ(cell(header + 3, 6), "[\"str\", \"+1\"]");
+    EXPECT_EQ(cell(header + 3, 7), "[\"str\", " + Json("无法识别") + "]");
 }
 
 // Each cell of a day in the totals sheet is the cell of its typed row: a
@@ -376,8 +454,7 @@ TEST(WrittenFiles, WorkbookDayCellsAreTheFiguresOfTheRows) {
     ASSERT_EQ(report.days.size(), days.size());
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         const reports::DayRow row = reports::DayRowOf(report.days[i], records);
-        std::vector<reports::Cell> cells = reports::DayCells(row);
-        for (reports::Cell& rate : reports::RateCells(row)) cells.push_back(std::move(rate));
+        const std::vector<reports::Cell> cells = reports::DayCells(row);
         const int at = header + 1 + static_cast<int>(i);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const reports::Cell& expected = cells[c];

@@ -141,5 +141,38 @@ TEST(HoursIni, APipeOrAHugeFileInItsPlaceGivesTheDefaults) {
     EXPECT_EQ(LoadHoursIni(path.string()), HoursSettings{});
 }
 
+// Until the break or the standard day is given, 工时统计 asks for them: a
+// readable value of either in [hours] counts, nothing else does; a saving of
+// the other settings leaves [hours] out.
+TEST(HoursIni, TheBreakAndStandardDayCountAsGivenOnlyWhenTheFileGivesThem) {
+    const struct {
+        const char* text;
+        bool given;
+    } cases[] = {
+        {"", false},
+        {"[hours]\nbreakMinutes=30\n", true},
+        {"[hours]\nstandardMinutes = 420 ; seven hours\n", true},
+        {"[hours]\nbreakMinutes=0\n", true},
+        {"[hours]\nbreakMinutes=thirty\nstandardMinutes=\n", false},
+        {"[reminder]\nclockOutMinute=1050\n[leave]\nannualLeaveDays=7\n", false},
+        {"[leave]\nbreakMinutes=30\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoursRuleGiven(c.text), c.given) << c.text;
+
+    HoursSettings settings;
+    settings.reminderMinute = 1050;
+    settings.leave.annualLeaveDays = 7;
+    const std::string others = HoursIniText(settings, false);
+    EXPECT_FALSE(HoursRuleGiven(others)) << others;
+    EXPECT_EQ(ReadHoursIni(others), settings);
+    EXPECT_TRUE(HoursRuleGiven(HoursIniText(settings)));
+
+    qs::testing::ScratchFolder folder;
+    const std::string path = (std::filesystem::path(folder.folder()) / "hours.ini").string();
+    EXPECT_FALSE(HoursRuleInFile(path));
+    std::ofstream(path) << HoursIniText(settings);
+    EXPECT_TRUE(HoursRuleInFile(path));
+}
+
 } // namespace
 } // namespace qs::reports

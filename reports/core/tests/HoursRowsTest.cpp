@@ -21,18 +21,19 @@ TEST(HoursRowsTest, DaysShowWhatWasReadOrWhatWasTyped) {
     const HoursReport report = ComputeHours(records, monday, monday + 6, {.breakMinutes = 30, .standardMinutes = 480});
     ASSERT_EQ(report.days.size(), 3u);
     EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[0], records))),
-              (Row{"2026年3月2日", "1", "22:00", "次日06:00", "7.50", "", "", "0.00", "-0.50", "夜班"}));
+              (Row{"2026年3月2日", "周一", "工作日", "1", "22:00", "次日06:00", "7.50", "", "", "0.00", "-0.50", "0.00",
+                   "0.00", "0.00", "", "", "夜班"}));
     EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[1], records))),
-              (Row{"2026年3月3日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00", "— / 18:00", "— / 19:00", "1.00",
-                   "+1.00", "赶工"}));
+              (Row{"2026年3月3日", "周二", "工作日", "2", "08:00 / 13:00", "12:00 / 17:30", "8.00", "— / 18:00",
+                   "— / 19:00", "1.00", "+1.00", "1.00", "0.00", "0.00", "", "", "赶工"}));
     EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[2], records))),
-              (Row{"2026年3月4日", "1", "8点多", "17:00", "无法识别", "", "", "无法识别", "",
-                   "上班时间无法识别：“8点多”；迟到"}));
+              (Row{"2026年3月4日", "周三", "工作日", "1", "8点多", "17:00", "无法识别", "", "", "无法识别", "",
+                   "无法识别", "无法识别", "无法识别", "", "上班时间无法识别：“8点多”", "迟到"}));
 
     ASSERT_EQ(report.weeks.size(), 1u);
-    EXPECT_EQ(
-        CellTexts(PeriodCells(WeekRowOf(report.weeks[0]))),
-        (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "2", "15.50", "1.00", "+0.50", "15:00", "23:45", "1"}));
+    EXPECT_EQ(CellTexts(PeriodCells(WeekRowOf(report.weeks[0]))),
+              (Row{"2026年第10周", "2026年3月2日至2026年3月8日", "工作日2天", "2", "15.50", "1.00", "1.00", "0.00",
+                   "0.00", "+0.50", "15:00", "23:45", "1"}));
     EXPECT_EQ(PeriodCells(RangeRowOf(report.total))[0].text, "合计");
     EXPECT_EQ(
         SummaryText(report.total),
@@ -70,7 +71,7 @@ TEST(HoursRowsTest, DatesAreTotalledByTheirKind) {
     std::vector<Row> rows;
     for (const KindRow& kind : KindRows(report)) rows.push_back(CellTexts(KindCells(kind)));
     EXPECT_EQ(rows, (std::vector<Row>{{"工作日", "3", "2", "18.00", "1.00", "+3.00", "0", "3.00", "0.00", "0.00"},
-                                      {"周末", "2", "1", "3.00", "0.00", "-5.00", "1", "0.00", "3.00", "0.00"}}));
+                                      {"周末", "2", "1", "3.00", "0.00", "", "1", "0.00", "3.00", "0.00"}}));
 }
 
 // An evening end typed without its half of the day counts as the evening at
@@ -94,10 +95,10 @@ TEST(HoursRowsTest, AnEndReadAsTheEveningIsCountedAtItsRateAndSaidSo) {
     EXPECT_EQ(minutes(report.days[1]), (RateSeconds{0, 240, 0}));
     EXPECT_EQ(minutes(report.days[2]), (RateSeconds{60 + 240, 0, 0}));
 
-    EXPECT_EQ(
-        CellTexts(DayCells(DayRowOf(report.days[0], records))),
-        (Row{"2024年10月1日", "1", "18:00", "22:00", "4.00", "", "", "0.00", "-4.00", "下班 10点 按 22:00 计；值班"}));
-    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[1], records)))[kDayNotes], "下班 9:30 按 21:30 计");
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[0], records))),
+              (Row{"2024年10月1日", "周二", "法定节假日", "1", "18:00", "22:00", "4.00", "", "", "0.00", "", "0.00",
+                   "0.00", "4.00", "", "下班 10点 按 22:00 计", "值班"}));
+    EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[1], records)))[kDayFlags], "下班 9:30 按 21:30 计");
     EXPECT_EQ(CellTexts(DayCells(DayRowOf(report.days[2], records)))[kDayOvertimeEnd], "23:00");
     EXPECT_EQ(DayFlags(report.days[0], records), (std::vector<std::string>{"下班 10点 按 22:00 计"}));
     EXPECT_EQ(DayFlags(report.days[2], records),

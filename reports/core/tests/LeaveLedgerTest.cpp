@@ -5,6 +5,7 @@
 // against the yearly allowance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "reports/core/HoursFormat.h"
+#include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
 #include "reports/core/HoursTotals.h"
 #include "store/RecordFiles.h"
@@ -155,6 +157,93 @@ TEST(LeaveLedgerTest, AMonthOfTypicalRecordsAndMarksByHand) {
     EXPECT_TRUE(april.days.empty());
     EXPECT_EQ(april.leave.inLieuBalanceMinutes, 390 - 480); // below zero: shown, never refused
     EXPECT_EQ(InLieuBalanceText(april.leave.inLieuBalanceMinutes), "调休余额 -1.5 小时");
+}
+
+// A 调休 that asks more than there is is never refused, but flagged beside
+// the balance and in its day's 提示: more than its day's standard day with
+// the day's own work, or a balance below zero after it.
+TEST(LeaveLedgerTest, A调休PastWhatThereIsIsFlagged) {
+    const struct {
+        int day;
+        int minutes; // the mark put on the day (12 March has 2.5 h in the fixture)
+        std::vector<InLieuWarning> warnings;
+        std::string text;
+    } cases[] = {
+        // 12 March as it is: 5.5 h worked and 2.5 h off make the day; the balance falls to -2.5 h.
+        {12,
+         150,
+         {{MakeDate(2026, 3, 12), 150, 19800, 480, -150, false, true}},
+         "2026年3月12日调休 2.5 小时，调休后余额 -2.5 小时，超出余额"},
+        // 3 hours off on it: past the day too.
+        {12,
+         180,
+         {{MakeDate(2026, 3, 12), 180, 19800, 480, -180, true, true}},
+         "2026年3月12日调休 3.0 小时，当天已工作 5.50 小时，超过标准工时 8.0 小时，调休后余额 -3.0 小时，超出余额"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        LeaveMarks leave = marks();
+        leave[MakeDate(2026, 3, c.day)] = LeaveMark{MakeDate(2026, 3, c.day), LeaveKind::InLieu, c.minutes, ""};
+        HoursCalendar calendar = calendarOf(false);
+        calendar.leave = std::make_shared<const LeaveMarks>(leave);
+        const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendar);
+        EXPECT_EQ(march.leave.inLieuWarnings, c.warnings);
+        EXPECT_EQ(LeaveSummaryText(march.leave), "调休余额 " + TenthsOfHoursText(390 + 150 - c.minutes) +
+                                                     " 小时　2026 年年假已休 2.5 天，共 5 天；调休超出：" + c.text);
+        const auto day = std::ranges::find(march.days, day2026(3, c.day), &DayTotal::date);
+        ASSERT_NE(day, march.days.end());
+        EXPECT_EQ(DayFlags(*day, kRecords), std::vector<std::string>{c.text});
+    }
+    // A whole day of 调休 on a Saturday worked 9 hours, with the balance above zero: past the day only.
+    LeaveMarks leave = marks();
+    leave[MakeDate(2026, 3, 28)] = LeaveMark{MakeDate(2026, 3, 28), LeaveKind::InLieu, 0, ""};
+    HoursCalendar calendar = calendarOf(false);
+    calendar.leave = std::make_shared<const LeaveMarks>(leave);
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendar);
+    ASSERT_EQ(march.leave.inLieuWarnings.size(), 2u);
+    EXPECT_EQ(march.leave.inLieuWarnings[1],
+              (InLieuWarning{MakeDate(2026, 3, 28), 480, 9 * 3600, 480, -90, true, true}));
+    // Paid rest-day work: nothing earned, so the whole-day 调休 of 9 March is already past the balance.
+    const HoursReport paid = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(true));
+    ASSERT_FALSE(paid.leave.inLieuWarnings.empty());
+    EXPECT_EQ(paid.leave.inLieuWarnings[0].date, MakeDate(2026, 3, 9));
+    EXPECT_TRUE(paid.leave.inLieuWarnings[0].belowZero);
+    EXPECT_FALSE(paid.leave.inLieuWarnings[0].beyondDay);
+}
+
+// The summary's overtime is all overtime; beside it the split by rate says
+// which hours are paid and which are taken as time off.
+TEST(LeaveLedgerTest, TheRatesSayWhichHoursArePaidAndWhichAreTakenAsTimeOff) {
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(false));
+    EXPECT_EQ(march.total.rateSeconds, (RateSeconds{2 * 3600, 14 * 3600, 0}));
+    EXPECT_TRUE(SummaryText(march.total).find("加班16.00小时") != std::string::npos) << SummaryText(march.total);
+    EXPECT_EQ(RatesText(march.total, march.leave.restDayWorkPaid),
+              "加班按倍率：150% 2.00小时，300% 0.00小时；休息日加班 14.00小时（转调休）");
+    const HoursReport paid = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(true));
+    EXPECT_EQ(RatesText(paid.total, paid.leave.restDayWorkPaid),
+              "加班按倍率：150% 2.00小时，200% 14.00小时，300% 0.00小时");
+}
+
+// The table of days lists the dates with records and the dates of leave
+// without them, in date order, or every date of the range.
+TEST(LeaveLedgerTest, TheTableOfDaysHoldsTheDaysOfLeave) {
+    const HoursReport march = ComputeHours(kRecords, day2026(3, 1), day2026(3, 31), kRule, calendarOf(false));
+    std::vector<std::string> shown;
+    for (const DayRow& row : DayRows(march, kRecords, DayRowDates::RecordsOrLeave)) {
+        const std::vector<std::string> cells = CellTexts(DayCells(row));
+        shown.push_back(cells[kDayDate] + " " + cells[kDayRecords] + " " + cells[kDayLeave]);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"2026年3月7日 1 ", "2026年3月8日 1 ", "2026年3月9日  调休 全天",
+                                               "2026年3月11日 1 ", "2026年3月12日 1 调休 2.5 小时",
+                                               "2026年3月13日  年假 全天", "2026年3月16日  年假 4.0 小时",
+                                               "2026年3月20日  病假 全天", "2026年3月21日 1 ", "2026年3月28日 1 "}));
+    const std::vector<DayRow> every = DayRows(march, kRecords, DayRowDates::Every);
+    ASSERT_EQ(every.size(), 31u);
+    EXPECT_EQ(every[0].date, day2026(3, 1));
+    EXPECT_EQ(every[11].records.size(), 1u);
+    EXPECT_EQ(LeaveText(*every[12].leave), "年假 全天");
+    EXPECT_EQ(every[20].kind, DayKind::MakeupWorkday); // 21 March, marked by hand
+    EXPECT_EQ(every[20].kindSource, KindSource::Hand);
 }
 
 TEST(LeaveLedgerTest, PaidRestDayWorkEarnsNothingAndTheMarksStillSpend) {

@@ -4,11 +4,14 @@
 // day only), and two workdays pass the 3-hour cap.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursFormat.h"
+#include "reports/core/HoursRows.h"
 #include "reports/core/HoursTotals.h"
 
 namespace qs::reports {
@@ -86,6 +89,84 @@ TEST(OvertimeRatesTest, AMonthOfTypicalRecordsByHand) {
     EXPECT_EQ(row("周末"), (std::vector<std::string>{"0.00", "1.00", "0.00"}));
     EXPECT_EQ(row("节假日休息"), (std::vector<std::string>{"0.00", "8.00", "0.00"}));
     EXPECT_EQ(row("法定节假日"), (std::vector<std::string>{"0.00", "0.00", "5.00"}));
+}
+
+// On a working day the 150% hours are the time worked beyond the standard
+// day, the overtime span included: a short day's overtime span first makes
+// up the day. The span is still shown as the day's 加班时数.
+TEST(OvertimeRatesTest, OvertimeOnAWorkingDayIsTheTimeWorkedBeyondTheStandardDay) {
+    const struct {
+        DateTime date;
+        TimeTexts times;
+        int breakMinutes;
+        int rate150Minutes;
+        int differenceMinutes;
+    } cases[] = {
+        {october(9), {"09:00", "12:00", "18:00", "21:30"}, 0, 0, -90},   // 6.5 h: short of the day
+        {october(9), {"09:00", "16:00", "18:00", "20:00"}, 0, 60, 60},   // 7 h and 2 h: 1 h beyond
+        {october(9), {"09:00", "17:00", "18:00", "20:00"}, 0, 120, 120}, // a full day and the span
+        {october(9), {"08:30", "17:30", "", ""}, 0, 60, 60},             // 9 h without a break
+        {october(9), {"08:30", "17:30", "", ""}, 60, 0, 0},              // the lunch hour taken off
+        {october(11), {"09:00", "12:00", "18:00", "21:30"}, 0, 0, -90},  // a makeup Saturday alike
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.times.clockIn + " " + c.times.clockOut + " " + c.times.overtimeStart + " " +
+                     std::to_string(c.breakMinutes));
+        const std::vector<WorkDay> records = {record(1, c.date, c.times)};
+        const HoursReport report =
+            ComputeHours(records, c.date, c.date, {.breakMinutes = c.breakMinutes, .standardMinutes = 480});
+        ASSERT_EQ(report.days.size(), 1u);
+        const DayTotal& day = report.days[0];
+        EXPECT_EQ(day.rateSeconds, (RateSeconds{c.rate150Minutes * 60, 0, 0}));
+        EXPECT_EQ(day.differenceSeconds, c.differenceMinutes * 60);
+        EXPECT_EQ(day.overtimeSeconds, ReadRecordHours(c.times).OvertimeSeconds());
+    }
+}
+
+// Where each date's kind came from, on every face: the law (statutory days,
+// and the weekday otherwise), the year's arrangement, or the user's hand,
+// which the day table marks with an asterisk and a note.
+TEST(OvertimeRatesTest, EachKindSaysWhereItCameFrom) {
+    const std::map<calendar::Date, DayKind> marks = {{calendar::MakeDate(2025, 10, 14), DayKind::Holiday},
+                                                     {calendar::MakeDate(2025, 10, 18), DayKind::Weekend}};
+    HoursCalendar book;
+    book.kinds = std::make_shared<const DayKinds>(*PackagedDayKinds(), calendar::Arrangement{}, marks);
+    const std::vector<WorkDay> records = {
+        record(1, october(1), {"9:00", "13:00", "", ""}),  record(2, october(4), {"9:00", "13:00", "", ""}),
+        record(3, october(9), {"9:00", "17:00", "", ""}),  record(4, october(11), {"9:00", "17:00", "", ""}),
+        record(5, october(12), {"9:00", "13:00", "", ""}), record(6, october(14), {"9:00", "13:00", "", ""}),
+    };
+    const HoursReport report = ComputeHours(records, october(1), october(31), {.standardMinutes = 480}, book);
+    const struct {
+        DayKind kind;
+        KindSource source;
+        const char* shown;
+    } expected[] = {
+        {DayKind::Holiday, KindSource::Law, "法定节假日"},              // 国庆
+        {DayKind::HolidayBreak, KindSource::Arrangement, "节假日休息"}, // a rest day of the break
+        {DayKind::Workday, KindSource::Law, "工作日"},
+        {DayKind::MakeupWorkday, KindSource::Arrangement, "调休上班"},
+        {DayKind::Weekend, KindSource::Law, "周末"},
+        {DayKind::Holiday, KindSource::Hand, "法定节假日*"}, // a Tuesday marked by hand
+    };
+    ASSERT_EQ(report.days.size(), std::size(expected));
+    std::vector<DayRow> rows;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(report.days[i].kind, expected[i].kind);
+        EXPECT_EQ(report.days[i].kindSource, expected[i].source);
+        rows.push_back(DayRowOf(report.days[i], records));
+        EXPECT_EQ(DayCells(rows.back())[kDayKind].text, expected[i].shown);
+    }
+    EXPECT_EQ(report.days[5].rateSeconds, (RateSeconds{0, 0, 4 * 3600}));
+    EXPECT_EQ(KindSourceMachineName(KindSource::Hand), "hand");
+    // A date without records: a Saturday marked as the weekend it already is is still the hand's.
+    EXPECT_EQ(report.SourceOf(october(18)), KindSource::Hand);
+    EXPECT_EQ(DayCells(DayRowOfDate(report, october(18)))[kDayKind].text, "周末*");
+    EXPECT_TRUE(AnyHandMarked(rows));
+    rows.pop_back();
+    EXPECT_FALSE(AnyHandMarked(rows));
+    EXPECT_EQ(HandMarkNote(), "* 类别为手动标记（月历中右键设置），不按法定节假日和节假日安排");
 }
 
 TEST(OvertimeRatesTest, AMonthIsFlaggedPast36Hours) {

@@ -1,0 +1,45 @@
+#include "app/MonthSheetCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QFile>
+#include <QString>
+
+#include "app/CommandGuard.h"
+#include "cli/CommandLine.h"
+#include "cli/MonthSheet.h"
+#include "reports/HoursPrint.h"
+#include "ui/Fonts.h"
+
+namespace qs {
+namespace {
+
+// The toolkit's own notices (of the offscreen platform, of the fonts) are
+// not the command's to print; its failures are.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+bool drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
+                    const reports::HoursCalendar& calendar, const std::string& path) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+    static int argc = 1;
+    static char name[] = "qingsong";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ui::InstallFontSubstitutions();
+    return reports::WriteHoursPdf(reports::PrintedHoursOf(log, report, rule, calendar),
+                                  QFile::decodeName(path.c_str()));
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char* argv[]) {
+    cli::SetMonthSheetWriter(drawMonthSheet);
+    return cli::Run(argc, argv, TakeCommandGuard, CommandHandOverPath);
+}
+
+} // namespace qs

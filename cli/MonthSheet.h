@@ -1,0 +1,39 @@
+#pragma once
+// The month sheet of `qingsong report --format pdf`: the printed report of
+// 工时统计, the very document its 导出PDF… writes, from the same totals. It
+// is drawn with the toolkit's widgets, which `qingsong` (on Qt Core alone)
+// does not load: the windows' executable sets the writer when it runs a
+// command, and `qingsong` hands such a command to it whole, before the
+// command has looked at anything.
+#include <functional>
+#include <string>
+
+#include "reports/core/HoursCalendar.h"
+#include "reports/core/HoursTotals.h"
+#include "reports/core/WorkLog.h"
+
+namespace qs::cli {
+
+// Writes the sheet of `report` at `path` (through files/SafeFile.h), with
+// the range's 加班说明 of `calendar`; false when it could not be written.
+using MonthSheetWriter =
+    std::function<bool(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
+                       const reports::HoursCalendar& calendar, const std::string& path)>;
+
+void SetMonthSheetWriter(MonthSheetWriter writer);
+// The writer set, or an empty one.
+const MonthSheetWriter& WriterOfMonthSheets();
+
+// Becomes the windows' executable beside this one (or at its place in the
+// system layout), with the arguments the command line was given; returns
+// only when it cannot, with the exit code of the failure it has told.
+int ContinueInWindowsExecutable();
+
+// Becomes the windows' executable with `argv`; returns its path when it
+// cannot (errno says why).
+std::string ExecWindowsExecutable(char* argv[]);
+
+// The arguments ContinueInWindowsExecutable passes on, kept by Run.
+void KeepArguments(char* argv[]);
+
+} // namespace qs::cli
