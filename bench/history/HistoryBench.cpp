@@ -67,8 +67,8 @@ void growHistory(RecordStore& store, std::int64_t entries, std::mt19937& random)
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder = argc > 1 ? fs::path(argv[1])
-                                     : fs::temp_directory_path() / ("qs-history-bench-" + std::to_string(::getpid()));
+    const fs::path folder =
+        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("qs-history-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     SetProgramDirectory(folder.string());
     std::mt19937 random(7);
@@ -87,16 +87,18 @@ int main(int argc, char** argv) {
     floorMs = bench::MedianMs(static_cast<int>(samples), [&] {
         store.ReadRecordInPlace(1 + static_cast<int>(random() % 10000u), [](const RecordStore::RecordInPlace&) {});
     });
-    std::printf("one record's history, 10,000 records, 50,000 entries: %.2f ms (%.1f entries each); "
-                "reading the record itself: %.2f ms\n",
-                historyMs, static_cast<double>(shown) / samples, floorMs);
+    std::printf(
+        "one record's history, 10,000 records, 50,000 entries: %.2f ms (%.1f entries each); "
+        "reading the record itself: %.2f ms\n",
+        historyMs, static_cast<double>(shown) / samples, floorMs);
 
     // Writes with and without their entries, alternating.
     std::vector<double> with, without, modifyWith, modifyWithout;
     for (int round = 0; round < 15; ++round) {
         without.push_back(bench::Time([&] { store.AddRecord(workDay(20000 + round)); }).wall);
         with.push_back(bench::Time([&] {
-                           history::AddRecord(store, workDay(30000 + round), history::Source(history::SourceKind::Typed));
+                           history::AddRecord(store, workDay(30000 + round),
+                                              history::Source(history::SourceKind::Typed));
                        }).wall);
         store.GoTo(1 + round);
         modifyWithout.push_back(bench::Time([&] { store.Modify(clockOut(round)); }).wall);
@@ -108,8 +110,7 @@ int main(int argc, char** argv) {
     const double add = bench::Median(with), addFloor = bench::Median(without);
     const double modify = bench::Median(modifyWith), modifyFloor = bench::Median(modifyWithout);
     std::printf("add with its entry: %.2f ms; without: %.2f ms: %.2fx\n", add, addFloor, add / addFloor);
-    std::printf("modify with its entry: %.2f ms; without: %.2f ms: %.2fx\n", modify, modifyFloor,
-                modify / modifyFloor);
+    std::printf("modify with its entry: %.2f ms; without: %.2f ms: %.2fx\n", modify, modifyFloor, modify / modifyFloor);
 
     growHistory(store, 100000, random);
     // The records changed without entries above break the history at the
@@ -123,9 +124,10 @@ int main(int argc, char** argv) {
             return true;
         });
     });
-    std::printf("checking %lld entries: %.0f ms (processor %.0f ms); one pass opening every entry: %.0f ms "
-                "(processor %.0f ms)\n",
-                static_cast<long long>(checked), verify.wall, verify.cpu, pass.wall, pass.cpu);
+    std::printf(
+        "checking %lld entries: %.0f ms (processor %.0f ms); one pass opening every entry: %.0f ms "
+        "(processor %.0f ms)\n",
+        static_cast<long long>(checked), verify.wall, verify.cpu, pass.wall, pass.cpu);
     store.Close();
     if (argc <= 1) fs::remove_all(folder);
     return 0;

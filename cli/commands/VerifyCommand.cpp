@@ -51,6 +51,10 @@ int run(Invocation& cli) {
     if (!verdict->missingHeads.empty())
         return Failure("修改记录中没有头 " + verdict->missingHeads.front() +
                        "：记下这个头之后，修改记录被整个重写过（或这个头不属于这个记事簿）");
+    if (verdict->entries == 0) {
+        Out("还没有修改记录：记事簿自有修改记录以来还没有改动过");
+        return kSucceeded;
+    }
     Out("修改记录完好：共 " + std::to_string(verdict->entries) + " 条，头 " + verdict->head.hash);
     for (const std::string& head : heads) Out("含有头 " + head);
     return kSucceeded;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history/core/EntryJson.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "crypto/Sha256.h"
@@ -22,14 +23,12 @@ constexpr std::string_view kMagic = "qsh1";
 struct Named {
     SourceKind kind;
     const char* name;
-    const char* key; // in the JSON
-    char letter;     // in the head line
+    char letter; // in the head line
 };
 constexpr Named kSources[] = {
-    {SourceKind::Typed, "录入", "typed", 'T'},         {SourceKind::Punched, "打卡", "punched", 'P'},
-    {SourceKind::Backdated, "补录", "backdated", 'B'}, {SourceKind::Imported, "导入", "imported", 'I'},
-    {SourceKind::Restored, "恢复", "restored", 'R'},   {SourceKind::Undone, "撤销", "undone", 'U'},
-    {SourceKind::Redone, "重做", "redone", 'D'},       {SourceKind::Opening, "起始", "opening", 'O'},
+    {SourceKind::Typed, "录入", 'T'},    {SourceKind::Punched, "打卡", 'P'},  {SourceKind::Backdated, "补录", 'B'},
+    {SourceKind::Imported, "导入", 'I'}, {SourceKind::Restored, "恢复", 'R'}, {SourceKind::Undone, "撤销", 'U'},
+    {SourceKind::Redone, "重做", 'D'},   {SourceKind::Opening, "起始", 'O'},
 };
 
 char sourceLetter(SourceKind kind) {
@@ -47,15 +46,10 @@ std::optional<SourceKind> sourceOfLetter(std::string_view letter) {
 struct NamedSurface {
     Surface surface;
     const char* name;
-    const char* key;
 };
 constexpr NamedSurface kSurfaces[] = {
-    {Surface::None, "", ""},
-    {Surface::Window, "窗口", "window"},
-    {Surface::Tray, "托盘", "tray"},
-    {Surface::Reminder, "提醒", "reminder"},
-    {Surface::CommandLine, "命令行", "command_line"},
-    {Surface::HandOver, "转交", "hand_over"},
+    {Surface::None, ""},         {Surface::Window, "窗口"},        {Surface::Tray, "托盘"},
+    {Surface::Reminder, "提醒"}, {Surface::CommandLine, "命令行"}, {Surface::HandOver, "转交"},
 };
 
 char actionLetter(Action action) {
@@ -126,37 +120,6 @@ RecordTexts textsFrom(const json& array) {
     return texts;
 }
 
-json sourceJson(const Source& source) {
-    json object;
-    for (const Named& named : kSources)
-        if (named.kind == source.kind) object["kind"] = named.key;
-    if (source.surface != Surface::None)
-        for (const NamedSurface& named : kSurfaces)
-            if (named.surface == source.surface) object["via"] = named.key;
-    switch (source.kind) {
-        case SourceKind::Backdated:
-            if (source.forgottenClockOut) object["forgotten_clock_out"] = true;
-            break;
-        case SourceKind::Imported:
-            object["file"] = source.fileName;
-            object["sha256"] = source.fileSha256;
-            object["stamp"] = source.stamp;
-            break;
-        case SourceKind::Restored:
-            object["backup"] = source.fileName;
-            object["replaced_head"] = source.replacedHead;
-            break;
-        case SourceKind::Undone:
-        case SourceKind::Redone:
-            object["change"] = source.target;
-            if (source.restores != 0) object["restores"] = source.restores;
-            break;
-        default:
-            break;
-    }
-    return object;
-}
-
 std::string stringAt(const json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -168,11 +131,11 @@ std::optional<Source> sourceFrom(const json& object) {
     const std::string kind = stringAt(object, "kind");
     bool known = false;
     for (const Named& named : kSources)
-        if (kind == named.key) source.kind = named.kind, known = true;
+        if (kind == named.name) source.kind = named.kind, known = true;
     if (!known) return std::nullopt;
     const std::string via = stringAt(object, "via");
     for (const NamedSurface& named : kSurfaces)
-        if (via == named.key) source.surface = named.surface;
+        if (!via.empty() && via == named.name) source.surface = named.surface;
     source.forgottenClockOut = object.value("forgotten_clock_out", false);
     source.fileName = stringAt(object, source.kind == SourceKind::Restored ? "backup" : "file");
     source.fileSha256 = stringAt(object, "sha256");
@@ -212,6 +175,33 @@ std::optional<DateTime> dateTimeFrom(std::string_view text) {
 }
 
 } // namespace
+
+json SourceJson(const Source& source) {
+    json object{{"kind", SourceName(source.kind)}};
+    if (source.surface != Surface::None) object["via"] = SurfaceName(source.surface);
+    switch (source.kind) {
+        case SourceKind::Backdated:
+            object["forgotten_clock_out"] = source.forgottenClockOut;
+            break;
+        case SourceKind::Imported:
+            object["file"] = source.fileName;
+            object["sha256"] = source.fileSha256;
+            object["stamp"] = source.stamp;
+            break;
+        case SourceKind::Restored:
+            object["backup"] = source.fileName;
+            object["replaced_head"] = source.replacedHead;
+            break;
+        case SourceKind::Undone:
+        case SourceKind::Redone:
+            object["change"] = source.target;
+            if (source.restores != 0) object["restores"] = source.restores;
+            break;
+        default:
+            break;
+    }
+    return object;
+}
 
 std::string SourceName(SourceKind kind) {
     for (const Named& named : kSources)
@@ -260,10 +250,10 @@ std::optional<HeadLine> ReadHeadLine(std::string_view bytes) {
     std::string_view line = bytes.substr(0, end);
     if (takeWord(line) != kMagic) return std::nullopt;
     HeadLine head;
-    const std::optional<Action> action = (readInteger(takeWord(line), head.number) &&
-                                          readInteger(takeWord(line), head.change))
-                                             ? actionOf(takeWord(line))
-                                             : std::nullopt;
+    const std::optional<Action> action =
+        (readInteger(takeWord(line), head.number) && readInteger(takeWord(line), head.change))
+            ? actionOf(takeWord(line))
+            : std::nullopt;
     if (!action || !readInteger(takeWord(line), head.identity)) return std::nullopt;
     head.action = *action;
     const std::optional<SourceKind> source = sourceOfLetter(takeWord(line));
@@ -286,7 +276,7 @@ std::string EncodeEntry(const Entry& entry) {
                         (entry.digestAfter.empty() ? "-" : entry.digestAfter) + "\n";
     json body;
     body["at"] = entry.moment;
-    body["source"] = sourceJson(entry.source);
+    body["source"] = SourceJson(entry.source);
     body["record"] = entry.recordNumber;
     body["date"] = entry.workDate;
     if (!entry.before.empty()) body["before"] = textsJson(entry.before);
@@ -365,7 +355,8 @@ FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTex
                     break;
                 case FieldType::Integer: {
                     std::int64_t number = 0;
-                    if (readInteger(text.value, number)) values[i] = FieldValue::OfInteger(static_cast<std::int32_t>(number));
+                    if (readInteger(text.value, number))
+                        values[i] = FieldValue::OfInteger(static_cast<std::int32_t>(number));
                     break;
                 }
             }

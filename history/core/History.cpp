@@ -13,8 +13,8 @@ namespace {
 // The field that holds a record's work date: 上班日期 in the work log, 日期
 // in the calendar book; none in other files.
 std::optional<std::size_t> dateField(const std::vector<FieldDefinition>& fields) {
-    for (std::string_view name : {worklog::kFields[worklog::field::WorkDate].name,
-                                  calendarbook::kFields[calendarbook::field::Date].name}) {
+    for (std::string_view name :
+         {worklog::kFields[worklog::field::WorkDate].name, calendarbook::kFields[calendarbook::field::Date].name}) {
         const std::string gbk = Gbk(name);
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].name == gbk && fields[i].type == FieldType::DateTime) return i;
@@ -101,8 +101,9 @@ public:
     int record(const RecordStore::RecordChangeSeen& change, const JournalAppend& append) override {
         Entry entry;
         using Kind = RecordStore::RecordWrite::Kind;
-        entry.action = change.kind == Kind::Add ? Action::Add : change.kind == Kind::Modify ? Action::Modify
-                                                                                            : Action::Remove;
+        entry.action = change.kind == Kind::Add      ? Action::Add
+                       : change.kind == Kind::Modify ? Action::Modify
+                                                     : Action::Remove;
         entry.identity = change.identity;
         entry.recordNumber = change.recordNumber;
         entry.source = source_;
@@ -196,52 +197,68 @@ std::optional<std::vector<Entry>> readEntries(RecordStore& store, const JournalQ
 } // namespace
 
 bool AddRecord(RecordStore& store, const FieldValues& values, const Source& source) {
-    return AddRecords(store, 1, [&](std::size_t, FieldValues& out) {
-        out = values;
-        return true;
-    }, source);
+    return AddRecords(
+        store, 1,
+        [&](std::size_t, FieldValues& out) {
+            out = values;
+            return true;
+        },
+        source);
 }
 
 bool AddRecords(RecordStore& store, std::size_t count,
                 const std::function<bool(std::size_t index, FieldValues& values)>& produce, const Source& source,
                 const std::function<void(std::size_t index, Source& source)>& sourceOf) {
     if (count == 0) return store.AddRecords({});
-    return write(store, count, [&](std::size_t index, RecordStore::RecordWrite& out) {
-        out.kind = RecordStore::RecordWrite::Kind::Add;
-        return produce(index, out.values);
-    }, source, sourceOf);
+    return write(
+        store, count,
+        [&](std::size_t index, RecordStore::RecordWrite& out) {
+            out.kind = RecordStore::RecordWrite::Kind::Add;
+            return produce(index, out.values);
+        },
+        source, sourceOf);
 }
 
 bool ModifyCurrent(RecordStore& store, const FieldValues& values, const Source& source) {
     const std::int64_t identity = store.RecordIdentity(store.RecordNumber());
     if (!store.HasCurrentFile()) return store.Modify(values);
     if (identity == 0) return store.Modify(values); // no current record: the store's own failure
-    return write(store, 1, [&](std::size_t, RecordStore::RecordWrite& out) {
-        out = {RecordStore::RecordWrite::Kind::Modify, identity, values};
-        return true;
-    }, source);
+    return write(
+        store, 1,
+        [&](std::size_t, RecordStore::RecordWrite& out) {
+            out = {RecordStore::RecordWrite::Kind::Modify, identity, values};
+            return true;
+        },
+        source);
 }
 
 bool RemoveCurrent(RecordStore& store, const Source& source) {
     const std::int64_t identity = store.RecordIdentity(store.RecordNumber());
     if (!store.HasCurrentFile() || identity == 0) return store.Delete();
-    return write(store, 1, [&](std::size_t, RecordStore::RecordWrite& out) {
-        out = {RecordStore::RecordWrite::Kind::Remove, identity, {}};
-        return true;
-    }, source);
+    return write(
+        store, 1,
+        [&](std::size_t, RecordStore::RecordWrite& out) {
+            out = {RecordStore::RecordWrite::Kind::Remove, identity, {}};
+            return true;
+        },
+        source);
 }
 
 bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes, const Source& source,
                  const std::function<void(std::size_t index, Source& source)>& sourceOf) {
     if (writes.empty()) return store.AddRecords({});
-    return write(store, writes.size(), [&](std::size_t index, RecordStore::RecordWrite& out) {
-        out = writes[index];
-        return true;
-    }, source, sourceOf);
+    return write(
+        store, writes.size(),
+        [&](std::size_t index, RecordStore::RecordWrite& out) {
+            out = writes[index];
+            return true;
+        },
+        source, sourceOf);
 }
 
 bool Note(RecordStore& store, const Source& source) {
-    return write(store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
+    return write(
+        store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
 }
 
 std::optional<Head> ReadHead(RecordStore& store) {

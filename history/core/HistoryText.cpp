@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history/core/EntryJson.h"
+
 namespace qs::history {
 namespace {
 
@@ -21,32 +23,6 @@ const char* actionKey(Action action) {
             break;
     }
     return "note";
-}
-
-json sourceJson(const Source& source) {
-    json object{{"kind", SourceName(source.kind)}};
-    if (source.surface != Surface::None) object["via"] = SurfaceName(source.surface);
-    switch (source.kind) {
-        case SourceKind::Backdated:
-            object["forgotten_clock_out"] = source.forgottenClockOut;
-            break;
-        case SourceKind::Imported:
-            object["file"] = source.fileName;
-            object["sha256"] = source.fileSha256;
-            object["stamp"] = source.stamp;
-            break;
-        case SourceKind::Restored:
-            object["backup"] = source.fileName;
-            object["replaced_head"] = source.replacedHead;
-            break;
-        case SourceKind::Undone:
-        case SourceKind::Redone:
-            object["change"] = source.target;
-            break;
-        default:
-            break;
-    }
-    return object;
 }
 
 } // namespace
@@ -90,7 +66,7 @@ std::string HistoryJson(const std::vector<Entry>& entries, const Head& head) {
         json object{{"number", entry.number},
                     {"change", entry.change},
                     {"at", entry.moment},
-                    {"source", sourceJson(entry.source)},
+                    {"source", SourceJson(entry.source)},
                     {"action", actionKey(entry.action)},
                     {"record", entry.recordNumber},
                     {"identity", entry.identity},

@@ -29,7 +29,8 @@ std::int64_t currentIdentity(RecordStore& store, std::int64_t identity, std::int
             if (!head || head->action != Action::Add ||
                 (head->source != SourceKind::Undone && head->source != SourceKind::Redone))
                 return true;
-            if (const std::optional<Entry> decoded = DecodeEntry(entry.entry.bytes); decoded && decoded->source.restores)
+            if (const std::optional<Entry> decoded = DecodeEntry(entry.entry.bytes);
+                decoded && decoded->source.restores)
                 successors[decoded->source.restores] = decoded->identity;
             return true;
         });

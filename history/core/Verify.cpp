@@ -14,9 +14,9 @@ std::string entryName(std::int64_t number) { return "第" + std::to_string(numbe
 
 // What the entries replayed so far say of one record.
 struct Touched {
-    std::string digest;     // its values after the last entry ("-": unknown)
-    std::int64_t last = 0;  // that entry
-    bool live = true;       // false once an entry removed it
+    std::string digest;    // its values after the last entry ("-": unknown)
+    std::int64_t last = 0; // that entry
+    bool live = true;      // false once an entry removed it
 };
 
 class Replay {
@@ -38,8 +38,10 @@ public:
         if (found == touched_.end()) {
             start_[head.identity] = std::string(head.digestBefore);
         } else if (!found->second.live) {
-            breakAt(head.number, head.identity, entryName(head.number) + "改动的记录已被" + entryName(found->second.last) + "删除");
-        } else if (head.digestBefore != "-" && found->second.digest != "-" && head.digestBefore != found->second.digest) {
+            breakAt(head.number, head.identity,
+                    entryName(head.number) + "改动的记录已被" + entryName(found->second.last) + "删除");
+        } else if (head.digestBefore != "-" && found->second.digest != "-" &&
+                   head.digestBefore != found->second.digest) {
             breakAt(head.number, head.identity,
                     entryName(head.number) + "记下的修改前的值与" + entryName(found->second.last) + "记下的不符");
         }
@@ -123,14 +125,13 @@ std::optional<Verdict> Verify(RecordStore& store, const std::vector<std::string>
         if (number != expected) return breakChain(expected, entryName(expected) + "不见了");
         if (read.code != err::kNone) return breakChain(number, entryName(number) + "已损坏或在文件中被改动、移动过");
         const std::optional<HeadLine> head = ReadHeadLine(read.entry.bytes);
-        if (!head || head->number != number)
-            return breakChain(number, entryName(number) + "的内容不是本程序写下的");
+        if (!head || head->number != number) return breakChain(number, entryName(number) + "的内容不是本程序写下的");
         if (head->previousHash != previous)
             return breakChain(number, entryName(number) + "与前一条接不上：前一条被改动、删除或调换过");
         if ((number == 1) != (head->action == Action::Start))
-            return breakChain(number, number == 1 ? entryName(1) + "不是起始记录" : entryName(number) + "是第二个起始记录");
-        if (read.entry.subject != head->identity)
-            return breakChain(number, entryName(number) + "的记录编号与内容不符");
+            return breakChain(number,
+                              number == 1 ? entryName(1) + "不是起始记录" : entryName(number) + "是第二个起始记录");
+        if (read.entry.subject != head->identity) return breakChain(number, entryName(number) + "的记录编号与内容不符");
         previous = HashOf(read.entry.bytes);
         for (std::size_t i = 0; i < wanted.size(); ++i)
             if (!found[i] && previous.starts_with(wanted[i])) found[i] = true;
@@ -144,7 +145,8 @@ std::optional<Verdict> Verify(RecordStore& store, const std::vector<std::string>
     verdict.head.entries = verdict.entries;
     if (!chainBreak && !replay.compare(store)) return std::nullopt;
     verdict.broken = replay.first();
-    if (chainBreak && (!verdict.broken || chainBreak->entry <= verdict.broken->entry)) verdict.broken = chainBreak;
+    if (chainBreak && (!verdict.broken || chainBreak->entry <= verdict.broken->entry))
+        verdict.broken = chainBreak;
     else if (verdict.broken && replay.brokenIdentity() != 0)
         verdict.broken->recordNumber = store.RecordNumberOf(replay.brokenIdentity());
     for (std::size_t i = 0; i < wanted.size(); ++i)

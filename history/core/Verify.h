@@ -32,9 +32,9 @@ struct Break {
 };
 
 struct Verdict {
-    std::int64_t entries = 0;             // entries read
-    Head head;                            // the head of the chain as read
-    std::optional<Break> broken;          // the first break, when there is one
+    std::int64_t entries = 0;              // entries read
+    Head head;                             // the head of the chain as read
+    std::optional<Break> broken;           // the first break, when there is one
     std::vector<std::string> missingHeads; // heads given that the chain does not hold
     bool intact() const { return !broken && missingHeads.empty(); }
 };

@@ -152,8 +152,7 @@ TEST_F(HistoryTest, AnImportIsOneChangeWithTheFileAndEachRowsStamp) {
     ASSERT_TRUE(change);
     EXPECT_EQ(change->size(), 3u);
 
-    const std::optional<std::vector<Entry>> october =
-        ReadDates(store_, MakeDate(2026, 10, 9), MakeDate(2026, 10, 31));
+    const std::optional<std::vector<Entry>> october = ReadDates(store_, MakeDate(2026, 10, 9), MakeDate(2026, 10, 31));
     ASSERT_TRUE(october);
     ASSERT_EQ(october->size(), 2u);
     EXPECT_EQ(october->front().workDate, "2026-10-09");
@@ -162,11 +161,13 @@ TEST_F(HistoryTest, AnImportIsOneChangeWithTheFileAndEachRowsStamp) {
 TEST_F(HistoryTest, AChangeThatFailsWritesNeitherRecordsNorEntries) {
     ASSERT_TRUE(AddRecord(store_, day(4), {SourceKind::Typed}));
     // A value of the wrong kind in the second record stops the whole import.
-    const bool added = AddRecords(store_, 2, [](std::size_t index, FieldValues& values) {
-        values = day(5);
-        if (index == 1) values[worklog::field::WorkDate] = FieldValue::OfText("x");
-        return true;
-    }, {SourceKind::Imported});
+    const bool added = AddRecords(store_, 2,
+                                  [](std::size_t index, FieldValues& values) {
+                                      values = day(5);
+                                      if (index == 1) values[worklog::field::WorkDate] = FieldValue::OfText("x");
+                                      return true;
+                                  },
+                                  {SourceKind::Imported});
     EXPECT_FALSE(added);
     EXPECT_EQ(LastErrorCode(), err::kKindMismatch);
     EXPECT_EQ(store_.RecordCount(), 4);

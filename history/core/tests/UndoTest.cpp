@@ -78,16 +78,21 @@ TEST_F(UndoTest, EachKindOfChangeIsUndoneAndRedoneAcrossAReopening) {
         std::function<bool(RecordStore&)> change;
     } cases[] = {
         {"add", [](RecordStore& s) { return AddRecord(s, day(4), {SourceKind::Typed}); }},
-        {"modify", [](RecordStore& s) { return s.GoTo(2) && ModifyCurrent(s, clockOut("19:30"), {SourceKind::Typed}); }},
-        {"punch", [](RecordStore& s) {
+        {"modify",
+         [](RecordStore& s) { return s.GoTo(2) && ModifyCurrent(s, clockOut("19:30"), {SourceKind::Typed}); }},
+        {"punch",
+         [](RecordStore& s) {
              return s.GoTo(1) && ModifyCurrent(s, clockOut("18:00"), {SourceKind::Punched, Surface::Tray});
          }},
         {"delete", [](RecordStore& s) { return s.GoTo(2) && RemoveCurrent(s, {SourceKind::Typed}); }},
-        {"import", [](RecordStore& s) {
-             return AddRecords(s, 3, [](std::size_t i, FieldValues& v) {
-                 v = day(10 + static_cast<int>(i));
-                 return true;
-             }, {SourceKind::Imported});
+        {"import",
+         [](RecordStore& s) {
+             return AddRecords(s, 3,
+                               [](std::size_t i, FieldValues& v) {
+                                   v = day(10 + static_cast<int>(i));
+                                   return true;
+                               },
+                               {SourceKind::Imported});
          }},
     };
     for (const auto& c : cases) {

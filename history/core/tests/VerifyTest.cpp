@@ -116,56 +116,57 @@ TEST_P(TamperingTest, IsCaughtAtTheRightEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TamperingTest,
-    ::testing::Values(
-        Tampering{"a flipped byte in an entry",
-                  [](VerifyTest& test, RecordStore&) {
-                      static_cast<TamperingTest&>(test).alter(
-                          "UPDATE journal SET payload = substr(payload, 1, 40) || "
-                          "(CASE WHEN substr(payload, 41, 1) = X'00' THEN X'01' ELSE X'00' END) || "
-                          "substr(payload, 42) WHERE number = 3");
-                  },
-                  3, 0},
-        Tampering{"an entry removed",
-                  [](VerifyTest& test, RecordStore&) {
-                      static_cast<TamperingTest&>(test).alter("DELETE FROM journal WHERE number = 4");
-                  },
-                  4, 0},
-        Tampering{"two entries swapped",
-                  [](VerifyTest& test, RecordStore&) {
-                      static_cast<TamperingTest&>(test).alter(
-                          "UPDATE journal SET number = -1 WHERE number = 2; "
-                          "UPDATE journal SET number = 2 WHERE number = 3; "
-                          "UPDATE journal SET number = 3 WHERE number = -1");
-                  },
-                  2, 0},
-        Tampering{"an entry's record key changed",
-                  [](VerifyTest& test, RecordStore&) {
-                      static_cast<TamperingTest&>(test).alter("UPDATE journal SET subject = 9 WHERE number = 6");
-                  },
-                  6, 0},
-        Tampering{"a record changed without an entry after its last one",
-                  [](VerifyTest&, RecordStore& store) {
-                      ASSERT_TRUE(store.GoTo(2) && store.Modify(clockOut("23:59")));
-                  },
-                  4, 2},
-        Tampering{"a record added without an entry",
-                  [](VerifyTest&, RecordStore& store) {
-                      // No entry speaks of it: the records no longer add
-                      // up to those the opening fixed.
-                      ASSERT_TRUE(store.AddRecord(qs::testing::ValuesOf(qs::testing::SampleDay(8), kNow)));
-                  },
-                  1, 0},
-        Tampering{"a record removed without an entry",
-                  [](VerifyTest&, RecordStore& store) {
-                      ASSERT_TRUE(store.GoTo(3) && store.Delete() && store.PurgeDeleted());
-                  },
-                  3, 0},
-        Tampering{"a record modified without an entry, then modified with one",
-                  [](VerifyTest&, RecordStore& store) {
-                      ASSERT_TRUE(store.GoTo(1) && store.Modify(clockOut("01:00")));
-                      ASSERT_TRUE(ModifyCurrent(store, clockOut("02:00"), {SourceKind::Typed}));
-                  },
-                  7, 1}),
+    ::testing::Values(Tampering{"a flipped byte in an entry",
+                                [](VerifyTest& test, RecordStore&) {
+                                    static_cast<TamperingTest&>(test).alter(
+                                        "UPDATE journal SET payload = substr(payload, 1, 40) || "
+                                        "(CASE WHEN substr(payload, 41, 1) = X'00' THEN X'01' ELSE X'00' END) || "
+                                        "substr(payload, 42) WHERE number = 3");
+                                },
+                                3, 0},
+                      Tampering{"an entry removed",
+                                [](VerifyTest& test, RecordStore&) {
+                                    static_cast<TamperingTest&>(test).alter("DELETE FROM journal WHERE number = 4");
+                                },
+                                4, 0},
+                      Tampering{"two entries swapped",
+                                [](VerifyTest& test, RecordStore&) {
+                                    static_cast<TamperingTest&>(test).alter(
+                                        "UPDATE journal SET number = -1 WHERE number = 2; "
+                                        "UPDATE journal SET number = 2 WHERE number = 3; "
+                                        "UPDATE journal SET number = 3 WHERE number = -1");
+                                },
+                                2, 0},
+                      Tampering{"an entry's record key changed",
+                                [](VerifyTest& test, RecordStore&) {
+                                    static_cast<TamperingTest&>(test).alter(
+                                        "UPDATE journal SET subject = 9 WHERE number = 6");
+                                },
+                                6, 0},
+                      Tampering{"a record changed without an entry after its last one",
+                                [](VerifyTest&, RecordStore& store) {
+                                    ASSERT_TRUE(store.GoTo(2) && store.Modify(clockOut("23:59")));
+                                },
+                                4, 2},
+                      Tampering{"a record added without an entry",
+                                [](VerifyTest&, RecordStore& store) {
+                                    // No entry speaks of it: the records no longer add
+                                    // up to those the opening fixed.
+                                    ASSERT_TRUE(
+                                        store.AddRecord(qs::testing::ValuesOf(qs::testing::SampleDay(8), kNow)));
+                                },
+                                1, 0},
+                      Tampering{"a record removed without an entry",
+                                [](VerifyTest&, RecordStore& store) {
+                                    ASSERT_TRUE(store.GoTo(3) && store.Delete() && store.PurgeDeleted());
+                                },
+                                3, 0},
+                      Tampering{"a record modified without an entry, then modified with one",
+                                [](VerifyTest&, RecordStore& store) {
+                                    ASSERT_TRUE(store.GoTo(1) && store.Modify(clockOut("01:00")));
+                                    ASSERT_TRUE(ModifyCurrent(store, clockOut("02:00"), {SourceKind::Typed}));
+                                },
+                                7, 1}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -188,7 +189,8 @@ TEST_F(VerifyTest, AChainRecomputedAfterAnEditPassesAloneButNotAgainstAnEarlierH
     qs::testing::AlterWorkLog("DELETE FROM journal");
     ASSERT_TRUE(OpenWorkLogFile(store_));
     Forger forger(entries);
-    ASSERT_TRUE(store_.Write(0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, forger));
+    ASSERT_TRUE(store_.Write(
+        0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, forger));
 
     EXPECT_TRUE(verify().intact()) << "the forged chain is consistent in itself";
     const Verdict verdict = verify({signedHead});

@@ -70,13 +70,12 @@ const std::vector<Write>& writes() {
          [](std::vector<std::string>& n) { n.erase(n.begin() + 1); }, 1},
         {"import", true,
          [](RecordStore& s) {
-             return AddRecords(
-                 s, 4,
-                 [](std::size_t i, FieldValues& v) {
-                     v = named("imported" + std::to_string(i));
-                     return true;
-                 },
-                 {SourceKind::Imported});
+             return AddRecords(s, 4,
+                               [](std::size_t i, FieldValues& v) {
+                                   v = named("imported" + std::to_string(i));
+                                   return true;
+                               },
+                               {SourceKind::Imported});
          },
          [](std::vector<std::string>& n) {
              for (int i = 0; i < 4; ++i) n.push_back("imported" + std::to_string(i));
@@ -160,8 +159,10 @@ Inspection inspect(const Write& write, const std::string& folder, std::int64_t e
     std::vector<std::string> names;
     std::string problem;
     store.ReadAll([&](const RecordStore::RecordRead& read) {
-        if (read.code != 0) problem = "record " + std::to_string(read.recordNumber) + " unreadable";
-        else names.push_back(GbkToUtf8(read.values[worklog::field::Name].text).text);
+        if (read.code != 0)
+            problem = "record " + std::to_string(read.recordNumber) + " unreadable";
+        else
+            names.push_back(GbkToUtf8(read.values[worklog::field::Name].text).text);
         return true;
     });
     if (!problem.empty()) return finish(Found::Wrong, problem);
@@ -173,8 +174,8 @@ Inspection inspect(const Write& write, const std::string& folder, std::int64_t e
     write.apply(after);
     if (names == namesBefore() && verdict->entries == entriesBefore) return finish(Found::Before, {});
     if (names == after && verdict->entries == entriesBefore + write.entries) return finish(Found::After, {});
-    return finish(Found::Wrong, std::to_string(names.size()) + " records, " + std::to_string(verdict->entries) +
-                                    " entries");
+    return finish(Found::Wrong,
+                  std::to_string(names.size()) + " records, " + std::to_string(verdict->entries) + " entries");
 }
 
 struct Tally {
@@ -240,7 +241,8 @@ TEST_P(HistoryCrash, APowerCutAtAnyPointKeepsThemTogetherAndLosesNothingAcknowle
     report("power cut", tally);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, HistoryCrash, ::testing::Values("add", "first", "modify", "delete", "import", "undo", "several"),
+INSTANTIATE_TEST_SUITE_P(Writes, HistoryCrash,
+                         ::testing::Values("add", "first", "modify", "delete", "import", "undo", "several"),
                          [](const auto& info) { return info.param; });
 
 } // namespace
