@@ -157,6 +157,24 @@ TEST_F(UndoTest, UndoneStepsAreRedoneInTurnUntilAnotherChangeIsMade) {
     expectIntact();
 }
 
+// Undoing a redo takes the change back again, whatever came between.
+TEST_F(UndoTest, ARedoUndoneLeavesItsChangeUndone) {
+    ASSERT_TRUE(store_.GoTo(1) && ModifyCurrent(store_, clockOut("18:01"), {SourceKind::Typed}));
+    ASSERT_TRUE(store_.GoTo(2) && ModifyCurrent(store_, clockOut("18:02"), {SourceKind::Typed}));
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 2
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 1
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done); // record 1 again
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 1 back once more
+    EXPECT_EQ(records(), (Strings{"张三1 17:1", "张三2 17:2", "张三3 17:3"}));
+    EXPECT_EQ(Undo(store_).result, UndoOutcome::Result::NothingToDo);
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[0], "张三1 18:01");
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[1], "张三2 18:02");
+    EXPECT_EQ(Redo(store_).result, UndoOutcome::Result::NothingToDo);
+    expectIntact();
+}
+
 TEST_F(UndoTest, AChangeToARecordDeletedSinceIsUndoneOnItsReturnOrNotAtAll) {
     // Record 2 modified, deleted, the delete undone (it comes back as a
     // new record), then the modification undone on the record that came back.
