@@ -70,6 +70,7 @@ UndoOutcome invert(RecordStore& store, std::int64_t target, SourceKind kind) {
                 break;
             }
             case Action::Modify: {
+                if (entry->before.empty() && entry->digestBefore == entry->digestAfter) break; // nothing changed
                 const std::int64_t identity = currentIdentity(store, entry->identity, target, successors, read);
                 if (identity == 0 || entry->before.empty()) return gone();
                 writes.push_back({Kind::Modify, identity, ValuesOf(fields, entry->before)});
@@ -87,12 +88,20 @@ UndoOutcome invert(RecordStore& store, std::int64_t target, SourceKind kind) {
                 break;
         }
     }
-    if (writes.empty()) {
-        outcome.result = UndoOutcome::Result::NothingToDo;
-        return outcome;
-    }
     Source source(kind);
     source.target = target;
+    if (writes.empty()) {
+        // A change that changed no values: its undo is an entry alone, so
+        // that the next undo goes on to the change before it.
+        if (!Note(store, source)) {
+            outcome.result = UndoOutcome::Result::Failed;
+            outcome.code = LastErrorCode();
+            return outcome;
+        }
+        outcome.result = UndoOutcome::Result::Done;
+        if (const std::optional<Head> head = ReadHead(store)) outcome.change = head->entries;
+        return outcome;
+    }
     if (!WriteChange(store, writes, source,
                      [&](std::size_t index, Source& each) { each.restores = restores[index]; })) {
         outcome.result = UndoOutcome::Result::Failed;

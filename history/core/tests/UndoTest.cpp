@@ -154,6 +154,13 @@ TEST_F(UndoTest, UndoneStepsAreRedoneInTurnUntilAnotherChangeIsMade) {
     ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
     ASSERT_TRUE(store_.GoTo(3) && ModifyCurrent(store_, clockOut("20:00"), {SourceKind::Typed}));
     EXPECT_FALSE(ReadUndoState(store_)->redo) << "a new change ends what can be redone";
+
+    // A modification that changed nothing is undone as a step of its own,
+    // and the next undo goes on before it.
+    ASSERT_TRUE(store_.GoTo(3) && ModifyCurrent(store_, clockOut("20:00"), {SourceKind::Typed}));
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[2], "张三3 17:3");
     expectIntact();
 }
 
