@@ -39,7 +39,7 @@ struct JournalRead {
     int code = 0;
 };
 
-// Which entries a read of the journal visits, always in number order.
+// Which entries a read of the journal visits, in number order.
 struct JournalQuery {
     std::int64_t fromNumber = 1;
     std::int64_t subject = 0; // 0: every subject
@@ -48,6 +48,8 @@ struct JournalQuery {
     std::int32_t toDay = 0;
     // Only the last of the entries selected.
     bool lastOnly = false;
+    // The newest first, in falling number order.
+    bool newestFirst = false;
 };
 
 } // namespace qs

@@ -1092,7 +1092,9 @@ int RecordDatabase::readJournal(const JournalQuery& query, const std::function<b
     std::string sql = std::string(kJournalColumns) + " WHERE number >= ?1";
     if (query.subject != 0) sql += " AND subject = ?2";
     if (query.fromDay != 0 || query.toDay != 0) sql += " AND last_day >= ?3 AND first_day <= ?4 AND last_day != 0";
-    sql += query.lastOnly ? " ORDER BY number DESC LIMIT 1" : " ORDER BY number";
+    sql += query.lastOnly      ? " ORDER BY number DESC LIMIT 1"
+           : query.newestFirst ? " ORDER BY number DESC"
+                               : " ORDER BY number";
     Statement select(db_, sql.c_str());
     if (select.prepareResult() != SQLITE_OK) return codeFor(db_, select.prepareResult(), err::kRecordReadFailed);
     Query rows(select);

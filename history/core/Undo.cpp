@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "history/core/History.h"
@@ -9,12 +10,6 @@
 
 namespace qs::history {
 namespace {
-
-// Removes `change` from `stack`: normally its top.
-void take(std::vector<std::int64_t>& stack, std::int64_t change) {
-    const auto found = std::find(stack.rbegin(), stack.rend(), change);
-    if (found != stack.rend()) stack.erase(std::next(found).base());
-}
 
 // The identity a record has now: one removed and brought back by an undo or
 // a redo lives on under the identity it came back with. 0 when it is gone.
@@ -75,6 +70,7 @@ UndoOutcome invert(RecordStore& store, std::int64_t target, SourceKind kind) {
                 break;
             }
             case Action::Modify: {
+                if (entry->before.empty() && entry->digestBefore == entry->digestAfter) break; // nothing changed
                 const std::int64_t identity = currentIdentity(store, entry->identity, target, successors, read);
                 if (identity == 0 || entry->before.empty()) return gone();
                 writes.push_back({Kind::Modify, identity, ValuesOf(fields, entry->before)});
@@ -92,12 +88,20 @@ UndoOutcome invert(RecordStore& store, std::int64_t target, SourceKind kind) {
                 break;
         }
     }
-    if (writes.empty()) {
-        outcome.result = UndoOutcome::Result::NothingToDo;
-        return outcome;
-    }
     Source source(kind);
     source.target = target;
+    if (writes.empty()) {
+        // A change that changed no values: its undo is an entry alone, so
+        // that the next undo goes on to the change before it.
+        if (!Note(store, source)) {
+            outcome.result = UndoOutcome::Result::Failed;
+            outcome.code = LastErrorCode();
+            return outcome;
+        }
+        outcome.result = UndoOutcome::Result::Done;
+        if (const std::optional<Head> head = ReadHead(store)) outcome.change = head->entries;
+        return outcome;
+    }
     if (!WriteChange(store, writes, source,
                      [&](std::size_t index, Source& each) { each.restores = restores[index]; })) {
         outcome.result = UndoOutcome::Result::Failed;
@@ -120,37 +124,57 @@ UndoOutcome invert(RecordStore& store, std::int64_t target, SourceKind kind) {
 
 } // namespace
 
+// The state is read from the newest change back, as far as it needs:
+// - undo: the newest change not undone. A 撤销 marks its target undone; a
+//   重做 that is itself undone is passed over (the 撤销 it reversed stands
+//   again, and marks its own target when reached).
+// - redo: the newest 撤销 whose effect stands, before any other change. A
+//   重做 not undone cancels the 撤销 it reversed.
+// 起始 and a restore end both walks.
 std::optional<UndoState> ReadUndoState(RecordStore& store) {
-    std::vector<std::int64_t> done, undone;
-    const bool read = store.ReadJournal({}, [&](const JournalRead& entry) {
+    UndoState state;
+    std::set<std::int64_t> undone;    // changes a later 撤销 took back
+    std::set<std::int64_t> cancelled; // 撤销 changes a later 重做 reversed
+    bool undoFound = false, redoFound = false;
+    JournalQuery query;
+    query.newestFirst = true;
+    const bool read = store.ReadJournal(query, [&](const JournalRead& entry) {
         if (entry.code != err::kNone) return true;
         const std::optional<HeadLine> head = ReadHeadLine(entry.entry.bytes);
-        if (!head || head->number != head->change) return true; // one step per change
+        if (!head || head->number != head->change) return true; // one step per change, at its first entry
+        const std::int64_t change = head->change;
+        const bool isUndone = undone.contains(change);
         switch (head->source) {
             case SourceKind::Opening:
             case SourceKind::Restored:
-                done.clear();
-                undone.clear();
-                break;
+                return false;
             case SourceKind::Undone:
-                take(done, head->target);
-                undone.push_back(head->change);
+                if (cancelled.contains(change)) break; // made again: its target stands
+                undone.insert(head->target);
+                if (!redoFound) {
+                    state.redo = change;
+                    redoFound = true;
+                }
                 break;
             case SourceKind::Redone:
-                take(undone, head->target);
-                done.push_back(head->change);
+                if (isUndone) break;
+                cancelled.insert(head->target);
+                if (!undoFound) {
+                    state.undo = change;
+                    undoFound = true;
+                }
                 break;
             default:
-                done.push_back(head->change);
-                undone.clear();
+                redoFound = true; // a change ends what can be redone
+                if (!isUndone && !undoFound) {
+                    state.undo = change;
+                    undoFound = true;
+                }
                 break;
         }
-        return true;
+        return !(undoFound && redoFound);
     });
     if (!read) return std::nullopt;
-    UndoState state;
-    if (!done.empty()) state.undo = done.back();
-    if (!undone.empty()) state.redo = undone.back();
     return state;
 }
 

@@ -14,11 +14,13 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "backup/core/BackupFolder.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "files/SafeFile.h"
+#include "history/core/History.h"
 #include "reports/HoursSettings.h"
 #include "store/RecordFiles.h"
 #include "store/testing/ScratchFolder.h"
@@ -39,6 +41,16 @@ std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "(missing)";
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The source of the last entry of the work log's history, if it has one.
+std::optional<history::SourceKind> lastSource(const fs::path& folder) {
+    SetProgramDirectory(folder.string());
+    RecordStore store;
+    if (!OpenWorkLogFile(store)) return std::nullopt;
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+    if (!entries || entries->empty()) return std::nullopt;
+    return entries->back().source.kind;
 }
 
 std::vector<exchange::WorkLogValues> exported() {
@@ -176,9 +188,11 @@ const std::vector<Writer>& writers() {
          },
          [](const fs::path& folder) {
              const std::string names = recordNames(folder);
-             return names == "kept 1,kept 2,kept 3,"                   ? Found::After
-                    : names == "kept 1,kept 2,kept 3,later 4,later 5," ? Found::Before
-                                                                       : Found::Wrong;
+             // The restored file comes with the entry that notes the restore.
+             const bool noted = lastSource(folder) == history::SourceKind::Restored;
+             return names == "kept 1,kept 2,kept 3," && noted                    ? Found::After
+                    : names == "kept 1,kept 2,kept 3,later 4,later 5," && !noted ? Found::Before
+                                                                                 : Found::Wrong;
          }},
     };
     return all;

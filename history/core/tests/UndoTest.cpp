@@ -154,6 +154,31 @@ TEST_F(UndoTest, UndoneStepsAreRedoneInTurnUntilAnotherChangeIsMade) {
     ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
     ASSERT_TRUE(store_.GoTo(3) && ModifyCurrent(store_, clockOut("20:00"), {SourceKind::Typed}));
     EXPECT_FALSE(ReadUndoState(store_)->redo) << "a new change ends what can be redone";
+
+    // A modification that changed nothing is undone as a step of its own,
+    // and the next undo goes on before it.
+    ASSERT_TRUE(store_.GoTo(3) && ModifyCurrent(store_, clockOut("20:00"), {SourceKind::Typed}));
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[2], "张三3 17:3");
+    expectIntact();
+}
+
+// Undoing a redo takes the change back again, whatever came between.
+TEST_F(UndoTest, ARedoUndoneLeavesItsChangeUndone) {
+    ASSERT_TRUE(store_.GoTo(1) && ModifyCurrent(store_, clockOut("18:01"), {SourceKind::Typed}));
+    ASSERT_TRUE(store_.GoTo(2) && ModifyCurrent(store_, clockOut("18:02"), {SourceKind::Typed}));
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 2
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 1
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done); // record 1 again
+    ASSERT_EQ(Undo(store_).result, UndoOutcome::Result::Done); // record 1 back once more
+    EXPECT_EQ(records(), (Strings{"张三1 17:1", "张三2 17:2", "张三3 17:3"}));
+    EXPECT_EQ(Undo(store_).result, UndoOutcome::Result::NothingToDo);
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[0], "张三1 18:01");
+    ASSERT_EQ(Redo(store_).result, UndoOutcome::Result::Done);
+    EXPECT_EQ(records()[1], "张三2 18:02");
+    EXPECT_EQ(Redo(store_).result, UndoOutcome::Result::NothingToDo);
     expectIntact();
 }
 
