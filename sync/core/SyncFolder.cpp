@@ -1,0 +1,296 @@
+#include "sync/core/SyncFolder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "files/SafeFile.h"
+#include "sync/core/Bytes.h"
+
+namespace qs::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMagic[] = "QSSYNC\x01\n";
+constexpr std::size_t kMagicBytes = 8;
+constexpr char kLogPrefix[] = "qingsong-";
+constexpr char kLogSuffix[] = ".qslog";
+constexpr char kNameFrame = 'N';
+constexpr char kMessageFrame = 'M';
+// No frame comes near this; a length beyond it is a damaged frame.
+constexpr std::uint32_t kLargestFrame = 16u << 20;
+// Nor a header this one.
+constexpr std::uint32_t kLargestHeader = 4096;
+// A file larger than this is not read (no machine writes one).
+constexpr std::uintmax_t kLargestFile = std::uintmax_t(2) << 30;
+
+struct Header {
+    MachineId machine;
+    KeyOrigin origin;
+};
+
+// A file cut into its header and frames, nothing unsealed yet.
+struct Layout {
+    std::optional<Header> header; // nothing: not a file of ours (or its header not all there)
+    bool ours = false;            // starts with our magic
+    std::vector<std::pair<std::size_t, std::string_view>> frames; // each frame's end and sealed bytes
+    bool torn = false;            // bytes after the last whole frame
+};
+
+std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
+    ByteWriter body;
+    body.text(machine);
+    body.text(origin.salt);
+    body.u32(origin.parameters.passes);
+    body.u32(origin.parameters.memoryKiB);
+    body.u32(origin.parameters.lanes);
+    body.text(origin.check);
+    std::string text = body.take();
+    ByteWriter out;
+    out.raw(std::string_view(kMagic, kMagicBytes));
+    out.u32(static_cast<std::uint32_t>(text.size()));
+    out.raw(text);
+    return out.take();
+}
+
+Layout Lay(std::string_view bytes) {
+    Layout layout;
+    if (bytes.size() < kMagicBytes) {
+        layout.ours = std::string_view(kMagic, kMagicBytes).substr(0, bytes.size()) == bytes && !bytes.empty();
+        layout.torn = layout.ours;
+        return layout;
+    }
+    if (bytes.substr(0, kMagicBytes) != std::string_view(kMagic, kMagicBytes)) return layout;
+    layout.ours = true;
+    ByteReader in(bytes.substr(kMagicBytes));
+    const std::uint32_t headerSize = in.u32();
+    if (!in.ok() || headerSize > kLargestHeader || in.left() < headerSize) {
+        layout.torn = true;
+        return layout;
+    }
+    ByteReader head(bytes.substr(kMagicBytes + 4, headerSize));
+    Header header;
+    header.machine = head.text();
+    header.origin.salt = head.text();
+    header.origin.parameters.passes = head.u32();
+    header.origin.parameters.memoryKiB = head.u32();
+    header.origin.parameters.lanes = head.u32();
+    header.origin.check = head.text();
+    if (!head.ok() || !head.atEnd() || !IsId(header.machine)) return layout;
+    layout.header = header;
+    std::size_t at = kMagicBytes + 4 + headerSize;
+    while (at < bytes.size()) {
+        ByteReader frame(bytes.substr(at));
+        const std::uint32_t size = frame.u32();
+        if (!frame.ok() || size > kLargestFrame || frame.left() < size) {
+            layout.torn = true;
+            break;
+        }
+        at += 4 + size;
+        layout.frames.emplace_back(at, bytes.substr(at - size, size));
+    }
+    return layout;
+}
+
+std::string Associated(const MachineId& machine) { return std::string("qingsong-sync ") + machine; }
+
+std::optional<std::string> ReadWhole(const fs::path& path, int& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = errno;
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool IsFolder(const fs::path& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string LogFileName(const MachineId& machine) { return kLogPrefix + machine + kLogSuffix; }
+
+std::string OriginalOfCopy(const std::string& name) {
+    // Each pattern keeps the original's stem (1) and extension (2).
+    static const std::regex kPatterns[] = {
+        // a.sync-conflict-20261213-101010-ABCDEFG.ext
+        std::regex(R"(^(.+)\.sync-conflict-\d{8}-\d{6}-[A-Z0-9]{7}(\..*)?$)"),
+        // a (1).ext, a(1).ext, a (2) (1).ext
+        std::regex(R"(^(.+?)(?: ?\(\d+\))+(\..*)?$)"),
+        // a (conflicted copy 2026-12-13 101010).ext, a (X's conflicted copy 2026-12-13).ext,
+        // a (冲突副本 …).ext, a (conflict …).ext
+        std::regex(R"(^(.+?) ?\((?:[^()]*conflicted copy|[^()]*冲突|conflict)[^()]*\)(\..*)?$)"),
+        // a.conflict.ext, a_conflict-20261213-101010.ext, a_冲突副本.ext
+        std::regex(R"(^(.+?)[._-](?:[Cc]onflict|冲突)[^.]*(\..*)?$)"),
+        // a-DESKTOP-ABC.ext as a few clients name a copy by the machine: not
+        // recognised by name; its header still says whose it is.
+    };
+    std::smatch match;
+    for (const std::regex& pattern : kPatterns)
+        if (std::regex_match(name, match, pattern)) return match[1].str() + match[2].str();
+    return {};
+}
+
+SyncFolder::SyncFolder(fs::path folder, Machine self, SyncKey key, std::string password)
+    : folder_(std::move(folder)), self_(std::move(self)), key_(std::move(key)), password_(std::move(password)) {}
+
+std::string SyncFolder::frame(char kind, const std::string& body) {
+    Sealer sealer(key_.seal);
+    std::string sealed = sealer.seal(std::string(1, kind) + body, Associated(self_.id));
+    ByteWriter out;
+    out.u32(static_cast<std::uint32_t>(sealed.size()));
+    out.raw(sealed);
+    return out.take();
+}
+
+Outcome SyncFolder::rewrite(const std::vector<Message>& own) {
+    const fs::path path = folder_ / LogFileName(self_.id);
+    files::SafeFile file(path.string());
+    std::string bytes = HeaderBytes(self_.id, key_.origin) + frame(kNameFrame, self_.name);
+    for (const Message& message : own) bytes += frame(kMessageFrame, Encode(message));
+    file.write(bytes);
+    if (!file.commit()) {
+        ownSize_.reset();
+        return WriteFailure(file.error(), path.string());
+    }
+    ownSize_ = bytes.size();
+    ownWritten_ = own.size();
+    return {};
+}
+
+Outcome SyncFolder::publish(const std::vector<Message>& own) {
+    if (!IsFolder(folder_)) return {Problem::FolderMissing, folder_.string()};
+    const fs::path path = folder_ / LogFileName(self_.id);
+    struct stat info;
+    const bool present = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!present || !ownSize_ || std::uintmax_t(info.st_size) != *ownSize_) {
+        // Not as this session left it (or not looked at yet): find out how
+        // much of `own` it holds, message by message, before appending.
+        ownSize_.reset();
+        int error = 0;
+        auto bytes = present ? ReadWhole(path, error) : std::nullopt;
+        if (!bytes) return rewrite(own);
+        Layout layout = Lay(*bytes);
+        if (!layout.header || layout.header->machine != self_.id || layout.header->origin != key_.origin ||
+            layout.torn || layout.frames.empty())
+            return rewrite(own);
+        Sealer sealer(key_.seal);
+        std::uint64_t held = 0;
+        std::string plain;
+        for (std::size_t i = 1; i < layout.frames.size(); ++i) {
+            std::optional<Message> message;
+            if (sealer.unseal(layout.frames[i].second, Associated(self_.id), plain) && !plain.empty() &&
+                plain[0] == kMessageFrame)
+                message = Decode(std::string_view(plain).substr(1));
+            if (!message || held >= own.size() || !(*message == own[held])) return rewrite(own);
+            ++held;
+        }
+        ownSize_ = bytes->size();
+        ownWritten_ = held;
+    }
+    if (ownWritten_ >= own.size()) return {};
+    std::string bytes;
+    for (std::size_t i = ownWritten_; i < own.size(); ++i) bytes += frame(kMessageFrame, Encode(own[i]));
+    if (!files::AppendDurably(path.string(), bytes)) {
+        const int error = errno;
+        ownSize_.reset();
+        return WriteFailure(error, path.string());
+    }
+    *ownSize_ += bytes.size();
+    ownWritten_ = own.size();
+    return {};
+}
+
+const SyncKey* SyncFolder::keyFor(const KeyOrigin& origin) {
+    if (origin == key_.origin) return &key_;
+    for (const SyncKey& key : otherKeys_)
+        if (key.origin == origin) return &key;
+    if (std::find(refusedOrigins_.begin(), refusedOrigins_.end(), origin) != refusedOrigins_.end()) return nullptr;
+    auto key = DeriveSyncKey(password_, origin);
+    if (!key || !Matches(*key, origin)) {
+        refusedOrigins_.push_back(origin);
+        return nullptr;
+    }
+    otherKeys_.push_back(std::move(*key));
+    return &otherKeys_.back();
+}
+
+FolderRead SyncFolder::read(Outcome& outcome) {
+    outcome = {};
+    FolderRead result;
+    if (!IsFolder(folder_)) {
+        outcome = {Problem::FolderMissing, folder_.string()};
+        return result;
+    }
+    std::error_code failure;
+    std::vector<fs::path> paths;
+    for (fs::directory_iterator it(folder_, failure), end; !failure && it != end; it.increment(failure)) {
+        const std::string name = it->path().filename().string();
+        // Hidden names are files being written (ours, or a sync tool's).
+        if (!name.empty() && name[0] != '.' && it->is_regular_file(failure)) paths.push_back(it->path());
+    }
+    if (failure) {
+        outcome = {Problem::FolderMissing, folder_.string() + ": " + failure.message()};
+        return result;
+    }
+    std::sort(paths.begin(), paths.end());
+    std::map<std::string, MachineId> filesNow;
+    std::string plain;
+    for (const fs::path& path : paths) {
+        const std::string name = path.filename().string();
+        std::error_code sizeFailure;
+        if (fs::file_size(path, sizeFailure) > kLargestFile) continue;
+        int error = 0;
+        auto bytes = ReadWhole(path, error);
+        if (!bytes) continue;
+        Layout layout = Lay(*bytes);
+        if (!layout.header) {
+            if (layout.torn) result.notices.push_back({name, {}, FileNote::TornTail});
+            continue;
+        }
+        const MachineId& machine = layout.header->machine;
+        if (machine == self_.id) continue;
+        const bool copy = name != LogFileName(machine);
+        if (copy)
+            result.notices.push_back({name, machine, FileNote::Copy});
+        else
+            filesNow[name] = machine;
+        const SyncKey* key = keyFor(layout.header->origin);
+        if (!key) {
+            result.notices.push_back({name, machine, FileNote::OtherPassword});
+            continue;
+        }
+        Sealer sealer(key->seal);
+        bool damaged = false;
+        for (std::size_t i = 0; i < layout.frames.size() && !damaged; ++i) {
+            damaged = !sealer.unseal(layout.frames[i].second, Associated(machine), plain) || plain.empty();
+            if (damaged) break;
+            if (plain[0] == kNameFrame && i == 0) {
+                result.names[machine] = plain.substr(1);
+            } else if (plain[0] == kMessageFrame && i > 0) {
+                auto message = Decode(std::string_view(plain).substr(1));
+                damaged = !message || message->machine != machine;
+                if (!damaged) result.messages.push_back(std::move(*message));
+            } else {
+                damaged = true;
+            }
+        }
+        if (damaged)
+            result.notices.push_back({name, machine, FileNote::Damaged});
+        else if (layout.torn)
+            result.notices.push_back({name, machine, FileNote::TornTail});
+    }
+    for (const auto& [name, machine] : filesSeen_)
+        if (!filesNow.count(name)) result.notices.push_back({name, machine, FileNote::Gone});
+    filesSeen_ = std::move(filesNow);
+    return result;
+}
+
+} // namespace qs::sync
