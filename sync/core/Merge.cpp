@@ -51,8 +51,8 @@ public:
             for (const MessageKey& writer : history.writers) {
                 const Message* other = this->message(writer);
                 if (other && Concurrent(*other, message))
-                    found.push_back({message.record, change.field, SideOf(*other, change.field),
-                                     SideOf(message, change.field)});
+                    found.push_back(
+                        {message.record, change.field, SideOf(*other, change.field), SideOf(message, change.field)});
             }
             const Message* winner = history.writers.empty() ? nullptr : this->message(history.winner);
             history.writers.push_back(message.key());
@@ -196,11 +196,12 @@ std::vector<Conflict> OpenConflicts(const SyncState& state) {
         for (const FieldChange& change : first->second.changes) {
             if (!ChangeOf(second->second, change.field)) continue;
             const FieldHistory& history = state.fields.at({first->second.record, change.field});
-            const bool settled = std::any_of(history.writers.begin(), history.writers.end(), [&](const MessageKey& key) {
-                if (key == firstKey || key == secondKey) return false;
-                const Message& later = state.applied.at(key);
-                return HasSeen(later, first->second) || HasSeen(later, second->second);
-            });
+            const bool settled =
+                std::any_of(history.writers.begin(), history.writers.end(), [&](const MessageKey& key) {
+                    if (key == firstKey || key == secondKey) return false;
+                    const Message& later = state.applied.at(key);
+                    return HasSeen(later, first->second) || HasSeen(later, second->second);
+                });
             if (!settled)
                 open.push_back({first->second.record, change.field, SideOf(first->second, change.field),
                                 SideOf(second->second, change.field)});

@@ -39,7 +39,7 @@ struct Layout {
     std::optional<Header> header; // nothing: not a file of ours (or its header not all there)
     bool ours = false;            // starts with our magic
     std::vector<std::pair<std::size_t, std::string_view>> frames; // each frame's end and sealed bytes
-    bool torn = false;            // bytes after the last whole frame
+    bool torn = false;                                            // bytes after the last whole frame
 };
 
 std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
