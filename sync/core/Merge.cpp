@@ -50,9 +50,12 @@ public:
             FieldHistory& history = field(key);
             for (const MessageKey& writer : history.writers) {
                 const Message* other = this->message(writer);
-                if (other && Concurrent(*other, message))
-                    found.push_back(
-                        {message.record, change.field, SideOf(*other, change.field), SideOf(message, change.field)});
+                if (!other || !Concurrent(*other, message)) continue;
+                const bool otherFirst = AppliesBefore(*other, message);
+                const Message& first = otherFirst ? *other : message;
+                const Message& second = otherFirst ? message : *other;
+                found.push_back(
+                    {message.record, change.field, SideOf(first, change.field), SideOf(second, change.field)});
             }
             const Message* winner = history.writers.empty() ? nullptr : this->message(history.winner);
             history.writers.push_back(message.key());

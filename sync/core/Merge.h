@@ -41,7 +41,7 @@ struct SyncState {
     // machine, or one they had seen, has not arrived yet.
     std::map<MessageKey, Message> waiting;
     std::map<FieldKey, FieldHistory> fields;
-    // Every conflict found, as the keys of its two changes (in apply order).
+    // Every conflict found, as the keys of its two changes (in the order of application).
     std::set<std::pair<MessageKey, MessageKey>> conflicts;
     // Counts each change, so a plan is accepted only into the state it was made on.
     std::uint64_t version = 0;
@@ -62,7 +62,7 @@ struct ConflictSide {
 struct Conflict {
     RecordId record;
     std::string field;
-    ConflictSide first, second; // in apply order
+    ConflictSide first, second; // in the order of application: the second shows unless a later change does
 };
 
 // One message to apply, and the fields it writes: those whose value it
