@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "sync/core/Merge.h"
+#include "sync/core/tests/SyncTesting.h"
 
 namespace qs::sync {
-
-void PrintTo(const MessageKey& key, std::ostream* out) { *out << key.machine.substr(0, 4) << "#" << key.sequence; }
 
 namespace {
 

@@ -12,11 +12,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "sync/core/Machine.h"
 #include "sync/core/Message.h"
 #include "sync/core/SyncKey.h"
+
+namespace qs::sync {
+
+// Messages and keys in a failure's words: machine, sequence, record, changes.
+inline void PrintTo(const MessageKey& key, std::ostream* out) {
+    *out << key.machine.substr(0, 6) << "#" << key.sequence;
+}
+inline void PrintTo(const Message& message, std::ostream* out) {
+    PrintTo(message.key(), out);
+    *out << " " << message.record.substr(0, 6);
+    for (const FieldChange& change : message.changes) *out << " " << change.field << "=" << change.after;
+}
+
+} // namespace qs::sync
 
 namespace qs::sync::testing {
 
