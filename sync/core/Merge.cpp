@@ -102,12 +102,14 @@ std::map<RecordId, std::map<std::string, std::string>> SyncState::records() cons
     return result;
 }
 
-MergePlan PlanMerge(const SyncState& state, const std::vector<Message>& incoming) {
+MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     MergePlan plan;
     plan.basedOn = state.version;
-    // What may be applied, by machine and sequence.
-    std::map<MachineId, std::map<std::uint64_t, const Message*>> pending;
-    auto offer = [&](const Message& message) {
+    for (const auto& [key, message] : state.waiting) incoming.push_back(message);
+    // What may be applied, by machine and sequence (pointing into `incoming`,
+    // whose messages move into the steps).
+    std::map<MachineId, std::map<std::uint64_t, Message*>> pending;
+    auto offer = [&](Message& message) {
         if (message.machine == state.self) return;
         const MessageKey key = message.key();
         const Message* known = nullptr;
@@ -122,15 +124,14 @@ MergePlan PlanMerge(const SyncState& state, const std::vector<Message>& incoming
         }
         messages[message.sequence] = &message;
     };
-    for (const auto& [key, message] : state.waiting) offer(message);
-    for (const Message& message : incoming) offer(message);
+    for (Message& message : incoming) offer(message);
 
     std::size_t total = 0;
     for (const auto& [machine, messages] : pending) total += messages.size();
     plan.steps.reserve(total); // the overlay points into the steps
     Overlay overlay(state);
     for (;;) {
-        const Message* next = nullptr;
+        Message* next = nullptr;
         for (const auto& [machine, messages] : pending) {
             auto head = messages.find(overlay.seenOf(machine) + 1);
             if (head == messages.end() || !overlay.applicable(*head->second)) continue;
@@ -138,26 +139,27 @@ MergePlan PlanMerge(const SyncState& state, const std::vector<Message>& incoming
         }
         if (!next) break;
         pending[next->machine].erase(next->sequence);
-        plan.steps.push_back({*next, {}});
+        plan.steps.push_back({std::move(*next), {}});
         Step& step = plan.steps.back();
         overlay.apply(step.message, step.writes, plan.found);
     }
     for (const auto& [machine, messages] : pending)
-        for (const auto& [sequence, message] : messages) plan.waiting.emplace(message->key(), *message);
+        for (const auto& [sequence, message] : messages) plan.waiting.emplace(message->key(), std::move(*message));
     plan.fields = overlay.takeFields();
     return plan;
 }
 
-bool Accept(SyncState& state, const MergePlan& plan, std::int64_t wallNow) {
+bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow) {
     if (plan.basedOn != state.version) return false;
-    for (const Step& step : plan.steps) {
-        state.applied.emplace(step.message.key(), step.message);
+    for (Step& step : plan.steps) {
         state.seen[step.message.machine] = step.message.sequence;
         state.clock.observe(step.message.stamp, wallNow);
+        MessageKey key = step.message.key();
+        state.applied.emplace(std::move(key), std::move(step.message));
     }
-    for (const auto& [key, history] : plan.fields) state.fields[key] = history;
+    for (auto& [key, history] : plan.fields) state.fields[key] = std::move(history);
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
-    state.waiting = plan.waiting;
+    state.waiting = std::move(plan.waiting);
     ++state.version;
     return true;
 }
@@ -186,7 +188,7 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
         plan.fields = overlay.takeFields();
     }
     plan.waiting = state.waiting;
-    Accept(state, plan, wallNow);
+    Accept(state, std::move(plan), wallNow);
     return message;
 }
 

@@ -88,12 +88,12 @@ struct MergePlan {
 };
 
 // What to apply of `incoming`, in order, and the conflicts it brings.
-MergePlan PlanMerge(const SyncState& state, const std::vector<Message>& incoming);
+MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming);
 
 // Takes a plan into the state once its steps were applied (durably) to the
 // records. False, and nothing taken, when the state changed since the plan
 // was made. `wallNow` is this machine's clock, in milliseconds since 1970.
-bool Accept(SyncState& state, const MergePlan& plan, std::int64_t wallNow);
+bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow);
 
 // A change made on this machine: its message, taken into the state.
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,

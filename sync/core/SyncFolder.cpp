@@ -34,14 +34,6 @@ struct Header {
     KeyOrigin origin;
 };
 
-// A file cut into its header and frames, nothing unsealed yet.
-struct Layout {
-    std::optional<Header> header; // nothing: not a file of ours (or its header not all there)
-    bool ours = false;            // starts with our magic
-    std::vector<std::pair<std::size_t, std::string_view>> frames; // each frame's end and sealed bytes
-    bool torn = false;                                            // bytes after the last whole frame
-};
-
 std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
     ByteWriter body;
     body.text(machine);
@@ -58,44 +50,61 @@ std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
     return out.take();
 }
 
-Layout Lay(std::string_view bytes) {
+// A file cut into its header and frames, nothing unsealed yet.
+struct Frame {
+    std::size_t start, end; // in the file
+    std::string_view sealed;
+};
+struct Layout {
+    std::optional<Header> header; // nothing: not a file of ours (or its header not all there)
+    std::size_t headerEnd = 0;    // where the first frame (the machine's name) starts
+    std::vector<Frame> frames;
+    bool torn = false; // bytes after the last whole frame
+};
+
+// Lays out a file from its first bytes (`head`, for the header) and its bytes
+// from `tailOffset` on (`tail`; the whole file when `tailOffset` is 0).
+Layout Lay(std::string_view head, std::string_view tail, std::size_t tailOffset) {
     Layout layout;
-    if (bytes.size() < kMagicBytes) {
-        layout.ours = std::string_view(kMagic, kMagicBytes).substr(0, bytes.size()) == bytes && !bytes.empty();
-        layout.torn = layout.ours;
+    const std::string_view magic(kMagic, kMagicBytes);
+    if (head.size() < kMagicBytes) {
+        layout.torn = !head.empty() && magic.substr(0, head.size()) == head;
         return layout;
     }
-    if (bytes.substr(0, kMagicBytes) != std::string_view(kMagic, kMagicBytes)) return layout;
-    layout.ours = true;
-    ByteReader in(bytes.substr(kMagicBytes));
+    if (head.substr(0, kMagicBytes) != magic) return layout;
+    ByteReader in(head.substr(kMagicBytes));
     const std::uint32_t headerSize = in.u32();
     if (!in.ok() || headerSize > kLargestHeader || in.left() < headerSize) {
         layout.torn = true;
         return layout;
     }
-    ByteReader head(bytes.substr(kMagicBytes + 4, headerSize));
+    ByteReader reader(head.substr(kMagicBytes + 4, headerSize));
     Header header;
-    header.machine = head.text();
-    header.origin.salt = head.text();
-    header.origin.parameters.passes = head.u32();
-    header.origin.parameters.memoryKiB = head.u32();
-    header.origin.parameters.lanes = head.u32();
-    header.origin.check = head.text();
-    if (!head.ok() || !head.atEnd() || !IsId(header.machine)) return layout;
+    header.machine = reader.text();
+    header.origin.salt = reader.text();
+    header.origin.parameters.passes = reader.u32();
+    header.origin.parameters.memoryKiB = reader.u32();
+    header.origin.parameters.lanes = reader.u32();
+    header.origin.check = reader.text();
+    if (!reader.ok() || !reader.atEnd() || !IsId(header.machine)) return layout;
     layout.header = header;
-    std::size_t at = kMagicBytes + 4 + headerSize;
-    while (at < bytes.size()) {
-        ByteReader frame(bytes.substr(at));
+    layout.headerEnd = kMagicBytes + 4 + headerSize;
+    std::size_t at = std::max(layout.headerEnd, tailOffset);
+    const std::size_t fileEnd = tailOffset + tail.size();
+    while (at < fileEnd) {
+        ByteReader frame(tail.substr(at - tailOffset));
         const std::uint32_t size = frame.u32();
         if (!frame.ok() || size > kLargestFrame || frame.left() < size) {
             layout.torn = true;
             break;
         }
+        layout.frames.push_back({at, at + 4 + size, tail.substr(at - tailOffset + 4, size)});
         at += 4 + size;
-        layout.frames.emplace_back(at, bytes.substr(at - size, size));
     }
     return layout;
 }
+
+Layout Lay(std::string_view bytes) { return Lay(bytes, bytes, 0); }
 
 std::string Associated(const MachineId& machine) { return std::string("qingsong-sync ") + machine; }
 
@@ -106,6 +115,29 @@ std::optional<std::string> ReadWhole(const fs::path& path, int& error) {
         return std::nullopt;
     }
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The first bytes of a file (enough for its header) into `head`, and its
+// bytes from `offset` on into `tail` (from 0: the whole file, `head` being
+// its first bytes). False when it cannot be read or is shorter than `offset`.
+bool ReadFrom(const fs::path& path, std::size_t offset, std::string& head, std::string& tail) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::size_t headSize = kMagicBytes + 4 + kLargestHeader;
+    if (offset == 0) {
+        tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        head = tail.substr(0, headSize);
+        return true;
+    }
+    head.assign(headSize, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(headSize));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0, std::ios::end);
+    if (static_cast<std::size_t>(in.tellg()) < offset) return false;
+    in.seekg(static_cast<std::streamoff>(offset));
+    tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 bool IsFolder(const fs::path& path) {
@@ -186,7 +218,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
         std::string plain;
         for (std::size_t i = 1; i < layout.frames.size(); ++i) {
             std::optional<Message> message;
-            if (sealer.unseal(layout.frames[i].second, Associated(self_.id), plain) && !plain.empty() &&
+            if (sealer.unseal(layout.frames[i].sealed, Associated(self_.id), plain) && !plain.empty() &&
                 plain[0] == kMessageFrame)
                 message = Decode(std::string_view(plain).substr(1));
             if (!message || held >= own.size() || !(*message == own[held])) return rewrite(own);
@@ -242,21 +274,20 @@ FolderRead SyncFolder::read(Outcome& outcome) {
     }
     std::sort(paths.begin(), paths.end());
     std::map<std::string, MachineId> filesNow;
-    std::string plain;
-    for (const fs::path& path : paths) {
-        const std::string name = path.filename().string();
-        std::error_code sizeFailure;
-        if (fs::file_size(path, sizeFailure) > kLargestFile) continue;
-        int error = 0;
-        auto bytes = ReadWhole(path, error);
-        if (!bytes) continue;
-        Layout layout = Lay(*bytes);
+    std::string plain, head, tail;
+    // Reads one file from `offset` (0: whole); false when the place to
+    // resume at holds no frame of it any more (the file was replaced).
+    auto readFile = [&](const fs::path& path, const std::string& name, const ReadPosition* resume) {
+        const std::size_t offset = resume ? resume->offset : 0;
+        if (!ReadFrom(path, offset, head, tail)) return false;
+        Layout layout = offset ? Lay(head, tail, offset) : Lay(tail);
         if (!layout.header) {
             if (layout.torn) result.notices.push_back({name, {}, FileNote::TornTail});
-            continue;
+            return !resume;
         }
         const MachineId& machine = layout.header->machine;
-        if (machine == self_.id) continue;
+        if (resume && (resume->machine != machine || resume->origin != layout.header->origin)) return false;
+        if (machine == self_.id) return true;
         const bool copy = name != LogFileName(machine);
         if (copy)
             result.notices.push_back({name, machine, FileNote::Copy});
@@ -265,32 +296,57 @@ FolderRead SyncFolder::read(Outcome& outcome) {
         const SyncKey* key = keyFor(layout.header->origin);
         if (!key) {
             result.notices.push_back({name, machine, FileNote::OtherPassword});
-            continue;
+            return true;
         }
+        ReadPosition position{machine, layout.header->origin, std::max(layout.headerEnd, offset), 0, {}};
+        if (resume) position.name = resume->name, position.sequence = resume->sequence;
         Sealer sealer(key->seal);
         bool damaged = false;
-        for (std::size_t i = 0; i < layout.frames.size() && !damaged; ++i) {
-            damaged = !sealer.unseal(layout.frames[i].second, Associated(machine), plain) || plain.empty();
-            if (damaged) break;
-            if (plain[0] == kNameFrame && i == 0) {
-                result.names[machine] = plain.substr(1);
-            } else if (plain[0] == kMessageFrame && i > 0) {
+        std::vector<Message> messages;
+        for (const Frame& frame : layout.frames) {
+            damaged = !sealer.unseal(frame.sealed, Associated(machine), plain) || plain.empty();
+            if (!damaged && plain[0] == kNameFrame && frame.start == layout.headerEnd) {
+                position.name = plain.substr(1);
+            } else if (!damaged && plain[0] == kMessageFrame && frame.start > layout.headerEnd) {
                 auto message = Decode(std::string_view(plain).substr(1));
                 damaged = !message || message->machine != machine;
-                if (!damaged) result.messages.push_back(std::move(*message));
+                // Resumed, the frame must hold the message after the last one read.
+                if (!damaged && resume && frame.start == offset && message->sequence != resume->sequence + 1)
+                    return false;
+                if (!damaged) {
+                    position.sequence = message->sequence;
+                    messages.push_back(std::move(*message));
+                }
             } else {
                 damaged = true;
             }
+            if (damaged && resume && frame.start == offset) return false;
+            if (damaged) break;
+            position.offset = frame.end;
         }
+        for (Message& message : messages) result.messages.push_back(std::move(message));
+        if (!position.name.empty()) result.names[machine] = position.name;
         if (damaged)
             result.notices.push_back({name, machine, FileNote::Damaged});
         else if (layout.torn)
             result.notices.push_back({name, machine, FileNote::TornTail});
+        result.positions[name] = std::move(position);
+        return true;
+    };
+    for (const fs::path& path : paths) {
+        const std::string name = path.filename().string();
+        std::error_code sizeFailure;
+        if (fs::file_size(path, sizeFailure) > kLargestFile) continue;
+        if (name == LogFileName(self_.id)) continue; // this machine's own: never news
+        auto resume = positions_.find(name);
+        if (resume == positions_.end() || !readFile(path, name, &resume->second)) readFile(path, name, nullptr);
     }
     for (const auto& [name, machine] : filesSeen_)
         if (!filesNow.count(name)) result.notices.push_back({name, machine, FileNote::Gone});
     filesSeen_ = std::move(filesNow);
     return result;
 }
+
+void SyncFolder::confirm(const FolderRead& read) { positions_ = read.positions; }
 
 } // namespace qs::sync

@@ -46,12 +46,23 @@ struct FileNotice {
     FileNote note;
 };
 
+// Where the reading of a file stopped: the end of its last whole frame.
+struct ReadPosition {
+    MachineId machine;
+    KeyOrigin origin;
+    std::uint64_t offset = 0;
+    std::uint64_t sequence = 0; // of the last message before it
+    std::string name;           // the machine's
+};
+
 struct FolderRead {
-    // The messages of every other machine's file and copy, as they lie
-    // (the same message may come more than once, in any order).
+    // The messages of the other machines' files and copies since the last
+    // confirmed read, as they lie (the same message may come more than
+    // once, in any order).
     std::vector<Message> messages;
     std::map<MachineId, std::string> names;
     std::vector<FileNotice> notices;
+    std::map<std::string, ReadPosition> positions; // by file name
 };
 
 class SyncFolder {
@@ -68,9 +79,14 @@ public:
     // next publish writes what this one could not.
     Outcome publish(const std::vector<Message>& own);
 
-    // Reads every other machine's file (and every copy). This machine's own
+    // Reads every other machine's file (and every copy) from where the last
+    // confirmed read stopped; a file that no longer holds a frame there (a
+    // machine wrote it anew) is read from its start. This machine's own
     // file and its copies are never read back as news.
     FolderRead read(Outcome& outcome);
+    // Takes note that what `read` brought is safely merged: the next read
+    // starts after it. Without it the next read brings the same again.
+    void confirm(const FolderRead& read);
 
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -90,6 +106,7 @@ private:
     std::optional<std::uintmax_t> ownSize_;
     std::uint64_t ownWritten_ = 0;
     std::map<std::string, MachineId> filesSeen_;
+    std::map<std::string, ReadPosition> positions_;
 };
 
 } // namespace qs::sync

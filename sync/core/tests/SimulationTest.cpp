@@ -63,6 +63,7 @@ struct SimulatedMachine {
             ++foundTimes;
         }
         ASSERT_TRUE(Accept(state, plan, now + skew));
+        side.confirm(read);
         // A file the tool put back old, or deleted, is written again.
         if (!side.publish(state.own()).ok()) ++problems;
     }

@@ -79,6 +79,27 @@ TEST(SyncFolderTest, AMachineAppendsToItsOwnFileAndReadsOnlyTheOthers) {
     EXPECT_EQ(read.names.at(machines.office.id), "办公室");
     EXPECT_TRUE(read.notices.empty());
     EXPECT_EQ(SequencesOf(machines.officeSide.read(outcome).messages), (std::vector<std::uint64_t>{1, 2}));
+
+    // Once a read is confirmed merged, the next brings only what came after
+    // it; unconfirmed, the same again.
+    machines.homeSide.confirm(read);
+    EXPECT_TRUE(machines.homeSide.read(outcome).messages.empty());
+    const auto more = MessagesOf(machines.office, 7);
+    ASSERT_TRUE(machines.officeSide.publish(more).ok());
+    FolderRead next = machines.homeSide.read(outcome);
+    EXPECT_EQ(SequencesOf(next.messages), (std::vector<std::uint64_t>{6, 7}));
+    EXPECT_EQ(next.names.at(machines.office.id), "办公室");
+    EXPECT_EQ(SequencesOf(machines.homeSide.read(outcome).messages), (std::vector<std::uint64_t>{6, 7}));
+    machines.homeSide.confirm(next);
+    // The file replaced by another (a machine writing it anew, a sync tool
+    // putting an older copy back): read from its start.
+    WriteBytes(machines.officeFile(), firstBytes);
+    EXPECT_EQ(SequencesOf(machines.homeSide.read(outcome).messages), (std::vector<std::uint64_t>{1, 2, 3}));
+    // Written anew whole, the same messages lie at the same places: the
+    // read goes on after the last one confirmed.
+    fs::remove(machines.officeFile());
+    ASSERT_TRUE(machines.officeSide.publish(MessagesOf(machines.office, 8)).ok());
+    EXPECT_EQ(SequencesOf(machines.homeSide.read(outcome).messages), (std::vector<std::uint64_t>{8}));
 }
 
 // Every cut of a file (a sync tool copying while the machine appends) reads
