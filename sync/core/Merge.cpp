@@ -110,7 +110,6 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     // whose messages move into the steps).
     std::map<MachineId, std::map<std::uint64_t, Message*>> pending;
     auto offer = [&](Message& message) {
-        if (message.machine == state.self) return;
         const MessageKey key = message.key();
         const Message* known = nullptr;
         if (auto found = state.applied.find(key); found != state.applied.end()) known = &found->second;

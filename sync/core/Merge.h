@@ -88,6 +88,8 @@ struct MergePlan {
 };
 
 // What to apply of `incoming`, in order, and the conflicts it brings.
+// `incoming` holds the other machines' messages, and this machine's own that
+// its state lost (SyncFolder::ownAhead).
 MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming);
 
 // Takes a plan into the state once its steps were applied (durably) to the

@@ -28,6 +28,9 @@ std::string Text(const Outcome& outcome) {
         case Problem::OtherPassword:
             text = "同步文件夹里的记录是用另一个账户密码加密的，本机没有读取。请在各台电脑上使用相同的账户密码";
             break;
+        case Problem::OwnFileAhead:
+            text = "同步文件夹里有本机以前做的修改，本机的记录里却没有（可能是从备份恢复过），要先把它们取回再同步";
+            break;
     }
     if (!outcome.detail.empty()) text += "（" + outcome.detail + "）";
     return text;

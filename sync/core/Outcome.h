@@ -13,6 +13,7 @@ enum class Problem {
     WriteFailed,       // writing to the sync folder failed (a full disk)
     KeyFileDamaged,    // the folder's key file is no key file of ours
     OtherPassword,     // the folder's files were sealed under another account password
+    OwnFileAhead,      // this machine's file holds changes its records lost (restored from a backup)
 };
 
 struct Outcome {

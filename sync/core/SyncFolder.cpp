@@ -198,6 +198,7 @@ Outcome SyncFolder::rewrite(const std::vector<Message>& own) {
 }
 
 Outcome SyncFolder::publish(const std::vector<Message>& own) {
+    ownAhead_.clear();
     if (!IsFolder(folder_)) return {Problem::FolderMissing, folder_.string()};
     const fs::path path = folder_ / LogFileName(self_.id);
     struct stat info;
@@ -214,18 +215,27 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
             layout.torn || layout.frames.empty())
             return rewrite(own);
         Sealer sealer(key_.seal);
-        std::uint64_t held = 0;
+        std::vector<Message> held;
         std::string plain;
-        for (std::size_t i = 1; i < layout.frames.size(); ++i) {
+        bool whole = !layout.torn;
+        for (std::size_t i = 1; i < layout.frames.size() && whole; ++i) {
             std::optional<Message> message;
             if (sealer.unseal(layout.frames[i].sealed, Associated(self_.id), plain) && !plain.empty() &&
                 plain[0] == kMessageFrame)
                 message = Decode(std::string_view(plain).substr(1));
-            if (!message || held >= own.size() || !(*message == own[held])) return rewrite(own);
-            ++held;
+            whole = message && message->sequence == held.size() + 1;
+            if (whole) held.push_back(std::move(*message));
         }
+        const std::size_t shared = std::min(held.size(), own.size());
+        if (!std::equal(held.begin(), held.begin() + shared, own.begin())) return rewrite(own);
+        ownAhead_.assign(held.begin() + shared, held.end());
+        // Messages of this machine that its state lost (its records restored
+        // from a backup): the others may have applied them, so they are
+        // taken back before anything new is written under their numbers.
+        if (!ownAhead_.empty()) return {Problem::OwnFileAhead, path.string()};
+        if (!whole) return rewrite(own);
         ownSize_ = bytes->size();
-        ownWritten_ = held;
+        ownWritten_ = held.size();
     }
     if (ownWritten_ >= own.size()) return {};
     std::string bytes;

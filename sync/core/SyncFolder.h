@@ -77,7 +77,13 @@ public:
     // is missing (deleted), ends torn or is no longer what this machine
     // wrote is written anew, whole. On failure nothing of `own` is lost: the
     // next publish writes what this one could not.
+    //
+    // A file that holds more of this machine's messages than `own` (its
+    // records were restored from a backup) is left as it is: OwnFileAhead,
+    // and ownAhead() gives the messages to merge back (PlanMerge takes them
+    // like the others') before this machine writes anything new.
     Outcome publish(const std::vector<Message>& own);
+    const std::vector<Message>& ownAhead() const { return ownAhead_; }
 
     // Reads every other machine's file (and every copy) from where the last
     // confirmed read stopped; a file that no longer holds a frame there (a
@@ -105,6 +111,7 @@ private:
     // messages. Unknown (nullopt) until looked at.
     std::optional<std::uintmax_t> ownSize_;
     std::uint64_t ownWritten_ = 0;
+    std::vector<Message> ownAhead_;
     std::map<std::string, MachineId> filesSeen_;
     std::map<std::string, ReadPosition> positions_;
 };

@@ -273,5 +273,39 @@ TEST(SyncFolderTest, BadFoldersAreToldAndTheNextExchangeGoesOn) {
     EXPECT_EQ(homeSide.read(outcome).messages, own);
 }
 
+// A machine whose records were restored from a backup has lost changes its
+// file (and the other machines) still hold: it takes them back before it
+// writes anything new, so no sequence number names two changes.
+TEST(SyncFolderTest, AMachineRestoredFromABackupTakesBackItsOwnChangesFirst) {
+    TwoMachines machines;
+    SyncState office;
+    office.self = machines.office.id;
+    const RecordId day = NewRandomId();
+    for (int i = 1; i <= 3; ++i)
+        RecordLocal(office, 1'765'600'000'000 + i, day, {{"备注", "", std::to_string(i)}}, "手动");
+    const SyncState backup = office;
+    for (int i = 4; i <= 5; ++i)
+        RecordLocal(office, 1'765'600'000'000 + i, day, {{"备注", "", std::to_string(i)}}, "手动");
+    ASSERT_TRUE(machines.officeSide.publish(office.own()).ok());
+    const std::string written = ReadBytes(machines.officeFile());
+
+    SyncState restored = backup;
+    SyncFolder restart(machines.folder.path(), machines.office, TestKey(), kPassword);
+    const Outcome ahead = restart.publish(restored.own());
+    EXPECT_EQ(ahead.problem, Problem::OwnFileAhead);
+    EXPECT_EQ(ReadBytes(machines.officeFile()), written) << "nothing written over them";
+    EXPECT_EQ(SequencesOf(restart.ownAhead()), (std::vector<std::uint64_t>{4, 5}));
+
+    MergePlan plan = PlanMerge(restored, restart.ownAhead());
+    ASSERT_EQ(plan.steps.size(), 2u);
+    ASSERT_TRUE(Accept(restored, plan, 1'765'600'000'100));
+    EXPECT_EQ(restored.records(), office.records());
+    const Message next = RecordLocal(restored, 1'765'600'000'200, day, {{"备注", "5", "6"}}, "手动");
+    EXPECT_EQ(next.sequence, 6u);
+    ASSERT_TRUE(restart.publish(restored.own()).ok());
+    Outcome outcome;
+    EXPECT_EQ(SequencesOf(machines.homeSide.read(outcome).messages), (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace
 } // namespace qs::sync
