@@ -138,6 +138,34 @@ bool SafeFile::commit() {
     return true;
 }
 
+bool AppendDurably(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    std::size_t written = 0;
+    int error = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR) continue;
+        if (step <= 0) {
+            error = step < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    if (error != 0 && ::ftruncate(fd, info.st_size) == 0) ::fdatasync(fd);
+    ::close(fd);
+    errno = error;
+    return error == 0;
+}
+
 void RemoveUnfinished(const std::string& target) {
     const std::string folder = folderOf(target);
     const std::string prefix = temporaryPrefix(target);

@@ -87,6 +87,13 @@ private:
     Placement placement_ = Placement::Beside;
 };
 
+// Appends `bytes` to `path`, an existing regular file (never followed
+// through a link), and syncs it: a log that grows in place. When a step
+// fails the file is cut back to its size before, so a failed append leaves
+// no half record at its end (unless cutting back failed as well). False
+// with errno set.
+bool AppendDurably(const std::string& path, std::string_view bytes);
+
 // Removes what a SafeFile for `target` left behind when the process was
 // killed before commit() (the new files beside it). For a folder's start-up
 // tidying, while nothing writes that target.

@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libxcb1-dev
   libsqlite3-dev nettle-dev libgmp-dev
   qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libical-dev libcsv-dev
-  libicu-dev nlohmann-json3-dev libssl-dev libzip-dev libqrencode-dev
+  libicu-dev nlohmann-json3-dev libssl-dev libzip-dev libqrencode-dev libargon2-dev
   # CMake asks for these of every build, tests or not
   googletest libgtest-dev libgmock-dev python3
   # run

@@ -2,6 +2,8 @@
 // from the moment it exists whatever the umask, and private folders that
 // never follow a link.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +184,40 @@ TEST(SafeFile, InAStagedFolderAFileIsNewUnderItsOwnNameAndGoneUnlessCommitted) {
 
     { SafeFile dropped(folder.path("dropped"), Placement::InStagedFolder); }
     EXPECT_FALSE(fs::exists(folder.path("dropped")));
+}
+
+// A log that grows in place: appended and synced, never through a link, and
+// cut back to its size before when the append fails part way.
+TEST(SafeFile, AppendDurablyGrowsAFileWholeOrLeavesItAsItWas) {
+    ScratchFolder scratch;
+    const std::string log = scratch.path("log");
+    writeText(log, "head;");
+    ASSERT_TRUE(AppendDurably(log, "one;"));
+    ASSERT_TRUE(AppendDurably(log, "two;"));
+    EXPECT_EQ(readText(log), "head;one;two;");
+
+    EXPECT_FALSE(AppendDurably(scratch.path("missing"), "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(fs::exists(scratch.path("missing"))) << "appending never makes a file";
+    fs::create_symlink(log, scratch.path("link"));
+    EXPECT_FALSE(AppendDurably(scratch.path("link"), "x"));
+    EXPECT_EQ(readText(log), "head;one;two;") << "nor writes through a link";
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old {};
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit{20, saved.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool appended = AppendDurably(log, "a longer part that does not fit;");
+    const int error = errno;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(readText(log), "head;one;two;") << "no part of a failed append is left";
 }
 
 TEST(Folders, APrivateFolderIsTheOwnersAloneAndNeverALink) {

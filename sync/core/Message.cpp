@@ -1,0 +1,129 @@
+#include "sync/core/Message.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "crypto/Sealing.h"
+#include "sync/core/Bytes.h"
+
+namespace qs::sync {
+namespace {
+
+constexpr std::uint8_t kFormat = 1;
+// Bounds that no honest message comes near; a message beyond them is refused.
+constexpr std::uint32_t kMostMachines = 4096;
+constexpr std::uint32_t kMostChanges = 4096;
+
+std::uint64_t SeenOf(const Message& message, const MachineId& machine) {
+    auto found = message.seen.find(machine);
+    return found == message.seen.end() ? 0 : found->second;
+}
+
+} // namespace
+
+std::string NewRandomId() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : RandomBytes(16)) {
+        out.push_back(kDigits[byte >> 4]);
+        out.push_back(kDigits[byte & 15]);
+    }
+    return out;
+}
+
+bool IsId(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+Stamp HybridClock::tick(std::int64_t wallNow) {
+    if (wallNow > last_.wall)
+        last_ = {wallNow, 0};
+    else
+        ++last_.counter;
+    return last_;
+}
+
+void HybridClock::observe(Stamp received, std::int64_t wallNow) {
+    const std::int64_t wall = std::max({last_.wall, received.wall, wallNow});
+    if (wall == last_.wall && wall == received.wall)
+        last_.counter = std::max(last_.counter, received.counter) + 1;
+    else if (wall == last_.wall)
+        ++last_.counter;
+    else if (wall == received.wall)
+        last_.counter = received.counter + 1;
+    else
+        last_.counter = 0;
+    last_.wall = wall;
+}
+
+bool AppliesBefore(const Message& a, const Message& b) {
+    return std::tie(a.stamp, a.machine, a.sequence) < std::tie(b.stamp, b.machine, b.sequence);
+}
+
+bool HasSeen(const Message& later, const Message& earlier) {
+    if (later.machine == earlier.machine) return later.sequence > earlier.sequence;
+    return SeenOf(later, earlier.machine) >= earlier.sequence;
+}
+
+bool Concurrent(const Message& a, const Message& b) { return !HasSeen(a, b) && !HasSeen(b, a); }
+
+std::string Encode(const Message& message) {
+    ByteWriter out;
+    out.u8(kFormat);
+    out.text(message.machine);
+    out.u64(message.sequence);
+    out.u64(static_cast<std::uint64_t>(message.stamp.wall));
+    out.u32(message.stamp.counter);
+    out.u32(static_cast<std::uint32_t>(message.seen.size()));
+    for (const auto& [machine, sequence] : message.seen) {
+        out.text(machine);
+        out.u64(sequence);
+    }
+    out.text(message.record);
+    out.u32(static_cast<std::uint32_t>(message.changes.size()));
+    for (const FieldChange& change : message.changes) {
+        out.text(change.field);
+        out.text(change.before);
+        out.text(change.after);
+    }
+    out.text(message.source);
+    out.text(message.payload);
+    return out.take();
+}
+
+std::optional<Message> Decode(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (in.u8() != kFormat) return std::nullopt;
+    Message message;
+    message.machine = in.text();
+    message.sequence = in.u64();
+    message.stamp.wall = static_cast<std::int64_t>(in.u64());
+    message.stamp.counter = in.u32();
+    const std::uint32_t machines = in.u32();
+    if (machines > kMostMachines) return std::nullopt;
+    for (std::uint32_t i = 0; i < machines && in.ok(); ++i) {
+        std::string machine = in.text();
+        message.seen[machine] = in.u64();
+    }
+    message.record = in.text();
+    const std::uint32_t changes = in.u32();
+    if (changes > kMostChanges) return std::nullopt;
+    for (std::uint32_t i = 0; i < changes && in.ok(); ++i) {
+        FieldChange change;
+        change.field = in.text();
+        change.before = in.text();
+        change.after = in.text();
+        message.changes.push_back(std::move(change));
+    }
+    message.source = in.text();
+    message.payload = in.text();
+    if (!in.ok() || !in.atEnd() || !IsId(message.machine) || !IsId(message.record) || message.sequence == 0 ||
+        message.seen.size() != machines || message.seen.count(message.machine))
+        return std::nullopt;
+    for (const auto& [machine, sequence] : message.seen)
+        if (!IsId(machine)) return std::nullopt;
+    return message;
+}
+
+} // namespace qs::sync

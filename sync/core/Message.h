@@ -1,0 +1,96 @@
+#pragma once
+// One change carried between machines through the sync folder: who made it
+// (the machine and its own running number), when (a hybrid logical clock
+// stamp), what its machine had seen of the others when it was made (a
+// version vector), which record and what changed (field by field, before and
+// after), and an opaque slot for the history entry that goes with it.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qs::sync {
+
+// A machine's id and a record's id: 128 random bits as 32 lower-case
+// hexadecimal characters.
+using MachineId = std::string;
+using RecordId = std::string;
+
+// 32 hexadecimal characters from the system's random source.
+std::string NewRandomId();
+bool IsId(std::string_view text);
+
+// A hybrid logical clock stamp: the wall time in milliseconds since 1970
+// (never behind any stamp its machine has seen) and a counter that orders
+// stamps of one millisecond. A change made after seeing another always has
+// the greater stamp, whatever the two machines' clocks say.
+struct Stamp {
+    std::int64_t wall = 0;
+    std::uint32_t counter = 0;
+    auto operator<=>(const Stamp&) const = default;
+};
+
+// The clock of one machine. `wallNow` is the machine's own clock reading.
+class HybridClock {
+public:
+    explicit HybridClock(Stamp last = {}) : last_(last) {}
+    // The stamp of a change made now.
+    Stamp tick(std::int64_t wallNow);
+    // Takes note of a stamp received from another machine.
+    void observe(Stamp received, std::int64_t wallNow);
+    Stamp last() const { return last_; }
+
+private:
+    Stamp last_;
+};
+
+// A message's place in its machine's file: the machine and its sequence
+// number (1, 2, 3 … without gaps).
+struct MessageKey {
+    MachineId machine;
+    std::uint64_t sequence = 0;
+    auto operator<=>(const MessageKey&) const = default;
+};
+
+struct FieldChange {
+    std::string field;
+    std::string before;
+    std::string after;
+    bool operator==(const FieldChange&) const = default;
+};
+
+struct Message {
+    MachineId machine;
+    std::uint64_t sequence = 0;
+    Stamp stamp;
+    // The last sequence number its machine had applied of each other machine.
+    std::map<MachineId, std::uint64_t> seen;
+    RecordId record;
+    std::vector<FieldChange> changes;
+    // Where the change came from on its machine (打卡, 导入, 手动 …).
+    std::string source;
+    // The history entry of the change, carried as it is.
+    std::string payload;
+
+    MessageKey key() const { return {machine, sequence}; }
+    bool operator==(const Message&) const = default;
+};
+
+// The order in which changes are applied: by stamp, then machine, then
+// sequence. Every machine sorts the same messages the same way.
+bool AppliesBefore(const Message& a, const Message& b);
+
+// Whether `later` was made after its machine had applied `earlier`.
+bool HasSeen(const Message& later, const Message& earlier);
+
+// Neither was made after seeing the other.
+bool Concurrent(const Message& a, const Message& b);
+
+std::string Encode(const Message& message);
+// Nothing when the bytes are no message of this format.
+std::optional<Message> Decode(std::string_view bytes);
+
+} // namespace qs::sync
