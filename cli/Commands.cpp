@@ -10,6 +10,8 @@ extern const Command kBackupsCommand;
 extern const Command kExportCommand;
 extern const Command kReportCommand;
 extern const Command kImportCommand;
+extern const Command kHistoryCommand;
+extern const Command kVerifyCommand;
 
 namespace {
 
@@ -23,6 +25,8 @@ const Command* const kCommands[] = {
     &kExportCommand,  // commands/ExportCommand.cpp
     &kReportCommand,  // commands/ReportCommand.cpp
     &kImportCommand,  // commands/ImportCommand.cpp
+    &kHistoryCommand, // commands/HistoryCommand.cpp
+    &kVerifyCommand,  // commands/VerifyCommand.cpp
 };
 
 constexpr std::string_view kHelpHead = R"(用法：qingsong [命令] [选项]

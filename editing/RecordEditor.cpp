@@ -7,6 +7,7 @@
 
 #include "editing/DamagedRecord.h"
 #include "editing/StoreFailure.h"
+#include "history/core/History.h"
 #include "ui/MenuItems.h"
 #include "ui/PictureButton.h"
 #include "ui/skin/SkinPictures.h"
@@ -100,7 +101,9 @@ void showTodayForUnreadableDates(const RecordForm& form) {
 
 } // namespace
 
-bool DeleteCurrentRecord(RecordStore& store) { return store.Delete() && store.PurgeDeleted(); }
+bool DeleteCurrentRecord(RecordStore& store) {
+    return history::RemoveCurrent(store, history::Source(history::SourceKind::Typed));
+}
 
 RecordEditor::RecordEditor(QWidget* window, EditingPolicy policy)
     : window_(window), policy_(std::move(policy)), form_(RecordForm::Find(window)), first_(button(window, "到最前")),
@@ -282,7 +285,7 @@ void RecordEditor::addRecord() {
     if (!TimesMayBeSaved(form_, false)) return;
     if (!confirmed(QStringLiteral("确定添加数据吗？"), QStringLiteral("确认添加"))) return;
     if (policy_.addButtonHiddenBeforeWrite) add_->hide();
-    if (!store().AddRecord(CollectRecordValues(form_))) {
+    if (!history::AddRecord(store(), CollectRecordValues(form_), history::Source(history::SourceKind::Typed))) {
         // Everything typed stays in the boxes.
         showFailure(FailureWithCode(QStringLiteral("添加数据失败，原因为")), QStringLiteral("错误"));
         return;
@@ -309,7 +312,7 @@ void RecordEditor::modifyRecord() {
     // The question let events run: a punch handed over meanwhile moves the
     // cursor.
     returnToShownRecord();
-    if (!store().Modify(CollectRecordValues(form_))) {
+    if (!history::ModifyCurrent(store(), CollectRecordValues(form_), history::Source(history::SourceKind::Typed))) {
         showFailure(FailureWithCode(QStringLiteral("修改数据失败，原因为")), QStringLiteral("错误"));
         return;
     }

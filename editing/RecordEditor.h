@@ -83,9 +83,9 @@ struct EditingPolicy {
     SuccessNotice deleteSucceeded;
 };
 
-// Deletes the current record and removes it from the file at once. A record
-// marked deleted but not removed (the purge failed) is still in the file:
-// that counts as a failed delete. The store's last error says why.
+// Deletes the current record: removes it from the file in one commit with
+// its history entry (录入), or leaves both as they were. The store's last
+// error says why it failed.
 bool DeleteCurrentRecord(RecordStore& store);
 
 class RecordEditor {

@@ -202,7 +202,7 @@ void MainWindow::setUpReminder() {
     window.tray = tray_;
     window.editor = editor_.get();
     window.isConnected = [this] { return isConnected(); };
-    window.clockOut = [this] { punch_->punchNow(punch::Kind::ClockOut); };
+    window.clockOut = [this] { punch_->punchNow(punch::Kind::ClockOut, history::Surface::Reminder); };
     reminder_ = new ReminderController(std::move(window));
 }
 

@@ -57,14 +57,16 @@ PunchController::PunchController(Window window) : QObject(window.window), window
         const QString caption = QString::fromUtf8(punch::KindText(item.kind));
         QAction* action = menu_->addAction(caption);
         ui::SetItemHotkey(action, item.hotkey);
-        connect(action, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
+        connect(action, &QAction::triggered, this,
+                [this, kind = item.kind] { punchNow(kind, history::Surface::Window); });
         QAction* trayAction = window_.trayMenu->addAction(caption);
-        connect(trayAction, &QAction::triggered, this, [this, kind = item.kind] { punchNow(kind); });
+        connect(trayAction, &QAction::triggered, this,
+                [this, kind = item.kind] { punchNow(kind, history::Surface::Tray); });
     }
     ui::ApplyMenuLook(menu_);
 }
 
-void PunchController::punchNow(punch::Kind kind) {
+void PunchController::punchNow(punch::Kind kind, history::Surface surface) {
     const QString what = QString::fromUtf8(punch::KindText(kind));
     if (!window_.isConnected()) {
         ui::ShowMessageBox(QStringLiteral("请先打开数据库，再") + what + QStringLiteral("。"), {}, ui::Buttons::Ok,
@@ -80,6 +82,7 @@ void PunchController::punchNow(punch::Kind kind) {
     RecordStore& store = RecordStore::Shared();
     punch::Request request;
     request.kind = kind;
+    request.surface = surface;
     punch::Outcome outcome = punch::Punch(store, request);
     if (outcome.result == punch::Result::AskDay) {
         const QString yesterday = DateText(outcome.openDay);
@@ -90,6 +93,7 @@ void PunchController::punchNow(punch::Kind kind) {
                                    QStringLiteral("，选“取消”记在今天。"),
                                what, ui::Buttons::OkCancel, ui::Icon::Question) == ui::Answer::Ok;
         request.day = thatDay ? outcome.openDay : outcome.day;
+        request.forgottenClockOut = thatDay;
         outcome = punch::Punch(store, request);
     }
     if (outcome.result == punch::Result::NeedsConfirmation) {
@@ -128,6 +132,7 @@ punch::Outcome PunchController::punchHandedOver(const punch::Request& request) {
     RecordStore& store = RecordStore::Shared();
     punch::Request asked = request;
     asked.replace = false;
+    asked.surface = history::Surface::HandOver;
     punch::Outcome outcome = punch::Punch(store, asked);
     if (outcome.result == punch::Result::NeedsConfirmation && request.replace) {
         // The time replaced can be had back from the copy taken here.

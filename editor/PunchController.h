@@ -46,7 +46,7 @@ public:
 
     // A punch from the menu, the tray or a notification: asks where the punch
     // core asks, and tells what went wrong.
-    void punchNow(punch::Kind kind);
+    void punchNow(punch::Kind kind, history::Surface surface);
 
     // A punch handed over from the command line: no question is asked (the
     // outcome says what the command line would have to add), a time is

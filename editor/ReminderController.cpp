@@ -129,6 +129,8 @@ void ReminderController::askForForgottenClockOut() {
     request.kind = punch::Kind::ClockOut;
     request.day = day;
     request.minuteOfDay = minuteOf(time);
+    request.surface = history::Surface::Reminder;
+    request.forgottenClockOut = true;
     const punch::Outcome outcome = punch::Punch(store, request);
     if (outcome.result == punch::Result::Failed) {
         ui::ShowMessageBox(QStringLiteral("下班时间写入失败：") + QString::number(outcome.code) +

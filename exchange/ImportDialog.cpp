@@ -60,7 +60,8 @@ void ImportDialog::loadFile(const QString& path) {
     model_->setPreview(nullptr, true);
     preview_ = {};
     bytes_ = {};
-    LoadedFile file = LoadImportFile(QFile::encodeName(path).toStdString());
+    path_ = QFile::encodeName(path).toStdString();
+    LoadedFile file = LoadImportFile(path_);
     bytes_ = std::move(file.bytes);
     loadError_ = std::move(file.error);
     ui_->编码框->setEnabled(loadError_.empty());
@@ -145,7 +146,7 @@ void ImportDialog::importRecords() {
     const std::size_t adding = CountToAdd(preview_, skipSameWorkDate);
     if (adding == 0) return;
     if (beforeCommit_) beforeCommit_();
-    if (!AddRowsToStore(store_, preview_, skipSameWorkDate)) {
+    if (!AddRowsToStore(store_, preview_, skipSameWorkDate, ImportSource(path_, bytes_))) {
         ui::OwnedMessageBox(this, FailureWithCode(QStringLiteral("导入失败，没有添加任何记录：")),
                             QStringLiteral("错误"), ui::Buttons::Ok, ui::Icon::Error);
         return;

@@ -55,6 +55,7 @@ private:
     std::function<void()> beforeCommit_;
     std::size_t imported_ = 0;
     exchange::WorkDays existing_;
+    std::string path_; // the file read, for its history entries
     std::string bytes_;
     std::string loadError_; // the file could not be read as text
     exchange::ImportPreview preview_;

@@ -48,6 +48,20 @@ constexpr char kLastWriteTable[] = R"(
                                           row_ids BLOB NOT NULL);
 )";
 
+// The journal of entries that a room above keeps beside its changes
+// (store/Journal.h), made by the first write that appends one. Its keys are
+// in the clear, for finding entries by them, and bound into each entry's
+// seal, so a key changed on disk makes its entry fail to open.
+constexpr char kJournalTable[] = R"(
+    CREATE TABLE IF NOT EXISTS journal(number INTEGER PRIMARY KEY, subject INTEGER NOT NULL,
+                                       first_day INTEGER NOT NULL, last_day INTEGER NOT NULL,
+                                       payload BLOB NOT NULL);
+    CREATE INDEX IF NOT EXISTS journal_subject ON journal(subject);
+    CREATE INDEX IF NOT EXISTS journal_days ON journal(last_day);
+)";
+
+constexpr char kJournalColumns[] = "SELECT number, subject, first_day, last_day, payload FROM journal";
+
 // Rollback journal, a sync at every commit, and a sync of the folder once
 // the journal is deleted (EXTRA): without that last sync a power cut can
 // bring the deleted journal back, and the next opening rolls an
@@ -265,6 +279,28 @@ std::string recordAssociated(std::int64_t rowId) {
     std::string text = "qsrec"; // short enough to stay inside the string
     for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
+}
+
+std::string journalAssociated(const JournalEntry& entry) {
+    std::string text = "qsjrn";
+    const auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(static_cast<std::uint64_t>(entry.number), 8);
+    put(static_cast<std::uint64_t>(entry.subject), 8);
+    put(static_cast<std::uint32_t>(entry.firstDay), 4);
+    put(static_cast<std::uint32_t>(entry.lastDay), 4);
+    return text;
+}
+
+// An entry's keys from the columns of kJournalColumns.
+JournalEntry journalKeys(const Query& row) {
+    JournalEntry entry;
+    entry.number = row.integer(0);
+    entry.subject = row.integer(1);
+    entry.firstDay = static_cast<std::int32_t>(row.integer(2));
+    entry.lastDay = static_cast<std::int32_t>(row.integer(3));
+    return entry;
 }
 
 struct PasswordSeal {
@@ -903,9 +939,8 @@ int RecordDatabase::append(std::size_t count,
     if (count > kMaxRecords - rowIds_.size()) return err::kRecordWriteFailed;
     std::string plaintext;
     int code = writeInTransaction([&](RowIdRuns& rowIds) {
-        Query next(statements_->nextId);
-        if (next.step() != SQLITE_ROW) return codeFor(db_, sqlite3_errcode(db_), err::kRecordWriteFailed);
-        std::int64_t rowId = next.integer(0);
+        std::int64_t rowId = 0;
+        if (int code = nextRowId(rowId)) return code;
         for (std::size_t index = 0; index < count; ++index) {
             if (int produced = produce(index, plaintext)) return produced;
             Query insert(statements_->insert);
@@ -937,6 +972,162 @@ int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
     cachedRowId_ = rowId;
     cachedPlaintext_ = plaintext;
     return err::kNone;
+}
+
+bool RecordDatabase::journalExists() {
+    Statement exists(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'journal'");
+    Query query(exists);
+    return query.step() == SQLITE_ROW;
+}
+
+// The row id of the next record: past every record's, and past every row id
+// the journal names, so that no record takes the identity of one removed.
+int RecordDatabase::nextRowId(std::int64_t& rowId) {
+    const bool journal = journalExists();
+    Statement next(db_, journal ? "SELECT max(coalesce((SELECT max(id) FROM records), 0), "
+                                  "coalesce((SELECT max(subject) FROM journal), 0)) + 1"
+                                : "SELECT coalesce(max(id), 0) + 1 FROM records");
+    Query query(next);
+    if (query.step() != SQLITE_ROW) return codeFor(db_, sqlite3_errcode(db_), err::kRecordWriteFailed);
+    rowId = query.integer(0);
+    return err::kNone;
+}
+
+int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t index, Step& step)>& produce,
+                          StepJournal& journal) {
+    std::vector<std::int64_t> removed;
+    const int code = writeInTransaction([&](RowIdRuns& rowIds) {
+        int rc = exec(db_, kJournalTable);
+        if (rc != SQLITE_OK) return codeFor(db_, rc, err::kRecordWriteFailed);
+        Statement lastEntry(db_,
+                            "SELECT number, subject, first_day, last_day, payload FROM journal "
+                            "ORDER BY number DESC LIMIT 1");
+        Statement insertEntry(db_,
+                              "INSERT INTO journal(number, subject, first_day, last_day, payload) "
+                              "VALUES (?, ?, ?, ?, ?)");
+        if (lastEntry.prepareResult() != SQLITE_OK || insertEntry.prepareResult() != SQLITE_OK)
+            return codeFor(db_, sqlite3_errcode(db_), err::kRecordWriteFailed);
+        std::optional<JournalRead> last;
+        {
+            Query query(lastEntry);
+            if ((rc = query.step()) == SQLITE_ROW) {
+                last.emplace(JournalRead{journalKeys(query), err::kNone});
+                if (!sealer_.unseal(query.blob(4), journalAssociated(last->entry), last->entry.bytes))
+                    last->code = err::kRecordReadFailed;
+            } else if (rc != SQLITE_DONE) {
+                return codeFor(db_, rc, err::kRecordWriteFailed);
+            }
+        }
+        std::int64_t expected = last ? last->entry.number + 1 : 1;
+        const JournalAppend append = [&](const JournalEntry& entry) {
+            if (entry.number != expected) return static_cast<int>(err::kRecordWriteFailed);
+            const std::string sealed = sealer_.seal(entry.bytes, journalAssociated(entry));
+            Query insert(insertEntry);
+            insert.bind(1, entry.number).bind(2, entry.subject).bind(3, std::int64_t{entry.firstDay});
+            insert.bind(4, std::int64_t{entry.lastDay}).bind(5, std::string_view(sealed));
+            const int inserted = insert.step();
+            if (inserted != SQLITE_DONE) return codeFor(db_, inserted, err::kRecordWriteFailed);
+            ++expected;
+            return static_cast<int>(err::kNone);
+        };
+        if (int result = journal.begin(last ? &*last : nullptr, append)) return result;
+
+        std::int64_t next = 0;
+        if (int result = nextRowId(next)) return result;
+        Step step;
+        std::string before;
+        for (std::size_t index = 0; index < count; ++index) {
+            step = Step();
+            if (int produced = produce(index, step)) return produced;
+            StepDone done{step.kind, step.rowId, 0, nullptr, nullptr};
+            if (step.kind == Step::Kind::Append) {
+                if (rowIds.size() >= kMaxRecords) return err::kRecordWriteFailed;
+                done.rowId = next++;
+                const std::string sealed = sealer_.seal(step.plaintext, recordAssociated(done.rowId));
+                Query insert(statements_->insert);
+                insert.bind(1, done.rowId).bind(2, sealed);
+                if ((rc = insert.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
+                rowIds.push_back(done.rowId);
+                done.index = rowIds.size() - 1;
+                done.after = &step.plaintext;
+            } else {
+                const std::optional<std::size_t> at = rowIds.indexOf(step.rowId);
+                if (!at) return err::kNoCurrentRecord;
+                done.index = *at;
+                {
+                    Query select(statements_->selectPayload);
+                    select.bind(1, step.rowId);
+                    if (select.step() == SQLITE_ROW && unsealRecord(step.rowId, select.blob(0), before) == err::kNone)
+                        done.before = &before;
+                }
+                if (step.kind == Step::Kind::Update) {
+                    const std::string sealed = sealer_.seal(step.plaintext, recordAssociated(step.rowId));
+                    Query update(statements_->updatePayload);
+                    update.bind(1, step.rowId).bind(2, sealed);
+                    if ((rc = update.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
+                    done.after = &step.plaintext;
+                } else {
+                    Query remove(statements_->remove);
+                    remove.bind(1, step.rowId);
+                    if ((rc = remove.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
+                    rowIds.erase({step.rowId});
+                    removed.push_back(step.rowId);
+                }
+            }
+            if (int result = journal.step(done, append)) return result;
+        }
+        return journal.end(append);
+    });
+    cachedRowId_.reset();
+    if (code != err::kNone) return code;
+    std::erase_if(markedRowIds_, [&](std::int64_t rowId) {
+        return std::find(removed.begin(), removed.end(), rowId) != removed.end();
+    });
+    return err::kNone;
+}
+
+int RecordDatabase::readJournal(const JournalQuery& query, const std::function<bool(const JournalRead&)>& visit) {
+    readAhead_.clear();
+    if (!journalExists()) return err::kNone;
+    std::string sql = std::string(kJournalColumns) + " WHERE number >= ?1";
+    if (query.subject != 0) sql += " AND subject = ?2";
+    if (query.fromDay != 0 || query.toDay != 0) sql += " AND last_day >= ?3 AND first_day <= ?4 AND last_day != 0";
+    sql += query.lastOnly ? " ORDER BY number DESC LIMIT 1" : " ORDER BY number";
+    Statement select(db_, sql.c_str());
+    if (select.prepareResult() != SQLITE_OK) return codeFor(db_, select.prepareResult(), err::kRecordReadFailed);
+    Query rows(select);
+    rows.bind(1, query.fromNumber).bind(2, query.subject);
+    rows.bind(3, std::int64_t{query.fromDay}).bind(4, std::int64_t{query.toDay});
+    JournalRead read;
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        read.entry = journalKeys(rows);
+        read.code = sealer_.unseal(rows.blob(4), journalAssociated(read.entry), read.entry.bytes)
+                        ? static_cast<int>(err::kNone)
+                        : static_cast<int>(err::kRecordReadFailed);
+        if (!visit(read)) return err::kNone;
+    }
+    return rc == SQLITE_DONE ? static_cast<int>(err::kNone) : codeFor(db_, rc, err::kRecordReadFailed);
+}
+
+// Inside changePassword's transaction: every entry sealed again under the
+// new key, so that the history goes with the records.
+int RecordDatabase::resealJournal(Sealer& newSealer) {
+    if (!journalExists()) return err::kNone;
+    Statement select(db_, kJournalColumns);
+    Statement update(db_, "UPDATE journal SET payload = ?2 WHERE number = ?1");
+    Query rows(select);
+    std::string plaintext;
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        const JournalEntry keys = journalKeys(rows);
+        if (!sealer_.unseal(rows.blob(4), journalAssociated(keys), plaintext)) return err::kPasswordRewriteFailed;
+        const std::string sealed = newSealer.seal(plaintext, journalAssociated(keys));
+        Query change(update);
+        change.bind(1, keys.number).bind(2, std::string_view(sealed));
+        if (change.step() != SQLITE_DONE) return err::kPasswordRewriteFailed;
+    }
+    return rc == SQLITE_DONE ? static_cast<int>(err::kNone) : static_cast<int>(err::kPasswordRewriteFailed);
 }
 
 int RecordDatabase::markDeleted(std::size_t index) {
@@ -990,6 +1181,7 @@ int RecordDatabase::changePassword(const std::string& password) {
             return resealed;
         });
         if (!resealed) return err::kPasswordRewriteFailed;
+        if (int code = resealJournal(newSealer)) return code;
         return writeHeader(db_, seal) == SQLITE_OK ? err::kNone : err::kPasswordRewriteFailed;
     });
     if (code != err::kNone) return err::kPasswordRewriteFailed;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/Journal.h"
 #include "store/RecordLayout.h"
 #include "store/RowIdRuns.h"
 #include "crypto/Sealing.h"
@@ -82,6 +83,49 @@ public:
     // one record's plaintext is held at a time.
     int append(std::size_t count, const std::function<int(std::size_t index, std::string& plaintext)>& produce);
     int update(std::size_t index, const std::string& plaintext);
+
+    // One step of a journaled write: a record appended, or the record of a
+    // row id rewritten or removed.
+    struct Step {
+        enum class Kind { Append, Update, Remove };
+        Kind kind = Kind::Append;
+        std::int64_t rowId = 0; // Update and Remove
+        std::string plaintext;  // Append and Update: recordSize() bytes
+    };
+    // A step as done, told to the journal: the record's row id, its index
+    // (where it is now, or was until it was removed), and its plaintext
+    // before (null for an append, or when it could not be read) and after
+    // (null for a removal).
+    struct StepDone {
+        Step::Kind kind = Step::Kind::Append;
+        std::int64_t rowId = 0;
+        std::size_t index = 0;
+        const std::string* before = nullptr;
+        const std::string* after = nullptr;
+    };
+    // The journal of a write, called inside its transaction: `begin` with
+    // the journal's last entry (null when it has none) before any step,
+    // `step` after each, `end` after the last. Each may append entries; a
+    // code other than 0 abandons the whole write.
+    class StepJournal {
+    public:
+        virtual ~StepJournal() = default;
+        virtual int begin(const JournalRead* last, const JournalAppend& append) = 0;
+        virtual int step(const StepDone& done, const JournalAppend& append) = 0;
+        virtual int end(const JournalAppend& append) = 0;
+    };
+    // Runs `count` steps, made one at a time by `produce(index, step)` (0,
+    // or a code that abandons the write), with the journal's entries, in one
+    // transaction: all of it or nothing. A step on a row id the file does
+    // not hold abandons the write with -60.
+    int write(std::size_t count, const std::function<int(std::size_t index, Step& step)>& produce,
+              StepJournal& journal);
+    // Visits the journal's entries that `query` selects, in number order;
+    // `visit` returns false to stop. A file without a journal has none.
+    int readJournal(const JournalQuery& query, const std::function<bool(const JournalRead&)>& visit);
+    // The row id of the record at `index` (in range), and back.
+    std::int64_t rowIdAt(std::size_t index) const { return rowIds_.at(index); }
+    std::optional<std::size_t> indexOf(std::int64_t rowId) const { return rowIds_.indexOf(rowId); }
     // A mark counts only for the purge of this opening: a mark left by a
     // delete whose purge never ran or failed is cleared by the next purge,
     // never acted on, so a delete the user was not told about never comes
@@ -101,6 +145,9 @@ private:
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
     int runInTransaction(const auto& work);
+    bool journalExists();
+    int nextRowId(std::int64_t& rowId);
+    int resealJournal(Sealer& newSealer);
     int writeInTransaction(const auto& work);
 
     sqlite3* db_;

@@ -273,6 +273,138 @@ bool RecordStore::AddRecords(std::size_t count,
     return fail(err::kNone);
 }
 
+namespace {
+
+// The store's journal hooks over a RecordJournal: plaintexts turned into
+// values, indexes into record numbers.
+class ValuesJournal : public RecordDatabase::StepJournal {
+public:
+    ValuesJournal(const RecordLayout& layout, RecordStore::RecordJournal& journal)
+        : layout_(layout), journal_(journal), before_(layout.fieldCount()), after_(layout.fieldCount()) {}
+
+    int begin(const JournalRead* last, const JournalAppend& append) override { return journal_.begin(last, append); }
+    int step(const RecordDatabase::StepDone& done, const JournalAppend& append) override {
+        using Kind = RecordStore::RecordWrite::Kind;
+        RecordStore::RecordChangeSeen seen;
+        seen.kind = done.kind == RecordDatabase::Step::Kind::Append   ? Kind::Add
+                    : done.kind == RecordDatabase::Step::Kind::Update ? Kind::Modify
+                                                                      : Kind::Remove;
+        seen.identity = done.rowId;
+        if (seen.kind == Kind::Remove)
+            removed = true;
+        else
+            lastWritten = done.rowId;
+        seen.recordNumber = static_cast<int>(done.index + 1);
+        if (done.before) {
+            for (std::size_t field = 0; field < before_.size(); ++field)
+                layout_.readInto(*done.before, field, before_[field]);
+            seen.before = &before_;
+        }
+        if (done.after) {
+            for (std::size_t field = 0; field < after_.size(); ++field)
+                layout_.readInto(*done.after, field, after_[field]);
+            seen.after = &after_;
+        }
+        return journal_.record(seen, append);
+    }
+    int end(const JournalAppend& append) override { return journal_.end(append); }
+
+    std::optional<std::int64_t> lastWritten; // the last record added or modified
+    bool removed = false;
+
+private:
+    const RecordLayout& layout_;
+    RecordStore::RecordJournal& journal_;
+    std::vector<FieldValue> before_, after_;
+};
+
+} // namespace
+
+bool RecordStore::Write(std::size_t count, const std::function<bool(std::size_t index, RecordWrite& write)>& produce,
+                        RecordJournal& journal) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    RecordDatabase& database = *file->database;
+    const RecordLayout& layout = database.layout();
+    RecordWrite write;
+    std::vector<std::optional<FieldValue>> converted;
+    ValuesJournal hooks(layout, journal);
+    const int code = database.write(
+        count,
+        [&](std::size_t index, RecordDatabase::Step& step) {
+            write = RecordWrite();
+            if (!produce(index, write)) return static_cast<int>(err::kRecordWriteFailed);
+            if (!convertValues(layout, write.values, converted)) return static_cast<int>(err::kKindMismatch);
+            step.rowId = write.identity;
+            switch (write.kind) {
+                case RecordWrite::Kind::Add:
+                    step.kind = RecordDatabase::Step::Kind::Append;
+                    step.plaintext = layout.zeroRecord();
+                    break;
+                case RecordWrite::Kind::Modify: {
+                    step.kind = RecordDatabase::Step::Kind::Update;
+                    const std::optional<std::size_t> at = database.indexOf(write.identity);
+                    if (!at) return static_cast<int>(err::kNoCurrentRecord);
+                    // As Modify: a record that cannot be read is rewritten
+                    // only when every field gets a new value.
+                    std::string_view stored;
+                    if (int read = database.readRecord(*at, stored)) {
+                        if (!coversEveryField(layout, converted)) return read;
+                        step.plaintext = layout.zeroRecord();
+                    } else {
+                        step.plaintext = stored;
+                    }
+                    break;
+                }
+                case RecordWrite::Kind::Remove:
+                    step.kind = RecordDatabase::Step::Kind::Remove;
+                    return static_cast<int>(err::kNone);
+            }
+            applyValues(layout, converted, step.plaintext);
+            return static_cast<int>(err::kNone);
+        },
+        hooks);
+    if (code != err::kNone) return fail(code);
+    if (hooks.lastWritten)
+        file->position = static_cast<std::int64_t>(database.indexOf(*hooks.lastWritten).value_or(0));
+    else if (hooks.removed)
+        file->position = 0;
+    return fail(err::kNone);
+}
+
+bool RecordStore::Write(const std::vector<RecordWrite>& writes, RecordJournal& journal) {
+    return Write(
+        writes.size(),
+        [&](std::size_t index, RecordWrite& write) {
+            write = writes[index];
+            return true;
+        },
+        journal);
+}
+
+std::int64_t RecordStore::RecordIdentity(int recordNumber) const {
+    const OpenFile* file = impl_->current;
+    if (!file || recordNumber < 1 || recordNumber > file->count()) return 0;
+    return file->database->rowIdAt(static_cast<std::size_t>(recordNumber - 1));
+}
+
+int RecordStore::RecordNumberOf(std::int64_t identity) const {
+    const OpenFile* file = impl_->current;
+    if (!file) return 0;
+    const std::optional<std::size_t> at = file->database->indexOf(identity);
+    return at ? static_cast<int>(*at + 1) : 0;
+}
+
+std::vector<FieldDefinition> RecordStore::Fields() const {
+    return impl_->current ? impl_->current->database->layout().fields() : std::vector<FieldDefinition>{};
+}
+
+bool RecordStore::ReadJournal(const JournalQuery& query, const std::function<bool(const JournalRead&)>& visit) {
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    return fail(file->database->readJournal(query, visit));
+}
+
 bool RecordStore::Modify(const FieldValues& values) {
     OpenFile* file = impl_->current;
     if (!file) return fail(err::kNoCurrentFile);

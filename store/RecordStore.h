@@ -15,6 +15,7 @@
 
 #include "store/DateTime.h"
 #include "store/FieldTypes.h"
+#include "store/Journal.h"
 
 namespace qs {
 
@@ -60,6 +61,65 @@ public:
     // wrong kind end it with -72.
     bool AddRecords(std::size_t count, const std::function<bool(std::size_t index, FieldValues& values)>& produce);
     bool Modify(const FieldValues& values);
+
+    // Journaled writes: changes of records of the current file with the
+    // entries a journal (a room above) writes of them, in one commit: all
+    // of it or nothing, whatever stops the program on the way.
+    //
+    // A record's identity is its row id: it never changes while the record
+    // lives, whatever records before it come and go, and once a journal
+    // entry names it no other record takes it.
+    struct RecordWrite {
+        enum class Kind { Add, Modify, Remove };
+        Kind kind = Kind::Add;
+        std::int64_t identity = 0; // Modify and Remove: the record's identity
+        FieldValues values;        // Add: as AddRecord; Modify: as Modify (nullopt keeps a field)
+    };
+    // A record as written, told to the journal: its identity, its number
+    // (where it is now, or was until it was removed), and its values in
+    // field order before (null for an addition, or a record that could not
+    // be read) and after (null for a removal). They hold for the call only.
+    struct RecordChangeSeen {
+        RecordWrite::Kind kind = RecordWrite::Kind::Add;
+        std::int64_t identity = 0;
+        int recordNumber = 0;
+        const std::vector<FieldValue>* before = nullptr;
+        const std::vector<FieldValue>* after = nullptr;
+    };
+    // What a journaled write calls inside its transaction: `begin` with the
+    // journal's last entry (null when it has none) before any record is
+    // written, `record` after each record, `end` after the last. Each may
+    // append entries through `append`; returning a code other than 0 (a
+    // store code) abandons the write with that code.
+    class RecordJournal {
+    public:
+        virtual ~RecordJournal() = default;
+        virtual int begin(const JournalRead* last, const JournalAppend& append) = 0;
+        virtual int record(const RecordChangeSeen& change, const JournalAppend& append) = 0;
+        virtual int end(const JournalAppend& append) = 0;
+    };
+    // Writes `count` changes made one at a time by `produce(index, write)`
+    // (false ends the write with nothing done and -63), in one commit with
+    // the journal's entries. Values of the wrong kind end it with -72, an
+    // identity the file does not hold with -60. Afterwards the current
+    // record is the last one added or modified; after removals alone, the
+    // first. With count 0 the journal still runs (an entry of its own).
+    bool Write(std::size_t count, const std::function<bool(std::size_t index, RecordWrite& write)>& produce,
+               RecordJournal& journal);
+    bool Write(const std::vector<RecordWrite>& writes, RecordJournal& journal);
+
+    // The identity of record `recordNumber` of the current file; 0 when
+    // there is no such record. Sets no error.
+    std::int64_t RecordIdentity(int recordNumber) const;
+    // The number of the record with that identity; 0 when none has it.
+    int RecordNumberOf(std::int64_t identity) const;
+    // The current file's fields (names in GBK), in order; none without one.
+    std::vector<FieldDefinition> Fields() const;
+    // Visits the current file's journal entries that `query` selects, in
+    // number order; `visit` returns false to stop. A file that never had a
+    // journaled write has none. False with -67 when no file is current.
+    bool ReadJournal(const JournalQuery& query, const std::function<bool(const JournalRead&)>& visit);
+
     FieldValue ReadField(const std::string& fieldName);
     bool WriteField(const std::string& fieldName, const FieldValue& value);
     bool Delete();

@@ -27,6 +27,16 @@ std::int64_t RowIdRuns::at(std::size_t index) const {
     return runs_[run].first + static_cast<std::int64_t>(index - starts_[run]);
 }
 
+std::optional<std::size_t> RowIdRuns::indexOf(std::int64_t rowId) const {
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), rowId,
+                                        [](std::int64_t id, const Run& run) { return id < run.first; });
+    if (after == runs_.begin()) return std::nullopt;
+    const std::size_t run = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    const std::uint64_t offset = static_cast<std::uint64_t>(rowId) - static_cast<std::uint64_t>(runs_[run].first);
+    if (offset >= runs_[run].count) return std::nullopt;
+    return starts_[run] + static_cast<std::size_t>(offset);
+}
+
 void RowIdRuns::append(Run run) {
     runs_.push_back(run);
     starts_.push_back(size_);

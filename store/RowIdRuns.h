@@ -19,6 +19,8 @@ public:
     bool empty() const { return size_ == 0; }
     // The row id of the record at `index` (in range).
     std::int64_t at(std::size_t index) const;
+    // The index of the record with row id `rowId`; nothing when none has it.
+    std::optional<std::size_t> indexOf(std::int64_t rowId) const;
     std::int64_t front() const { return runs_.front().first; }
     // Counted from the run's first id without passing the last: a run may
     // end at the largest id.

@@ -80,7 +80,8 @@ int run(Invocation& cli) {
     backups.connected();
     const backup::TakeResult before = backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime()));
     if (!before.outcome.ok()) Say("自动备份失败：" + BackupProblemText(before.outcome));
-    if (!exchange::AddRowsToStore(store, preview, true)) return Failure(StoreFailure("导入失败，没有添加任何记录："));
+    if (!exchange::AddRowsToStore(store, preview, true, exchange::ImportSource(Utf8(cli.words[1]), file.bytes)))
+        return Failure(StoreFailure("导入失败，没有添加任何记录："));
     Out("已导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
     std::fflush(stdout);
     store.Close();

@@ -84,6 +84,7 @@ std::optional<punch::Request> punchRequest(const QCommandLineParser& parser, con
         }
     }
     request.replace = parser.isSet("replace");
+    request.surface = history::Surface::CommandLine;
     return request;
 }
 

@@ -39,6 +39,7 @@
 #include "store/Gbk.h"
 #include "store/ProgramConstants.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "store/testing/SampleWorkLog.h"
 #include "store/testing/ScratchFolder.h"
 
@@ -719,6 +720,65 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
 // hours.ini as a person may edit it: the report reads the break and
 // standard day as the 工时统计 window does (reports/tests/HoursWindowTest.cpp
 // holds the same files).
+// The history tells a live punch from a backdated one; verify passes an
+// untouched history with its head and names the entry after which a record
+// was changed behind the program's back.
+TEST_F(CommandLineTest, HistoryShowsEachPunchsSourceAndVerifyCatchesAChangeWithoutAnEntry) {
+    makeFiles();
+    ASSERT_EQ(run(folder_.folder(), {"punch", "overtime-start"}).code, 0);
+    ASSERT_EQ(run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:30"}).code, 0);
+    const Ran history = run(folder_.folder(), {"history", "--format", "json", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(history.code, 0) << history.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(history.out)).object();
+    const QJsonArray entries = json["entries"].toArray();
+    ASSERT_EQ(entries.size(), 3); // 起始 and the two punches
+    EXPECT_EQ(entries[0].toObject()["action"].toString(), "start");
+    EXPECT_EQ(entries[0].toObject()["records"].toInt(), 3);
+    const QJsonObject live = entries[1].toObject()["source"].toObject();
+    EXPECT_EQ(live["kind"].toString(), QStringLiteral("打卡"));
+    EXPECT_EQ(live["via"].toString(), QStringLiteral("命令行"));
+    const QJsonObject backdated = entries[2].toObject()["source"].toObject();
+    EXPECT_EQ(backdated["kind"].toString(), QStringLiteral("补录"));
+    EXPECT_EQ(entries[2].toObject()["date"].toString(), "2026-03-04");
+    const std::string head = json["head"].toObject()["hash"].toString().toStdString();
+    ASSERT_EQ(head.size(), 64u);
+    EXPECT_EQ(json["head"].toObject()["entries"].toInt(), 3);
+
+    const Ran dated = run(folder_.folder(),
+                          {"history", "--from", "2026-03-04", "--to", "2026-03-04", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(dated.code, 0) << dated.err;
+    EXPECT_NE(dated.out.find("补录（命令行）  添加第5条记录（2026-03-04）"), std::string::npos) << dated.out;
+    EXPECT_EQ(dated.out.find("打卡（命令行）"), std::string::npos) << dated.out;
+
+    check(folder_.folder(), {"intact, with its head and an earlier one's first 16 digits",
+                             {"verify", "--head", QString::fromStdString(head), "--head",
+                              QString::fromStdString(head.substr(0, 16)).toUpper()},
+                             "",
+                             0,
+                             "修改记录完好：共 3 条，头 " + head,
+                             ""});
+    check(folder_.folder(), {"a head it does not hold",
+                             {"verify", "--head", QString(64, '0')},
+                             "",
+                             1,
+                             "",
+                             "修改记录中没有头 " + std::string(64, '0')});
+    check(folder_.folder(), {"no head", {"verify", "--head", "12ab"}, "", 2, "", "--head 应是修改记录的哈希"});
+    {
+        RecordStore store;
+        ASSERT_TRUE(OpenWorkLogFile(store));
+        FieldValues values(worklog::field::Count);
+        values[worklog::field::ClockIn] = FieldValue::OfText("07:00");
+        ASSERT_TRUE(store.GoTo(4) && store.Modify(values));
+    }
+    check(folder_.folder(), {"today's record, punched by entry 2, changed without an entry",
+                             {"verify"},
+                             "",
+                             1,
+                             "",
+                             "修改记录在第 2 条处不完整：第4条记录在第2条修改记录之后被改动，没有修改记录"});
+}
+
 TEST_F(CommandLineTest, TheReportReadsAHandEditedSettingsFileAsTheWindowDoes) {
     makeFiles();
     const struct {

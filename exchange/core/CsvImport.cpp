@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "exchange/core/CsvLayout.h"
+#include "history/core/History.h"
 #include "reports/core/TimeText.h"
 #include "store/Gbk.h"
 
@@ -461,17 +462,31 @@ std::vector<FieldValues> RecordsToAdd(const ImportPreview& preview, bool skipSam
     return records;
 }
 
-bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate) {
+bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate,
+                    const history::Source& source) {
     std::vector<const ImportRow*> rows;
     if (preview.error.empty()) {
         rows.reserve(CountToAdd(preview, skipSameWorkDate));
         for (const ImportRow& row : preview.rows)
             if (added(row, skipSameWorkDate)) rows.push_back(&row);
     }
-    return store.AddRecords(rows.size(), [&](std::size_t index, FieldValues& values) {
-        rowRecord(*rows[index], values);
-        return true;
-    });
+    return history::AddRecords(
+        store, rows.size(),
+        [&](std::size_t index, FieldValues& values) {
+            rowRecord(*rows[index], values);
+            return true;
+        },
+        source,
+        [&](std::size_t index, history::Source& entrySource) {
+            entrySource.stamp = StampText(rows[index]->values.date(column::Modified));
+        });
+}
+
+history::Source ImportSource(const std::string& path, std::string_view bytes) {
+    history::Source source(history::SourceKind::Imported);
+    source.fileName = path.substr(path.find_last_of('/') + 1);
+    source.fileSha256 = history::HashOf(bytes);
+    return source;
 }
 
 std::size_t CountToAdd(const ImportPreview& preview, bool skipSameWorkDate) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/core/ExportRecords.h"
+#include "history/core/Entry.h"
 
 namespace qs::exchange {
 
@@ -118,7 +119,15 @@ std::size_t CountToAdd(const ImportPreview& preview, bool skipSameWorkDate);
 // commit, all or none, making each record from its row only when its turn
 // comes: the import holds one record at a time, not all of them. The
 // store's code says why it failed.
-bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate);
+// The rows are one change of the history, an entry per record, each with
+// `source` (the file's name and SHA-256, ImportSource) and the stamp its
+// row gave.
+bool AddRowsToStore(RecordStore& store, const ImportPreview& preview, bool skipSameWorkDate,
+                    const history::Source& source = history::Source(history::SourceKind::Imported));
+
+// The source of an import of the file at `path` holding `bytes`: 导入 with
+// the file's name and its SHA-256.
+history::Source ImportSource(const std::string& path, std::string_view bytes);
 
 // The first `width` bytes of a GBK text, never ending in half a character.
 std::string CutGbk(std::string_view gbk, std::size_t width);

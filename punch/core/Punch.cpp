@@ -6,6 +6,7 @@
 #include <vector>
 #include <utility>
 
+#include "history/core/History.h"
 #include "punch/core/WorkingDays.h"
 #include "reports/core/WorkDay.h"
 #include "store/Gbk.h"
@@ -163,6 +164,16 @@ reports::WorkDay openDayAmong(RecordStore& store, const Positions& p, const Scan
     return {};
 }
 
+// A punch of the current time for today is live (打卡); any other is
+// backdated (补录).
+history::Source sourceOf(const Request& request, DateTime today) {
+    const bool live =
+        !request.minuteOfDay && !request.forgottenClockOut && (!request.day || DateOnly(*request.day) == today);
+    history::Source source(live ? history::SourceKind::Punched : history::SourceKind::Backdated, request.surface);
+    source.forgottenClockOut = request.forgottenClockOut;
+    return source;
+}
+
 std::string utf8(const std::string& gbk) { return GbkToUtf8(gbk).text; }
 
 Outcome failed(int code, std::string message) {
@@ -252,7 +263,8 @@ Outcome Punch(RecordStore& store, const Request& request) {
         FieldValues values(p.count);
         values[field] = time;
         values[p.modified] = FieldValue::OfDateTime(now);
-        if (!store.GoTo(dayTimes.recordNumber) || !store.Modify(values)) return storeFailure();
+        if (!store.GoTo(dayTimes.recordNumber) || !history::ModifyCurrent(store, values, sourceOf(request, today)))
+            return storeFailure();
         outcome.result = wasBlank ? Result::Filled : Result::Replaced;
         return outcome;
     }
@@ -276,7 +288,7 @@ Outcome Punch(RecordStore& store, const Request& request) {
     values[p.workDate] = FieldValue::OfDateTime(day);
     values[field] = time;
     values[p.modified] = FieldValue::OfDateTime(now);
-    if (!store.AddRecord(values)) return storeFailure();
+    if (!history::AddRecord(store, values, sourceOf(request, today))) return storeFailure();
     outcome.result = Result::Added;
     outcome.recordNumber = store.RecordNumber();
     return outcome;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/core/Entry.h"
 #include "reports/core/WorkDay.h"
 #include "store/CivilDate.h"
 #include "store/DateTime.h"
@@ -29,6 +30,13 @@ struct Request {
     std::optional<int> minuteOfDay;
     // The user agreed to replace a time already there.
     bool replace = false;
+    // Where the punch was made, for its history entry: a punch of the
+    // current time for today is 打卡 from there; one for another day or a
+    // time given is 补录.
+    history::Surface surface = history::Surface::Window;
+    // The day was given as the answer to the forgotten clock-out question
+    // (补录 whatever the day).
+    bool forgottenClockOut = false;
 };
 
 enum class Result {

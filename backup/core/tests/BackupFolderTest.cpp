@@ -10,6 +10,8 @@
 #include "backup/core/BackupSession.h"
 #include "backup/core/Retention.h"
 #include "backup/core/tests/BackupTestFiles.h"
+#include "history/core/History.h"
+#include "history/core/Verify.h"
 #include "store/RecordFiles.h"
 
 namespace qs::backup {
@@ -336,6 +338,37 @@ TEST(Restore, TheOldestBackupKeptCanBeRestored) {
 // The two points a restore can be cut at: before its copies are all ready
 // (the old files stay) and after (the next start puts the copies in place,
 // and a journal of the old file is not played onto the new one).
+// The restored work log says in its history that it was restored, from
+// which backup, and what history it replaced; the check finds it whole.
+TEST(Restore, TheRestoredWorkLogNotesTheRestoreInItsHistory) {
+    ProgramFolder program(4);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+    std::string replacedHead;
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.Open(program.workLog().string(), "mrk", AccessPassword()));
+        ASSERT_TRUE(history::AddRecord(store, testing::WorkDay(5), history::Source(history::SourceKind::Typed)));
+        replacedHead = history::ReadHead(store)->hash;
+    }
+
+    ASSERT_TRUE(folder.restore(name, At(2026, 1, 2)).ok());
+    RecordStore store;
+    ASSERT_TRUE(store.Open(program.workLog().string(), "mrk", AccessPassword()));
+    EXPECT_EQ(store.RecordCount(), 4);
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u) << "the backup had no history: it begins with the restore";
+    EXPECT_EQ(entries->front().action, history::Action::Start);
+    EXPECT_EQ(entries->back().action, history::Action::Note);
+    EXPECT_EQ(entries->back().source.kind, history::SourceKind::Restored);
+    EXPECT_EQ(entries->back().source.fileName, name);
+    EXPECT_EQ(entries->back().source.replacedHead, replacedHead);
+    const std::optional<history::Verdict> verdict = history::Verify(store);
+    ASSERT_TRUE(verdict);
+    EXPECT_TRUE(verdict->intact());
+}
+
 TEST(Restore, AnInterruptedRestoreIsUndoneBeforeItsMarkAndFinishedAfter) {
     for (const bool marked : {false, true}) {
         ProgramFolder program(2);

@@ -9,6 +9,7 @@
 #include "exchange/core/tests/ExchangeTestSupport.h"
 #include "exchange/core/CsvImport.h"
 #include "exchange/core/CsvLayout.h"
+#include "history/core/History.h"
 #include "store/Gbk.h"
 
 namespace qs::exchange::testing {
@@ -247,6 +248,29 @@ TEST(CsvImport, TheCommitAppendsTheRowsThePreviewAdds) {
     ASSERT_FALSE(broken.error.empty());
     AddRowsToStore(store, broken, false);
     EXPECT_EQ(store.RecordCount(), 0);
+}
+
+// The rows go into the history as one change, each entry naming the file,
+// its SHA-256 and the stamp its row gave.
+TEST(CsvImport, TheCommitIsOneChangeOfTheHistoryWithTheFileAndEachRowsStamp) {
+    const std::string bytes = kHeader + Row("2010-05-26") + Row("2010-05-25");
+    const ImportPreview preview = Preview(bytes);
+    ScratchFolder folder;
+    RecordStore store;
+    OpenNewWorkLog(store, folder);
+    ASSERT_TRUE(AddRowsToStore(store, preview, true, ImportSource("/某处/旧记录.csv", bytes)));
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u); // 起始 and the two rows
+    for (std::size_t i = 1; i < entries->size(); ++i) {
+        const history::Entry& entry = (*entries)[i];
+        EXPECT_EQ(entry.change, 2);
+        EXPECT_EQ(entry.source.kind, history::SourceKind::Imported);
+        EXPECT_EQ(entry.source.fileName, "旧记录.csv");
+        EXPECT_EQ(entry.source.fileSha256, history::HashOf(bytes));
+        EXPECT_EQ(entry.source.stamp, "2010-05-24 18:02:07");
+    }
+    EXPECT_EQ((*entries)[1].workDate, "2010-05-26");
 }
 
 TEST(CsvImport, WithoutHeaderEveryLineIsARecord) {

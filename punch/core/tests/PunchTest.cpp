@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/core/CalendarBook.h"
+#include "history/core/History.h"
 #include "punch/core/Punch.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -64,7 +65,12 @@ protected:
 };
 
 Request punch(Kind kind, std::optional<DateTime> date = {}, std::optional<int> minute = {}, bool replace = false) {
-    return Request{kind, date, minute, replace};
+    Request request;
+    request.kind = kind;
+    request.day = date;
+    request.minuteOfDay = minute;
+    request.replace = replace;
+    return request;
 }
 
 struct Case {
@@ -204,6 +210,47 @@ TEST_F(PunchTest, StampsTheWriteWithTheClock) {
     ASSERT_EQ(Punch(store_, punch(Kind::ClockIn)).result, Result::Filled);
     store_.GoTo(1);
     EXPECT_EQ(store_.ReadField(worklog::kModified).dateTime, kNow);
+}
+
+// Each punch leaves its entry in the history: live (打卡) only for the
+// current time of today, backdated (补录) for a time or another day given,
+// or a day given as the answer to the forgotten clock-out question.
+TEST_F(PunchTest, EachPunchIsInTheHistoryLiveOrBackdatedFromWhereItWasMade) {
+    struct SourceCase {
+        const char* what;
+        Request request;
+        history::SourceKind kind;
+    };
+    auto from = [](Request request, history::Surface surface, bool forgotten = false) {
+        request.surface = surface;
+        request.forgottenClockOut = forgotten;
+        return request;
+    };
+    const SourceCase cases[] = {
+        {"now, today", from(punch(Kind::OvertimeStart), history::Surface::Tray), history::SourceKind::Punched},
+        {"today given without a time",
+         from(punch(Kind::OvertimeStart, kToday, std::nullopt, true), history::Surface::CommandLine),
+         history::SourceKind::Punched},
+        {"a time given", from(punch(Kind::ClockIn, std::nullopt, 8 * 60, true), history::Surface::CommandLine),
+         history::SourceKind::Backdated},
+        {"another day", from(punch(Kind::ClockOut, kYesterday), history::Surface::HandOver),
+         history::SourceKind::Backdated},
+        {"the forgotten clock-out answered",
+         from(punch(Kind::ClockOut, kYesterday, std::nullopt, true), history::Surface::Window, true),
+         history::SourceKind::Backdated},
+    };
+    make({day("小李", kYesterday, "08:10"), day("小李", kToday, "")});
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Punch(store_, c.request).written());
+        const std::optional<history::Head> head = history::ReadHead(store_);
+        ASSERT_TRUE(head);
+        const std::optional<std::vector<history::Entry>> last = history::ReadChange(store_, head->entries);
+        ASSERT_TRUE(last && last->size() == 1);
+        EXPECT_EQ(last->front().source.kind, c.kind);
+        EXPECT_EQ(last->front().source.surface, c.request.surface);
+        EXPECT_EQ(last->front().source.forgottenClockOut, c.request.forgottenClockOut);
+    }
 }
 
 TEST_F(PunchTest, WithoutAFileItFailsWithTheStoresMessage) {

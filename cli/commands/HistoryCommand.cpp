@@ -1,0 +1,78 @@
+// history: the change history of the work log, as lines of text or JSON.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/Invocation.h"
+#include "cli/Output.h"
+#include "history/core/History.h"
+#include "history/core/HistoryText.h"
+#include "store/CivilDate.h"
+#include "store/RecordStore.h"
+
+namespace qs::cli {
+namespace {
+
+const Option kOptions[] = {{"password-stdin", ""}, {"from", "date"}, {"to", "date"}, {"format", "format"}};
+
+constexpr std::string_view kSynopsis = R"(  history [--from YYYY-MM-DD --to YYYY-MM-DD] [--format text|json]
+                         修改记录：每次改动的时刻、来源、改了哪条记录的
+                         哪些内容（需要密码）
+)";
+
+constexpr std::string_view kAbout = R"(用法：qingsong history [选项]
+
+记事簿的修改记录，从最早的一条起：每条的编号、时刻（带时区）、来源（录入、
+打卡、补录、导入、恢复、撤销、重做）、改动的记录和上班日期，以及改动前后
+的内容。给出 --from 和 --to 时只列出上班日期在这段日期内的记录的改动。
+--format json 给脚本用，并给出修改记录的头（条数和最后一条的哈希）。
+窗口正在运行时也能用。需要登录帐号的密码。
+)";
+
+int run(Invocation& cli) {
+    if (const int refused = cli.lookAtFolder()) return refused;
+    const QCommandLineParser& parser = cli.parser;
+    if (cli.words.size() != 1) return WrongUsage("history 不带别的参数");
+    const std::string format = parser.isSet("format") ? Utf8(parser.value("format")) : "text";
+    if (format != "text" && format != "json") return WrongUsage("--format 应是 text 或 json");
+    int code = kSucceeded;
+    const std::optional<DateTime> from = DateOption(parser, "from", code);
+    if (code != kSucceeded) return code;
+    const std::optional<DateTime> to = DateOption(parser, "to", code);
+    if (code != kSucceeded) return code;
+    if (from.has_value() != to.has_value()) return WrongUsage("--from 和 --to 要一起给出");
+    if (from && *from > *to) return WrongUsage("--from 的日期晚于 --to 的日期");
+    if (const int refused = cli.checkPassword()) return refused;
+
+    RecordStore store;
+    if (const int opened = OpenWorkLog(store)) return opened;
+    const std::optional<std::vector<history::Entry>> entries =
+        from ? history::ReadDates(store, CivilDateOf(*from), CivilDateOf(*to)) : history::ReadAll(store);
+    const std::optional<history::Head> head = history::ReadHead(store);
+    if (!entries || !head) return Failure(StoreFailure("无法读取修改记录："));
+    if (format == "json") {
+        Out(history::HistoryJson(*entries, *head));
+        return kSucceeded;
+    }
+    if (head->entries == 0) {
+        Out("还没有修改记录");
+        return kSucceeded;
+    }
+    for (const history::Entry& entry : *entries) Out(history::EntryText(entry));
+    Out("修改记录的头：共 " + std::to_string(head->entries) + " 条，" + head->hash);
+    return kSucceeded;
+}
+
+} // namespace
+
+extern const Command kHistoryCommand;
+const Command kHistoryCommand{
+    .name = "history",
+    .options = kOptions,
+    .synopsis = kSynopsis,
+    .about = kAbout,
+    .run = run,
+};
+
+} // namespace qs::cli

@@ -1,0 +1,428 @@
+#include "history/core/Entry.h"
+
+#include <time.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "store/CivilDate.h"
+#include "store/Gbk.h"
+#include "crypto/Sha256.h"
+
+namespace qs::history {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kMagic = "qsh1";
+
+struct Named {
+    SourceKind kind;
+    const char* name;
+    const char* key; // in the JSON
+    char letter;     // in the head line
+};
+constexpr Named kSources[] = {
+    {SourceKind::Typed, "录入", "typed", 'T'},         {SourceKind::Punched, "打卡", "punched", 'P'},
+    {SourceKind::Backdated, "补录", "backdated", 'B'}, {SourceKind::Imported, "导入", "imported", 'I'},
+    {SourceKind::Restored, "恢复", "restored", 'R'},   {SourceKind::Undone, "撤销", "undone", 'U'},
+    {SourceKind::Redone, "重做", "redone", 'D'},       {SourceKind::Opening, "起始", "opening", 'O'},
+};
+
+char sourceLetter(SourceKind kind) {
+    for (const Named& named : kSources)
+        if (named.kind == kind) return named.letter;
+    return 'T';
+}
+
+std::optional<SourceKind> sourceOfLetter(std::string_view letter) {
+    for (const Named& named : kSources)
+        if (letter.size() == 1 && letter[0] == named.letter) return named.kind;
+    return std::nullopt;
+}
+
+struct NamedSurface {
+    Surface surface;
+    const char* name;
+    const char* key;
+};
+constexpr NamedSurface kSurfaces[] = {
+    {Surface::None, "", ""},
+    {Surface::Window, "窗口", "window"},
+    {Surface::Tray, "托盘", "tray"},
+    {Surface::Reminder, "提醒", "reminder"},
+    {Surface::CommandLine, "命令行", "command_line"},
+    {Surface::HandOver, "转交", "hand_over"},
+};
+
+char actionLetter(Action action) {
+    switch (action) {
+        case Action::Start:
+            return 'S';
+        case Action::Add:
+            return 'A';
+        case Action::Modify:
+            return 'M';
+        case Action::Remove:
+            return 'D';
+        case Action::Note:
+            break;
+    }
+    return 'N';
+}
+
+std::optional<Action> actionOf(std::string_view letter) {
+    if (letter.size() != 1) return std::nullopt;
+    switch (letter[0]) {
+        case 'S':
+            return Action::Start;
+        case 'A':
+            return Action::Add;
+        case 'M':
+            return Action::Modify;
+        case 'D':
+            return Action::Remove;
+        case 'N':
+            return Action::Note;
+    }
+    return std::nullopt;
+}
+
+std::string_view takeWord(std::string_view& text) {
+    const std::size_t end = text.find(' ');
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return word;
+}
+
+bool readInteger(std::string_view word, std::int64_t& value) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && !word.empty();
+}
+
+bool isDigest(std::string_view word) {
+    if (word == "-") return true;
+    if (word.size() != 64) return false;
+    for (char c : word)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+json textsJson(const RecordTexts& texts) {
+    json array = json::array();
+    for (const FieldText& text : texts) array.push_back(json::array({text.field, text.value}));
+    return array;
+}
+
+RecordTexts textsFrom(const json& array) {
+    RecordTexts texts;
+    if (!array.is_array()) return texts;
+    for (const json& pair : array)
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+            texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+    return texts;
+}
+
+json sourceJson(const Source& source) {
+    json object;
+    for (const Named& named : kSources)
+        if (named.kind == source.kind) object["kind"] = named.key;
+    if (source.surface != Surface::None)
+        for (const NamedSurface& named : kSurfaces)
+            if (named.surface == source.surface) object["via"] = named.key;
+    switch (source.kind) {
+        case SourceKind::Backdated:
+            if (source.forgottenClockOut) object["forgotten_clock_out"] = true;
+            break;
+        case SourceKind::Imported:
+            object["file"] = source.fileName;
+            object["sha256"] = source.fileSha256;
+            object["stamp"] = source.stamp;
+            break;
+        case SourceKind::Restored:
+            object["backup"] = source.fileName;
+            object["replaced_head"] = source.replacedHead;
+            break;
+        case SourceKind::Undone:
+        case SourceKind::Redone:
+            object["change"] = source.target;
+            if (source.restores != 0) object["restores"] = source.restores;
+            break;
+        default:
+            break;
+    }
+    return object;
+}
+
+std::string stringAt(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<Source> sourceFrom(const json& object) {
+    if (!object.is_object()) return std::nullopt;
+    Source source;
+    const std::string kind = stringAt(object, "kind");
+    bool known = false;
+    for (const Named& named : kSources)
+        if (kind == named.key) source.kind = named.kind, known = true;
+    if (!known) return std::nullopt;
+    const std::string via = stringAt(object, "via");
+    for (const NamedSurface& named : kSurfaces)
+        if (via == named.key) source.surface = named.surface;
+    source.forgottenClockOut = object.value("forgotten_clock_out", false);
+    source.fileName = stringAt(object, source.kind == SourceKind::Restored ? "backup" : "file");
+    source.fileSha256 = stringAt(object, "sha256");
+    source.stamp = stringAt(object, "stamp");
+    source.replacedHead = stringAt(object, "replaced_head");
+    const auto change = object.find("change");
+    if (change != object.end() && change->is_number_integer()) source.target = change->get<std::int64_t>();
+    const auto restores = object.find("restores");
+    if (restores != object.end() && restores->is_number_integer()) source.restores = restores->get<std::int64_t>();
+    return source;
+}
+
+std::string twoDigits(int n) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", n % 100);
+    return text;
+}
+
+std::string dateTimeText(DateTime value) {
+    const DateTimeParts parts = PartsOf(LimitDateTime(value));
+    std::string text = IsoText(value);
+    if (parts.hour || parts.minute || parts.second)
+        text += " " + twoDigits(parts.hour) + ":" + twoDigits(parts.minute) + ":" + twoDigits(parts.second);
+    return text;
+}
+
+std::optional<DateTime> dateTimeFrom(std::string_view text) {
+    const std::optional<DateTime> day = DateTimeFromIsoText(text.substr(0, kIsoDateSize));
+    if (!day) return std::nullopt;
+    if (text.size() == kIsoDateSize) return day;
+    int hour = 0, minute = 0, second = 0;
+    const std::string rest(text.substr(kIsoDateSize));
+    char end = 0;
+    if (std::sscanf(rest.c_str(), " %2d:%2d:%2d%c", &hour, &minute, &second, &end) != 3) return std::nullopt;
+    const DateTimeParts parts = PartsOf(*day);
+    return MakeDateTime(parts.year, parts.month, parts.day, hour, minute, second);
+}
+
+} // namespace
+
+std::string SourceName(SourceKind kind) {
+    for (const Named& named : kSources)
+        if (named.kind == kind) return named.name;
+    return {};
+}
+
+std::string SurfaceName(Surface surface) {
+    for (const NamedSurface& named : kSurfaces)
+        if (named.surface == surface) return named.name;
+    return {};
+}
+
+std::string SourceText(const Source& source) {
+    std::string text = SourceName(source.kind);
+    std::vector<std::string> details;
+    if (source.surface != Surface::None) details.push_back(SurfaceName(source.surface));
+    switch (source.kind) {
+        case SourceKind::Backdated:
+            if (source.forgottenClockOut) details.push_back("回答忘记下班打卡的提问");
+            break;
+        case SourceKind::Imported:
+            details.push_back(source.fileName);
+            details.push_back("SHA-256 " + source.fileSha256);
+            if (!source.stamp.empty()) details.push_back("原时间 " + source.stamp);
+            break;
+        case SourceKind::Restored:
+            details.push_back(source.fileName);
+            break;
+        case SourceKind::Undone:
+        case SourceKind::Redone:
+            details.push_back("第" + std::to_string(source.target) + "号修改");
+            break;
+        default:
+            break;
+    }
+    if (details.empty()) return text;
+    text += "（";
+    for (std::size_t i = 0; i < details.size(); ++i) text += (i ? "，" : "") + details[i];
+    return text + "）";
+}
+
+std::optional<HeadLine> ReadHeadLine(std::string_view bytes) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view line = bytes.substr(0, end);
+    if (takeWord(line) != kMagic) return std::nullopt;
+    HeadLine head;
+    const std::optional<Action> action = (readInteger(takeWord(line), head.number) &&
+                                          readInteger(takeWord(line), head.change))
+                                             ? actionOf(takeWord(line))
+                                             : std::nullopt;
+    if (!action || !readInteger(takeWord(line), head.identity)) return std::nullopt;
+    head.action = *action;
+    const std::optional<SourceKind> source = sourceOfLetter(takeWord(line));
+    if (!source || !readInteger(takeWord(line), head.target)) return std::nullopt;
+    head.source = *source;
+    head.previousHash = takeWord(line);
+    head.digestBefore = takeWord(line);
+    head.digestAfter = takeWord(line);
+    if (!line.empty() || head.previousHash.size() != 64 || !isDigest(head.previousHash) ||
+        !isDigest(head.digestBefore) || !isDigest(head.digestAfter))
+        return std::nullopt;
+    return head;
+}
+
+std::string EncodeEntry(const Entry& entry) {
+    std::string bytes = std::string(kMagic) + " " + std::to_string(entry.number) + " " + std::to_string(entry.change) +
+                        " " + actionLetter(entry.action) + " " + std::to_string(entry.identity) + " " +
+                        sourceLetter(entry.source.kind) + " " + std::to_string(entry.source.target) + " " +
+                        entry.previousHash + " " + (entry.digestBefore.empty() ? "-" : entry.digestBefore) + " " +
+                        (entry.digestAfter.empty() ? "-" : entry.digestAfter) + "\n";
+    json body;
+    body["at"] = entry.moment;
+    body["source"] = sourceJson(entry.source);
+    body["record"] = entry.recordNumber;
+    body["date"] = entry.workDate;
+    if (!entry.before.empty()) body["before"] = textsJson(entry.before);
+    if (!entry.after.empty()) body["after"] = textsJson(entry.after);
+    if (entry.action == Action::Start) body["records"] = entry.startRecords;
+    return bytes + body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<Entry> DecodeEntry(std::string_view bytes) {
+    const std::optional<HeadLine> head = ReadHeadLine(bytes);
+    if (!head) return std::nullopt;
+    const json body = json::parse(bytes.substr(bytes.find('\n') + 1), nullptr, false);
+    if (!body.is_object()) return std::nullopt;
+    const std::optional<Source> source = sourceFrom(body.value("source", json()));
+    if (!source) return std::nullopt;
+    Entry entry;
+    entry.number = head->number;
+    entry.change = head->change;
+    entry.action = head->action;
+    entry.identity = head->identity;
+    entry.previousHash = head->previousHash;
+    entry.digestBefore = head->digestBefore;
+    entry.digestAfter = head->digestAfter;
+    entry.hash = HashOf(bytes);
+    entry.moment = stringAt(body, "at");
+    entry.source = *source;
+    entry.recordNumber = body.value("record", 0);
+    entry.workDate = stringAt(body, "date");
+    entry.before = textsFrom(body.value("before", json()));
+    entry.after = textsFrom(body.value("after", json()));
+    entry.startRecords = body.value("records", std::int64_t{0});
+    return entry;
+}
+
+std::string HashOf(std::string_view bytes) {
+    Sha256 hash;
+    hash.add(bytes);
+    return hash.hexDigest();
+}
+
+RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values) {
+    RecordTexts texts;
+    texts.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+        const FieldValue& value = values[i];
+        std::string text;
+        switch (value.kind) {
+            case ValueKind::Text:
+                text = GbkToUtf8(value.text).text;
+                break;
+            case ValueKind::DateTime:
+                text = dateTimeText(value.dateTime);
+                break;
+            case ValueKind::Integer:
+                text = std::to_string(value.integer);
+                break;
+        }
+        texts.push_back({GbkToUtf8(fields[i].name).text, std::move(text)});
+    }
+    return texts;
+}
+
+FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTexts& texts) {
+    FieldValues values(fields.size());
+    for (const FieldText& text : texts) {
+        const std::string name = Utf8ToGbk(text.field).text;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].name != name) continue;
+            switch (fields[i].type) {
+                case FieldType::Text:
+                    values[i] = FieldValue::OfText(Utf8ToGbk(text.value).text);
+                    break;
+                case FieldType::DateTime:
+                    if (const std::optional<DateTime> value = dateTimeFrom(text.value))
+                        values[i] = FieldValue::OfDateTime(*value);
+                    break;
+                case FieldType::Integer: {
+                    std::int64_t number = 0;
+                    if (readInteger(text.value, number)) values[i] = FieldValue::OfInteger(static_cast<std::int32_t>(number));
+                    break;
+                }
+            }
+        }
+    }
+    return values;
+}
+
+std::string ValuesDigest(const RecordTexts& texts) {
+    Sha256 hash;
+    for (const FieldText& text : texts) {
+        hash.add(text.field);
+        hash.add(std::string_view("\0", 1));
+        hash.add(text.value);
+        hash.add(std::string_view("\0", 1));
+    }
+    return hash.hexDigest();
+}
+
+std::string StartDigest(const std::map<std::int64_t, std::string>& digestsByIdentity) {
+    Sha256 hash;
+    for (const auto& [identity, digest] : digestsByIdentity) {
+        const std::string line = std::to_string(identity) + " " + digest + "\n";
+        hash.add(line);
+    }
+    return hash.hexDigest();
+}
+
+std::vector<FieldChange> ChangedFields(const Entry& entry) {
+    std::vector<FieldChange> changes;
+    const RecordTexts& names = entry.after.empty() ? entry.before : entry.after;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string before = i < entry.before.size() ? entry.before[i].value : std::string();
+        const std::string after = i < entry.after.size() ? entry.after[i].value : std::string();
+        if (entry.action == Action::Modify && before == after) continue;
+        changes.push_back({names[i].field, before, after});
+    }
+    return changes;
+}
+
+std::string MomentText(DateTime local) {
+    const DateTimeParts parts = PartsOf(LimitDateTime(local));
+    tm moment{};
+    moment.tm_year = parts.year - 1900;
+    moment.tm_mon = parts.month - 1;
+    moment.tm_mday = parts.day;
+    moment.tm_hour = parts.hour;
+    moment.tm_min = parts.minute;
+    moment.tm_sec = parts.second;
+    moment.tm_isdst = -1;
+    long offset = 0;
+    if (::mktime(&moment) != static_cast<time_t>(-1)) offset = moment.tm_gmtoff;
+    const long minutes = std::labs(offset) / 60;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.year, parts.month, parts.day,
+                  parts.hour, parts.minute, parts.second, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
+} // namespace qs::history
