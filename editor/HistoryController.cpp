@@ -96,13 +96,10 @@ HistoryController::HistoryController(Window window) : QObject(window.window), wi
     connect(history_, &QAction::triggered, this, &HistoryController::showHistory);
     check_ = menu->addAction(QStringLiteral("校验修改记录"));
     connect(check_, &QAction::triggered, this, &HistoryController::checkHistory);
-    ui::SetItemEnabled(history_, false);
-    ui::SetItemEnabled(check_, false);
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        ui::SetItemEnabled(history_, window_.isBrowsing());
-        ui::SetItemEnabled(check_, window_.isBrowsing());
-        refreshItems();
-    });
+    // Like 工时统计, the history and its check need the records the window browses.
+    ui::FollowControlEnabled(history_, window_.listButton);
+    ui::FollowControlEnabled(check_, window_.listButton);
+    connect(menu, &QMenu::aboutToShow, this, &HistoryController::refreshItems);
     shareKeysWithEditBoxes();
     refreshItems();
 }

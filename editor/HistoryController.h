@@ -34,11 +34,11 @@ class HistoryController : public QObject {
 public:
     // What the history needs of the window it works in.
     struct Window {
-        QWidget* window = nullptr;          // owns the controller
-        QMenu* toolsMenu = nullptr;         // gets the four items
-        RecordEditor* editor = nullptr;     // shows the record an undo wrote
-        ui::StatusBar* statusBar = nullptr; // says what the check is doing
-        std::function<bool()> isConnected;
+        QWidget* window = nullptr;              // owns the controller
+        QMenu* toolsMenu = nullptr;             // gets the four items
+        RecordEditor* editor = nullptr;         // shows the record an undo wrote
+        ui::StatusBar* statusBar = nullptr;     // says what the check is doing
+        QWidget* listButton = nullptr;          // enabled while browsing: so are 修改记录… and the check
         std::function<bool()> isBrowsing;       // connected, and no record being typed
         std::function<void()> refillListWindow; // the open list and detail windows
     };

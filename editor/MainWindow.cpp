@@ -214,7 +214,7 @@ void MainWindow::setUpHistory() {
     window.toolsMenu = ui_->toolsMenu;
     window.editor = editor_.get();
     window.statusBar = ui_->状态条1;
-    window.isConnected = [this] { return isConnected(); };
+    window.listButton = ui_->列表;
     window.isBrowsing = [this] { return isBrowsing(); };
     window.refillListWindow = [this] { refillListWindow(); };
     history_ = new HistoryController(std::move(window));

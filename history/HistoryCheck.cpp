@@ -55,11 +55,10 @@ bool CheckHistory(QWidget* owner, RecordStore& store, const std::function<void(c
         if (busy) busy({});
     }
     if (!verdict) {
-        ui::OwnedMessageBox(owner,
-                            QStringLiteral("无法读取修改记录（错误 %1）：%2")
-                                .arg(LastErrorCode())
-                                .arg(ui::FromGbk(LastErrorMessage())),
-                            kTitle, ui::Buttons::Ok, ui::Icon::Error);
+        ui::OwnedMessageBox(
+            owner,
+            QStringLiteral("无法读取修改记录（错误 %1）：%2").arg(LastErrorCode()).arg(ui::FromGbk(LastErrorMessage())),
+            kTitle, ui::Buttons::Ok, ui::Icon::Error);
         return false;
     }
     const bool intact = verdict->intact();

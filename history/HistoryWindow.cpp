@@ -91,8 +91,7 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const char* const kTitles[kColumns] = {"编号", "时间", "来源", "记录", "字段", "修改前", "修改后"};
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
-            return {};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
         return QString::fromUtf8(kTitles[section]);
     }
 
@@ -233,11 +232,10 @@ bool HistoryWindow::readEntries(std::vector<Entry>& entries) {
 bool HistoryWindow::refresh() {
     std::vector<Entry> entries;
     if (!readEntries(entries)) {
-        ui::OwnedMessageBox(parentWidget() ? parentWidget() : this,
-                            QStringLiteral("无法读取修改记录（错误 %1）：%2")
-                                .arg(LastErrorCode())
-                                .arg(ui::FromGbk(LastErrorMessage())),
-                            kTitle, ui::Buttons::Ok, ui::Icon::Error);
+        ui::OwnedMessageBox(
+            parentWidget() ? parentWidget() : this,
+            QStringLiteral("无法读取修改记录（错误 %1）：%2").arg(LastErrorCode()).arg(ui::FromGbk(LastErrorMessage())),
+            kTitle, ui::Buttons::Ok, ui::Icon::Error);
         return false;
     }
     rows_->setEntries(std::move(entries));
@@ -269,10 +267,8 @@ void HistoryWindow::showHead() {
     const QString shown = ui_->全部记录按钮->isChecked() && !ui_->按日期复选框->isChecked()
                               ? QString()
                               : QStringLiteral("显示 %1 条，").arg(rows_->entries().size());
-    ui_->链头标签->setText(QStringLiteral("%1共 %2 条修改记录，最新一条的校验值 %3")
-                               .arg(shown)
-                               .arg(head->entries)
-                               .arg(Utf8(head->hash)));
+    ui_->链头标签->setText(
+        QStringLiteral("%1共 %2 条修改记录，最新一条的校验值 %3").arg(shown).arg(head->entries).arg(Utf8(head->hash)));
 }
 
 } // namespace qs::history
