@@ -254,22 +254,9 @@ TEST_F(MainWindowHistory, AnImportUndoesAsOneStepAndTheListFollows) {
         list->activateWindow();
         auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
         const int count = rows->rowCount();
-        const QPoint last = rows->visualRect(rows->model()->index(count - 1, 0)).center();
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            DetailWindow* detail = DetailWindow::Current();
-            if (detail == nullptr || !detail->findChild<QLabel*>(QStringLiteral("透明标签1"))->text().startsWith(u'['))
-                return;
-            poll.stop();
-            detailName = detail->findChild<QLineEdit*>(QStringLiteral("姓名编辑框"))->text().toStdString();
-            QTest::keyClick(detail, Qt::Key_Escape);
-        });
-        poll.start();
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, last);
-        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, last);
-        EXPECT_TRUE(QTest::qWaitFor([] { return DetailWindow::Current() == nullptr; }));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(LookIntoDetailWindow(rows, count - 1, [&](DetailWindow& detail) {
+            detailName = detail.findChild<QLineEdit*>(QStringLiteral("姓名编辑框"))->text().toStdString();
+        }));
         QTest::keyClick(list, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([] { return ListWindow::Current() == nullptr; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
