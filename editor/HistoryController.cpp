@@ -1,5 +1,6 @@
 #include "editor/HistoryController.h"
 
+#include <QAbstractSpinBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         bool undoing = false;
         if (!IsUndoKey(event, undoing)) return false;
+        // A date box hands the key to its own text box inside.
+        if (qobject_cast<QAbstractSpinBox*>(watched)) watched = watched->findChild<QLineEdit*>();
         if (auto* line = qobject_cast<QLineEdit*>(watched))
             return line->isReadOnly() || !(undoing ? line->isUndoAvailable() : line->isRedoAvailable());
         if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
@@ -107,7 +110,8 @@ HistoryController::HistoryController(Window window) : QObject(window.window), wi
 void HistoryController::shareKeysWithEditBoxes() {
     auto* filter = new BoxUndoFirst(this);
     for (QWidget* box : window_.window->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box)) box->installEventFilter(filter);
+        if (qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QAbstractSpinBox*>(box))
+            box->installEventFilter(filter);
     window_.window->installEventFilter(new ItemsBeforeKeys(this, [this] { refreshItems(); }));
 }
 

@@ -216,7 +216,13 @@ TEST_F(MainWindowHistory, EditBoxesKeepTheirOwnUndoBeforeTheRecordsUndo) {
         EXPECT_EQ(ReadBack(1).notes, "改过的备注") << name;
     }
 
-    // The box has nothing left of its own: the records' undo.
+    // The box has nothing left of its own: the records' undo. So in a date
+    // box that was not changed.
+    press(undoKey);
+    EXPECT_EQ(ReadBack(1).notes, SampleDay(1).notes);
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
+    EXPECT_EQ(ReadBack(1).notes, "改过的备注");
+    control("年编辑框")->setFocus();
     press(undoKey);
     EXPECT_EQ(ReadBack(1).notes, SampleDay(1).notes);
     EXPECT_EQ(text("工作备注编辑框"), QString::fromStdString(SampleDay(1).notes));
