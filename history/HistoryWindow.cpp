@@ -191,7 +191,6 @@ HistoryWindow::~HistoryWindow() {
     if (openWindow == this) openWindow = nullptr;
 }
 
-const std::vector<Entry>& HistoryWindow::shownEntries() const { return rows_->entries(); }
 QString HistoryWindow::cellText(int row, int column) const { return rows_->text(row, column); }
 int HistoryWindow::rowCount() const { return rows_->rowCount(); }
 

@@ -44,9 +44,6 @@ public:
     HistoryWindow(RecordStore& store, int recordNumber, const QDate& workDate, QWidget* owner = nullptr);
     ~HistoryWindow() override;
 
-    // The entries the table shows now, oldest first.
-    const std::vector<Entry>& shownEntries() const;
-
     // The text of a cell of the table, as shown.
     QString cellText(int row, int column) const;
     int rowCount() const;

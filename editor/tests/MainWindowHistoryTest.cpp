@@ -159,6 +159,12 @@ TEST_F(MainWindowHistory, AddModifyAndDeleteUndoneAndRedoneAcrossARestart) {
     EXPECT_EQ(text("姓名编辑框"), "张三1");
     EXPECT_TRUE(notice().contains(QStringLiteral("原第1条记录已恢复为第4条。"))) << notice().toStdString();
     EXPECT_EQ(menuState("重做"), "shown on 重做");
+    // The record's history reaches back to its life before the delete.
+    withHistoryWindow([&](HistoryWindow& shown) {
+        EXPECT_EQ(sources(shown), (std::vector<QString>{"录入", "撤销（第4号修改）"}));
+        EXPECT_EQ(shown.cellText(0, 3), "删除第1条（2011-02-02）");
+    });
+    activate();
 
     press(undoKey); // the add
     EXPECT_EQ(names(), (std::vector<std::string>{"李四", "张三3", "张三1"}));
