@@ -115,8 +115,15 @@ void HistoryController::shareKeysWithEditBoxes() {
     window_.window->installEventFilter(new ItemsBeforeKeys(this, [this] { refreshItems(); }));
 }
 
+// While browsing; or while a new record is entered in an empty file, where
+// an undo that removed the last record leaves the window, so that it can
+// be redone.
+bool HistoryController::canStep() const {
+    return window_.isBrowsing() || (window_.isConnected() && store().RecordCount() == 0);
+}
+
 void HistoryController::refreshItems() {
-    if (!window_.isBrowsing()) {
+    if (!canStep()) {
         readAtHead_.clear();
         ui::SetItemEnabled(undo_, false);
         ui::SetItemEnabled(redo_, false);
@@ -135,9 +142,10 @@ void HistoryController::refreshItems() {
 // shows the record it wrote (or, when it only removed records, the record
 // shown before, or the last one), and the list and detail windows follow.
 void HistoryController::step(bool undoing) {
-    if (!window_.isBrowsing()) return;
+    if (!canStep()) return;
     RecordEditor& editor = *window_.editor;
     const QString what = undoing ? QStringLiteral("撤销") : QStringLiteral("重做");
+    if (editor.isEnteringNewRecord() && !editor.confirmCancellingEntry()) return;
     if (editor.hasUnsavedChanges() &&
         ui::OwnedMessageBox(window_.window,
                             QStringLiteral("当前记录有还没保存的修改，") + what + QStringLiteral("后会丢失。要") +

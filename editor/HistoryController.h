@@ -34,11 +34,12 @@ class HistoryController : public QObject {
 public:
     // What the history needs of the window it works in.
     struct Window {
-        QWidget* window = nullptr;              // owns the controller
-        QMenu* toolsMenu = nullptr;             // gets the four items
-        RecordEditor* editor = nullptr;         // shows the record an undo wrote
-        ui::StatusBar* statusBar = nullptr;     // says what the check is doing
-        QWidget* listButton = nullptr;          // enabled while browsing: so are 修改记录… and the check
+        QWidget* window = nullptr;          // owns the controller
+        QMenu* toolsMenu = nullptr;         // gets the four items
+        RecordEditor* editor = nullptr;     // shows the record an undo wrote
+        ui::StatusBar* statusBar = nullptr; // says what the check is doing
+        QWidget* listButton = nullptr;      // enabled while browsing: so are 修改记录… and the check
+        std::function<bool()> isConnected;
         std::function<bool()> isBrowsing;       // connected, and no record being typed
         std::function<void()> refillListWindow; // the open list and detail windows
     };
@@ -48,6 +49,7 @@ public:
 private:
     // Reads what 撤销 and 重做 can do now (cheaply when nothing changed).
     void refreshItems();
+    bool canStep() const;
     void step(bool undoing);
     void showHistory();
     void checkHistory();

@@ -215,6 +215,7 @@ void MainWindow::setUpHistory() {
     window.editor = editor_.get();
     window.statusBar = ui_->状态条1;
     window.listButton = ui_->列表;
+    window.isConnected = [this] { return isConnected(); };
     window.isBrowsing = [this] { return isBrowsing(); };
     window.refillListWindow = [this] { refillListWindow(); };
     history_ = new HistoryController(std::move(window));

@@ -199,6 +199,34 @@ TEST_F(MainWindowHistory, AddModifyAndDeleteUndoneAndRedoneAcrossARestart) {
     EXPECT_EQ(menuState("重做"), "shown off 重做");
 }
 
+// Undoing the only record's add leaves the file empty and the window
+// entering a new record; the add can still be made again, once the entry
+// is given up.
+TEST_F(MainWindowHistory, TheOnlyRecordUndoneCanBeRedone) {
+    CreateWorkLog(0);
+    openWindow();
+    connect();
+    activate();
+    type("姓名编辑框", "王五");
+    expectBox("确定添加数据吗？");
+    click("添加按钮");
+    ASSERT_EQ(names(), (std::vector<std::string>{"王五"}));
+
+    expectBox("数据库为空!");
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_Z));
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(state("添加按钮"), "shown on 添加");
+
+    expectBox("还完成操作，要取消吗？", Answer::Cancel);
+    choose("重做");
+    EXPECT_TRUE(names().empty());
+    expectBox("还完成操作，要取消吗？");
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
+    EXPECT_EQ(names(), (std::vector<std::string>{"王五"}));
+    EXPECT_EQ(shownNumber(), 1);
+    EXPECT_EQ(text("姓名编辑框"), "王五");
+}
+
 // Ctrl+Z in an edit box undoes what was typed there first; once the box
 // has nothing of its own left, the key undoes the last change of records.
 // Typing not yet stored is lost only after the user agrees.
