@@ -48,7 +48,7 @@ def run(desktop):
     time.sleep(0.3)
     expect(record_count(desktop), 'records 11', 'after the delete')
 
-    # 工具 → 从备份恢复… (the last item, six steps down past the separator)
+    # 工具 → 从备份恢复… (six steps down, past the separator)
     desktop.activate(main)
     desktop.key('alt+t')
     time.sleep(0.3)

@@ -15,6 +15,7 @@
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
+#include "editor/HistoryController.h"
 #include "editor/PunchController.h"
 #include "editor/ReminderController.h"
 #include "reports/HoursWindow.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     setUpMenus();
     connectHandlers();
     setUpTools();
+    setUpHistory();
     setUpPunches();
 
     // The date boxes show today until a record is shown.
@@ -205,6 +207,19 @@ void MainWindow::setUpReminder() {
     window.isConnected = [this] { return isConnected(); };
     window.clockOut = [this] { punch_->punchNow(punch::Kind::ClockOut, history::Surface::Reminder); };
     reminder_ = new ReminderController(std::move(window));
+}
+
+void MainWindow::setUpHistory() {
+    HistoryController::Window window;
+    window.window = this;
+    window.toolsMenu = ui_->toolsMenu;
+    window.editor = editor_.get();
+    window.statusBar = ui_->状态条1;
+    window.listButton = ui_->列表;
+    window.isConnected = [this] { return isConnected(); };
+    window.isBrowsing = [this] { return isBrowsing(); };
+    window.refillListWindow = [this] { refillListWindow(); };
+    history_ = new HistoryController(std::move(window));
 }
 
 punch::Outcome MainWindow::punchHandedOver(const punch::Request& request) { return punch_->punchHandedOver(request); }

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace qs {
 
+class HistoryController;
 class PunchController;
 class ReminderController;
 
@@ -136,6 +137,8 @@ private:
     // what it needs of it.
     void setUpPunches();
     void setUpReminder();
+    // 撤销, 重做, 修改记录… and 校验修改记录 in the menu 工具.
+    void setUpHistory();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
@@ -144,6 +147,7 @@ private:
     bool closing_ = false;                   // the close question was answered OK
     PunchController* punch_ = nullptr;       // 打卡, a child of the window
     ReminderController* reminder_ = nullptr; // 下班提醒, a child of the window
+    HistoryController* history_ = nullptr;   // the change history, a child of the window
 };
 
 } // namespace qs

@@ -13,12 +13,37 @@
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/GbkText.h"
+#include "ui/ReportList.h"
 #include "ui/StatusBar.h"
+#include "views/DetailWindow.h"
 
 namespace qs::testing {
 
 void CreateWorkLog(int records) {
     MakeWorkLogFile(records, [](int k) { return ValuesOf(SampleDay(k), MakeDateTime(2011, 7, 9, 12)); });
+}
+
+bool LookIntoDetailWindow(ui::ReportList* rows, int row, const std::function<void(DetailWindow&)>& look) {
+    const QPoint at = rows->visualRect(rows->model()->index(row, 0)).center();
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        DetailWindow* detail = DetailWindow::Current();
+        // The title is set once the window shows its record.
+        if (detail == nullptr || !detail->findChild<QLabel*>(QStringLiteral("透明标签1"))->text().startsWith(u'['))
+            return;
+        poll.stop();
+        seen = true;
+        if (look) look(*detail);
+        QTest::keyClick(detail, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    const bool gone = seen && QTest::qWaitFor([] { return DetailWindow::Current() == nullptr; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gone;
 }
 
 MainWindowTest::MainWindowTest() = default;

@@ -26,12 +26,24 @@
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
+namespace qs {
+class DetailWindow;
+namespace ui {
+class ReportList;
+} // namespace ui
+} // namespace qs
+
 namespace qs::testing {
 
 using ui::Answer;
 
 // Creates the work-log file holding SampleDay(1) to SampleDay(records).
 void CreateWorkLog(int records);
+
+// Clicks and double-clicks row `row` of a list window's list, runs `look`
+// on the detail window it opens once that shows its record, and closes it
+// with Esc. False when no detail window came, or it did not go.
+bool LookIntoDetailWindow(ui::ReportList* rows, int row, const std::function<void(DetailWindow&)>& look = {});
 
 class MainWindowTest : public ::testing::Test {
 protected:

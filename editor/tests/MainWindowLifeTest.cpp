@@ -327,25 +327,7 @@ TEST_F(MainWindowLife, TheRecordChosenInTheListOutlivesTheDetailWindowAndClicksI
         ASSERT_NE(list, nullptr);
         list->activateWindow();
         auto* rows = list->findChild<ui::ReportList*>(QStringLiteral("超级列表框1"));
-        const QPoint row5 = rows->visualRect(rows->model()->index(4, 0)).center();
-        bool detailSeen = false;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            DetailWindow* detail = DetailWindow::Current();
-            // The title is set once the window shows its record.
-            if (detail == nullptr || !detail->findChild<QLabel*>(QStringLiteral("透明标签1"))->text().startsWith(u'['))
-                return;
-            poll.stop();
-            detailSeen = true;
-            QTest::keyClick(detail, Qt::Key_Escape);
-        });
-        poll.start();
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row5);
-        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, row5);
-        ASSERT_TRUE(detailSeen);
-        ASSERT_TRUE(QTest::qWaitFor([] { return DetailWindow::Current() == nullptr; }));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(LookIntoDetailWindow(rows, 4));
         QCoreApplication::processEvents();
         EXPECT_EQ(list->SelectedRecordNumber(), 5);
 
