@@ -88,7 +88,6 @@ HoursWindow* HoursWindow::Current() { return openWindow.data(); }
 
 HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), ui_(new Ui::HoursWindow) {
     ui_->setupUi(this);
-    ui::FitToWorkArea(this);
     ui::ApplyWindowTemplate(this, hoursTemplate());
     ui::SetWindowBackground(this, ui::WindowBackgroundPicture());
     setWindowModality(Qt::WindowModal);
@@ -122,6 +121,9 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
     connectHandlers();
     setUpLeave();
     setUpMonthView();
+    // Where the work area is too low, the tables and the chart give up
+    // height; the rest scrolls.
+    ui::FitDesignedToWorkArea(this, ui_->分页框, 160);
     openWindow = this;
     ShowMonth(shownDate);
 }

@@ -5,7 +5,11 @@
 #   bash tools/setup-debian.sh           building and running (tools/run.sh)
 #   bash tools/setup-debian.sh package   ... and making the Debian package (tools/package.sh)
 #   bash tools/setup-debian.sh test      ... and every test and benchmark (tools/test.sh)
+#   bash tools/setup-debian.sh --list [package|test]   only names the packages (tools/setup-sizes.py)
 set -euo pipefail
+
+list=false
+[ "${1:-}" != --list ] || { list=true; shift; }
 
 # Building and running the program.
 packages=(
@@ -37,8 +41,9 @@ case "${1:-}" in
   "") ;;
   package) packages+=("${package[@]}") ;;
   test) packages+=("${package[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [package|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] [package|test]" >&2; exit 2 ;;
 esac
+if $list; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
 missing=()
 for p in "${packages[@]}"; do

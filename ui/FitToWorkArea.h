@@ -29,4 +29,14 @@ QSize RoomFor(const QWidget* window);
 // From now on `window` fits its work area each time it is shown (see above).
 void FitToWorkArea(QWidget* window);
 
+// The same for a window designed to a fixed size, with its controls placed
+// by hand: where the work area has room it keeps its designed size and
+// looks as designed. Where it has not, the window is made as small as the
+// room (its title bar and close box stay on the screen) and its controls,
+// moved into a scroll area that fills it, give up height first from
+// `stretching` (a table, a tab) down to `leastHeight`, the controls below
+// it moving up; beyond that, and in width, the content scrolls. Call it once
+// the window's controls are all made.
+void FitDesignedToWorkArea(QWidget* window, QWidget* stretching, int leastHeight);
+
 } // namespace qs::ui

@@ -1,12 +1,15 @@
 // Every window of the 工具 menu lies inside the work area of the screen it
 // is shown on, on small screens with a desktop panel and scaled ones (the
 // test runs on offscreen screens of those work areas: 1024x768 and, in
-// logical pixels, 1366x768 at 125%, each less a 28 px panel, and 1280x1024),
-// its controls inside it; the 节假日 window shows its break list whole.
+// logical pixels, 1366x768 at 125% and 1920x1080 at 200%, each less a 28 px
+// panel, and 1280x1024), its controls inside it; the 节假日 window shows its
+// break list whole, and 工时统计 its designed size wherever it has room.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +19,8 @@
 
 #include "calendar/HolidaysWindow.h"
 #include "editor/tests/MainWindowDriver.h"
+#include "reports/HoursSettings.h"
+#include "reports/HoursWindow.h"
 
 // Readable rectangles in failure messages.
 inline void PrintTo(const QRect& rect, std::ostream* out) {
@@ -58,8 +63,9 @@ protected:
 
 TEST_F(WorkArea, EveryWindowOfTheToolsMenuFitsTheWorkAreaOfItsScreen) {
     browse(3, 1);
+    ASSERT_TRUE(reports::SaveHoursRule({})); // 工时统计 opens without its first question
     const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 3) << "the screens of WorkAreaScreens.json";
+    ASSERT_EQ(screens.size(), 4) << "the screens of WorkAreaScreens.json";
     for (QScreen* screen : screens) {
         const QRect area = screen->availableGeometry();
         const std::string on = " on " + screen->name().toStdString();
@@ -86,6 +92,31 @@ TEST_F(WorkArea, EveryWindowOfTheToolsMenuFitsTheWorkAreaOfItsScreen) {
                     }
                 EXPECT_LE(header->length(), table->viewport()->width()) << year << on;
             }
+        });
+
+        // 工时统计 as designed where 800 x 556 and a frame fit; lower, its
+        // tabs give up the height, the controls under them moving up.
+        whenOpened("工时统计", [&](QWidget& shown) {
+            auto* tabs = shown.findChild<QWidget*>("分页框");
+            auto* close = shown.findChild<QWidget*>("关闭按钮");
+            const QRect tabsAt(tabs->mapTo(&shown, QPoint(0, 0)), tabs->size());
+            const QRect closeAt(close->mapTo(&shown, QPoint(0, 0)), close->size());
+            const int frame = shown.frameGeometry().height() - shown.height();
+            if (area.height() >= 556 + frame) {
+                EXPECT_EQ(shown.size(), QSize(800, 556)) << on;
+                EXPECT_EQ(tabsAt, QRect(12, 100, 776, 372)) << on;
+                EXPECT_EQ(closeAt, QRect(704, 522, 84, 24)) << on;
+            } else {
+                EXPECT_EQ(shown.width(), 800) << on;
+                EXPECT_LT(shown.height(), 556) << on;
+                const int loss = 556 - shown.height();
+                EXPECT_EQ(tabsAt, QRect(12, 100, 776, 372 - loss)) << on;
+                EXPECT_EQ(closeAt, QRect(704, 522 - loss, 84, 24)) << on;
+            }
+            auto* scroll = shown.findChild<QScrollArea*>("qsDesignedScroll");
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "nothing scrolls" << on;
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing scrolls" << on;
         });
     }
 }
