@@ -990,6 +990,81 @@ TEST_F(CommandLineTest, TheEvidencePackageHoldsTheHistoryAndItsStampedManifestVe
     EXPECT_NE(changed.out.find("摘要：与清单的 SHA-256 不一致"), std::string::npos) << changed.out;
 }
 
+// A day punched live, one punched for an earlier date and one imported,
+// each with its source in the history; the report's days (JSON, and the
+// month sheet read back by pdftotext) mark the backdated and the imported
+// ones 事后录入 and not the live one nor those from before the history; the
+// sheet ends with the history and the head, its QR code read by zbarimg.
+TEST_F(CommandLineTest, TheReportsMarkWhatWasEnteredAfterItsDayAndTheSheetEndsWithTheHistory) {
+    using evidence::testing::Quoted;
+    using evidence::testing::RunTool;
+    for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"})
+        if (RunTool(std::string("command -v ") + tool).code != 0) GTEST_SKIP() << tool << " is missing";
+    makeFiles();
+    const std::string password = "松树 pine\n";
+    const std::string csv = folder_.path("三月三日.csv");
+    ASSERT_EQ(run(folder_.folder(),
+                  {"export", "--format", "csv", "--output", QString::fromStdString(csv), "--from", "2026-03-03", "--to",
+                   "2026-03-03", "--password-stdin"},
+                  password)
+                  .code,
+              0);
+    std::string rows = evidence::testing::FileBytes(csv);
+    for (std::size_t at = rows.find("2026-03-03"); at != std::string::npos; at = rows.find("2026-03-03", at))
+        rows.replace(at, 10, "2026-03-10");
+    writeFile(csv, rows);
+    ASSERT_EQ(run(folder_.folder(), {"punch", "in"}).code, 0);
+    ASSERT_EQ(run(folder_.folder(), {"punch", "out", "--date", "2026-03-02", "--at", "18:00", "--replace"}).code, 0);
+    const Ran imported = run(folder_.folder(), {"import", QString::fromStdString(csv), "--password-stdin"}, password);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    const Ran history = run(folder_.folder(), {"history", "--format", "json", "--password-stdin"}, password);
+    ASSERT_EQ(history.code, 0) << history.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(history.out)).object();
+    QStringList sources;
+    for (const QJsonValue entry : json["entries"].toArray())
+        sources << entry.toObject()["date"].toString() + " " + entry.toObject()["source"].toObject()["kind"].toString();
+    const QString today = QString::fromStdString(isoText(QDate::currentDate()));
+    EXPECT_EQ(sources, (QStringList{" 起始", today + " 打卡", "2026-03-02 补录", "2026-03-10 导入"}));
+
+    const auto lateFlags = [&](const QStringList& range) {
+        const Ran report =
+            run(folder_.folder(), QStringList{"report", "--format", "json", "--password-stdin"} + range, password);
+        EXPECT_EQ(report.code, 0) << report.err;
+        QMap<QString, QString> flags;
+        for (const QJsonValue day :
+             QJsonDocument::fromJson(QByteArray::fromStdString(report.out)).object()["days"].toArray()) {
+            QStringList late;
+            for (const QJsonValue flag : day.toObject()["flags"].toArray())
+                if (flag.toString().startsWith(QStringLiteral("事后"))) late << flag.toString();
+            flags[day.toObject()["date"].toString()] = late.join("；");
+        }
+        return flags;
+    };
+    EXPECT_EQ(lateFlags({"--month", "2026-03"}), (QMap<QString, QString>{{"2026-03-02", QStringLiteral("事后录入")},
+                                                                         {"2026-03-03", ""},
+                                                                         {"2026-03-10", QStringLiteral("事后录入")}}));
+    EXPECT_EQ(lateFlags({"--from", today, "--to", today}), (QMap<QString, QString>{{today, ""}}));
+
+    const std::string sheet = folder_.path("三月.pdf");
+    const Ran written = run(folder_.folder(),
+                            {"report", "--month", "2026-03", "--format", "pdf", "--output",
+                             QString::fromStdString(sheet), "--password-stdin"},
+                            password);
+    ASSERT_EQ(written.code, 0) << written.err;
+    const std::string text = RunTool("pdftotext -layout " + Quoted(sheet) + " -").output;
+    for (const char* said : {"事后录入", "修改记录", "补录（命令行）", "导入（三月三日.csv"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    EXPECT_EQ(text.find("打卡（命令行）"), std::string::npos) << "today's punch is not March's\n" << text;
+    const std::string head = json["head"].toObject()["hash"].toString().toStdString();
+    EXPECT_NE(text.find(head), std::string::npos) << text;
+    ASSERT_EQ(RunTool("pdftoppm -r 150 -png " + Quoted(sheet) + " " + Quoted(folder_.path("page"))).code, 0);
+    EXPECT_EQ(
+        RunTool("for page in page*.png; do zbarimg --quiet --raw \"$page\" 2>/dev/null; done; true", folder_.folder())
+            .output,
+        head + "\n");
+}
+
 TEST_F(CommandLineTest, TheReportReadsAHandEditedSettingsFileAsTheWindowDoes) {
     makeFiles();
     const struct {

@@ -9,12 +9,11 @@
 namespace qs::reports {
 namespace {
 
-// The text of the member `"key":"…"` of an entry's JSON (compact, as the
-// history writes it), found without reading the rest: every value of a
-// record is a JSON string whose quotes are escaped, so the key's pattern
-// meets the key alone. Empty when there is none.
-std::string_view member(std::string_view json, std::string_view key) {
-    const std::string pattern = "\"" + std::string(key) + "\":\"";
+// The text of a member of an entry's JSON (compact, as the history writes
+// it) given its pattern (`"at":"`), found without reading the rest: every
+// value of a record is a JSON string whose quotes are escaped, so the
+// key's pattern meets the key alone. Empty when there is none.
+std::string_view member(std::string_view json, std::string_view pattern) {
     const std::size_t at = json.find(pattern);
     if (at == std::string_view::npos) return {};
     const std::size_t start = at + pattern.size();
@@ -31,8 +30,8 @@ bool madeAfterItsDay(std::string_view bytes) {
     const std::size_t body = bytes.find('\n');
     if (body == std::string_view::npos) return false;
     const std::string_view json = bytes.substr(body + 1);
-    const std::string_view moment = member(json, "at");
-    const std::string_view date = member(json, "date");
+    const std::string_view moment = member(json, R"("at":")");
+    const std::string_view date = member(json, R"("date":")");
     if (moment.size() < kDateSize || date.size() < kDateSize) return false;
     return moment.substr(0, kDateSize) > date.substr(0, kDateSize);
 }
