@@ -10,6 +10,7 @@
 #include "app/CommandGuard.h"
 #include "cli/CommandLine.h"
 #include "cli/MonthSheet.h"
+#include "reports/HistoryPrint.h"
 #include "reports/HoursPrint.h"
 #include "ui/Fonts.h"
 
@@ -23,7 +24,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 bool drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
-                    const reports::HoursCalendar& calendar, const std::string& path) {
+                    const reports::HoursCalendar& calendar, const std::optional<reports::RangeHistory>& history,
+                    const std::string& path) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
     static int argc = 1;
@@ -31,8 +33,9 @@ bool drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& rep
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     ui::InstallFontSubstitutions();
-    return reports::WriteHoursPdf(reports::PrintedHoursOf(log, report, rule, calendar),
-                                  QFile::decodeName(path.c_str()));
+    reports::PrintedHours printed = reports::PrintedHoursOf(log, report, rule, calendar);
+    reports::AddPrintedHistory(printed, history);
+    return reports::WriteHoursPdf(printed, QFile::decodeName(path.c_str()));
 }
 
 } // namespace

@@ -6,19 +6,23 @@
 // command, and `qingsong` hands such a command to it whole, before the
 // command has looked at anything.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursTotals.h"
+#include "reports/core/RangeHistory.h"
 #include "reports/core/WorkLog.h"
 
 namespace qs::cli {
 
 // Writes the sheet of `report` at `path` (through files/SafeFile.h), with
-// the range's 加班说明 of `calendar`; false when it could not be written.
+// the range's 加班说明 of `calendar` and the range's change history with its
+// head (none without a history); false when it could not be written.
 using MonthSheetWriter =
     std::function<bool(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
-                       const reports::HoursCalendar& calendar, const std::string& path)>;
+                       const reports::HoursCalendar& calendar, const std::optional<reports::RangeHistory>& history,
+                       const std::string& path)>;
 
 void SetMonthSheetWriter(MonthSheetWriter writer);
 // The writer set, or an empty one.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "cli/Output.h"
+#include "reports/core/EnteredLate.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
@@ -64,6 +66,10 @@ std::vector<std::string> ReportLines(const reports::HoursReport& report, const s
         lines.push_back(reports::HandMarkNote());
     }
     return lines;
+}
+
+void MarkLateEntriesOf(RecordStore& store, reports::WorkLog& log) {
+    if (!reports::MarkLateEntries(store, log)) Say(StoreFailure("无法读取修改记录，没有标出事后录入和事后修改："));
 }
 
 } // namespace qs::cli

@@ -6,7 +6,9 @@
 
 #include "reports/core/HoursTotals.h"
 #include "reports/core/WorkDay.h"
+#include "reports/core/WorkLog.h"
 #include "store/DateTime.h"
+#include "store/RecordStore.h"
 
 namespace qs::cli {
 
@@ -15,5 +17,10 @@ namespace qs::cli {
 // CSV: the table of days, every cell quoted, and a row of totals (合计).
 std::vector<std::string> ReportLines(const reports::HoursReport& report, const std::vector<reports::WorkDay>& records,
                                      DateTime first, DateTime last, bool csv);
+
+// Marks the records of `log` entered or changed after their day, as the
+// change history of `store` tells (reports/core/EnteredLate.h); when the
+// history cannot be read it says so on standard error and marks nothing.
+void MarkLateEntriesOf(RecordStore& store, reports::WorkLog& log);
 
 } // namespace qs::cli

@@ -71,6 +71,7 @@ void MainWindow::addEvidenceItem() {
 void MainWindow::exportEvidence() {
     if (askedToConnect(isConnected(), QStringLiteral("导出存证包"))) return;
     EvidenceDialog dialog(DateTimeFromDateBox(editor_->form().workDate), this);
+    dialog.setHistory(exchange::StoreHistoryJson(store()));
     dialog.exec();
 }
 

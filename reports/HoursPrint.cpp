@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "files/SafeFile.h"
+#include "reports/HistoryPrint.h"
 #include "reports/HoursChart.h"
 #include "reports/OvertimeNotesPrint.h"
 #include "reports/core/ChartBars.h"
@@ -115,6 +116,7 @@ QString documentHtml(const PrintedHours& hours) {
     periods.push_back({CellTexts(PeriodCells(RangeRowOf(total)))});
     text += QStringLiteral("<h3>每周汇总</h3>") + tableHtml(PeriodColumns(), periods, {kPeriodKinds}, 1);
     text += OvertimeNotesHtml(hours.overtimeNotes);
+    if (hours.history) text += HistoryHtml(*hours.history, total.first, total.last);
     return text;
 }
 

@@ -13,6 +13,7 @@
 #include "reports/HeadPrint.h"
 #include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursTotals.h"
+#include "reports/core/RangeHistory.h"
 #include "reports/core/WorkLog.h"
 
 class QPagedPaintDevice;
@@ -34,8 +35,10 @@ struct PrintedHours {
     HoursReport chartReport;
     DateTime chartFirst = 0.0;
     DateTime chartLast = 0.0;
-    // The change history's head at printing, drawn below the lines to
-    // sign; nothing without a history.
+    // The change history of the range's records, after the tables
+    // (HistoryPrint.h), and its head at printing, drawn below the lines to
+    // sign; nothing without a history (AddPrintedHistory sets both).
+    std::optional<RangeHistory> history;
     std::optional<PrintedHead> head;
 };
 

@@ -12,8 +12,10 @@
 #include <QtCharts/QChartView>
 #include <cmath>
 
+#include "reports/HistoryPrint.h"
 #include "reports/HoursChart.h"
 #include "reports/HoursRuleDialog.h"
+#include "reports/core/EnteredLate.h"
 #include "reports/core/HoursFormat.h"
 #include "reports/core/HoursRows.h"
 #include "reports/core/HoursText.h"
@@ -118,6 +120,8 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
     if (!ReadWorkLog(RecordStore::Shared(), log_, WorkLogTexts::WithoutNotes))
         ui::OwnedMessageBox(this, QStringLiteral("读取记录失败：") + text(GbkToUtf8(LastErrorMessage()).text), kTitle,
                             ui::Buttons::Ok, ui::Icon::Error);
+    else
+        lateUnread_ = !MarkLateEntries(RecordStore::Shared(), log_);
     connectHandlers();
     setUpLeave();
     setUpMonthView();
@@ -195,7 +199,7 @@ void HoursWindow::refresh() {
     // Notes are converted only for the days shown.
     for (const DayTotal& day : report_.days)
         for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
-    const PrintedHours printed = Printed();
+    const PrintedHours printed = PrintedHoursOf(log_, report_, rule(), calendar_);
     ui_->标题标签->setText(
         QStringLiteral("%1　%2　%3至%4")
             .arg(printed.name, printed.company, text(DateText(firstDate())), text(DateText(lastDate()))));
@@ -210,6 +214,7 @@ void HoursWindow::refresh() {
                           .arg(log_.unread.size())
                           .arg(log_.unread.front().recordNumber) +
                       (log_.unread.size() > 1 ? QStringLiteral("等）。") : QStringLiteral("）。"));
+    if (lateUnread_) second << QStringLiteral("修改记录无法读取，没有标出事后录入和事后修改");
     QString summary = report_.days.empty() ? QStringLiteral("这段时间没有记录。") : text(SummaryText(report_.total));
     if (!second.isEmpty()) summary += QLatin1Char('\n') + second.join(QStringLiteral("；"));
     ui_->合计标签->setText(summary);
@@ -282,7 +287,10 @@ void HoursWindow::showChart() {
 
 PrintedHours HoursWindow::Printed() const {
     // The chart of the window shows the whole range, as the printed one does.
-    return PrintedHoursOf(log_, report_, rule(), calendar_);
+    PrintedHours printed = PrintedHoursOf(log_, report_, rule(), calendar_);
+    // The history as it stands at printing, with its head.
+    AddPrintedHistory(printed, ReadRangeHistory(RecordStore::Shared(), report_.total.first, report_.total.last));
+    return printed;
 }
 
 bool HoursWindow::ExportPdf(const QString& path) {

@@ -4,7 +4,8 @@
 // chart of the hours per day and a printed report. Modal over its owner; Esc or the
 // close button closes it. It reads every record once when it opens, without
 // moving the shared store's current record (the notes are converted only for
-// the days shown), and never writes to the file.
+// the days shown), with the change history's marks of the values entered
+// after their day (reports/core/EnteredLate.h), and never writes to the file.
 #include <QDate>
 #include <QDialog>
 #include <memory>
@@ -51,7 +52,8 @@ public:
     // message box. True when the file was written.
     bool ExportPdf(const QString& path);
 
-    // What the printed report holds right now.
+    // What the printed report holds right now: the totals shown, and the
+    // change history of their range as it stands (with its head).
     PrintedHours Printed() const;
 
     const HoursReport& report() const { return report_; }
@@ -89,7 +91,8 @@ private:
     HoursRule rule() const;
 
     Ui::HoursWindow* ui_;
-    WorkLog log_;
+    WorkLog log_;             // with the marks of values entered late, read with it
+    bool lateUnread_ = false; // the history could not be read: nothing is marked
     HoursReport report_;
     QChartView* chartView_ = nullptr;
     QMenu* printMenu_ = nullptr;

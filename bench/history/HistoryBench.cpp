@@ -17,6 +17,8 @@
 #include "bench/Measure.h"
 #include "history/core/History.h"
 #include "history/core/Verify.h"
+#include "reports/core/EnteredLate.h"
+#include "reports/core/WorkLog.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -91,6 +93,21 @@ int main(int argc, char** argv) {
         "one record's history, 10,000 records, 50,000 entries: %.2f ms (%.1f entries each); "
         "reading the record itself: %.2f ms\n",
         historyMs, static_cast<double>(shown) / samples, floorMs);
+
+    // The marks of values entered after their day, as 工时统计 reads them at
+    // each opening: one pass over the 50,000 entries (every one a typed
+    // change, the kind whose moment is read), beside the whole read of the
+    // work log that the opening makes anyway.
+    std::size_t marked = 0;
+    const double marksMs = bench::MedianMs(9, [&] { marked = reports::ReadLateEntries(store)->size(); });
+    const double readMs = bench::MedianMs(9, [&] {
+        reports::WorkLog log;
+        reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes);
+    });
+    std::printf(
+        "marks of values entered late, 50,000 entries: %.2f ms (%zu records marked); "
+        "the whole read of the work log: %.2f ms: %.2fx\n",
+        marksMs, marked, readMs, marksMs / readMs);
 
     // Writes with and without their entries, alternating.
     std::vector<double> with, without, modifyWith, modifyWithout;

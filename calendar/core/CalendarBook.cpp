@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "history/core/History.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
@@ -395,19 +396,42 @@ bool CalendarBook::SetOvertimeNote(const OvertimeNote& note) {
 
 bool CalendarBook::ClearOvertimeNote(Date date) { return ChangeOvertimeNote(date, std::nullopt); }
 
-// Every change of a date's overtime note, set or cleared, is made here.
+// Every change of a date's overtime note, set or cleared, is made here, as
+// one change of the book's records with its history entries (录入, in the
+// book's own history, history/core/History.h): the date's record written
+// or added, and any other record of the date removed.
 bool CalendarBook::ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note) {
-    if (!note) {
-        if (!Ready()) return false;
-        if (!RemoveRecords(SlotsOf(Slot::Holds::OvertimeNote, DayNumber(date)))) return false;
-        notes_.erase(date);
-        return true;
+    if (!Ready()) return false;
+    std::vector<std::size_t> existing = SlotsOf(Slot::Holds::OvertimeNote, DayNumber(date));
+    std::vector<RecordStore::RecordWrite> writes;
+    using Kind = RecordStore::RecordWrite::Kind;
+    bool added = false;
+    if (note) {
+        const std::string content = Utf8ToGbk(note->arranger).text + "\n" + Utf8ToGbk(note->work).text;
+        FieldValues values{FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(kOvertimeNoteCategory)),
+                           FieldValue::OfInteger(OvertimeChannelNumber(note->channel)), FieldValue::OfText(content),
+                           FieldValue::OfDateTime(CurrentDateTime())};
+        if (existing.empty()) {
+            writes.push_back({Kind::Add, 0, std::move(values)});
+            added = true;
+        } else {
+            writes.push_back(
+                {Kind::Modify, store_->RecordIdentity(static_cast<int>(existing.back()) + 1), std::move(values)});
+            existing.pop_back();
+        }
     }
-    const std::string content = Utf8ToGbk(note->arranger).text + "\n" + Utf8ToGbk(note->work).text;
-    if (!PutRecord(Slot::Holds::OvertimeNote, date, kOvertimeNoteCategory, OvertimeChannelNumber(note->channel),
-                   content))
-        return false;
-    notes_[date] = *note;
+    for (std::size_t index : existing)
+        writes.push_back({Kind::Remove, store_->RecordIdentity(static_cast<int>(index) + 1), {}});
+    if (!writes.empty() && !history::WriteChange(*store_, writes, history::Source(history::SourceKind::Typed)))
+        return Fail();
+    if (added) slots_.push_back({Slot::Holds::OvertimeNote, DayNumber(date), 0});
+    std::sort(existing.rbegin(), existing.rend());
+    for (std::size_t index : existing) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (note)
+        notes_[date] = *note;
+    else
+        notes_.erase(date);
+    lastError_ = err::kNone;
     return true;
 }
 

@@ -43,7 +43,8 @@ constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xls
 和窗口中的“导出…”一样；工作簿的工时按 hours.ini 的休息和标准工时计算。
 文件的扩展名跟着格式走（改了会在标准错误上说），已有的文件被替换。
 --format evidence 导出 --month 那个月的存证包（zip）：这个月的工时统计（文字版）、
-记录（CSV）、所用的节假日安排、各文件的 SHA-256 清单、清单的时间戳请求和说明。
+记录（CSV）、所用的节假日安排、加班说明、记录的修改记录（JSON）、各文件的
+SHA-256 清单、清单的时间戳请求和说明。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
 
@@ -57,6 +58,7 @@ int exportEvidence(DateTime month, const std::string& given) {
     if (const int opened = OpenWorkLog(store)) return opened;
     reports::WorkLog log;
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    MarkLateEntriesOf(store, log);
     const exchange::WorkDateRange range = exchange::WorkDateRange::MonthOf(month);
     const reports::HoursReport report =
         reports::ComputeHours(log.records, *range.first, *range.last, HoursRuleOfFolder(), BookCalendar());
@@ -67,7 +69,7 @@ int exportEvidence(DateTime month, const std::string& given) {
         month,
         {exchange::MonthStem("工时统计", month) + ".txt", text,
          "这个月的工时统计（文字版，与 qingsong report 的一样；窗口中导出的存证包里是打印用的 PDF）"},
-        {}, // no history is kept yet: the package has no file of it
+        exchange::StoreHistoryJson(store),
         CalendarBookPath(),
     };
     exchange::Scan scan;

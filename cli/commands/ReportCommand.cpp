@@ -158,10 +158,12 @@ int run(Invocation& cli) {
     if (const int opened = OpenWorkLog(store)) return opened;
     reports::WorkLog log;
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    MarkLateEntriesOf(store, log);
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
     if (format == "pdf") {
-        if (!WriterOfMonthSheets()(log, report, rule, calendar, output)) return Failure("无法写入文件 " + output);
+        if (!WriterOfMonthSheets()(log, report, rule, calendar, reports::ReadRangeHistory(store, first, last), output))
+            return Failure("无法写入文件 " + output);
         Out("已写出工时表 " + output);
         return kSucceeded;
     }

@@ -32,6 +32,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "calendar/core/CalendarBook.h"
 #include "cli/Commands.h"
+#include "history/evidence/tests/ToolRun.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
 #include "reports/core/HoursFormat.h"
@@ -653,7 +654,7 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
     const Ran read = finished(zip);
     EXPECT_EQ(read.code, 0) << read.err;
     EXPECT_EQ(read.out.rfind("['工时统计-2026年3月.txt', '记录-2026年3月.csv', '2026年节假日安排.txt', "
-                             "'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"
+                             "'加班说明-2026年3月.json', 'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"
                              "2026-03-01 至 2026-03-31：出勤2天",
                              0),
               0u)
@@ -921,6 +922,147 @@ TEST_F(CommandLineTest, HistoryShowsEachPunchsSourceAndVerifyCatchesAChangeWitho
                              1,
                              "",
                              "修改记录在第 2 条处不完整：第4条记录在第2条修改记录之后被改动，没有修改记录"});
+}
+
+// The month's evidence package from the command line holds the history of
+// the month's records and its 加班说明, its manifest checks with sha256sum,
+// and a time-stamp service's reply to its request verifies against that
+// manifest in a folder without record files, without a password; a reply
+// to a manifest changed since is refused.
+TEST_F(CommandLineTest, TheEvidencePackageHoldsTheHistoryAndItsStampedManifestVerifies) {
+    using evidence::testing::Quoted;
+    using evidence::testing::RunTool;
+    evidence::testing::TestTimeStampService service;
+    if (evidence::testing::OpenSslTool().empty()) GTEST_SKIP() << "openssl is not installed";
+    ASSERT_TRUE(service.made());
+    makeFiles();
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetOvertimeNote(
+            {calendar::MakeDate(2026, 3, 3), "张经理", calendar::OvertimeChannel::Spoken, "盘点仓库"}));
+    }
+    ASSERT_EQ(run(folder_.folder(), {"punch", "out", "--date", "2026-03-03", "--at", "18:30", "--replace"}).code, 0);
+    const std::string zip = folder_.path("三月存证包.zip");
+    const Ran exported = run(folder_.folder(),
+                             {"export", "--format", "evidence", "--month", "2026-03", "--output",
+                              QString::fromStdString(zip), "--password-stdin"},
+                             "松树 pine\n");
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const std::string out = folder_.path("package");
+    ASSERT_EQ(RunTool("/usr/bin/python3 -m zipfile -e " + Quoted(zip) + " " + Quoted(out)).code, 0);
+    const evidence::testing::ToolRun checked = RunTool("sha256sum -c manifest.sha256", out);
+    EXPECT_EQ(checked.code, 0) << checked.output;
+    for (const char* name : {"修改记录-2026年3月.json", "加班说明-2026年3月.json", "记录-2026年3月.csv"})
+        EXPECT_NE(checked.output.find(std::string(name) + ": OK"), std::string::npos) << name << checked.output;
+    const QJsonObject history =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(evidence::testing::FileBytes(out + "/修改记录-2026年3月.json")))
+            .object();
+    const QJsonArray entries = history["entries"].toArray();
+    ASSERT_EQ(entries.size(), 1) << "the punch of 3 March; not 起始, which has no date";
+    EXPECT_EQ(entries[0].toObject()["source"].toObject()["kind"].toString(), QStringLiteral("补录"));
+    EXPECT_EQ(entries[0].toObject()["date"].toString(), "2026-03-03");
+    EXPECT_EQ(history["head"].toObject()["entries"].toInt(), 2);
+    EXPECT_NE(evidence::testing::FileBytes(out + "/加班说明-2026年3月.json").find("盘点仓库"), std::string::npos);
+
+    const std::string reply = out + "/manifest.sha256.tsr";
+    evidence::testing::PutFile(reply, service.stamp(evidence::testing::FileBytes(out + "/manifest.sha256.tsq")));
+    qs::testing::ScratchFolder elsewhere; // no record files: the check never looks at a folder
+    const QString manifest = QString::fromStdString(out + "/manifest.sha256");
+    const QString stamped = QString::fromStdString(reply);
+    check(elsewhere.folder(), {"the reply to the package's request",
+                               {"verify", "--timestamp", stamped, manifest},
+                               "",
+                               0,
+                               "状态：已批准\n摘要：与清单的 SHA-256 一致",
+                               ""});
+    check(elsewhere.folder(), {"with a head",
+                               {"verify", "--timestamp", stamped, manifest, "--head", QString(16, 'a')},
+                               "",
+                               2,
+                               "",
+                               "--timestamp 不能和 --head 一起用"});
+    check(elsewhere.folder(), {"without the manifest", {"verify", "--timestamp", stamped}, "", 2, "", "清单"});
+    writeFile(out + "/manifest.sha256", evidence::testing::FileBytes(out + "/manifest.sha256") + "\n");
+    const Ran changed = run(elsewhere.folder(), {"verify", "--timestamp", stamped, manifest});
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_NE(changed.out.find("摘要：与清单的 SHA-256 不一致"), std::string::npos) << changed.out;
+}
+
+// A day punched live, one punched for an earlier date and one imported,
+// each with its source in the history; the report's days (JSON, and the
+// month sheet read back by pdftotext) mark the backdated and the imported
+// ones 事后录入 and not the live one nor those from before the history; the
+// sheet ends with the history and the head, its QR code read by zbarimg.
+TEST_F(CommandLineTest, TheReportsMarkWhatWasEnteredAfterItsDayAndTheSheetEndsWithTheHistory) {
+    using evidence::testing::Quoted;
+    using evidence::testing::RunTool;
+    for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"})
+        if (RunTool(std::string("command -v ") + tool).code != 0) GTEST_SKIP() << tool << " is missing";
+    makeFiles();
+    const std::string password = "松树 pine\n";
+    const std::string csv = folder_.path("三月三日.csv");
+    ASSERT_EQ(run(folder_.folder(),
+                  {"export", "--format", "csv", "--output", QString::fromStdString(csv), "--from", "2026-03-03", "--to",
+                   "2026-03-03", "--password-stdin"},
+                  password)
+                  .code,
+              0);
+    std::string rows = evidence::testing::FileBytes(csv);
+    for (std::size_t at = rows.find("2026-03-03"); at != std::string::npos; at = rows.find("2026-03-03", at))
+        rows.replace(at, 10, "2026-03-10");
+    writeFile(csv, rows);
+    ASSERT_EQ(run(folder_.folder(), {"punch", "in"}).code, 0);
+    ASSERT_EQ(run(folder_.folder(), {"punch", "out", "--date", "2026-03-02", "--at", "18:00", "--replace"}).code, 0);
+    const Ran imported = run(folder_.folder(), {"import", QString::fromStdString(csv), "--password-stdin"}, password);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    const Ran history = run(folder_.folder(), {"history", "--format", "json", "--password-stdin"}, password);
+    ASSERT_EQ(history.code, 0) << history.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(history.out)).object();
+    QStringList sources;
+    for (const QJsonValue entry : json["entries"].toArray())
+        sources << entry.toObject()["date"].toString() + " " + entry.toObject()["source"].toObject()["kind"].toString();
+    const QString today = QString::fromStdString(isoText(QDate::currentDate()));
+    EXPECT_EQ(sources, (QStringList{" 起始", today + " 打卡", "2026-03-02 补录", "2026-03-10 导入"}));
+
+    const auto lateFlags = [&](const QStringList& range) {
+        const Ran report =
+            run(folder_.folder(), QStringList{"report", "--format", "json", "--password-stdin"} + range, password);
+        EXPECT_EQ(report.code, 0) << report.err;
+        QMap<QString, QString> flags;
+        for (const QJsonValue day :
+             QJsonDocument::fromJson(QByteArray::fromStdString(report.out)).object()["days"].toArray()) {
+            QStringList late;
+            for (const QJsonValue flag : day.toObject()["flags"].toArray())
+                if (flag.toString().startsWith(QStringLiteral("事后"))) late << flag.toString();
+            flags[day.toObject()["date"].toString()] = late.join("；");
+        }
+        return flags;
+    };
+    EXPECT_EQ(lateFlags({"--month", "2026-03"}), (QMap<QString, QString>{{"2026-03-02", QStringLiteral("事后录入")},
+                                                                         {"2026-03-03", ""},
+                                                                         {"2026-03-10", QStringLiteral("事后录入")}}));
+    EXPECT_EQ(lateFlags({"--from", today, "--to", today}), (QMap<QString, QString>{{today, ""}}));
+
+    const std::string sheet = folder_.path("三月.pdf");
+    const Ran written = run(folder_.folder(),
+                            {"report", "--month", "2026-03", "--format", "pdf", "--output",
+                             QString::fromStdString(sheet), "--password-stdin"},
+                            password);
+    ASSERT_EQ(written.code, 0) << written.err;
+    const std::string text = RunTool("pdftotext -layout " + Quoted(sheet) + " -").output;
+    for (const char* said : {"事后录入", "修改记录", "补录（命令行）", "导入（三月三日.csv"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    EXPECT_EQ(text.find("打卡（命令行）"), std::string::npos) << "today's punch is not March's\n" << text;
+    const std::string head = json["head"].toObject()["hash"].toString().toStdString();
+    EXPECT_NE(text.find(head), std::string::npos) << text;
+    ASSERT_EQ(RunTool("pdftoppm -r 150 -png " + Quoted(sheet) + " " + Quoted(folder_.path("page"))).code, 0);
+    EXPECT_EQ(
+        RunTool("for page in page*.png; do zbarimg --quiet --raw \"$page\" 2>/dev/null; done; true", folder_.folder())
+            .output,
+        head + "\n");
 }
 
 TEST_F(CommandLineTest, TheReportReadsAHandEditedSettingsFileAsTheWindowDoes) {

@@ -18,6 +18,7 @@
 #include "exchange/EvidenceDialog.h"
 #include "exchange/ExportDialog.h"
 #include "exchange/ImportDialog.h"
+#include "history/core/History.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/MenuItems.h"
@@ -197,6 +198,10 @@ TEST_F(MainWindowExchangeTest, ExportOffersTheMonthOfTheShownRecord) {
 // read back by Python's zipfile, sha256sum and pdftotext.
 TEST_F(MainWindowExchangeTest, EvidencePackageOfTheShownMonthHoldsItsPdf) {
     browse(3, 2); // record 2 works on 3 March 2011, the only one of that month
+    // A change with its history entry: the package holds the month's history.
+    FieldValues notes(worklog::field::Count);
+    notes[worklog::field::Notes] = FieldValue::OfText(Gbk("补记"));
+    ASSERT_TRUE(history::ModifyCurrent(RecordStore::Shared(), notes, {}));
     const QString zip = QString::fromStdString(directory.filePath("三月.zip"));
     boxes.answerNext(ui::Answer::Ok);
     EXPECT_TRUE(withDialog<EvidenceDialog>("导出存证包…", [&](EvidenceDialog& dialog) {
@@ -224,7 +229,8 @@ TEST_F(MainWindowExchangeTest, EvidencePackageOfTheShownMonthHoldsItsPdf) {
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
               QStringLiteral("['工时统计-2011年3月.pdf', '记录-2011年3月.csv', '2011年节假日安排.txt', "
-                             "'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"));
+                             "'加班说明-2011年3月.json', '修改记录-2011年3月.json', 'manifest.sha256', "
+                             "'manifest.sha256.tsq', '说明.txt']\n"));
     QProcess check;
     check.setWorkingDirectory(out);
     check.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("manifest.sha256")});
@@ -234,7 +240,7 @@ TEST_F(MainWindowExchangeTest, EvidencePackageOfTheShownMonthHoldsItsPdf) {
     pdf.start(QStringLiteral("pdftotext"), {out + QStringLiteral("/工时统计-2011年3月.pdf"), QStringLiteral("-")});
     ASSERT_TRUE(pdf.waitForFinished(30000));
     const QString printed = QString::fromUtf8(pdf.readAllStandardOutput());
-    for (const char* said : {"工时统计", "张三2", "2011年3月3日", "主管签字"})
+    for (const char* said : {"工时统计", "张三2", "2011年3月3日", "主管签字", "修改记录", "补记"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(said))) << said << "\n" << printed.toStdString();
 }
 

@@ -6,6 +6,8 @@
 #include "calendar/core/Arrangement.h"
 #include "calendar/core/CalendarBook.h"
 #include "exchange/core/CsvExport.h"
+#include "history/core/HistoryText.h"
+#include "reports/core/RangeHistory.h"
 #include "store/CivilDate.h"
 
 namespace qs::exchange {
@@ -57,6 +59,35 @@ std::string YearCalendarText(int year, const std::string& calendarBookPath) {
     return text;
 }
 
+HistoryJson StoreHistoryJson(RecordStore& store) {
+    return [&store](DateTime first, DateTime last) -> std::optional<std::string> {
+        const std::optional<reports::RangeHistory> read = reports::ReadRangeHistory(store, first, last);
+        if (!read) return std::nullopt;
+        return history::HistoryJson(read->entries, read->head);
+    };
+}
+
+namespace {
+
+// The month's 加班说明 as a file of the package; nothing when the calendar
+// book cannot be read.
+std::optional<evidence::PackedFile> OvertimeNotesFile(DateTime month, const std::string& calendarBookPath) {
+    std::string json;
+    if (calendarBookPath.empty()) {
+        json = calendar::OvertimeNotesMonthJson({}, YearOf(month), MonthOf(month));
+    } else {
+        int bookError = 0;
+        std::optional<std::string> read =
+            calendar::ReadMonthOvertimeNotesJson(YearOf(month), MonthOf(month), bookError, calendarBookPath);
+        if (!read) return std::nullopt;
+        json = std::move(*read);
+    }
+    return evidence::PackedFile{MonthStem("加班说明", month) + ".json", std::move(json),
+                                "这个月各天的加班说明（安排人、安排方式、加班内容）"};
+}
+
+} // namespace
+
 Outcome WriteMonthEvidence(RecordStore& store, const MonthEvidence& month, const std::string& path, Scan* scan,
                            const Progress& progress) {
     const auto step = [&progress](int done) {
@@ -74,6 +105,8 @@ Outcome WriteMonthEvidence(RecordStore& store, const MonthEvidence& month, const
     files.push_back({std::to_string(YearOf(month.month)) + "年节假日安排.txt",
                      YearCalendarText(YearOf(month.month), month.calendarBookPath),
                      "计算工时所用的这一年的节假日安排"});
+    if (std::optional<evidence::PackedFile> notes = OvertimeNotesFile(month.month, month.calendarBookPath))
+        files.push_back(std::move(*notes));
     if (month.history)
         if (std::optional<std::string> json = month.history(*range.first, *range.last))
             files.push_back({MonthStem("修改记录", month.month) + ".json", std::move(*json), "这个月记录的修改记录"});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "reports/core/DayKind.h"
+#include "reports/core/EnteredLate.h"
 #include "reports/core/TimeText.h"
 #include "store/CivilDate.h"
 
@@ -266,6 +267,9 @@ std::vector<std::string> DayFlags(const DayRow& row) {
     if (row.readable && IsWorkingDay(row.kind) && row.rateSeconds[kRate150] > kDayOvertimeCapSeconds)
         flags.push_back("加班超过3小时");
     if (row.inLieuOver) flags.push_back(InLieuWarningText(*row.inLieuOver));
+    unsigned late = 0;
+    for (const DayRowRecord& record : row.records) late |= record.late;
+    for (std::string& text : LateEntryTexts(late)) flags.push_back(std::move(text));
     return flags;
 }
 

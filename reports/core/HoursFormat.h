@@ -110,8 +110,10 @@ std::string SummaryText(const PeriodTotal& total);
 
 // The flags of a day, as the reports show them: why a record cannot be read
 // ("上班时间无法识别：“8点多”"), the notes of its reading (ReadingNotes),
-// "加班超过3小时" on a working day over the cap, and a 调休 past what there
-// is (InLieuWarningText).
+// "加班超过3小时" on a working day over the cap, a 调休 past what there
+// is (InLieuWarningText), and "事后录入" / "事后修改" once each when a
+// record of the day was entered or changed after its day
+// (reports/core/EnteredLate.h).
 std::vector<std::string> DayFlags(const DayRow& row);
 std::vector<std::string> DayFlags(const DayTotal& day, const std::vector<WorkDay>& records);
 

@@ -25,7 +25,7 @@ DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records) {
     row.records.reserve(day.records.size());
     for (std::size_t i = 0; i < day.records.size(); ++i) {
         const WorkDay& record = records[day.records[i]];
-        row.records.push_back({day.hours[i], record.times, record.notes});
+        row.records.push_back({day.hours[i], record.times, record.notes, record.late});
     }
     return row;
 }

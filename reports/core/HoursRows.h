@@ -14,9 +14,10 @@ namespace qs::reports {
 
 // One record of a day as its row shows it.
 struct DayRowRecord {
-    RecordHours hours; // as read: the spans, or why they cannot be read
-    TimeTexts typed;   // the times as typed
-    std::string notes; // its notes, as typed
+    RecordHours hours;      // as read: the spans, or why they cannot be read
+    TimeTexts typed;        // the times as typed
+    std::string notes;      // its notes, as typed
+    unsigned char late = 0; // entered or changed after its day (reports/core/EnteredLate.h)
 };
 
 // A date of the report: one with records, or one without (a day of leave,

@@ -28,6 +28,9 @@ void describe(MonthCell& cell, const std::vector<WorkDay>& records) {
         cell.flagged = true;
         first += " ！";
     }
+    if (cell.inRange && cell.day)
+        for (std::size_t index : cell.day->records) cell.late |= records[index].late;
+    if (cell.late) first += std::string(" ") + kLateCellMark;
     cell.lines.push_back(first);
 
     std::string kindLine = DayKindName(cell.kind.kind);
@@ -61,7 +64,7 @@ void describe(MonthCell& cell, const std::vector<WorkDay>& records) {
     if (cell.leave) {
         // Beside the day when the first line has room, so that a cell of a
         // six-week month keeps to three lines; else a line of its own.
-        if (names.empty() && !cell.kind.marked && !cell.flagged)
+        if (names.empty() && !cell.kind.marked && !cell.flagged && !cell.late)
             cell.lines.front() += " " + LeaveText(*cell.leave);
         else
             cell.lines.push_back(LeaveText(*cell.leave));

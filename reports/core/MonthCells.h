@@ -24,15 +24,21 @@ struct MonthCell {
     std::optional<calendar::LeaveMark> leave;
     std::optional<calendar::OvertimeNote> overtimeNote; // set by AddOvertimeNotes
     // What the cell shows, line by line: the day of the month with the
-    // festival of a statutory day, "手动标记" for a kind marked by hand and
-    // "！" when flagged; the hours worked
+    // festival of a statutory day, "手动标记" for a kind marked by hand,
+    // "！" when flagged and "事后" when late; the hours worked
     // ("9.00小时") or "无法识别"; the overtime by rate ("150% 1.00");
     // the leave ("调休 全天", "调休 2.5 小时", as LeaveText words it),
     // beside the day when nothing else is.
     std::vector<std::string> lines;
     std::string tip;      // the whole story of the date, a line each
     bool flagged = false; // over the day's overtime cap
+    // A record of the date entered or changed after its day (LateEntry bits,
+    // reports/core/EnteredLate.h); its tip says which.
+    unsigned char late = 0;
 };
+
+// The mark of a late cell, after its day of the month.
+inline constexpr const char* kLateCellMark = "事后";
 
 struct MonthCells {
     int year = 0;

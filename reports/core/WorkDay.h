@@ -33,6 +33,10 @@ struct WorkDay {
     // leaves `notes` empty until ConvertNotes.
     std::string storedNotes;
     DateTime modified = 0.0; // the stamp of the last change
+    // Entered or changed after its day (LateEntry bits of
+    // reports/core/EnteredLate.h), as MarkLateEntries read it from the
+    // change history; 0 until then.
+    unsigned char late = 0;
 
     // The times read: their spans, readability and flags. Read on the first
     // call and kept, so that a whole-file read pays only for the days its

@@ -8,6 +8,8 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "calendar/core/OvertimeNote.h"
+#include "history/core/History.h"
+#include "history/core/Verify.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -277,6 +279,50 @@ TEST_F(OvertimeNoteTest, AMonthsNotesAreReadForItsFilesWithoutMakingABook) {
     }
     EXPECT_EQ(ReadMonthOvertimeNotesJson(2026, 3, error), std::nullopt);
     EXPECT_EQ(error, err::kFieldNotFound);
+}
+
+// Each change of a note is an entry of the book's own history, in the
+// book's file: added, changed and cleared, each typed (录入) and dated, the
+// first after 起始 of the marks already there; the history checks whole.
+TEST_F(OvertimeNoteTest, EachChangeOfANoteIsAnEntryOfTheBooksHistory) {
+    {
+        CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({MakeDate(2026, 3, 6), LeaveKind::Annual, 0, ""}));
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 3, 9), "张经理", OvertimeChannel::WeChat, "赶货"}));
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 3, 9), "李主任", OvertimeChannel::Email, "赶货"}));
+        ASSERT_TRUE(book.ClearOvertimeNote(MakeDate(2026, 3, 9)));
+        ASSERT_TRUE(book.SetOvertimeNote({MakeDate(2026, 3, 10), "李主任", OvertimeChannel::Spoken, "盘点"}));
+        EXPECT_EQ(book.overtimeNotes().size(), 1u);
+    }
+    RecordStore store;
+    ASSERT_TRUE(store.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+    ASSERT_TRUE(entries);
+    std::vector<std::string> read;
+    for (const history::Entry& entry : *entries) {
+        read.push_back(std::to_string(static_cast<int>(entry.action)) + " " + entry.workDate);
+        if (entry.action != history::Action::Start) {
+            EXPECT_EQ(entry.source.kind, history::SourceKind::Typed);
+        }
+    }
+    using history::Action;
+    const auto line = [](Action action, const char* date) {
+        return std::to_string(static_cast<int>(action)) + " " + date;
+    };
+    EXPECT_EQ(read, (std::vector<std::string>{line(Action::Start, ""), line(Action::Add, "2026-03-09"),
+                                              line(Action::Modify, "2026-03-09"), line(Action::Remove, "2026-03-09"),
+                                              line(Action::Add, "2026-03-10")}));
+    EXPECT_EQ((*entries)[0].startRecords, 1) << "the leave mark already there";
+    const std::optional<history::Verdict> verdict = history::Verify(store);
+    ASSERT_TRUE(verdict);
+    EXPECT_TRUE(verdict->intact()) << (verdict->broken ? verdict->broken->reason : "");
+    // The book reads back as written.
+    CalendarBook again;
+    ASSERT_TRUE(again.Open());
+    ASSERT_EQ(again.overtimeNotes().size(), 1u);
+    EXPECT_EQ(again.overtimeNotes().begin()->second.work, "盘点");
+    EXPECT_EQ(again.leaveMarks().size(), 1u);
 }
 
 } // namespace

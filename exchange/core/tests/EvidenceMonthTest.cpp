@@ -8,6 +8,7 @@
 #include "calendar/core/CalendarBook.h"
 #include "exchange/core/EvidenceMonth.h"
 #include "exchange/core/tests/ExchangeTestSupport.h"
+#include "history/core/History.h"
 
 namespace qs::exchange::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST(EvidenceMonth, PackageHoldsTheMonthsRecordsItsCalendarAndAManifestThatCheck
     Readout zip = ReadWith("zip", path);
     EXPECT_EQ(zip["names"],
               "[\"工时统计-2026年2月.txt\", \"记录-2026年2月.csv\", \"2026年节假日安排.txt\", "
-              "\"manifest.sha256\", \"manifest.sha256.tsq\", \"说明.txt\"]");
+              "\"加班说明-2026年2月.json\", \"manifest.sha256\", \"manifest.sha256.tsq\", \"说明.txt\"]");
     EXPECT_EQ(zip["sha256sum"], "0");
     const std::string out = path + ".d/";
     EXPECT_EQ(FileText(out + "工时统计-2026年2月.txt"), kReport.bytes);
@@ -62,6 +63,68 @@ TEST(EvidenceMonth, PackageHoldsTheMonthsRecordsItsCalendarAndAManifestThatCheck
     EXPECT_EQ(calendar.arrangement->Years(), std::vector<int>{2026});
     EXPECT_EQ(calendar.arrangement->Find(calendar::MakeDate(2026, 2, 17)).breakName, "春节");
     EXPECT_NE(FileText(out + "说明.txt").find("2026 年 2 月"), std::string::npos);
+    // No calendar book: a month without 加班说明, said as such.
+    EXPECT_EQ(FileText(out + "加班说明-2026年2月.json"), calendar::OvertimeNotesMonthJson({}, 2026, 2));
+}
+
+// The package of a file that keeps a history: the entries of the month's
+// records (one moved into the month by a change among them, none of the
+// other months) with the head at writing, and the month's 加班说明 from the
+// calendar book, each listed in the manifest. A file without a history has
+// no history file.
+TEST(EvidenceMonth, HistoryOfTheMonthsRecordsAndItsOvertimeNotesArePacked) {
+    ScratchFolder folder;
+    RecordStore store;
+    OpenNewWorkLog(store, folder);
+    const std::string path = folder.path("存证包.zip");
+    AddMonths(store);
+    ASSERT_TRUE(WriteMonthEvidence(store, {MakeDateTime(2026, 2, 1), kReport, StoreHistoryJson(store), {}}, path).ok());
+    EXPECT_EQ(ReadWith("zip", path)["names"].find("修改记录"), std::string::npos) << "no history kept yet";
+
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open(folder.path("CAL.edb"))) << book.lastError();
+        ASSERT_TRUE(book.SetOvertimeNote(
+            {calendar::MakeDate(2026, 2, 27), "张经理", calendar::OvertimeChannel::WeChat, "赶出口订单"}));
+        ASSERT_TRUE(book.SetOvertimeNote(
+            {calendar::MakeDate(2026, 3, 2), "李主任", calendar::OvertimeChannel::Email, "三月的"}));
+    }
+    Day backdated;
+    backdated.workDate = "2026-02-10";
+    const WorkLogValues values = Values(backdated);
+    ASSERT_TRUE(history::AddRecord(store, FieldValues(values.begin(), values.end()),
+                                   {history::SourceKind::Backdated, history::Surface::CommandLine}));
+    Day march;
+    march.workDate = "2026-03-20";
+    const WorkLogValues marchValues = Values(march);
+    ASSERT_TRUE(history::AddRecord(store, FieldValues(marchValues.begin(), marchValues.end()), {}));
+    // Record 4 (2026-03-02) moved to 2026-02-28: it belongs to February now.
+    ASSERT_TRUE(store.GoTo(4));
+    FieldValues moved(worklog::field::Count);
+    moved[worklog::field::WorkDate] = FieldValue::OfDateTime(MakeDateTime(2026, 2, 28));
+    ASSERT_TRUE(history::ModifyCurrent(store, moved, {}));
+    const std::optional<history::Head> head = history::ReadHead(store);
+    ASSERT_TRUE(head);
+
+    ASSERT_TRUE(WriteMonthEvidence(
+                    store, {MakeDateTime(2026, 2, 1), kReport, StoreHistoryJson(store), folder.path("CAL.edb")}, path)
+                    .ok());
+    Readout zip = ReadWith("zip", path);
+    EXPECT_NE(zip["names"].find("\"修改记录-2026年2月.json\""), std::string::npos) << zip["names"];
+    EXPECT_EQ(zip["sha256sum"], "0");
+    const std::string manifest = FileText(path + ".d/manifest.sha256");
+    for (const char* name : {"  修改记录-2026年2月.json\n", "  加班说明-2026年2月.json\n"})
+        EXPECT_NE(manifest.find(name), std::string::npos) << name << "\n" << manifest;
+    const std::string json = FileText(path + ".d/修改记录-2026年2月.json");
+    EXPECT_NE(json.find("\"hash\":\"" + head->hash + "\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"entries\":" + std::to_string(head->entries)), std::string::npos) << json;
+    EXPECT_NE(json.find("\"date\":\"2026-02-10\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"kind\":\"补录\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"date\":\"2026-02-28\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("2026-03-20"), std::string::npos) << "March's record is not February's\n" << json;
+    const std::string notes = FileText(path + ".d/加班说明-2026年2月.json");
+    EXPECT_NE(notes.find("张经理"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("李主任"), std::string::npos) << notes;
 }
 
 // The arrangement the hours were counted with: a year imported into the
