@@ -23,9 +23,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-bool drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
-                    const reports::HoursCalendar& calendar, const std::optional<reports::RangeHistory>& history,
-                    const std::string& path) {
+std::string drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& report,
+                           const reports::HoursRule& rule, const reports::HoursCalendar& calendar,
+                           const std::optional<reports::RangeHistory>& history) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
     static int argc = 1;
@@ -35,7 +35,7 @@ bool drawMonthSheet(const reports::WorkLog& log, const reports::HoursReport& rep
     ui::InstallFontSubstitutions();
     reports::PrintedHours printed = reports::PrintedHoursOf(log, report, rule, calendar);
     reports::AddPrintedHistory(printed, history);
-    return reports::WriteHoursPdf(printed, QFile::decodeName(path.c_str()));
+    return reports::HoursPdf(printed).toStdString();
 }
 
 } // namespace

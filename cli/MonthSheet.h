@@ -16,13 +16,13 @@
 
 namespace qs::cli {
 
-// Writes the sheet of `report` at `path` (through files/SafeFile.h), with
-// the range's 加班说明 of `calendar` and the range's change history with its
-// head (none without a history); false when it could not be written.
-using MonthSheetWriter =
-    std::function<bool(const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
-                       const reports::HoursCalendar& calendar, const std::optional<reports::RangeHistory>& history,
-                       const std::string& path)>;
+// Draws the sheet of `report` as a PDF, with the range's 加班说明 of
+// `calendar` and the range's change history with its head (none without a
+// history): its bytes, empty when it could not be drawn. The command that
+// asked writes them (report) or packs them (the evidence package).
+using MonthSheetWriter = std::function<std::string(
+    const reports::WorkLog& log, const reports::HoursReport& report, const reports::HoursRule& rule,
+    const reports::HoursCalendar& calendar, const std::optional<reports::RangeHistory>& history)>;
 
 void SetMonthSheetWriter(MonthSheetWriter writer);
 // The writer set, or an empty one.

@@ -10,6 +10,7 @@
 #include "cli/HoursSettings.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
+#include "cli/MonthSheet.h"
 #include "cli/ReportLines.h"
 #include "exchange/core/CsvExport.h"
 #include "exchange/core/EvidenceMonth.h"
@@ -42,13 +43,14 @@ constexpr std::string_view kAbout = R"(用法：qingsong export --format csv|xls
 把这段日期（默认全部）的记录导出为 CSV、Excel 工作簿或 iCalendar 文件，
 和窗口中的“导出…”一样；工作簿的工时按 hours.ini 的休息和标准工时计算。
 文件的扩展名跟着格式走（改了会在标准错误上说），已有的文件被替换。
---format evidence 导出 --month 那个月的存证包（zip）：这个月的工时统计（文字版）、
+--format evidence 导出 --month 那个月的存证包（zip）：这个月的工时统计（PDF）、
 记录（CSV）、所用的节假日安排、加班说明、记录的修改记录（JSON）、各文件的
 SHA-256 清单、清单的时间戳请求和说明。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
 
-// The month's package: its report is the text of `qingsong report`.
+// The month's package: its report is the month sheet 工时统计 prints, drawn
+// where the toolkit's widgets are (cli/MonthSheet.h).
 int exportEvidence(DateTime month, const std::string& given) {
     std::string extension = fs::path(given).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,15 +62,15 @@ int exportEvidence(DateTime month, const std::string& given) {
     if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
     MarkLateEntriesOf(store, log);
     const exchange::WorkDateRange range = exchange::WorkDateRange::MonthOf(month);
+    const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report =
-        reports::ComputeHours(log.records, *range.first, *range.last, HoursRuleOfFolder(), BookCalendar());
-    std::string text;
-    for (const std::string& line : ReportLines(report, log.records, *range.first, *range.last, false))
-        text += line + "\n";
+        reports::ComputeHours(log.records, *range.first, *range.last, HoursRuleOfFolder(), calendar);
+    const std::string pdf = WriterOfMonthSheets()(log, report, HoursRuleOfFolder(), calendar,
+                                                  reports::ReadRangeHistory(store, *range.first, *range.last));
+    if (pdf.empty()) return Failure("无法生成这个月的工时统计 PDF");
     exchange::MonthEvidence evidence{
         month,
-        {exchange::MonthStem("工时统计", month) + ".txt", text,
-         "这个月的工时统计（文字版，与 qingsong report 的一样；窗口中导出的存证包里是打印用的 PDF）"},
+        {exchange::MonthStem("工时统计", month) + ".pdf", pdf, "这个月的工时统计（与打印的一样）"},
         exchange::StoreHistoryJson(store),
         CalendarBookPath(),
     };
@@ -107,6 +109,8 @@ int run(Invocation& cli) {
     std::error_code error;
     const std::string given = fs::absolute(Utf8(parser.value("output")), error).string();
     if (error) return Failure("导出失败：无法确定文件的位置：" + Utf8(parser.value("output")));
+    // The package's month sheet is drawn where the toolkit's widgets are: the command goes on there, as given.
+    if (evidence && !WriterOfMonthSheets()) return ContinueInWindowsExecutable();
     if (const int refused = cli.checkPassword()) return refused;
     if (evidence) return exportEvidence(*month, given);
 

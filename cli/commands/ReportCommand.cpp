@@ -16,6 +16,7 @@
 #include "cli/MonthSheet.h"
 #include "cli/Output.h"
 #include "cli/ReportLines.h"
+#include "files/SafeFile.h"
 #include "punch/core/Punch.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursFormat.h"
@@ -162,8 +163,10 @@ int run(Invocation& cli) {
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
     if (format == "pdf") {
-        if (!WriterOfMonthSheets()(log, report, rule, calendar, reports::ReadRangeHistory(store, first, last), output))
-            return Failure("无法写入文件 " + output);
+        const std::string pdf =
+            WriterOfMonthSheets()(log, report, rule, calendar, reports::ReadRangeHistory(store, first, last));
+        files::SafeFile file(output);
+        if (pdf.empty() || !file.write(pdf) || !file.commit()) return Failure("无法写入文件 " + output);
         Out("已写出工时表 " + output);
         return kSucceeded;
     }

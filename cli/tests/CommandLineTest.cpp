@@ -645,20 +645,22 @@ TEST_F(CommandLineTest, ExportsAndImportsTheExportedFile) {
          "只能用一种"},
     };
     for (const Case& c : exports) check(folder_.folder(), c);
-    // The package holds the month's report as the command prints it.
+    // The package holds the month sheet 工时统计 prints, drawn by the windows' executable.
     QProcess zip;
-    zip.start("/usr/bin/python3", {"-c",
-                                   "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.namelist())\n"
-                                   "sys.stdout.write(z.read('工时统计-2026年3月.txt').decode())",
-                                   QString::fromStdString(folder_.path("三月.zip"))});
+    zip.start("/usr/bin/python3",
+              {"-c",
+               "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nprint(z.namelist())\n"
+               "open(sys.argv[2], 'wb').write(z.read('工时统计-2026年3月.pdf'))",
+               QString::fromStdString(folder_.path("三月.zip")), QString::fromStdString(folder_.path("三月.pdf"))});
     const Ran read = finished(zip);
     EXPECT_EQ(read.code, 0) << read.err;
-    EXPECT_EQ(read.out.rfind("['工时统计-2026年3月.txt', '记录-2026年3月.csv', '2026年节假日安排.txt', "
-                             "'加班说明-2026年3月.json', 'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n"
-                             "2026-03-01 至 2026-03-31：出勤2天",
-                             0),
-              0u)
-        << read.out;
+    EXPECT_EQ(read.out,
+              "['工时统计-2026年3月.pdf', '记录-2026年3月.csv', '2026年节假日安排.txt', "
+              "'加班说明-2026年3月.json', 'manifest.sha256', 'manifest.sha256.tsq', '说明.txt']\n");
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QString::fromStdString(folder_.path("三月.pdf")), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("出勤2天")));
     EXPECT_TRUE(std::filesystem::exists(folder_.path("all.xlsx")));
     EXPECT_TRUE(std::filesystem::exists(folder_.path("all.ics")));
 
