@@ -1078,6 +1078,9 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         }
         return journal.end(append);
     });
+    // Reads inside the write (the record a modification starts from) may
+    // have read ahead the payloads it has just replaced.
+    readAhead_.clear();
     cachedRowId_.reset();
     if (code != err::kNone) return code;
     std::erase_if(markedRowIds_, [&](std::int64_t rowId) {

@@ -60,6 +60,21 @@ protected:
     RecordStore store_;
 };
 
+// A modification reads the record it starts from inside its write; what is
+// read afterwards is the record as written, never a payload read before.
+TEST_F(JournalTest, ARecordReadAfterAModificationIsTheOneWritten) {
+    CountingJournal journal;
+    ASSERT_TRUE(store_.GoTo(2));
+    ASSERT_EQ(store_.ReadField("Name").text, "record 2");
+    ASSERT_TRUE(store_.Write({{RecordStore::RecordWrite::Kind::Modify, store_.RecordIdentity(1), SampleRecord(7)},
+                              {RecordStore::RecordWrite::Kind::Modify, store_.RecordIdentity(2), SampleRecord(8)}},
+                             journal));
+    for (int number : {1, 2}) {
+        ASSERT_TRUE(store_.GoTo(number));
+        EXPECT_EQ(store_.ReadField("Name").text, "record " + std::to_string(number + 6)) << number;
+    }
+}
+
 TEST_F(JournalTest, EntriesComeWithTheirRecordsAndAreFoundByTheirKeys) {
     EXPECT_TRUE(entries(store_).empty()) << "a file without a journal reads none";
     CountingJournal journal;
