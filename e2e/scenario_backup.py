@@ -48,11 +48,11 @@ def run(desktop):
     time.sleep(0.3)
     expect(record_count(desktop), 'records 11', 'after the delete')
 
-    # 工具 → 从备份恢复… (six steps down, past the separator)
+    # 工具 → 从备份恢复… (seven steps down, past the separator)
     desktop.activate(main)
     desktop.key('alt+t')
     time.sleep(0.3)
-    desktop.key('Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Return')
+    desktop.key('Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Return')
     restore = desktop.wait_window(RESTORE)
     time.sleep(1.0)  # every backup checked
     desktop.shot('restore-window')

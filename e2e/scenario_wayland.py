@@ -22,7 +22,8 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import DETAIL, DETAIL_SIZE, LIST, LIST_SIZE, LOGIN, LOGIN_SIZE, MAIN, MAIN_PREFIX, list_row
+from windows import (DETAIL, DETAIL_SIZE, LIST, LIST_SIZE, LOGIN, LOGIN_SIZE, MAIN, MAIN_PREFIX, give_hours_settings,
+                     list_row)
 
 SOCKET = 'wayland-qs-e2e'
 OUTPUT = (1000, 740)  # the compositor's screen, inside the X server's 1024x768
@@ -401,6 +402,7 @@ def drag_list(native, window):
 def smoke(desktop, compositor, label='native', drag=True):
     """First start, login, connect, a day recorded, list, detail, the exit
     question: each window inside the screen, the program quiet."""
+    give_hours_settings(desktop)
     native = Native(desktop, compositor)
     program = native.start(label)
     native.answer_box('错误')

@@ -12,7 +12,7 @@ import subprocess
 import time
 
 from desktop import Failure
-from windows import LOGIN, log_in_at_scale, quit_program
+from windows import LOGIN, give_hours_settings, log_in_at_scale, quit_program
 
 SCREEN = (1024, 768)
 PANEL = 28
@@ -24,7 +24,7 @@ WINDOWS = (
     ('导出', ('ctrl+e',), '导出工作记录'),
     ('导入', ('ctrl+i',), '导入工作记录'),
     ('转到', ('ctrl+g',), '转到'),
-    ('从备份恢复', ('alt+t',) + ('Down',) * 6 + ('Return',), '从备份恢复'),
+    ('从备份恢复', ('alt+t',) + ('Down',) * 7 + ('Return',), '从备份恢复'),
 )
 HOLIDAYS_FILE_DIALOG = '选择节假日安排文件'
 
@@ -65,6 +65,7 @@ def check_work_area(desktop, scale_label, s):
             raise Failure('%s at scale %s leaves the work area %s: %dx%d at %d,%d' %
                           (what, label, area, width, height, x, y))
 
+    give_hours_settings(desktop)
     environment = {'QT_SCALE_FACTOR': scale_label} if scale_label else None
     program = desktop.start(label='program-' + label, environment=environment)
     main = log_in_at_scale(desktop, desktop.wait_window(LOGIN), s)

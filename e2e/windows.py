@@ -2,6 +2,7 @@
 sizes, and where their controls are (window-relative pixel centres), plus the
 steps that recur in every run."""
 
+import os
 import time
 
 from desktop import Failure
@@ -199,3 +200,10 @@ def open_account_settings(desktop, main):
     time.sleep(0.3)
     desktop.key('Down', 'Return')
     return desktop.wait_window(ACCOUNT)
+
+
+def give_hours_settings(desktop):
+    """Writes the break and standard day into hours.ini, so that 工时统计
+    opens without its first question (scenario_hours answers it)."""
+    with open(os.path.join(desktop.folder, 'hours.ini'), 'w') as settings:
+        settings.write('[hours]\nbreakMinutes=60\nstandardMinutes=480\n')
