@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "history/core/History.h"
-#include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"
@@ -201,8 +200,7 @@ TEST(EntryTest, MomentsCarryTheOffsetOfTheirZone) {
 }
 
 TEST(EntryTest, ValuesComeBackAsTheyWere) {
-    std::vector<FieldDefinition> fields;
-    for (const FieldSpec& spec : worklog::kFields) fields.push_back({Gbk(spec.name), spec.type, spec.width});
+    const std::vector<FieldDefinition> fields = WorkLogFields();
     const FieldValues values = qs::testing::ValuesOf(SampleDay(7), MakeDateTime(2026, 12, 13, 23, 59, 58));
     std::vector<FieldValue> plain;
     for (const auto& value : values) plain.push_back(*value);
