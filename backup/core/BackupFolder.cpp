@@ -146,7 +146,9 @@ Outcome BackupFolder::check() const {
     }
 }
 
-std::vector<BackupEntry> BackupFolder::list() const {
+std::vector<BackupEntry> BackupFolder::list() const { return entries(true); }
+
+std::vector<BackupEntry> BackupFolder::entries(bool described) const {
     std::vector<BackupEntry> entries;
     if (files::KindOf(location_) != files::Kind::OwnFolder) return entries;
     std::error_code ec;
@@ -155,7 +157,11 @@ std::vector<BackupEntry> BackupFolder::list() const {
         const std::optional<Moment> takenAt = MomentOfFolderName(name);
         // A link, or another user's folder, is no backup of ours.
         if (!takenAt || files::KindOf(entry.path()) != files::Kind::OwnFolder) continue;
-        entries.push_back({name, entry.path(), *takenAt, folderSize(entry.path()), ReadSummary(entry.path())});
+        entries.push_back({name, entry.path(), *takenAt, 0, std::nullopt});
+        if (described) {
+            entries.back().size = folderSize(entry.path());
+            entries.back().summary = ReadSummary(entry.path());
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const BackupEntry& a, const BackupEntry& b) {
         return a.takenAt != b.takenAt ? a.takenAt > b.takenAt : a.name > b.name;
@@ -214,7 +220,8 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
     // Nothing written since the newest backup: the files are as they were.
-    const std::vector<BackupEntry> existing = list();
+    std::vector<BackupEntry> existing = entries(false);
+    if (!existing.empty()) existing.front().summary = ReadSummary(existing.front().folder);
     const Summary* newest = existing.empty() || !existing.front().summary ? nullptr : &*existing.front().summary;
     if (read.ok() && newest && newest->sources == summary.sources) {
         result.unchanged = true;
@@ -272,12 +279,11 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
 }
 
 void BackupFolder::prune(Moment now, const std::string& spared) {
-    const std::vector<BackupEntry> entries = list();
+    const std::vector<BackupEntry> entries = this->entries(false);
     std::vector<Moment> takenAt;
     for (const BackupEntry& entry : entries) takenAt.push_back(entry.takenAt);
     const std::vector<bool> kept = KeptBackups(takenAt, now);
     std::error_code ec;
-    bool removed = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (kept[i] || entries[i].name == spared) continue;
         // Out of the list in one step, then removed: a removal cut short
@@ -285,9 +291,9 @@ void BackupFolder::prune(Moment now, const std::string& spared) {
         // half a backup among the others.
         const fs::path leaving = location_ / (kPartialPrefix + entries[i].name);
         if (std::rename(entries[i].folder.c_str(), leaving.c_str()) == 0) fs::remove_all(leaving, ec);
-        removed = true;
     }
-    if (removed) files::SyncPath(location_);
+    // Not synced: a removal that a power cut undoes leaves the backup under
+    // its name or as a partial folder, which the next backup clears.
 }
 
 Outcome BackupFolder::restore(const std::string& name, Moment now) {

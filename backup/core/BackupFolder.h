@@ -66,6 +66,8 @@ public:
     Outcome restore(const std::string& name, Moment now);
 
 private:
+    // Every backup, newest first; with `described`, their sizes and summaries.
+    std::vector<BackupEntry> entries(bool described) const;
     TakeResult write(Moment now, bool keepDamaged, const std::string& spared = {});
     void prune(Moment now, const std::string& spared);
     std::filesystem::path uniqueFolder(Moment now) const;

@@ -1,6 +1,7 @@
 #include "backup/core/Snapshot.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,29 +26,34 @@ constexpr int kChangedFields[] = {24, 40, 92, 96};
 
 constexpr std::size_t kHeaderSize = 100;
 constexpr std::size_t kChunk = 1 << 20;
+// Pages SQLite copies between two hand-overs to the disk (4 MiB of 4 KiB pages).
+constexpr int kPagesPerStep = 1024;
 
-// A FileDigest taken in as the file is read from its start, in chunks.
+// A FileDigest taken in as the file is read from its start, in pieces.
 class Digest {
 public:
-    // Takes the next chunk; the header fields of the first are kept apart
-    // and zeroed in `data` itself.
-    void add(std::uint8_t* data, std::size_t size) {
-        if (first_ && size >= kHeaderSize)
+    // Takes the next piece; the header fields of the first are kept apart
+    // and hashed as zeros.
+    void add(const std::uint8_t* data, std::size_t size) {
+        if (first_ && size >= kHeaderSize) {
+            std::uint8_t header[kHeaderSize];
+            std::copy_n(data, kHeaderSize, header);
             for (int field : kChangedFields) {
-                fields_.append(reinterpret_cast<const char*>(data) + field, 4);
-                std::fill_n(data + field, 4, 0);
+                fields_.append(reinterpret_cast<const char*>(header) + field, 4);
+                std::fill_n(header + field, 4, 0);
             }
+            pages_.add(header, kHeaderSize);
+            data += kHeaderSize;
+            size -= kHeaderSize;
+        }
         first_ = false;
         pages_.add(data, size);
     }
 
-    std::string text() { return text(fields_); }
-
-    // The digest with the header fields `fields` in place of those taken in.
-    std::string text(const std::string& fields) {
+    std::string text() {
         static const char kHex[] = "0123456789abcdef";
         std::string text = pages_.hexDigest() + "-";
-        for (unsigned char byte : fields) {
+        for (unsigned char byte : fields_) {
             text += kHex[byte >> 4];
             text += kHex[byte & 15];
         }
@@ -60,56 +66,48 @@ private:
     bool first_ = true;
 };
 
-// The header fields of a first chunk, before they are masked.
-std::string headerFields(const std::uint8_t* data, std::size_t size) {
-    std::string fields;
-    if (size >= kHeaderSize)
-        for (int field : kChangedFields) fields.append(reinterpret_cast<const char*>(data) + field, 4);
-    return fields;
-}
-
-// The digest of the file's pages read through `pages`, and its size.
-bool hashPages(int pages, Digest& digest, off_t& size) {
-    std::vector<std::uint8_t> buffer(kChunk);
-    size = 0;
-    ssize_t got;
-    while ((got = ::pread(pages, buffer.data(), buffer.size(), size)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        digest.add(buffer.data(), static_cast<std::size_t>(got));
-        size += got;
-    }
-    return true;
-}
-
-// Whether `copy` holds the pages of the file read through `pages`; its own
-// header fields (those a backup changes) and its size given, and its bytes
-// taken into `hashed` as they are read, when there is one.
-bool sameAs(int pages, const std::filesystem::path& copy, std::string& fields, off_t& size, Digest* hashed = nullptr) {
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<std::uint8_t> ours(kChunk), theirs(kChunk);
-    bool same = true;
-    size = 0;
-    ssize_t got;
-    while (same && (got = ::read(fd, theirs.data(), theirs.size())) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        const std::size_t length = static_cast<std::size_t>(got);
-        same = ::pread(pages, ours.data(), length, size) == got;
-        if (size == 0) fields = headerFields(theirs.data(), length);
-        if (hashed) hashed->add(theirs.data(), length);
-        if (same && size == 0 && length >= kHeaderSize) {
-            for (int field : kChangedFields) {
-                std::fill_n(ours.begin() + field, 4, 0);
-                std::fill_n(theirs.begin() + field, 4, 0);
-            }
+// Whether `size` bytes of a copy at `offset` are those of the file; in the
+// header, the fields a backup sets afresh are left out.
+bool samePiece(const std::uint8_t* copy, const std::uint8_t* file, std::size_t size, std::size_t offset) {
+    std::size_t from = 0;
+    if (offset == 0 && size >= kHeaderSize) {
+        std::size_t at = 0;
+        for (int field : kChangedFields) {
+            if (std::memcmp(copy + at, file + at, field - at) != 0) return false;
+            at = field + 4;
         }
-        same = same && std::memcmp(ours.data(), theirs.data(), length) == 0;
-        size += got;
+        if (std::memcmp(copy + at, file + at, kHeaderSize - at) != 0) return false;
+        from = kHeaderSize;
     }
-    ::close(fd);
-    return same && got == 0 && size > 0;
+    return std::memcmp(copy + from, file + from, size - from) == 0;
+}
+
+// Reads the copy open at `copyFd` once, from its pages in memory: one
+// thread hashes them into its FileDigest while this one compares them with
+// the file read through `pages`. Empty unless the copy holds the file's
+// pages (those a backup changes aside).
+std::string checkCopy(int pages, int copyFd) {
+    struct stat info {};
+    if (::fstat(copyFd, &info) != 0 || info.st_size <= 0) return {};
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copyFd, 0);
+    if (mapped == MAP_FAILED) return {};
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    const auto* copy = static_cast<const std::uint8_t*>(mapped);
+    Digest digest;
+    std::thread hashing([&] { digest.add(copy, size); });
+    std::vector<std::uint8_t> buffer(kChunk);
+    bool same = true;
+    for (std::size_t offset = 0; same && offset < size; offset += kChunk) {
+        const std::size_t length = std::min(kChunk, size - offset);
+        ssize_t got;
+        do got = ::pread(pages, buffer.data(), length, static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+        same = got == static_cast<ssize_t>(length) && samePiece(copy + offset, buffer.data(), length, offset);
+    }
+    hashing.join();
+    ::munmap(mapped, size);
+    return same ? digest.text() : std::string();
 }
 
 // Waits for a writer's commit in short steps: a commit holds the file for a
@@ -187,44 +185,14 @@ std::string Snapshot::identity() const {
            std::to_string(counter[0] << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]);
 }
 
-std::string Snapshot::digestOfCopy(const std::filesystem::path& copy) const {
-    Digest digest;
-    std::string fields;
-    off_t size = 0;
-    return sameAs(pages_, copy, fields, size, &digest) ? digest.text() : std::string();
-}
-
 Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest) {
-    Digest pages;
-    off_t hashedSize = 0;
-    bool hashed = false;
-    // Both only read the file, which the read transaction keeps as it is.
-    std::thread hashing([&] { hashed = hashPages(pages_, pages, hashedSize); });
-    Outcome outcome = copyTo(target, placement);
-    hashing.join();
-    if (!outcome.ok()) return outcome;
-    std::string fields;
-    off_t copiedSize = 0;
-    const bool same = sameAs(pages_, target, fields, copiedSize);
-    if (same && hashed && copiedSize == hashedSize) {
-        digest = pages.text(fields);
-    } else {
-        // A copy of another length than the file (pages past the end that
-        // SQLite does not copy): hashed as it is read back.
-        digest = same ? digestOfCopy(target) : std::string();
-    }
-    if (digest.empty()) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
-    return {};
-}
-
-Outcome Snapshot::copyTo(const std::filesystem::path& target, files::Placement placement) {
     // SQLite writes into the new file the facility made (empty, 0600): an
     // empty file is an empty database to it.
     files::SafeFile file(target.string(), placement);
     if (!file.ok()) return {ProblemOfErrno(file.error()), target.string()};
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(file.temporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
-    // The copy is a scratch file until it is complete and synced below.
+    // The copy is a scratch file until it is complete, checked and synced.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -232,15 +200,22 @@ Outcome Snapshot::copyTo(const std::filesystem::path& target, files::Placement p
         if (!backup) {
             rc = sqlite3_errcode(copy);
         } else {
-            rc = sqlite3_backup_step(backup, -1);
+            // Some pages at a time, each batch handed to the disk as the
+            // next is copied; the read transaction keeps the file as it is
+            // between the steps.
+            while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) file.startWriteback();
             const int finished = sqlite3_backup_finish(backup);
-            rc = rc == SQLITE_DONE ? finished : (rc == SQLITE_OK ? SQLITE_ERROR : rc);
+            rc = rc == SQLITE_DONE ? finished : rc;
         }
     }
     Outcome outcome;
     if (rc != SQLITE_OK) outcome = sqliteFailure(copy, ProblemOfSqliteWrite(rc), target.string());
     sqlite3_close_v2(copy);
     if (!outcome.ok()) return outcome;
+    // The disk takes the rest of the copy while it is checked.
+    file.startWriteback();
+    digest = checkCopy(pages_, file.descriptor());
+    if (digest.empty()) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
     if (!file.commit()) return {ProblemOfErrno(file.error() ? file.error() : EIO), target.string()};
     return {};
 }

@@ -28,23 +28,14 @@ public:
     // it: its size, modification time and SQLite's change counter.
     std::string identity() const;
 
-    // Copies the file to `target` as copyTo does and gives the FileDigest
-    // of the copy. The file's pages are hashed on a thread of their own while
-    // SQLite copies them; then the copy is read back once from the disk and
-    // compared with the file, so that the digest is the copy's: its pages
-    // are the file's, and the header fields a backup changes are read from
-    // the copy. A copy that differs is Problem::WriteFailed.
+    // Writes the whole file to `target` with SQLite's online backup, its
+    // owner's alone (files/SafeFile.h), made as `placement` says, and gives
+    // the FileDigest of the copy. The copy is read back once: the same read
+    // compares it with the file and hashes it, so that the digest is the
+    // copy's and its pages are the file's (the header fields a backup
+    // changes aside). The disk takes the copy while it is made and checked;
+    // it is synced last. A copy that differs is Problem::WriteFailed.
     Outcome backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest);
-
-    // The FileDigest of `copy`, read back from the disk in one pass that
-    // also compares it with the file: empty unless it holds the same pages
-    // (the header fields a backup changes aside).
-    std::string digestOfCopy(const std::filesystem::path& copy) const;
-
-    // Writes the whole file to `target` with SQLite's online backup, whole
-    // and synced, its owner's alone (files/SafeFile.h), made as `placement`
-    // says.
-    Outcome copyTo(const std::filesystem::path& target, files::Placement placement = files::Placement::Beside);
 
 private:
     sqlite3* db_ = nullptr;
