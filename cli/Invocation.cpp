@@ -11,6 +11,7 @@
 
 #include "accounts/core/PasswordDigest.h"
 #include "backup/core/BackupFolder.h"
+#include "cli/DayBackup.h"
 #include "cli/FolderWait.h"
 #include "cli/HandOver.h"
 #include "cli/Output.h"
@@ -74,7 +75,9 @@ int Invocation::take(const std::string& missingText) {
     // A folder without the record files is no program folder: it is neither
     // locked nor closed to others, and there is nothing to do.
     if (!folder_.holdsRecords) return Failure(missingText);
-    found_ = WaitForFolder(takeGuard_, home_.string(), kFolderWait, [] {
+    found_ = WaitForFolder(takeGuard_, home_.string(), kFolderWait, [this] {
+        // The day's backup after a command is waited for without a word.
+        if (DayBackupHoldsFolder(home_)) return;
         Say("另一个命令正在使用这个文件夹的记录，等它用完（最多 " + seconds(kFolderWait) + "）……");
     });
     if (found_ == Guard::AnotherCommand)

@@ -21,18 +21,13 @@ TakeResult BackupSession::closed(Moment now) {
     return folder_.take(now);
 }
 
-TakeResult BackupSession::commandClosed(Moment now) {
-    if (!connected_) return {{}, true, {}};
-    if (!CommandTakesBackup(folder_.newestTakenAt(), now)) {
-        connected_ = false;
-        return {{}, true, {}};
-    }
-    return closed(now);
-}
-
 bool CommandTakesBackup(std::optional<Moment> newestTakenAt, Moment now) {
     using std::chrono::days;
     return !newestTakenAt || std::chrono::floor<days>(*newestTakenAt) != std::chrono::floor<days>(now);
+}
+
+bool CommandBackupDue(const BackupFolder& folder, Moment now) {
+    return CommandTakesBackup(folder.newestTakenAt(), now);
 }
 
 } // namespace qs::backup

@@ -5,9 +5,9 @@
 // import, a restore). The folder skips a backup whose content the newest
 // one already holds, so no content is backed up twice in a row.
 //
-// A command that wrote the files (a punch, an import) backs them up as it
-// ends only once a day: a copy of the whole file after every punch would be
-// most of the punch's time. The windows' backup at close is not limited.
+// A command that wrote the files (a punch, an import) has them backed up
+// after it only once a day: a copy of the whole file after every punch would
+// be most of the punch's time. The windows' backup at close is not limited.
 #include <optional>
 
 #include "backup/core/BackupFolder.h"
@@ -30,10 +30,6 @@ public:
     // The work-log file was closed; takes a backup if it had been opened.
     TakeResult closed(Moment now);
 
-    // A command closed the work-log file it wrote: a backup as closed()
-    // takes, but only when CommandTakesBackup says so.
-    TakeResult commandClosed(Moment now);
-
 private:
     BackupFolder folder_;
     bool connected_ = false;
@@ -45,5 +41,9 @@ private:
 // used and the attempt says why): only when no backup was taken that day.
 // The folder then still skips a backup whose files are as in the newest.
 bool CommandTakesBackup(std::optional<Moment> newestTakenAt, Moment now);
+
+// Whether a command that wrote the files and ends at `now` has them backed
+// up (BackupFolder::take), by CommandTakesBackup.
+bool CommandBackupDue(const BackupFolder& folder, Moment now);
 
 } // namespace qs::backup

@@ -5,6 +5,7 @@
 
 #include "backup/core/BackupSession.h"
 #include "cli/Command.h"
+#include "cli/DayBackup.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
 #include "exchange/core/CsvImport.h"
@@ -85,8 +86,7 @@ int run(Invocation& cli) {
     Out("已导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
     std::fflush(stdout);
     store.Close();
-    const backup::TakeResult after = backups.commandClosed(backup::MomentOf(CurrentDateTime()));
-    if (!after.outcome.ok()) Say("自动备份失败：" + BackupProblemText(after.outcome));
+    BackUpAfterWrite(cli.home());
     return kSucceeded;
 }
 

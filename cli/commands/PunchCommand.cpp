@@ -12,6 +12,7 @@
 
 #include "backup/core/BackupSession.h"
 #include "cli/Command.h"
+#include "cli/DayBackup.h"
 #include "cli/DesktopNotice.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
@@ -129,10 +130,9 @@ int punchHere(const punch::Request& request, const fs::path& home) {
     const punch::Outcome outcome = punch::Punch(store, request);
     if (const int refused = punchResult(request, outcome)) return refused;
     std::fflush(stdout);
-    // The file changed: the day's first change is backed up at its close.
+    // The file changed: the day's first change is backed up after the punch.
     store.Close();
-    const backup::TakeResult backedUp = backups.commandClosed(backup::MomentOf(CurrentDateTime()));
-    if (!backedUp.outcome.ok()) Say("自动备份失败：" + BackupProblemText(backedUp.outcome));
+    BackUpAfterWrite(home);
     return kSucceeded;
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,7 @@
 #include <QStringList>
 
 #include "accounts/core/PasswordDigest.h"
+#include "backup/core/BackupFolder.h"
 #include "calendar/core/CalendarBook.h"
 #include "cli/Commands.h"
 #include "history/evidence/tests/ToolRun.h"
@@ -389,6 +392,16 @@ private:
     int fd_;
 };
 
+// Waits until nothing holds the lock of the folder: the day's backup that a
+// command left to its child process is over.
+void awaitFolder(const std::string& folder) {
+    const int fd = open((std::filesystem::path(folder) / ("." + std::string(kProgramName) + ".lock")).c_str(),
+                        O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    close(fd);
+}
+
 const std::string kWaitLine = "另一个命令正在使用这个文件夹的记录，等它用完（最多 15 秒）……\n";
 
 // The windows on the folder keep the commands that write off, at once and
@@ -481,6 +494,7 @@ TEST_F(CommandLineTest, APunchWaitsForAnotherCommandOnTheFolder) {
         EXPECT_EQ(ran.out, "上班打卡 2026-03-09 08:00（新记录，第 4 条）\n");
         EXPECT_EQ(ran.err, kWaitLine);
     }
+    awaitFolder(folder_.folder()); // the day's first backup, after the punch
     FolderHolder command(folder_.folder(), false);
     QProcess process;
     start(process, folder_.folder(), {"punch", "out", "--date", "2026-03-09", "--at", "17:00"});
@@ -489,6 +503,71 @@ TEST_F(CommandLineTest, APunchWaitsForAnotherCommandOnTheFolder) {
     EXPECT_EQ(ran.err,
               kWaitLine + "另一个命令使用这个文件夹的记录已超过 15 秒，还没有用完：这个命令没有执行，请稍后再试\n");
     EXPECT_EQ(qs::testing::ReadBack(4).clockOut, "");
+}
+
+// The backups of the punch's work log, oldest first.
+std::vector<backup::BackupEntry> backupsOf(const std::string& folder) {
+    std::vector<backup::BackupEntry> entries = backup::BackupFolder(folder).list();
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+// The day's first punch ends once its record is written: its backup is
+// taken after it, by its child process under the folder's lock, which no
+// command gets between the two. Here the user file is held by a writer, so
+// that the backup cannot begin: a punch that waited for its backup would
+// wait for that writer, and then report a failed backup.
+TEST_F(CommandLineTest, APunchEndsWithItsWriteAndItsBackupFollowsUnderTheFolderLock) {
+    makeFiles();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(UserFilePath().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Ran punched = run(folder_.folder(), {"punch", "in", "--date", "2026-03-09", "--at", "08:00"});
+    EXPECT_EQ(punched.code, 0) << punched.err;
+    EXPECT_EQ(punched.err, "");
+    EXPECT_TRUE(backupsOf(folder_.folder()).empty());
+    {
+        // The folder is still held, for the backup.
+        const int fd = open(folder_.path("." + std::string(kProgramName) + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        close(fd);
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    awaitFolder(folder_.folder());
+    const auto taken = backupsOf(folder_.folder());
+    ASSERT_EQ(taken.size(), 1u);
+    backup::Summary read;
+    EXPECT_TRUE(backup::VerifyBackup(taken[0].folder, read).ok());
+    EXPECT_EQ(read.recordCount, 4) << "the punch is in it";
+
+    // The day's later punches take no backup.
+    const Ran later = run(folder_.folder(), {"punch", "out", "--date", "2026-03-09", "--at", "17:00"});
+    EXPECT_EQ(later.code, 0) << later.err;
+    EXPECT_EQ(later.err, "");
+    awaitFolder(folder_.folder());
+    EXPECT_EQ(backupsOf(folder_.folder()).size(), 1u);
+}
+
+// Two punches at once, the day's first: one waits for the other and for its
+// backup, both land, and the day has one backup, whole, of the first.
+TEST_F(CommandLineTest, TwoPunchesAtOnceLeaveOneWholeBackupOfTheFirst) {
+    makeFiles();
+    QProcess first, second;
+    start(first, folder_.folder(), {"punch", "in", "--date", "2026-03-09", "--at", "08:00"});
+    start(second, folder_.folder(), {"punch", "in", "--date", "2026-03-10", "--at", "08:05"});
+    const Ran one = finished(first), two = finished(second);
+    EXPECT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(two.code, 0) << two.err;
+    awaitFolder(folder_.folder());
+    int count = 0;
+    qs::testing::ReadBack(1, &count);
+    EXPECT_EQ(count, 5);
+    const auto taken = backupsOf(folder_.folder());
+    ASSERT_EQ(taken.size(), 1u);
+    backup::Summary read;
+    EXPECT_TRUE(backup::VerifyBackup(taken[0].folder, read).ok());
+    EXPECT_EQ(read.recordCount, 4);
 }
 
 // A command that asks for a password asks before it takes the folder: a

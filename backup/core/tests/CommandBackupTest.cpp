@@ -78,7 +78,12 @@ TEST(CommandBackups, ACommandBacksUpAtMostOnceADayAndNeverTheSameFilesTwice) {
             program.addRecords(next, next + (step == Step::Import ? 9 : 0));
             next += step == Step::Import ? 10 : 1;
         }
-        const TakeResult ended = command ? session.commandClosed(at) : session.closed(at);
+        // A command's backup is taken after it (by its child process) when due.
+        TakeResult ended;
+        if (!command)
+            ended = session.closed(at);
+        else if (CommandBackupDue(session.folder(), at))
+            ended = session.folder().take(at);
         ASSERT_TRUE(ended.outcome.ok()) << when << ": " << ended.outcome.detail;
         if (backupTaken) expected.push_back(backupTaken);
 
