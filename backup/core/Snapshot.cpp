@@ -82,31 +82,48 @@ bool samePiece(const std::uint8_t* copy, const std::uint8_t* file, std::size_t s
     return std::memcmp(copy + from, file + from, size - from) == 0;
 }
 
+// A file mapped for reading, whole; empty when it cannot be.
+class Mapping {
+public:
+    explicit Mapping(int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_size <= 0) return;
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (mapped == MAP_FAILED) return;
+        data_ = static_cast<const std::uint8_t*>(mapped);
+        size_ = static_cast<std::size_t>(info.st_size);
+        ::madvise(mapped, size_, MADV_SEQUENTIAL);
+    }
+    ~Mapping() {
+        if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Reads the copy open at `copyFd` once, from its pages in memory: one
 // thread hashes them into its FileDigest while this one compares them with
-// the file read through `pages`. Empty unless the copy holds the file's
-// pages (those a backup changes aside).
+// the file's, open at `pages` (which the read transaction keeps as they
+// are). Empty unless the copy holds the file's pages (those a backup
+// changes aside); the file may go on past them.
 std::string checkCopy(int pages, int copyFd) {
-    struct stat info {};
-    if (::fstat(copyFd, &info) != 0 || info.st_size <= 0) return {};
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copyFd, 0);
-    if (mapped == MAP_FAILED) return {};
-    ::madvise(mapped, size, MADV_SEQUENTIAL);
-    const auto* copy = static_cast<const std::uint8_t*>(mapped);
+    const Mapping copy(copyFd), file(pages);
+    if (!copy.data() || !file.data() || file.size() < copy.size()) return {};
     Digest digest;
-    std::thread hashing([&] { digest.add(copy, size); });
-    std::vector<std::uint8_t> buffer(kChunk);
+    std::thread hashing([&] { digest.add(copy.data(), copy.size()); });
     bool same = true;
-    for (std::size_t offset = 0; same && offset < size; offset += kChunk) {
-        const std::size_t length = std::min(kChunk, size - offset);
-        ssize_t got;
-        do got = ::pread(pages, buffer.data(), length, static_cast<off_t>(offset));
-        while (got < 0 && errno == EINTR);
-        same = got == static_cast<ssize_t>(length) && samePiece(copy + offset, buffer.data(), length, offset);
+    for (std::size_t offset = 0; same && offset < copy.size(); offset += kChunk) {
+        const std::size_t length = std::min(kChunk, copy.size() - offset);
+        same = samePiece(copy.data() + offset, file.data() + offset, length, offset);
     }
     hashing.join();
-    ::munmap(mapped, size);
     return same ? digest.text() : std::string();
 }
 
@@ -171,7 +188,10 @@ Outcome Snapshot::open(const std::filesystem::path& source) {
     int rc = sqlite3_open_v2(source.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(db_, Problem::SourceUnreadable, source.string());
     sqlite3_busy_handler(db_, waitBriefly, nullptr);
-    rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, nullptr);
+    // The copy reads the pages through a mapping of the file, not a read
+    // call each.
+    rc = sqlite3_exec(db_, "PRAGMA mmap_size=2147418112; BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr,
+                      nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(db_, Problem::SourceUnreadable, source.string());
     return {};
 }

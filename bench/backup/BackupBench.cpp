@@ -97,13 +97,17 @@ int main() {
     // The backup and its baseline alternate round by round, so that a load
     // that comes and goes weighs on both alike.
     const fs::path plainCopy = folder / "plain-copy.edb";
-    std::vector<double> ours, baseline, ratios;
+    std::vector<double> ours, baseline, ratios, oursCpu, baselineCpu;
     for (int round = 0; round < 15; ++round) {
         change();
-        ours.push_back(bench::MedianMs(
-            1, [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); }));
+        const bench::Timing taken = bench::Time(
+            [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); });
         fs::remove(plainCopy);
-        baseline.push_back(bench::MedianMs(1, [&] { sqliteBackup(workLog, plainCopy); }));
+        const bench::Timing copied = bench::Time([&] { sqliteBackup(workLog, plainCopy); });
+        ours.push_back(taken.wall);
+        oursCpu.push_back(taken.cpu);
+        baseline.push_back(copied.wall);
+        baselineCpu.push_back(copied.cpu);
         ratios.push_back(ours.back() / baseline.back());
     }
     const double atEnd = bench::Median(ours), copyOnly = bench::Median(baseline);
@@ -119,6 +123,8 @@ int main() {
     std::printf("%-44s %10.1f %10.1f   (SQLite online backup + fsync of the work log)\n",
                 "backup at program end, file changed", atEnd, copyOnly);
     std::printf("%-44s %10.2f\n", "  ratio (median of the rounds' ratios)", bench::Median(ratios));
+    std::printf("%-44s %10.1f %10.1f   (processor ms of the process, threads included)\n", "  processor",
+                bench::Median(oursCpu), bench::Median(baselineCpu));
     std::printf("%-44s %10.1f %10s\n", "backup at program end, nothing changed", unchanged, "");
     std::printf("%-44s %10.1f %10.1f   (integrity check + reading every record)\n", "verify a backup", verify,
                 plainRead);
