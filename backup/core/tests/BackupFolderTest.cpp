@@ -425,6 +425,18 @@ TEST(BackupFolder, AnUnchangedFileIsLinkedFromTheNewestBackupNeverFromTheLiveFil
         EXPECT_TRUE(VerifyBackup(backup, read).ok()) << backup;
     }
 
+    // A restore puts new files in place, never a backup's own: writing the
+    // restored files changes no backup either.
+    ASSERT_TRUE(folder.restore(first.filename().string(), At(2026, 3, 4, 10, 30)).ok());
+    for (const char* name : {"MRK.edb", "DLK.edb", "CAL.edb"})
+        EXPECT_NE(inodeOf(program.path() / name), inodeOf(first / name)) << name;
+    program.addRecords(4, 4);
+    program.addBookRecords(1);
+    for (const fs::path& backup : {first, second}) {
+        Summary read;
+        EXPECT_TRUE(VerifyBackup(backup, read).ok()) << backup;
+    }
+
     // The shared copy of the user file rots: the next backup copies the file.
     alterOneByte(second / "DLK.edb", fs::file_size(second / "DLK.edb") - 10);
     program.addRecords(5, 5);
