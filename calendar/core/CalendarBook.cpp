@@ -7,6 +7,7 @@
 
 #include "crypto/Sha256.h"
 #include "history/core/History.h"
+#include "history/core/RecordIds.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"

@@ -1,15 +1,10 @@
 #include "history/core/History.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <map>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "crypto/Sealing.h"
+#include "history/core/RecordIds.h"
 #include "store/Gbk.h"
-#include "store/RecordFiles.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"
 
@@ -69,15 +64,6 @@ std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore&
     return std::pair(StartDigest(digests), static_cast<std::int64_t>(digests.size()));
 }
 
-// An entry's bytes with the key "uid" added to its JSON.
-std::string withRecordId(const std::string& bytes, const std::string& id) {
-    const std::size_t line = bytes.find('\n') + 1;
-    nlohmann::json body = nlohmann::json::parse(bytes.substr(line), nullptr, false);
-    if (!body.is_object()) return bytes;
-    body["uid"] = id;
-    return bytes.substr(0, line) + body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // Writes the entries of one change as the store writes its records.
 class EntryWriter : public RecordStore::RecordJournal {
 public:
@@ -124,7 +110,6 @@ public:
         entry.recordNumber = change.recordNumber;
         entry.source = source_;
         if (sourceOf_) sourceOf_(records_, entry.source);
-        const std::string id = entry.action == Action::Add && records_ < ids_.size() ? ids_[records_] : std::string();
         ++records_;
         if (change.before) {
             entry.before = TextsOf(fields_, *change.before);
@@ -144,7 +129,7 @@ public:
         std::int32_t first = dayBefore ? dayBefore : dayAfter;
         std::int32_t last = dayAfter ? dayAfter : dayBefore;
         if (first > last) std::swap(first, last);
-        return put(entry, change.identity, first, last, append, id);
+        return put(entry, change.identity, first, last, append);
     }
 
     int end(const JournalAppend& append) override {
@@ -157,7 +142,7 @@ public:
 
 private:
     int put(Entry& entry, std::int64_t subject, std::int32_t firstDay, std::int32_t lastDay,
-            const JournalAppend& append, const std::string& id = {}) {
+            const JournalAppend& append) {
         entry.number = next_;
         if (entry.action != Action::Start && change_ == 0) change_ = next_;
         entry.change = entry.action == Action::Start ? next_ : change_;
@@ -168,7 +153,10 @@ private:
         stored.subject = subject;
         stored.firstDay = firstDay;
         stored.lastDay = lastDay;
-        stored.bytes = id.empty() ? EncodeEntry(entry) : withRecordId(EncodeEntry(entry), id);
+        stored.bytes = EncodeEntry(entry);
+        // An addition of the write at records_ - 1 carries the id given it.
+        if (entry.action == Action::Add && records_ > 0 && records_ <= ids_.size() && !ids_[records_ - 1].empty())
+            stored.bytes = WithRecordId(stored.bytes, ids_[records_ - 1]);
         if (int code = append(stored)) return code;
         previous_ = HashOf(stored.bytes);
         ++next_;
@@ -179,7 +167,7 @@ private:
     std::optional<std::size_t> dateField_;
     Source source_;
     std::function<void(std::size_t, Source&)> sourceOf_;
-    std::vector<std::string> ids_;
+    std::vector<std::string> ids_; // by write: the record id an addition carries
     std::string moment_;
     std::optional<std::pair<std::string, std::int64_t>> start_;
     std::int64_t next_ = 1;
@@ -274,76 +262,16 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
         source, sourceOf);
 }
 
-bool Note(RecordStore& store, const Source& source) {
-    return write(
-        store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
-}
-
-std::string NewRecordId() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char byte : RandomBytes(16)) {
-        id.push_back(kDigits[byte >> 4]);
-        id.push_back(kDigits[byte & 15]);
-    }
-    return id;
-}
-
-bool IsRecordId(std::string_view text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(),
-                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
                         const std::vector<std::string>& ids, const Source& source) {
     if (writes.empty()) return store.AddRecords({});
+    const auto each = [&](std::size_t index, RecordStore::RecordWrite& out) { return (out = writes[index], true); };
+    return write(store, writes.size(), each, source, {}, ids);
+}
+
+bool Note(RecordStore& store, const Source& source) {
     return write(
-        store, writes.size(),
-        [&](std::size_t index, RecordStore::RecordWrite& out) {
-            out = writes[index];
-            return true;
-        },
-        source, {}, ids);
-}
-
-std::string RecordIdOf(std::string_view bytes) {
-    const std::size_t line = bytes.find('\n');
-    if (line == std::string_view::npos) return {};
-    const nlohmann::json body = nlohmann::json::parse(bytes.substr(line + 1), nullptr, false);
-    if (!body.is_object()) return {};
-    const auto found = body.find("uid");
-    if (found == body.end() || !found->is_string() || !IsRecordId(found->get<std::string>())) return {};
-    return found->get<std::string>();
-}
-
-std::optional<std::map<std::int64_t, std::string>> ReadRecordIds(RecordStore& store) {
-    std::map<std::int64_t, std::string> ids;
-    if (!store.ReadJournal({}, [&](const JournalRead& read) {
-            if (read.code != err::kNone || read.entry.subject == 0) return true;
-            const std::optional<HeadLine> head = ReadHeadLine(read.entry.bytes);
-            if (!head || head->action != Action::Add) return true;
-            if (std::string id = RecordIdOf(read.entry.bytes); !id.empty()) ids[head->identity] = std::move(id);
-            return true;
-        }))
-        return std::nullopt;
-    return ids;
-}
-
-int NoteRestoredFile(const std::string& staged, const std::string& current, const std::string& alias,
-                     const std::string& backupName) {
-    Source source(SourceKind::Restored);
-    source.fileName = backupName;
-    {
-        std::error_code ec;
-        RecordStore replaced;
-        if (std::filesystem::exists(current, ec) && replaced.Open(current, alias, AccessPassword()))
-            if (const std::optional<Head> head = ReadHead(replaced); head && head->entries > 0)
-                source.replacedHead = head->hash;
-    }
-    RecordStore store;
-    if (store.Open(staged, alias, AccessPassword()) && Note(store, source)) return err::kNone;
-    const int code = LastErrorCode();
-    return code == err::kNone ? err::kRecordWriteFailed : code;
+        store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
 }
 
 std::optional<Head> ReadHead(RecordStore& store) {

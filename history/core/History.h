@@ -14,10 +14,8 @@
 // and restored with it.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "history/core/Entry.h"
@@ -43,36 +41,14 @@ bool RemoveCurrent(RecordStore& store, const Source& source);
 // Several writes as one change (an undo of an import, say).
 bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes, const Source& source,
                  const std::function<void(std::size_t index, Source& source)>& sourceOf = {});
+// As WriteChange, the addition at `index` of `writes` carrying the record id
+// `ids[index]` (history/core/RecordIds.h; none where it is empty or past the
+// end of `ids`).
+bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
+                        const std::vector<std::string>& ids, const Source& source);
 // An entry without a change of records: a restore, noted in the restored
 // file.
 bool Note(RecordStore& store, const Source& source);
-
-// Record ids: a record's name on every machine, which does not depend on
-// its row in one file. An addition may carry one in its entry, the key
-// "uid" of the entry's JSON: 32 lowercase hexadecimal digits. A
-// modification or a removal names the record by its identity, whose
-// addition gave the id.
-//
-// A fresh id from the system's random source.
-std::string NewRecordId();
-bool IsRecordId(std::string_view text);
-// As WriteChange, the addition at `index` of `writes` carrying `ids[index]`
-// (none where it is empty, or past the end of `ids`).
-bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
-                        const std::vector<std::string>& ids, const Source& source);
-// The id the entry of `bytes` carries; empty when it carries none.
-std::string RecordIdOf(std::string_view bytes);
-// The ids the current file's history gave its records, by identity (the
-// records added with one, removed since or not). Nothing on a failed read.
-std::optional<std::map<std::int64_t, std::string>> ReadRecordIds(RecordStore& store);
-
-// Notes the restore of the backup `backupName` in the history of the
-// restored copy of a record file at `staged` (alias `alias`), before it
-// takes the place of `current`: an entry 恢复 that keeps the head of the
-// history it replaces ("" when `current` has none or cannot be read). The
-// store's code on failure, else 0.
-int NoteRestoredFile(const std::string& staged, const std::string& current, const std::string& alias,
-                     const std::string& backupName);
 
 // The history's head: the number of entries and the last entry's hash
 // (kNoHash when there are none). Nothing on a failed read (LastErrorCode()).

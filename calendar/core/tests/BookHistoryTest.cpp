@@ -12,6 +12,8 @@
 
 #include "calendar/core/CalendarBook.h"
 #include "history/core/History.h"
+#include "history/core/RecordIds.h"
+#include "history/core/RestoredFile.h"
 #include "history/core/Verify.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
@@ -84,35 +86,91 @@ TEST_F(BookHistoryTest, EachKindOfChangeIsOneChangeWithItsSourceAndValues) {
         const char* after = "";
     };
     const Case cases[] = {
-        {"a leave mark set", [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, "回老家"}); },
-         {Action::Add}, SourceKind::Typed, "2026-05-07", "类别", "(none)", "年假"},
-        {"a leave mark replaced", [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "新"}); },
-         {Action::Modify}, SourceKind::Typed, "2026-05-06", "分钟", "0", "30"},
-        {"a leave mark cleared", [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 6)); }, {Action::Remove},
-         SourceKind::Typed, "2026-05-06", "类别", "调休", "(none)"},
-        {"a kind marked by hand", [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 10), DayKind::Holiday); },
-         {Action::Add}, SourceKind::Typed, "2026-05-10", "内容", "(none)", "holiday"},
+        {"a leave mark set",
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, "回老家"});
+         },
+         {Action::Add},
+         SourceKind::Typed,
+         "2026-05-07",
+         "类别",
+         "(none)",
+         "年假"},
+        {"a leave mark replaced",
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "新"});
+         },
+         {Action::Modify},
+         SourceKind::Typed,
+         "2026-05-06",
+         "分钟",
+         "0",
+         "30"},
+        {"a leave mark cleared",
+         [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 6)); },
+         {Action::Remove},
+         SourceKind::Typed,
+         "2026-05-06",
+         "类别",
+         "调休",
+         "(none)"},
+        {"a kind marked by hand",
+         [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 10), DayKind::Holiday); },
+         {Action::Add},
+         SourceKind::Typed,
+         "2026-05-10",
+         "内容",
+         "(none)",
+         "holiday"},
         {"a hand mark changed",
-         [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 9), DayKind::HolidayBreak); }, {Action::Modify},
-         SourceKind::Typed, "2026-05-09", "内容", "makeup_workday", "holiday_break"},
-        {"a hand mark cleared", [](CalendarBook& b) { return b.ClearHandKind(MakeDate(2026, 5, 9)); }, {Action::Remove},
-         SourceKind::Typed, "2026-05-09", "类别", "日期类型", "(none)"},
+         [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 9), DayKind::HolidayBreak); },
+         {Action::Modify},
+         SourceKind::Typed,
+         "2026-05-09",
+         "内容",
+         "makeup_workday",
+         "holiday_break"},
+        {"a hand mark cleared",
+         [](CalendarBook& b) { return b.ClearHandKind(MakeDate(2026, 5, 9)); },
+         {Action::Remove},
+         SourceKind::Typed,
+         "2026-05-09",
+         "类别",
+         "日期类型",
+         "(none)"},
         {"a 加班说明 set",
          [](CalendarBook& b) {
              return b.SetOvertimeNote({MakeDate(2026, 5, 11), "李主管", OvertimeChannel::Email, "盘点"});
          },
-         {Action::Add}, SourceKind::Typed, "2026-05-11", "内容", "(none)", "李主管\n盘点"},
+         {Action::Add},
+         SourceKind::Typed,
+         "2026-05-11",
+         "内容",
+         "(none)",
+         "李主管\n盘点"},
         {"an arrangement of a new year imported",
          [](CalendarBook& b) { return b.ImportArrangement(Parsed("2028 元旦 off 0101\n"), "b.json", "abc"); },
-         {Action::Add}, SourceKind::Imported, "2028-01-01", "类别", "(none)", "节假日安排"},
+         {Action::Add},
+         SourceKind::Imported,
+         "2028-01-01",
+         "类别",
+         "(none)",
+         "节假日安排"},
         {"an arrangement replacing a year: its old part removed and the new added in one change",
          [](CalendarBook& b) { return b.ImportArrangement(Parsed("2027 元旦 off 0101-0102\n"), "b.json", "abc"); },
-         {Action::Remove, Action::Add}, SourceKind::Imported, "2027-01-01", "类别", "节假日安排", "(none)"},
-        {"a leave mark cleared where there is none", [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 8)); },
+         {Action::Remove, Action::Add},
+         SourceKind::Imported,
+         "2027-01-01",
+         "类别",
+         "节假日安排",
+         "(none)"},
+        {"a leave mark cleared where there is none",
+         [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 8)); },
          {}},
         {"a hand mark set as it is", [](CalendarBook& b) { return b.ClearHandKind(MakeDate(2026, 5, 12)); }, {}},
         {"the same arrangement again",
-         [](CalendarBook& b) { return b.ImportArrangement(Parsed("2027 元旦 off 0101\n"), "c.json", "abc"); }, {}},
+         [](CalendarBook& b) { return b.ImportArrangement(Parsed("2027 元旦 off 0101\n"), "c.json", "abc"); },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,9 +235,8 @@ TEST_F(BookHistoryTest, EachRecordAddedCarriesARecordIdOfItsOwn) {
     EXPECT_EQ(ids->size(), 5u);
     // The leave mark, modified since, is still the record its addition named.
     const std::vector<history::Entry> all = entries();
-    const auto modified = std::find_if(all.begin(), all.end(), [](const history::Entry& e) {
-        return e.action == Action::Modify;
-    });
+    const auto modified =
+        std::find_if(all.begin(), all.end(), [](const history::Entry& e) { return e.action == Action::Modify; });
     ASSERT_NE(modified, all.end());
     EXPECT_EQ(ids->at(modified->identity), added.front());
     EXPECT_EQ(store.RecordIdentity(1), modified->identity);
