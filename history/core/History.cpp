@@ -262,16 +262,16 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
         source, sourceOf);
 }
 
+bool Note(RecordStore& store, const Source& source) {
+    return write(
+        store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
+}
+
 bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
                         const std::vector<std::string>& ids, const Source& source) {
     if (writes.empty()) return store.AddRecords({});
     const auto each = [&](std::size_t index, RecordStore::RecordWrite& out) { return (out = writes[index], true); };
     return write(store, writes.size(), each, source, {}, ids);
-}
-
-bool Note(RecordStore& store, const Source& source) {
-    return write(
-        store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
 }
 
 std::optional<Head> ReadHead(RecordStore& store) {
