@@ -3,7 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "history/core/RecordIds.h"
 #include "store/Gbk.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "history/core/Entry.h"
+#include "history/core/RecordIds.h"
 #include "store/CivilDate.h"
 #include "store/RecordStore.h"
 
