@@ -47,10 +47,18 @@ struct Change {
 
 const std::vector<Change>& changes() {
     static const std::vector<Change> all = {
-        {"first", false, [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""}); }},
-        {"leave", true, [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""}); }},
+        {"first", false,
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""});
+         }},
+        {"leave", true,
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 7), LeaveKind::Annual, 0, ""});
+         }},
         {"replace_leave", true,
-         [](CalendarBook& b) { return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "改"}); }},
+         [](CalendarBook& b) {
+             return b.SetLeave({MakeDate(2026, 5, 6), LeaveKind::Sick, 30, "改"});
+         }},
         {"clear_leave", true, [](CalendarBook& b) { return b.ClearLeave(MakeDate(2026, 5, 6)); }},
         {"hand_kind", true, [](CalendarBook& b) { return b.SetHandKind(MakeDate(2026, 5, 10), DayKind::Holiday); }},
         {"clear_hand_kind", true, [](CalendarBook& b) { return b.ClearHandKind(MakeDate(2026, 5, 9)); }},
@@ -97,9 +105,9 @@ void makeStartingFolder(const Change& change, const std::string& folder) {
     if (!change.withHistory) {
         RecordStore store;
         ASSERT_TRUE(store.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
-        ASSERT_TRUE(store.AddRecords({{FieldValue::OfDateTime(DateTimeOf(MakeDate(2026, 5, 6))),
-                                       FieldValue::OfText(Gbk("调休")), FieldValue::OfInteger(0),
-                                       FieldValue::OfText(Gbk("旧")), FieldValue::OfDateTime(CurrentDateTime())}}));
+        ASSERT_TRUE(store.AddRecords(
+            {{FieldValue::OfDateTime(DateTimeOf(MakeDate(2026, 5, 6))), FieldValue::OfText(Gbk("调休")),
+              FieldValue::OfInteger(0), FieldValue::OfText(Gbk("旧")), FieldValue::OfDateTime(CurrentDateTime())}}));
     }
     SetProgramDirectory("");
 }
@@ -116,7 +124,8 @@ std::string stateOf(const std::string& folder) {
             return "wrong: open " + std::to_string(book.lastError());
         }
         for (const auto& [date, mark] : book.leaveMarks())
-            out << IsoText(date) << ' ' << LeaveMachineName(mark.kind) << ' ' << mark.minutes << ' ' << mark.note << '\n';
+            out << IsoText(date) << ' ' << LeaveMachineName(mark.kind) << ' ' << mark.minutes << ' ' << mark.note
+                << '\n';
         for (const auto& [date, kind] : book.handKinds()) out << IsoText(date) << ' ' << MachineName(kind) << '\n';
         for (const auto& [date, note] : book.overtimeNotes()) out << IsoText(date) << " note " << note.work << '\n';
         out << ArrangementText(book.imported());
