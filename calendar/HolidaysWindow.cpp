@@ -389,7 +389,7 @@ bool HolidaysWindow::importFile(const QString& path) {
         ui::OwnedMessageBox(this, question + QStringLiteral("确定导入吗？"), kTitle, ui::Buttons::OkCancel,
                             unarranged.isEmpty() ? ui::Icon::Question : ui::Icon::Exclamation) != ui::Answer::Ok)
         return false;
-    if (!book_.ImportArrangement(*parse.arrangement)) {
+    if (!book_.ImportArrangement(*parse.arrangement, fileName.toStdString(), text)) {
         showFailure(QStringLiteral("保存节假日安排失败"));
         return false;
     }

@@ -3,8 +3,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "store/RecordFiles.h"
 
 #include "ui/GbkText.h"
 #include "ui/MessageBox.h"
@@ -24,6 +28,19 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
+
+std::string CalendarBookName() { return std::filesystem::path(CalendarBookPath()).filename().string(); }
+
+// The calendar book's verdict; none when there is no book (it is read,
+// never made). False when it is there and cannot be read.
+bool VerifyCalendarBook(std::optional<Verdict>& verdict) {
+    std::error_code error;
+    if (!std::filesystem::exists(CalendarBookPath(), error)) return true;
+    RecordStore book;
+    if (!book.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword())) return false;
+    verdict = Verify(book);
+    return verdict.has_value();
+}
 
 } // namespace
 
@@ -46,24 +63,36 @@ QString VerdictText(const Verdict& verdict) {
         .arg(heads.join(QStringLiteral("、")));
 }
 
+QString CalendarBookVerdictText(const std::optional<Verdict>& verdict) {
+    const QString book = QStringLiteral("日历记录（%1）：").arg(Utf8(CalendarBookName()));
+    if (!verdict) return book + QStringLiteral("没有日历记录文件，没有要校验的修改记录。");
+    return book + VerdictText(*verdict);
+}
+
 bool CheckHistory(QWidget* owner, RecordStore& store, const std::function<void(const QString&)>& busy) {
     std::optional<Verdict> verdict;
+    std::optional<Verdict> bookVerdict;
+    bool bookRead = true;
     {
         if (busy) busy(QStringLiteral("正在校验修改记录……"));
         BusyPointer pointer;
         verdict = Verify(store);
+        if (verdict) bookRead = VerifyCalendarBook(bookVerdict);
         if (busy) busy({});
     }
-    if (!verdict) {
-        ui::OwnedMessageBox(
-            owner,
-            QStringLiteral("无法读取修改记录（错误 %1）：%2").arg(LastErrorCode()).arg(ui::FromGbk(LastErrorMessage())),
-            kTitle, ui::Buttons::Ok, ui::Icon::Error);
+    if (!verdict || !bookRead) {
+        ui::OwnedMessageBox(owner,
+                            QStringLiteral("无法读取%1修改记录（错误 %2）：%3")
+                                .arg(verdict ? QStringLiteral("日历记录的") : QString())
+                                .arg(LastErrorCode())
+                                .arg(ui::FromGbk(LastErrorMessage())),
+                            kTitle, ui::Buttons::Ok, ui::Icon::Error);
         return false;
     }
-    const bool intact = verdict->intact();
-    ui::OwnedMessageBox(owner, VerdictText(*verdict), kTitle, ui::Buttons::Ok,
-                        intact ? ui::Icon::Information : ui::Icon::Exclamation);
+    const bool intact = verdict->intact() && (!bookVerdict || bookVerdict->intact());
+    ui::OwnedMessageBox(owner,
+                        VerdictText(*verdict) + QStringLiteral("\r\n\r\n") + CalendarBookVerdictText(bookVerdict),
+                        kTitle, ui::Buttons::Ok, intact ? ui::Icon::Information : ui::Icon::Exclamation);
     return intact;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "crypto/Sha256.h"
 #include "history/core/History.h"
+#include "history/core/RecordIds.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
@@ -305,49 +307,56 @@ std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber)
     return found;
 }
 
-// One commit: the date's record rewritten in place, or a new one appended.
-// Older records of the same date (left by an earlier failure) go afterwards
-// if they can; the last record of a date is the one that counts.
-bool CalendarBook::PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes,
-                             std::string_view content) {
-    if (!Ready()) return false;
-    const FieldValues values{FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(category)),
-                             FieldValue::OfInteger(minutes), FieldValue::OfText(std::string(content)),
-                             FieldValue::OfDateTime(CurrentDateTime())};
-    std::vector<std::size_t> existing = SlotsOf(holds, DayNumber(date));
-    if (!existing.empty()) {
-        const std::size_t last = existing.back();
-        existing.pop_back();
-        if (!store_->GoTo(static_cast<int>(last) + 1) || !store_->Modify(values)) return Fail();
-        if (!existing.empty()) RemoveRecords(existing);
+// One change of the book's records, in one commit with its entries in the
+// book's own history (history/core/History.h): each addition with a fresh
+// record id, the records at `removed` (indices into slots_) gone, the
+// `added` slots appended in the order of the additions. Nothing changes
+// when it fails.
+bool CalendarBook::Commit(const Change& change, const history::Source& source) {
+    if (change.writes.empty()) {
         lastError_ = err::kNone;
         return true;
     }
-    if (!store_->AddRecord(values)) return Fail();
-    slots_.push_back({holds, DayNumber(date), 0});
+    std::vector<std::string> ids;
+    for (const RecordStore::RecordWrite& write : change.writes)
+        ids.push_back(write.kind == RecordStore::RecordWrite::Kind::Add ? history::NewRecordId() : std::string());
+    if (!history::WriteChangeWithIds(*store_, change.writes, ids, source)) return Fail();
+    std::vector<std::size_t> descending = change.removed;
+    std::sort(descending.rbegin(), descending.rend());
+    for (std::size_t index : descending) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
+    slots_.insert(slots_.end(), change.added.begin(), change.added.end());
+    lastError_ = err::kNone;
     return true;
 }
 
-// One commit: the records marked, then purged together. A mark that cannot
-// be made leaves marks of this opening behind, which a later purge would act
-// on; the file is opened afresh so that they never count.
-bool CalendarBook::RemoveRecords(const std::vector<std::size_t>& indices) {
-    if (indices.empty()) return true;
-    for (std::size_t index : indices) {
-        if (store_->GoTo(static_cast<int>(index) + 1) && store_->Delete()) continue;
-        Fail();
-        const int code = lastError_;
-        const std::string path = store_->CurrentFilePath();
-        store_ = std::make_unique<RecordStore>();
-        if (!store_->Open(path, kCalendarBookAlias, AccessPassword())) store_.reset();
-        lastError_ = code;
-        return false;
+// The change of what a date holds of one kind: its last record written
+// with `values` (or one added), any other record of the date removed; with
+// no values, every record of the date removed.
+bool CalendarBook::ChangeDate(Slot::Holds holds, Date date, std::optional<FieldValues> values,
+                              const history::Source& source) {
+    if (!Ready()) return false;
+    std::vector<std::size_t> existing = SlotsOf(holds, DayNumber(date));
+    Change change;
+    using Kind = RecordStore::RecordWrite::Kind;
+    if (values) {
+        if (existing.empty()) {
+            change.writes.push_back({Kind::Add, 0, std::move(*values)});
+            change.added.push_back({holds, DayNumber(date), 0});
+        } else {
+            change.writes.push_back(
+                {Kind::Modify, store_->RecordIdentity(static_cast<int>(existing.back()) + 1), std::move(*values)});
+            existing.pop_back();
+        }
     }
-    if (!store_->PurgeDeleted()) return Fail();
-    std::vector<std::size_t> descending = indices;
-    std::sort(descending.rbegin(), descending.rend());
-    for (std::size_t index : descending) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
-    return true;
+    for (std::size_t index : existing)
+        change.writes.push_back({Kind::Remove, store_->RecordIdentity(static_cast<int>(index) + 1), {}});
+    change.removed = std::move(existing);
+    return Commit(change, source);
+}
+
+FieldValues CalendarBook::DateRecord(Date date, std::string_view category, int minutes, std::string content) {
+    return {FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(category)), FieldValue::OfInteger(minutes),
+            FieldValue::OfText(std::move(content)), FieldValue::OfDateTime(CurrentDateTime())};
 }
 
 bool CalendarBook::SetLeave(const LeaveMark& mark) {
@@ -356,14 +365,15 @@ bool CalendarBook::SetLeave(const LeaveMark& mark) {
         return false;
     }
     const std::string note = GbkCut(mark.note, kContentWidth);
-    if (!PutRecord(Slot::Holds::Leave, mark.date, LeaveName(mark.kind), mark.minutes, note)) return false;
+    if (!ChangeDate(Slot::Holds::Leave, mark.date, DateRecord(mark.date, LeaveName(mark.kind), mark.minutes, note),
+                    history::Source(history::SourceKind::Typed)))
+        return false;
     leave_[mark.date] = LeaveMark{mark.date, mark.kind, mark.minutes, GbkToUtf8(note).text};
     return true;
 }
 
 bool CalendarBook::ClearLeave(Date date) {
-    if (!Ready()) return false;
-    if (!RemoveRecords(SlotsOf(Slot::Holds::Leave, DayNumber(date)))) return false;
+    if (!ChangeDate(Slot::Holds::Leave, date, std::nullopt, history::Source(history::SourceKind::Typed))) return false;
     leave_.erase(date);
     return true;
 }
@@ -373,14 +383,16 @@ bool CalendarBook::SetHandKind(Date date, DayKind kind) {
         lastError_ = err::kKindMismatch;
         return false;
     }
-    if (!PutRecord(Slot::Holds::HandKind, date, kHandKindCategory, 0, std::string(MachineName(kind)))) return false;
+    if (!ChangeDate(Slot::Holds::HandKind, date, DateRecord(date, kHandKindCategory, 0, std::string(MachineName(kind))),
+                    history::Source(history::SourceKind::Typed)))
+        return false;
     handKinds_[date] = kind;
     return true;
 }
 
 bool CalendarBook::ClearHandKind(Date date) {
-    if (!Ready()) return false;
-    if (!RemoveRecords(SlotsOf(Slot::Holds::HandKind, DayNumber(date)))) return false;
+    if (!ChangeDate(Slot::Holds::HandKind, date, std::nullopt, history::Source(history::SourceKind::Typed)))
+        return false;
     handKinds_.erase(date);
     return true;
 }
@@ -396,52 +408,43 @@ bool CalendarBook::SetOvertimeNote(const OvertimeNote& note) {
 
 bool CalendarBook::ClearOvertimeNote(Date date) { return ChangeOvertimeNote(date, std::nullopt); }
 
-// Every change of a date's overtime note, set or cleared, is made here, as
-// one change of the book's records with its history entries (录入, in the
-// book's own history, history/core/History.h): the date's record written
-// or added, and any other record of the date removed.
 bool CalendarBook::ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note) {
-    if (!Ready()) return false;
-    std::vector<std::size_t> existing = SlotsOf(Slot::Holds::OvertimeNote, DayNumber(date));
-    std::vector<RecordStore::RecordWrite> writes;
-    using Kind = RecordStore::RecordWrite::Kind;
-    bool added = false;
-    if (note) {
-        const std::string content = Utf8ToGbk(note->arranger).text + "\n" + Utf8ToGbk(note->work).text;
-        FieldValues values{FieldValue::OfDateTime(DateTimeOf(date)), FieldValue::OfText(Gbk(kOvertimeNoteCategory)),
-                           FieldValue::OfInteger(OvertimeChannelNumber(note->channel)), FieldValue::OfText(content),
-                           FieldValue::OfDateTime(CurrentDateTime())};
-        if (existing.empty()) {
-            writes.push_back({Kind::Add, 0, std::move(values)});
-            added = true;
-        } else {
-            writes.push_back(
-                {Kind::Modify, store_->RecordIdentity(static_cast<int>(existing.back()) + 1), std::move(values)});
-            existing.pop_back();
-        }
-    }
-    for (std::size_t index : existing)
-        writes.push_back({Kind::Remove, store_->RecordIdentity(static_cast<int>(index) + 1), {}});
-    if (!writes.empty() && !history::WriteChange(*store_, writes, history::Source(history::SourceKind::Typed)))
-        return Fail();
-    if (added) slots_.push_back({Slot::Holds::OvertimeNote, DayNumber(date), 0});
-    std::sort(existing.rbegin(), existing.rend());
-    for (std::size_t index : existing) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
+    std::optional<FieldValues> values;
+    if (note)
+        values = DateRecord(date, kOvertimeNoteCategory, OvertimeChannelNumber(note->channel),
+                            Utf8ToGbk(note->arranger).text + "\n" + Utf8ToGbk(note->work).text);
+    if (!ChangeDate(Slot::Holds::OvertimeNote, date, std::move(values), history::Source(history::SourceKind::Typed)))
+        return false;
     if (note)
         notes_[date] = *note;
     else
         notes_.erase(date);
-    lastError_ = err::kNone;
     return true;
+}
+
+bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
+    history::Source source(history::SourceKind::Imported);
+    source.fileName = arrangement.source;
+    return ImportArrangement(arrangement, source);
+}
+
+bool CalendarBook::ImportArrangement(const Arrangement& arrangement, const std::string& fileName,
+                                     std::string_view fileBytes) {
+    history::Source source(history::SourceKind::Imported);
+    source.fileName = fileName;
+    Sha256 digest;
+    digest.add(fileBytes);
+    source.fileSha256 = digest.hexDigest();
+    return ImportArrangement(arrangement, source);
 }
 
 // The merged arrangement is kept a year to a record (more when a year's
 // lines are longer than the field), the parts of a year numbered from 1 in
-// 分钟. The years that change are appended in one commit, and from then on
-// they are what the file says: the last run of parts of a year counts. The
-// runs they replace are removed afterwards; one left behind by a failure
-// there is never read again, and goes with the year's next change.
-bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
+// 分钟. The years that change are written in one change: their new runs of
+// parts appended, the runs they replace removed. The last run of parts of a
+// year counts, so a book written by an older version, which appended first
+// and removed afterwards, reads the same.
+bool CalendarBook::ImportArrangement(const Arrangement& arrangement, const history::Source& source) {
     if (ArrangementProblem(arrangement)) {
         lastError_ = err::kKindMismatch;
         return false;
@@ -451,17 +454,20 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
     merged.Replace(arrangement);
     const YearLines lines = SplitByYear(ArrangementText(merged));
     // Each year keeps the source of the import that brought it.
-    const std::string source = AsStored(SplitByYear(ArrangementText(arrangement)).source);
+    const std::string ownSource = AsStored(SplitByYear(ArrangementText(arrangement)).source);
     std::map<int, std::string> changed;
     for (const auto& [year, text] : lines.years) {
         std::string stored = AsStored(text);
         const auto before = yearTexts_.find(year);
         if (before == yearTexts_.end() || before->second != stored) changed.emplace(year, std::move(stored));
     }
-    if (changed.empty()) return true;
+    if (changed.empty()) {
+        lastError_ = err::kNone;
+        return true;
+    }
     // Nothing is written that would not read back as it is written.
     for (const auto& [year, text] : changed) {
-        const std::string written = SourceLine(source) + text;
+        const std::string written = SourceLine(ownSource) + text;
         const ArrangementParse back = ParseArrangementText(written);
         if (!back.arrangement || ArrangementText(*back.arrangement) != written) {
             lastError_ = err::kKindMismatch;
@@ -469,35 +475,34 @@ bool CalendarBook::ImportArrangement(const Arrangement& arrangement) {
         }
     }
 
-    std::vector<FieldValues> records;
-    std::vector<Slot> added;
+    Change change;
+    using Kind = RecordStore::RecordWrite::Kind;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].holds == Slot::Holds::Arrangement && changed.count(slots_[i].year)) {
+            change.writes.push_back({Kind::Remove, store_->RecordIdentity(static_cast<int>(i) + 1), {}});
+            change.removed.push_back(i);
+        }
     const DateTime now = CurrentDateTime();
     for (const auto& [year, text] : changed) {
-        const std::vector<std::string> pieces = GbkPieces(Utf8ToGbk(SourceLine(source) + text).text, kContentWidth);
+        const std::vector<std::string> pieces = GbkPieces(Utf8ToGbk(SourceLine(ownSource) + text).text, kContentWidth);
         for (std::size_t part = 0; part < pieces.size(); ++part) {
-            records.push_back({FieldValue::OfDateTime(DateTimeOf(MakeDate(year, 1, 1))),
-                               FieldValue::OfText(Gbk(kArrangementCategory)),
-                               FieldValue::OfInteger(static_cast<std::int32_t>(part + 1)),
-                               FieldValue::OfText(pieces[part]), FieldValue::OfDateTime(now)});
-            added.push_back({Slot::Holds::Arrangement, 0, year});
+            change.writes.push_back({Kind::Add,
+                                     0,
+                                     {FieldValue::OfDateTime(DateTimeOf(MakeDate(year, 1, 1))),
+                                      FieldValue::OfText(Gbk(kArrangementCategory)),
+                                      FieldValue::OfInteger(static_cast<std::int32_t>(part + 1)),
+                                      FieldValue::OfText(pieces[part]), FieldValue::OfDateTime(now)}});
+            change.added.push_back({Slot::Holds::Arrangement, 0, year});
         }
     }
-    const std::size_t before = slots_.size();
-    if (!store_->AddRecords(records)) return Fail();
-    slots_.insert(slots_.end(), added.begin(), added.end());
-    const ArrangementParse ownSource = ParseArrangementText(SourceLine(source));
+    if (!Commit(change, source)) return false;
+    const ArrangementParse parsedSource = ParseArrangementText(SourceLine(ownSource));
     for (auto& [year, text] : changed) {
         yearTexts_[year] = std::move(text);
-        yearSources_[year] = ownSource.arrangement ? ownSource.arrangement->source : std::string();
+        yearSources_[year] = parsedSource.arrangement ? parsedSource.arrangement->source : std::string();
         std::erase(unreadableYears_, year);
     }
     RebuildImported();
-
-    std::vector<std::size_t> replaced;
-    for (std::size_t i = 0; i < before; ++i)
-        if (slots_[i].holds == Slot::Holds::Arrangement && changed.count(slots_[i].year)) replaced.push_back(i);
-    RemoveRecords(replaced);
-    lastError_ = err::kNone;
     return true;
 }
 

@@ -10,6 +10,13 @@
 // The book keeps its own RecordStore, so opening it never moves the shared
 // record cursor of the windows. Every change is durable before it returns;
 // a change that fails leaves both the file and the book as they were.
+//
+// Every change is one change of the book's own history (history/core/
+// History.h), in the same commit as its records: leave marks and hand marks
+// set or cleared and 加班说明 as 录入, arrangements as 导入 with the file's
+// name and SHA-256. Each record the book adds carries a record id in its
+// entry (history::NewRecordId). A book written before its history begins
+// it with 起始 at its first change.
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,10 +31,11 @@
 #include "calendar/core/OvertimeNote.h"
 #include "calendar/core/WorkingCalendar.h"
 #include "store/RecordFiles.h"
+#include "store/RecordStore.h"
 
-namespace qs {
-class RecordStore;
-} // namespace qs
+namespace qs::history {
+struct Source;
+} // namespace qs::history
 
 namespace qs::calendar {
 
@@ -81,7 +89,11 @@ public:
     // imports. An arrangement that ArrangementProblem refuses, or whose years
     // would not read back as the file keeps them, is refused (kKindMismatch)
     // before anything is written.
+    // The history names the import by the arrangement's source.
     bool ImportArrangement(const Arrangement& arrangement);
+    // The same for an arrangement read from a file: the history names the
+    // file and the SHA-256 of its bytes.
+    bool ImportArrangement(const Arrangement& arrangement, const std::string& fileName, std::string_view fileBytes);
 
     // The packaged arrangement, then the imported ones, then the hand marks.
     WorkingCalendar MakeCalendar() const;
@@ -94,14 +106,23 @@ private:
         int year = 0;      // an arrangement part's year
     };
 
+    // The writes of one change, with the slots they remove and add.
+    struct Change {
+        std::vector<RecordStore::RecordWrite> writes;
+        std::vector<std::size_t> removed;
+        std::vector<Slot> added;
+    };
+
     bool Load();
     bool Ready();
     bool Fail();
     std::vector<std::size_t> SlotsOf(Slot::Holds holds, int dayNumber) const;
-    bool PutRecord(Slot::Holds holds, Date date, std::string_view category, int minutes, std::string_view content);
-    bool RemoveRecords(const std::vector<std::size_t>& indices);
+    static FieldValues DateRecord(Date date, std::string_view category, int minutes, std::string content);
+    bool Commit(const Change& change, const history::Source& source);
+    bool ChangeDate(Slot::Holds holds, Date date, std::optional<FieldValues> values, const history::Source& source);
     void RebuildImported();
     bool ChangeOvertimeNote(Date date, const std::optional<OvertimeNote>& note);
+    bool ImportArrangement(const Arrangement& arrangement, const history::Source& source);
     std::string JoinedSources() const;
 
     std::unique_ptr<RecordStore> store_;

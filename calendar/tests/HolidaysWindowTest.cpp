@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "calendar/HolidaysWindow.h"
 #include "calendar/MonthGrid.h"
 #include "calendar/core/CalendarBook.h"
+#include "history/core/History.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "store/Vocabulary.h"
@@ -237,6 +239,20 @@ TEST_F(HolidaysWindowTest, ImportsTheChineseDaysJsonAndKeepsIt) {
     expectKinds(kinds);
     EXPECT_EQ(breakRow("春节"), "春节 | 2月5日至11日 | 7 天 | 2月20日");
     EXPECT_TRUE(find<QLabel>("来源标签")->text().contains("导入自 chinese-days.json"));
+    // The book's history names the file and the SHA-256 of its bytes.
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
+        const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+        ASSERT_TRUE(entries && !entries->empty());
+        const history::Source& source = entries->back().source;
+        EXPECT_EQ(source.kind, history::SourceKind::Imported);
+        EXPECT_EQ(source.fileName, "chinese-days.json");
+        EXPECT_EQ(source.fileSha256,
+                  QCryptographicHash::hash(QByteArray::fromStdString(kJson2027), QCryptographicHash::Sha256)
+                      .toHex()
+                      .toStdString());
+    }
 
     reopen(2027);
     EXPECT_FALSE(find<QLabel>("缺少安排标签")->isVisible());

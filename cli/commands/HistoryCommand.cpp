@@ -1,4 +1,6 @@
-// history: the change history of the work log, as lines of text or JSON.
+// history: the change history of the work log, or with --calendar of the
+// calendar book, as lines of text or JSON.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,16 +11,19 @@
 #include "history/core/History.h"
 #include "history/core/HistoryText.h"
 #include "store/CivilDate.h"
+#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"password-stdin", ""}, {"from", "date"}, {"to", "date"}, {"format", "format"}};
+const Option kOptions[] = {
+    {"password-stdin", ""}, {"from", "date"}, {"to", "date"}, {"format", "format"}, {"calendar", ""}};
 
-constexpr std::string_view kSynopsis = R"(  history [--from YYYY-MM-DD --to YYYY-MM-DD] [--format text|json]
+constexpr std::string_view kSynopsis =
+    R"(  history [--calendar] [--from YYYY-MM-DD --to YYYY-MM-DD] [--format text|json]
                          修改记录：每次改动的时刻、来源、改了哪条记录的
-                         哪些内容（需要密码）
+                         哪些内容；--calendar 列出日历记录的（需要密码）
 )";
 
 constexpr std::string_view kAbout = R"(用法：qingsong history [选项]
@@ -27,6 +32,8 @@ constexpr std::string_view kAbout = R"(用法：qingsong history [选项]
 打卡、补录、导入、恢复、撤销、重做）、改动的记录和上班日期，以及改动前后
 的内容。给出 --from 和 --to 时只列出上班日期在这段日期内的记录的改动。
 --format json 给脚本用，并给出修改记录的头（条数和最后一条的哈希）。
+--calendar 列出日历记录（CAL.edb：请假、手动标记的日期类型、导入的节假日
+安排、加班说明）的修改记录，--from 和 --to 这时按日历记录的日期筛选。
 窗口正在运行时也能用。需要登录帐号的密码。
 )";
 
@@ -46,7 +53,18 @@ int run(Invocation& cli) {
     if (const int refused = cli.checkPassword()) return refused;
 
     RecordStore store;
-    if (const int opened = OpenWorkLog(store)) return opened;
+    if (parser.isSet("calendar")) {
+        // The book is read, never made: a folder without one has no history of it.
+        std::error_code error;
+        if (!std::filesystem::exists(CalendarBookPath(), error)) {
+            Out(format == "json" ? history::HistoryJson({}, history::Head{}) : "还没有修改记录");
+            return kSucceeded;
+        }
+        if (!store.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()))
+            return Failure(StoreFailure("无法打开日历记录："));
+    } else if (const int opened = OpenWorkLog(store)) {
+        return opened;
+    }
     const std::optional<std::vector<history::Entry>> entries =
         from ? history::ReadDates(store, CivilDateOf(*from), CivilDateOf(*to)) : history::ReadAll(store);
     const std::optional<history::Head> head = history::ReadHead(store);

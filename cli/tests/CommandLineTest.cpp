@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "backup/core/BackupFolder.h"
 #include "calendar/core/CalendarBook.h"
 #include "cli/Commands.h"
+#include "history/core/Entry.h"
 #include "history/evidence/tests/ToolRun.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
@@ -1003,6 +1005,99 @@ TEST_F(CommandLineTest, HistoryShowsEachPunchsSourceAndVerifyCatchesAChangeWitho
                              1,
                              "",
                              "修改记录在第 2 条处不完整：第4条记录在第2条修改记录之后被改动，没有修改记录"});
+}
+
+// A journal that appends one entry of its own making after the last: what
+// someone with the program's code could add behind its back.
+class ForgedEntry : public RecordStore::RecordJournal {
+public:
+    int begin(const JournalRead* last, const JournalAppend& append) override {
+        history::Entry entry;
+        entry.number = last ? last->entry.number + 1 : 1;
+        entry.change = entry.number;
+        entry.previousHash = std::string(history::kNoHash);
+        return append({entry.number, 0, 0, 0, history::EncodeEntry(entry)});
+    }
+    int record(const RecordStore::RecordChangeSeen&, const JournalAppend&) override { return 0; }
+    int end(const JournalAppend&) override { return 0; }
+};
+
+// verify checks the calendar book's history beside the work log's and tells
+// both verdicts, naming the file and the entry that breaks; history
+// --calendar prints the book's, each change with its source.
+TEST_F(CommandLineTest, VerifyChecksTheCalendarBooksHistoryTooAndHistoryPrintsIt) {
+    makeFiles();
+    check(folder_.folder(),
+          {"no calendar book", {"verify"}, "", 0, "日历记录 CAL.edb：还没有这个文件，没有要校验的修改记录", ""});
+    EXPECT_FALSE(std::filesystem::exists(CalendarBookPath())) << "verify never makes a book";
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 2), calendar::LeaveKind::Annual, 0, "回老家"}));
+        ASSERT_TRUE(book.SetHandKind(calendar::MakeDate(2026, 3, 7), reports::DayKind::MakeupWorkday));
+        ASSERT_TRUE(book.ImportArrangement(*calendar::ParseArrangementText("2027 元旦 off 0101\n").arrangement,
+                                           "假期.json", "abc"));
+    }
+    const Ran intact = run(folder_.folder(), {"verify"});
+    EXPECT_EQ(intact.code, 0) << intact.err;
+    EXPECT_NE(intact.out.find("记事簿 MRK.edb：还没有修改记录"), std::string::npos) << intact.out;
+    EXPECT_NE(intact.out.find("日历记录 CAL.edb：修改记录完好：共 4 条，头 "), std::string::npos) << intact.out;
+
+    const Ran json =
+        run(folder_.folder(), {"history", "--calendar", "--format", "json", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(json.code, 0) << json.err;
+    const QJsonArray entries =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["entries"].toArray();
+    ASSERT_EQ(entries.size(), 4);
+    QStringList kinds;
+    for (const QJsonValue& entry : entries) kinds << entry.toObject()["source"].toObject()["kind"].toString();
+    EXPECT_EQ(kinds, (QStringList{"起始", "录入", "录入", "导入"}));
+    const QJsonObject imported = entries[3].toObject()["source"].toObject();
+    EXPECT_EQ(imported["file"].toString(), QStringLiteral("假期.json"));
+    EXPECT_EQ(imported["sha256"].toString(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const Ran dated =
+        run(folder_.folder(),
+            {"history", "--calendar", "--from", "2026-03-07", "--to", "2026-03-07", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(dated.code, 0) << dated.err;
+    EXPECT_NE(dated.out.find("录入  添加第2条记录（2026-03-07）"), std::string::npos) << dated.out;
+    EXPECT_EQ(dated.out.find("回老家"), std::string::npos) << dated.out;
+
+    const std::string kept = folder_.path("CAL.edb.kept");
+    std::filesystem::copy_file(CalendarBookPath(), kept);
+    struct Tampering {
+        const char* what;
+        std::function<bool(RecordStore&)> tamper;
+        std::string broken;
+    };
+    const Tampering tamperings[] = {
+        {"a leave mark changed without an entry",
+         [](RecordStore& book) {
+             FieldValues values(calendarbook::field::Count);
+             values[calendarbook::field::Minutes] = FieldValue::OfInteger(60);
+             return book.GoTo(1) && book.Modify(values);
+         },
+         "日历记录 CAL.edb：修改记录在第 2 条处不完整：第1条记录在第2条修改记录之后被改动，没有修改记录"},
+        {"an entry forged after the last",
+         [](RecordStore& book) {
+             ForgedEntry forged;
+             return book.Write({}, forged);
+         },
+         "日历记录 CAL.edb：修改记录在第 5 条处不完整：第5条修改记录与前一条接不上"},
+    };
+    for (const Tampering& t : tamperings) {
+        SCOPED_TRACE(t.what);
+        std::filesystem::copy_file(kept, CalendarBookPath(), std::filesystem::copy_options::overwrite_existing);
+        {
+            RecordStore book;
+            ASSERT_TRUE(book.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
+            ASSERT_TRUE(t.tamper(book));
+        }
+        const Ran broken = run(folder_.folder(), {"verify"});
+        EXPECT_EQ(broken.code, 1);
+        EXPECT_EQ(broken.out, "");
+        EXPECT_NE(broken.err.find(t.broken), std::string::npos) << broken.err;
+        EXPECT_NE(broken.err.find("记事簿 MRK.edb：还没有修改记录"), std::string::npos) << "both verdicts told";
+    }
 }
 
 // The month's evidence package from the command line holds the history of

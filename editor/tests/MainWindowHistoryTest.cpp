@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "MainWindowDriver.h"
+#include "calendar/core/CalendarBook.h"
 #include "exchange/ImportDialog.h"
 #include "exchange/core/CsvExport.h"
 #include "history/HistoryWindow.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
+#include "store/Vocabulary.h"
 #include "ui/Notice.h"
 #include "ui/ReportList.h"
 #include "ui/testing/NoticeCheck.h"
@@ -406,6 +408,41 @@ TEST_F(MainWindowHistory, TheCheckReportsIntactThenTheFirstBrokenEntry) {
     choose("校验修改记录");
     EXPECT_TRUE(boxes.last().text.startsWith("修改记录已被改动，从第 2 条起不可信（涉及第 2 条记录）。"))
         << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Exclamation);
+}
+
+// 校验修改记录 checks the calendar book beside the work log and tells both
+// verdicts in its box; a mark changed behind the book's history is named
+// there, the work log's verdict still first.
+TEST_F(MainWindowHistory, TheCheckTellsTheCalendarBooksVerdictToo) {
+    browse(3, 1);
+    boxes.answerNext(Answer::Ok);
+    choose("校验修改记录");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains("日历记录（CAL.edb）：没有日历记录文件")) << boxes.last().text.toStdString();
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2011, 7, 4), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    boxes.answerNext(Answer::Ok);
+    choose("校验修改记录");
+    EXPECT_TRUE(boxes.last().text.contains("日历记录（CAL.edb）：修改记录完好：共 2 条"))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, ui::Icon::Information);
+    {
+        RecordStore book;
+        ASSERT_TRUE(book.Open(CalendarBookPath(), kCalendarBookAlias, AccessPassword()));
+        FieldValues values(calendarbook::field::Count);
+        values[calendarbook::field::Minutes] = FieldValue::OfInteger(60);
+        ASSERT_TRUE(book.GoTo(1) && book.Modify(values));
+    }
+    boxes.answerNext(Answer::Ok);
+    choose("校验修改记录");
+    const QString told = boxes.last().text;
+    EXPECT_TRUE(told.startsWith("修改记录完好")) << told.toStdString();
+    EXPECT_TRUE(told.contains("日历记录（CAL.edb）：修改记录已被改动，从第 2 条起不可信（涉及第 1 条记录）"))
+        << told.toStdString();
     EXPECT_EQ(boxes.last().icon, ui::Icon::Exclamation);
 }
 

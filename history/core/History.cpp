@@ -66,9 +66,10 @@ std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore&
 // Writes the entries of one change as the store writes its records.
 class EntryWriter : public RecordStore::RecordJournal {
 public:
-    EntryWriter(RecordStore& store, Source source, std::function<void(std::size_t, Source&)> sourceOf)
+    EntryWriter(RecordStore& store, Source source, std::function<void(std::size_t, Source&)> sourceOf,
+                std::vector<std::string> ids = {})
         : fields_(store.Fields()), dateField_(dateField(fields_)), source_(std::move(source)),
-          sourceOf_(std::move(sourceOf)), moment_(MomentText(CurrentDateTime())) {}
+          sourceOf_(std::move(sourceOf)), ids_(std::move(ids)), moment_(MomentText(CurrentDateTime())) {}
 
     // Prepares 起始 when the file has no history yet.
     bool prepare(RecordStore& store) {
@@ -152,6 +153,9 @@ private:
         stored.firstDay = firstDay;
         stored.lastDay = lastDay;
         stored.bytes = EncodeEntry(entry);
+        // An addition of the write at records_ - 1 carries the id given it.
+        if (entry.action == Action::Add && records_ > 0 && records_ <= ids_.size() && !ids_[records_ - 1].empty())
+            stored.bytes = WithRecordId(stored.bytes, ids_[records_ - 1]);
         if (int code = append(stored)) return code;
         previous_ = HashOf(stored.bytes);
         ++next_;
@@ -162,6 +166,7 @@ private:
     std::optional<std::size_t> dateField_;
     Source source_;
     std::function<void(std::size_t, Source&)> sourceOf_;
+    std::vector<std::string> ids_; // by write: the record id an addition carries
     std::string moment_;
     std::optional<std::pair<std::string, std::int64_t>> start_;
     std::int64_t next_ = 1;
@@ -172,9 +177,9 @@ private:
 
 bool write(RecordStore& store, std::size_t count,
            const std::function<bool(std::size_t, RecordStore::RecordWrite&)>& produce, const Source& source,
-           const std::function<void(std::size_t, Source&)>& sourceOf = {}) {
+           const std::function<void(std::size_t, Source&)>& sourceOf = {}, std::vector<std::string> ids = {}) {
     if (!store.HasCurrentFile()) return store.AddRecords({}); // the store's failure
-    EntryWriter writer(store, source, sourceOf);
+    EntryWriter writer(store, source, sourceOf, std::move(ids));
     if (!writer.prepare(store)) return false;
     return store.Write(count, produce, writer);
 }
@@ -259,6 +264,13 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
 bool Note(RecordStore& store, const Source& source) {
     return write(
         store, 0, [](std::size_t, RecordStore::RecordWrite&) { return false; }, source);
+}
+
+bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
+                        const std::vector<std::string>& ids, const Source& source) {
+    if (writes.empty()) return store.AddRecords({});
+    const auto each = [&](std::size_t index, RecordStore::RecordWrite& out) { return (out = writes[index], true); };
+    return write(store, writes.size(), each, source, {}, ids);
 }
 
 std::optional<Head> ReadHead(RecordStore& store) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "history/core/Entry.h"
+#include "history/core/RecordIds.h"
 #include "store/CivilDate.h"
 #include "store/RecordStore.h"
 
@@ -44,6 +45,11 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
 // An entry without a change of records: a restore, noted in the restored
 // file.
 bool Note(RecordStore& store, const Source& source);
+// As WriteChange, the addition at `index` of `writes` carrying the record id
+// `ids[index]` (history/core/RecordIds.h; none where it is empty or past the
+// end of `ids`).
+bool WriteChangeWithIds(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes,
+                        const std::vector<std::string>& ids, const Source& source);
 
 // The history's head: the number of entries and the last entry's hash
 // (kNoHash when there are none). Nothing on a failed read (LastErrorCode()).

@@ -282,8 +282,8 @@ TEST_F(OvertimeNoteTest, AMonthsNotesAreReadForItsFilesWithoutMakingABook) {
 }
 
 // Each change of a note is an entry of the book's own history, in the
-// book's file: added, changed and cleared, each typed (录入) and dated, the
-// first after 起始 of the marks already there; the history checks whole.
+// book's file: added, changed and cleared, each typed (录入) and dated, in
+// one chain with the leave mark before them; the history checks whole.
 TEST_F(OvertimeNoteTest, EachChangeOfANoteIsAnEntryOfTheBooksHistory) {
     {
         CalendarBook book;
@@ -310,10 +310,10 @@ TEST_F(OvertimeNoteTest, EachChangeOfANoteIsAnEntryOfTheBooksHistory) {
     const auto line = [](Action action, const char* date) {
         return std::to_string(static_cast<int>(action)) + " " + date;
     };
-    EXPECT_EQ(read, (std::vector<std::string>{line(Action::Start, ""), line(Action::Add, "2026-03-09"),
-                                              line(Action::Modify, "2026-03-09"), line(Action::Remove, "2026-03-09"),
-                                              line(Action::Add, "2026-03-10")}));
-    EXPECT_EQ((*entries)[0].startRecords, 1) << "the leave mark already there";
+    EXPECT_EQ(read, (std::vector<std::string>{line(Action::Start, ""), line(Action::Add, "2026-03-06"),
+                                              line(Action::Add, "2026-03-09"), line(Action::Modify, "2026-03-09"),
+                                              line(Action::Remove, "2026-03-09"), line(Action::Add, "2026-03-10")}));
+    EXPECT_EQ((*entries)[0].startRecords, 0) << "the leave mark is the book's first change";
     const std::optional<history::Verdict> verdict = history::Verify(store);
     ASSERT_TRUE(verdict);
     EXPECT_TRUE(verdict->intact()) << (verdict->broken ? verdict->broken->reason : "");
