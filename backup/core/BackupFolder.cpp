@@ -13,7 +13,7 @@
 #include "files/Folders.h"
 #include "files/SafeFile.h"
 #include "files/SyncPath.h"
-#include "history/core/History.h"
+#include "history/core/RestoredFile.h"
 #include "store/RecordFiles.h"
 #include "store/StoreErrors.h"
 
@@ -108,27 +108,6 @@ void removeLeftovers(const fs::path& location) {
             else
                 fs::remove(entry.path(), ec);
         }
-}
-
-// Notes the restore of the backup `name` in the history of the restored
-// work log, `staged`, before it takes the place of `current`: the entry
-// comes with the file, or neither does. It keeps the head of the history
-// it replaces ("" when that file has none or cannot be read).
-Outcome noteRestore(const fs::path& staged, const fs::path& current, const std::string& name) {
-    history::Source source(history::SourceKind::Restored);
-    source.fileName = name;
-    {
-        std::error_code ec;
-        RecordStore replaced;
-        if (fs::exists(current, ec) && replaced.Open(current.string(), kWorkLogAlias, AccessPassword()))
-            if (const std::optional<history::Head> head = history::ReadHead(replaced); head && head->entries > 0)
-                source.replacedHead = head->hash;
-    }
-    RecordStore store;
-    if (store.Open(staged.string(), kWorkLogAlias, AccessPassword()) && history::Note(store, source)) return {};
-    const int code = LastErrorCode();
-    return {code == err::kDiskFull ? Problem::DiskFull : Problem::WriteFailed,
-            staged.string() + "：" + std::to_string(code)};
 }
 
 } // namespace
@@ -329,14 +308,21 @@ Outcome BackupFolder::restore(const std::string& name, Moment now) {
             return fs::is_directory(chosen, ec) ? copied : Outcome{Problem::BackupGone, name};
         }
     }
-    const std::string& workLog = BackedUpFileNames()[0];
-    if (verified.fileDigests.contains(workLog))
-        if (Outcome noted =
-                noteRestore(programDirectory_ / (workLog + kStagedSuffix), programDirectory_ / workLog, name);
-            !noted.ok()) {
+    // Each restored record file notes the restore in its own history before
+    // it takes the place of the file it replaces: the entry comes with the
+    // file, or neither does.
+    const std::pair<const std::string&, const char*> histories[] = {{BackedUpFileNames()[0], kWorkLogAlias},
+                                                                    {BackedUpFileNames()[2], kCalendarBookAlias}};
+    for (const auto& [file, alias] : histories) {
+        if (!verified.fileDigests.contains(file)) continue;
+        const fs::path staged = programDirectory_ / (file + kStagedSuffix);
+        if (const int code =
+                history::NoteRestoredFile(staged.string(), (programDirectory_ / file).string(), alias, name)) {
             FinishInterruptedRestore(programDirectory_);
-            return noted;
+            return {code == err::kDiskFull ? Problem::DiskFull : Problem::WriteFailed,
+                    staged.string() + "：" + std::to_string(code)};
         }
+    }
     // From here on the restore is decided: the mark makes a start after an
     // interruption finish it.
     files::SafeFile mark((programDirectory_ / kRestoreReady).string());

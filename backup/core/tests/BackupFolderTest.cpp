@@ -369,6 +369,28 @@ TEST(Restore, TheRestoredWorkLogNotesTheRestoreInItsHistory) {
     EXPECT_TRUE(verdict->intact());
 }
 
+// The calendar book restored with the work log says so in its own history.
+TEST(Restore, TheRestoredCalendarBookNotesTheRestoreInItsHistory) {
+    ProgramFolder program(2);
+    program.addBookRecords(2);
+    BackupFolder folder(program.path());
+    const std::string name = folder.take(At(2026, 1, 1)).name;
+    program.addBookRecords(1);
+
+    ASSERT_TRUE(folder.restore(name, At(2026, 1, 2)).ok());
+    RecordStore book;
+    ASSERT_TRUE(book.Open(program.calendarBook().string(), kCalendarBookAlias, AccessPassword()));
+    EXPECT_EQ(book.RecordCount(), 2);
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(book);
+    ASSERT_TRUE(entries);
+    ASSERT_FALSE(entries->empty()) << "the restore of the book is not in its history";
+    EXPECT_EQ(entries->back().source.kind, history::SourceKind::Restored);
+    EXPECT_EQ(entries->back().source.fileName, name);
+    const std::optional<history::Verdict> verdict = history::Verify(book);
+    ASSERT_TRUE(verdict);
+    EXPECT_TRUE(verdict->intact());
+}
+
 TEST(Restore, AnInterruptedRestoreIsUndoneBeforeItsMarkAndFinishedAfter) {
     for (const bool marked : {false, true}) {
         ProgramFolder program(2);
