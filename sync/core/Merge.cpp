@@ -39,6 +39,7 @@ struct RecordSlot {
 struct MergeIndex {
     std::vector<const Message*> messages; // into SyncState::applied
     std::vector<Stamp> places;            // each message's place in the order
+    std::vector<std::uint32_t> machineOf; // each message's machine
     std::unordered_map<MachineId, std::uint32_t> machineNumbers;
     std::vector<std::vector<std::uint32_t>> byMachine; // [machine][sequence - 1]: the message
     std::unordered_map<RecordId, std::uint32_t> recordNumbers;
@@ -52,6 +53,7 @@ struct MergeIndex {
 struct MergeDelta {
     std::size_t baseMessages = 0, baseMachines = 0, baseRecords = 0;
     std::vector<Stamp> places;
+    std::vector<std::uint32_t> machineOf;
     std::vector<MachineId> machines;
     std::unordered_map<MachineId, std::uint32_t> machineNumbers;
     std::vector<std::vector<std::uint32_t>> byMachine; // [machine]: the messages added
@@ -90,19 +92,25 @@ bool ChangesOwnFields(const Message& message) {
                        [](const FieldChange& change) { return change.field != kRemovedField; });
 }
 
-// ConflictFields for two changes of one record known to be made apart.
-std::vector<std::string> FieldsInConflict(const Message& a, const Message& b) {
-    std::vector<std::string> fields;
+// Calls `take` with each field on which two changes of one record, known to
+// be made apart, are in conflict.
+template <class Take>
+void ForEachFieldInConflict(const Message& a, const Message& b, Take take) {
     for (const FieldChange& change : a.changes) {
         const FieldChange* other = ChangeOf(b, change.field);
         if (!other) continue;
         // Two removals (or two records brought back) made apart agree.
         if (change.field == kRemovedField && other->after == change.after) continue;
-        fields.push_back(change.field);
+        take(change.field);
     }
     const bool aFlag = ChangeOf(a, kRemovedField) != nullptr, bFlag = ChangeOf(b, kRemovedField) != nullptr;
     if ((Removes(a) && !bFlag && ChangesOwnFields(b)) || (Removes(b) && !aFlag && ChangesOwnFields(a)))
-        fields.push_back(kRemovedField);
+        take(std::string(kRemovedField));
+}
+
+std::vector<std::string> FieldsInConflict(const Message& a, const Message& b) {
+    std::vector<std::string> fields;
+    ForEachFieldInConflict(a, b, [&](const std::string& field) { fields.push_back(field); });
     return fields;
 }
 
@@ -177,14 +185,27 @@ public:
         const Message& message = step.message;
         const auto number = static_cast<std::uint32_t>(delta_.baseMessages + delta_.places.size());
         delta_.places.push_back(place);
-        delta_.byMachine[internMachine(message.machine)].push_back(number);
+        const std::uint32_t machine = internMachine(message.machine);
+        delta_.machineOf.push_back(machine);
+        delta_.byMachine[machine].push_back(number);
+        // What it had seen of each machine. A message applied before it
+        // cannot have seen it (it would have waited for it), so the two are
+        // apart exactly when it had not seen that one.
+        seen_.assign(delta_.byMachine.size(), 0);
+        for (const auto& [other, sequence] : message.seen)
+            if (const std::uint32_t known = machineNumber(other); known != kNone) seen_[known] = sequence;
+        auto apart = [&](std::uint32_t other) {
+            const std::uint32_t by = machineOf(other);
+            return by != machine && seen_[by] < this->message(other).sequence;
+        };
         RecordSlot& record = slots(internRecord(message.record));
         const bool wasRemoved = removed(record);
 
         // The changes it may be in conflict with: those of the fields it
         // changes, of every field when it removes the record, of the removal
         // field when it changes the record without bringing it back.
-        std::vector<std::uint32_t> others;
+        std::vector<std::uint32_t>& others = others_;
+        others.clear();
         int lists = 0;
         auto gather = [&](const detail::FieldSlot& slot) {
             others.insert(others.end(), slot.writers.begin(), slot.writers.end());
@@ -201,13 +222,14 @@ public:
             others.erase(std::unique(others.begin(), others.end()), others.end());
         }
         for (std::uint32_t other : others) {
+            if (!apart(other)) continue;
             const Message& earlier = this->message(other);
-            if (!Concurrent(earlier, message)) continue;
             const bool otherFirst = before(other, number);
             const Message& first = otherFirst ? earlier : message;
             const Message& second = otherFirst ? message : earlier;
-            for (const std::string& field : FieldsInConflict(first, second))
+            ForEachFieldInConflict(first, second, [&](const std::string& field) {
                 found.push_back({message.record, field, SideOf(first, field), SideOf(second, field)});
+            });
         }
 
         std::vector<FieldChange> wins;
@@ -233,6 +255,10 @@ public:
     }
 
 private:
+    std::uint32_t machineOf(std::uint32_t number) const {
+        return number < delta_.baseMessages ? base_.machineOf[number] : delta_.machineOf[number - delta_.baseMessages];
+    }
+
     Stamp place(std::uint32_t number) const {
         return number < delta_.baseMessages ? base_.places[number] : delta_.places[number - delta_.baseMessages];
     }
@@ -281,6 +307,8 @@ private:
     const MergeIndex& base_;
     MergeDelta& delta_;
     const std::vector<Step>& steps_;
+    std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
+    std::vector<std::uint32_t> others_; // the changes it may be in conflict with
 };
 
 // Takes a plan into the state; `waiting` replaces what waited unless the
@@ -310,6 +338,7 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
             index.byMachine[machine].insert(index.byMachine[machine].end(), delta.byMachine[machine].begin(),
                                             delta.byMachine[machine].end());
         index.places.insert(index.places.end(), delta.places.begin(), delta.places.end());
+        index.machineOf.insert(index.machineOf.end(), delta.machineOf.begin(), delta.machineOf.end());
         for (auto& [record, slot] : delta.touched) index.records[record] = std::move(slot);
     }
     index.messages.reserve(index.messages.size() + plan.steps.size());
