@@ -100,8 +100,10 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-// The order in which changes are applied: by stamp, then machine, then
-// sequence. Every machine sorts the same messages the same way.
+// Two messages by stamp, then machine, then sequence. Every machine sorts
+// the same messages the same way. The merge orders by each message's place
+// instead (Merge.h), which is its stamp unless a clock ran more than
+// kMostAhead ahead.
 bool AppliesBefore(const Message& a, const Message& b);
 
 // Whether `later` was made after its machine had applied `earlier`.
