@@ -152,5 +152,19 @@ int main() {
     });
     std::printf("exchange of one new change: %.0f ms wall, %.0f ms processor\n", next.wall, next.cpu);
     std::printf("records: %zu, conflicts found: %zu\n", merged.records().size(), merged.conflicts.size());
+
+    // The same state made again one message at a time, as a program rebuilds
+    // it from its history: a plan and an acceptance per message.
+    std::vector<Message> history = homeState.own();
+    for (Message& message : officeState.own()) history.push_back(std::move(message));
+    SyncState rebuilt;
+    rebuilt.self = home.id;
+    const qs::bench::Timing rebuilding = qs::bench::Time([&] {
+        for (Message& message : history) Accept(rebuilt, PlanMerge(rebuilt, {std::move(message)}), kStart);
+    });
+    std::printf("the same state rebuilt one message at a time (%zu messages): %.0f ms wall, %.0f ms processor\n",
+                history.size(), rebuilding.wall, rebuilding.cpu);
+    if (rebuilt.records() != merged.records() || rebuilt.conflicts != merged.conflicts)
+        std::printf("the rebuilt state differs\n");
     fs::remove_all(folder);
 }

@@ -341,7 +341,6 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
         index.machineOf.insert(index.machineOf.end(), delta.machineOf.begin(), delta.machineOf.end());
         for (auto& [record, slot] : delta.touched) index.records[record] = std::move(slot);
     }
-    index.messages.reserve(index.messages.size() + plan.steps.size());
     for (Step& step : plan.steps) {
         state.seen[step.message.machine] = step.message.sequence;
         state.clock.observe(step.message.stamp, wallNow);
