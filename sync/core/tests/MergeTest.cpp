@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +262,23 @@ TEST(MergeTest, TheChoiceInARemovalConflictRemovesOrBringsBackTheChangedRecord) 
         EXPECT_EQ(two.steps[0].writes,
                   (std::vector<FieldChange>{kBringBack, {"备注", "", "家里改的"}, {"姓名", "", "张三"}}));
     }
+}
+
+// A copy of a state (copied, then assigned) goes on by itself once the
+// state it was copied from is gone.
+TEST(MergeTest, ACopyOfAStateGoesOnByItself) {
+    TwoMachines two;
+    two.change(two.office, {kRemoval});
+    two.change(two.home, {kEdit});
+    auto copied = std::make_unique<SyncState>(two.home);
+    SyncState assigned;
+    assigned = *copied;
+    copied.reset();
+    for (SyncState* state : {&two.home, &assigned}) Exchange(*state, two.office.own(), two.now);
+    EXPECT_EQ(assigned.records(), two.home.records());
+    EXPECT_EQ(assigned.conflicts, two.home.conflicts);
+    EXPECT_EQ(OpenConflicts(assigned).size(), 1u);
+    EXPECT_EQ(FieldsOf(assigned, kDay), FieldsOf(two.home, kDay));
 }
 
 // A machine whose clock runs a year ahead: the others follow its stamps
