@@ -267,18 +267,21 @@ TEST(MergeTest, TheChoiceInARemovalConflictRemovesOrBringsBackTheChangedRecord) 
 // A copy of a state (copied, then assigned) goes on by itself once the
 // state it was copied from is gone.
 TEST(MergeTest, ACopyOfAStateGoesOnByItself) {
-    TwoMachines two;
-    two.change(two.office, {kRemoval});
-    two.change(two.home, {kEdit});
-    auto copied = std::make_unique<SyncState>(two.home);
-    SyncState assigned;
-    assigned = *copied;
-    copied.reset();
-    for (SyncState* state : {&two.home, &assigned}) Exchange(*state, two.office.own(), two.now);
-    EXPECT_EQ(assigned.records(), two.home.records());
-    EXPECT_EQ(assigned.conflicts, two.home.conflicts);
-    EXPECT_EQ(OpenConflicts(assigned).size(), 1u);
-    EXPECT_EQ(FieldsOf(assigned, kDay), FieldsOf(two.home, kDay));
+    auto two = std::make_unique<TwoMachines>();
+    two->change(two->office, {kRemoval});
+    two->change(two->home, {kEdit});
+    const std::vector<Message> fromOffice = two->office.own();
+    const std::int64_t now = two->now;
+    SyncState copied(two->home), assigned;
+    assigned = two->home;
+    two.reset();
+    for (SyncState* state : {&copied, &assigned}) {
+        Exchange(*state, fromOffice, now);
+        EXPECT_TRUE(IsRemoved(*state, kDay));
+        EXPECT_EQ(OpenConflicts(*state).size(), 1u);
+        EXPECT_EQ(FieldsOf(*state, kDay).at("备注"), "家里改的");
+    }
+    EXPECT_EQ(copied.conflicts, assigned.conflicts);
 }
 
 // A machine whose clock runs a year ahead: the others follow its stamps
