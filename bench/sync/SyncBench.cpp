@@ -21,8 +21,9 @@ using namespace qs::sync;
 
 namespace {
 
-constexpr int kRecords = 10'000;
-constexpr int kChanges = 50'000;
+// QS_BENCH_RECORDS chooses another number of records (five changes each).
+const int kRecords = qs::bench::RecordsToMeasure(10'000);
+const int kChanges = 5 * kRecords;
 constexpr std::int64_t kStart = 1'765'600'000'000;
 
 void MakeChanges(SyncState& state, const std::vector<RecordId>& records, const std::string& tag) {
@@ -125,17 +126,20 @@ int main() {
     // Two machines that made all their changes apart: every field they both
     // changed is in conflict.
     SyncState merged = homeState;
+    qs::bench::Timing firstRead, firstPlan, firstAccept;
     const qs::bench::Timing first = qs::bench::Time([&] {
         Outcome outcome;
-        FolderRead read = homeSide.read(outcome);
-        MergePlan plan = PlanMerge(merged, std::move(read.messages));
-        Accept(merged, std::move(plan), kStart + kChanges);
+        FolderRead read;
+        MergePlan plan;
+        firstRead = qs::bench::Time([&] { read = homeSide.read(outcome); });
+        firstPlan = qs::bench::Time([&] { plan = PlanMerge(merged, std::move(read.messages)); });
+        firstAccept = qs::bench::Time([&] { Accept(merged, std::move(plan), kStart + kChanges); });
         homeSide.confirm(read);
     });
     std::printf(
-        "first exchange, %d changes each made apart: %.0f ms wall, %.0f ms processor; "
-        "floor (reading the file, unsealing %d frames): %.0f ms\n",
-        kChanges, first.wall, first.cpu, kChanges, floor);
+        "first exchange, %d changes each made apart: %.0f ms wall, %.0f ms processor (read %.0f, plan %.0f, "
+        "accept %.0f ms); floor (reading the file, unsealing %d frames): %.0f ms\n",
+        kChanges, first.wall, first.cpu, firstRead.cpu, firstPlan.cpu, firstAccept.cpu, kChanges, floor);
 
     RecordLocal(officeState, kStart + kChanges + 10, records[0], {{"备注", "", "新的"}}, "手动");
     officeSide.publish(officeState.own());
@@ -148,5 +152,19 @@ int main() {
     });
     std::printf("exchange of one new change: %.0f ms wall, %.0f ms processor\n", next.wall, next.cpu);
     std::printf("records: %zu, conflicts found: %zu\n", merged.records().size(), merged.conflicts.size());
+
+    // The same state made again one message at a time, as a program rebuilds
+    // it from its history: a plan and an acceptance per message.
+    std::vector<Message> history = homeState.own();
+    for (Message& message : officeState.own()) history.push_back(std::move(message));
+    SyncState rebuilt;
+    rebuilt.self = home.id;
+    const qs::bench::Timing rebuilding = qs::bench::Time([&] {
+        for (Message& message : history) Accept(rebuilt, PlanMerge(rebuilt, {std::move(message)}), kStart);
+    });
+    std::printf("the same state rebuilt one message at a time (%zu messages): %.0f ms wall, %.0f ms processor\n",
+                history.size(), rebuilding.wall, rebuilding.cpu);
+    if (rebuilt.records() != merged.records() || rebuilt.conflicts != merged.conflicts)
+        std::printf("the rebuilt state differs\n");
     fs::remove_all(folder);
 }

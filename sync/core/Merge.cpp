@@ -1,14 +1,117 @@
 #include "sync/core/Merge.h"
 
 #include <algorithm>
+#include <limits>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 
 namespace qs::sync {
+namespace detail {
+
+inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Inside the merge, machines, records and messages are small numbers: a
+// machine and a record by the order in which this state first met them, a
+// message by its place in the order of application on this machine.
+struct FieldSlot {
+    std::string field;
+    std::vector<std::uint32_t> writers; // in order of application, so ascending
+    std::uint32_t winner = kNone;
+};
+
+struct RecordSlot {
+    std::vector<FieldSlot> fields;
+
+    const FieldSlot* find(std::string_view field) const {
+        for (const FieldSlot& slot : fields)
+            if (slot.field == field) return &slot;
+        return nullptr;
+    }
+    FieldSlot& at(const std::string& field) {
+        for (FieldSlot& slot : fields)
+            if (slot.field == field) return slot;
+        fields.push_back({field, {}, kNone});
+        return fields.back();
+    }
+};
+
+struct MergeIndex {
+    std::vector<const Message*> messages; // into SyncState::applied
+    std::vector<Stamp> places;            // each message's place in the order
+    std::vector<std::uint32_t> machineOf; // each message's machine
+    std::unordered_map<MachineId, std::uint32_t> machineNumbers;
+    std::vector<std::vector<std::uint32_t>> byMachine; // [machine][sequence - 1]: the message
+    std::unordered_map<RecordId, std::uint32_t> recordNumbers;
+    std::vector<RecordId> recordIds;
+    std::vector<RecordSlot> records;
+};
+
+// What a plan adds to the index: its steps' messages (numbered on from the
+// index's), the machines and records met first, and the records it touches
+// as the steps leave them.
+struct MergeDelta {
+    std::size_t baseMessages = 0, baseMachines = 0, baseRecords = 0;
+    std::vector<Stamp> places;
+    std::vector<std::uint32_t> machineOf;
+    std::vector<MachineId> machines;
+    std::unordered_map<MachineId, std::uint32_t> machineNumbers;
+    std::vector<std::vector<std::uint32_t>> byMachine; // [machine]: the messages added
+    std::vector<RecordId> records;
+    std::unordered_map<RecordId, std::uint32_t> recordNumbers;
+    std::unordered_map<std::uint32_t, RecordSlot> touched;
+};
+
+} // namespace detail
+
 namespace {
 
-const FieldChange* ChangeOf(const Message& message, const std::string& field) {
+using detail::kNone;
+using detail::MergeDelta;
+using detail::MergeIndex;
+using detail::RecordSlot;
+
+const MergeIndex& IndexOf(const SyncState& state) {
+    static const MergeIndex kEmpty;
+    return state.index ? *state.index : kEmpty;
+}
+
+const FieldChange* ChangeOf(const Message& message, std::string_view field) {
     for (const FieldChange& change : message.changes)
         if (change.field == field) return &change;
     return nullptr;
+}
+
+bool Removes(const Message& message) {
+    const FieldChange* change = ChangeOf(message, kRemovedField);
+    return change && change->after == kRemoved;
+}
+
+bool ChangesOwnFields(const Message& message) {
+    return std::any_of(message.changes.begin(), message.changes.end(),
+                       [](const FieldChange& change) { return change.field != kRemovedField; });
+}
+
+// Calls `take` with each field on which two changes of one record, known to
+// be made apart, are in conflict.
+template <class Take>
+void ForEachFieldInConflict(const Message& a, const Message& b, Take take) {
+    for (const FieldChange& change : a.changes) {
+        const FieldChange* other = ChangeOf(b, change.field);
+        if (!other) continue;
+        // Two removals (or two records brought back) made apart agree.
+        if (change.field == kRemovedField && other->after == change.after) continue;
+        take(change.field);
+    }
+    const bool aFlag = ChangeOf(a, kRemovedField) != nullptr, bFlag = ChangeOf(b, kRemovedField) != nullptr;
+    if ((Removes(a) && !bFlag && ChangesOwnFields(b)) || (Removes(b) && !aFlag && ChangesOwnFields(a)))
+        take(std::string(kRemovedField));
+}
+
+std::vector<std::string> FieldsInConflict(const Message& a, const Message& b) {
+    std::vector<std::string> fields;
+    ForEachFieldInConflict(a, b, [&](const std::string& field) { fields.push_back(field); });
+    return fields;
 }
 
 ConflictSide SideOf(const Message& message, const std::string& field) {
@@ -16,16 +119,36 @@ ConflictSide SideOf(const Message& message, const std::string& field) {
     return {message.key(), message.stamp, message.source, change ? change->after : std::string()};
 }
 
+bool RemovedIn(const RecordSlot& record, const std::vector<const Message*>& messages) {
+    const detail::FieldSlot* flag = record.find(kRemovedField);
+    return flag && flag->winner != kNone && Removes(*messages[flag->winner]);
+}
+
 // The state as a plan leaves it, without copying it: what the plan changed
-// lies beside the state and is looked at first.
+// lies beside the state's index (in the delta) and is looked at first.
 class Overlay {
 public:
-    explicit Overlay(const SyncState& base) : base_(base), seen_(base.seen) {}
-
-    std::uint64_t seenOf(const MachineId& machine) const {
-        auto found = seen_.find(machine);
-        return found == seen_.end() ? 0 : found->second;
+    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps)
+        : base_(base), delta_(delta), steps_(steps) {
+        delta_.baseMessages = base.messages.size();
+        delta_.baseMachines = base.byMachine.size();
+        delta_.baseRecords = base.records.size();
+        delta_.byMachine.resize(base.byMachine.size());
     }
+
+    std::uint32_t machineNumber(const MachineId& machine) const {
+        if (auto found = base_.machineNumbers.find(machine); found != base_.machineNumbers.end()) return found->second;
+        if (auto found = delta_.machineNumbers.find(machine); found != delta_.machineNumbers.end())
+            return found->second;
+        return kNone;
+    }
+
+    std::uint64_t seenOf(std::uint32_t machine) const {
+        if (machine == kNone) return 0;
+        const std::size_t before = machine < base_.byMachine.size() ? base_.byMachine[machine].size() : 0;
+        return before + delta_.byMachine[machine].size();
+    }
+    std::uint64_t seenOf(const MachineId& machine) const { return seenOf(machineNumber(machine)); }
 
     bool applicable(const Message& message) const {
         if (message.sequence != seenOf(message.machine) + 1) return false;
@@ -34,55 +157,220 @@ public:
         return true;
     }
 
-    const Message* message(const MessageKey& key) const {
-        if (auto found = added_.find(key); found != added_.end()) return found->second;
-        if (auto found = base_.applied.find(key); found != base_.applied.end()) return &found->second;
-        return nullptr;
+    const Message& message(std::uint32_t number) const {
+        return number < delta_.baseMessages ? *base_.messages[number] : steps_[number - delta_.baseMessages].message;
     }
 
-    // Applies `message` (which lives as long as the overlay): its writes and
-    // the conflicts it makes.
-    void apply(const Message& message, std::vector<FieldChange>& writes, std::vector<Conflict>& found) {
-        added_[message.key()] = &message;
-        seen_[message.machine] = message.sequence;
+    // The place in the order of an applicable message: its stamp, or just
+    // after the latest place among the messages it had seen.
+    Stamp placeOf(const Message& message) const {
+        Stamp latest;
+        bool any = false;
+        auto take = [&](std::uint32_t machine, std::uint64_t sequence) {
+            if (sequence == 0) return;
+            const Stamp place = this->place(numberOf(machine, sequence));
+            if (!any || latest < place) latest = place;
+            any = true;
+        };
+        take(machineNumber(message.machine), message.sequence - 1);
+        for (const auto& [machine, sequence] : message.seen) take(machineNumber(machine), sequence);
+        if (!any || latest < message.stamp) return message.stamp;
+        if (latest.counter == std::numeric_limits<std::uint32_t>::max()) return {latest.wall + 1, 0};
+        return {latest.wall, latest.counter + 1};
+    }
+
+    // Applies the last of the steps (`place` its place): its writes and the
+    // conflicts it makes.
+    void apply(Step& step, const Stamp& place, std::vector<Conflict>& found) {
+        const Message& message = step.message;
+        const auto number = static_cast<std::uint32_t>(delta_.baseMessages + delta_.places.size());
+        delta_.places.push_back(place);
+        const std::uint32_t machine = internMachine(message.machine);
+        delta_.machineOf.push_back(machine);
+        delta_.byMachine[machine].push_back(number);
+        // What it had seen of each machine. A message applied before it
+        // cannot have seen it (it would have waited for it), so the two are
+        // apart exactly when it had not seen that one.
+        seen_.assign(delta_.byMachine.size(), 0);
+        for (const auto& [other, sequence] : message.seen)
+            if (const std::uint32_t known = machineNumber(other); known != kNone) seen_[known] = sequence;
+        auto apart = [&](std::uint32_t other) {
+            const std::uint32_t by = machineOf(other);
+            return by != machine && seen_[by] < this->message(other).sequence;
+        };
+        RecordSlot& record = slots(internRecord(message.record));
+        const bool wasRemoved = removed(record);
+
+        // The changes it may be in conflict with: those of the fields it
+        // changes, of every field when it removes the record, of the removal
+        // field when it changes the record without bringing it back.
+        std::vector<std::uint32_t>& others = others_;
+        others.clear();
+        int lists = 0;
+        auto gather = [&](const detail::FieldSlot& slot) {
+            others.insert(others.end(), slot.writers.begin(), slot.writers.end());
+            ++lists;
+        };
+        const bool removes = Removes(message);
+        const bool flag = ChangeOf(message, kRemovedField) != nullptr;
+        for (const detail::FieldSlot& slot : record.fields)
+            if (removes || ChangeOf(message, slot.field) ||
+                (slot.field == kRemovedField && !flag && ChangesOwnFields(message)))
+                gather(slot);
+        if (lists > 1) {
+            std::sort(others.begin(), others.end());
+            others.erase(std::unique(others.begin(), others.end()), others.end());
+        }
+        for (std::uint32_t other : others) {
+            if (!apart(other)) continue;
+            const Message& earlier = this->message(other);
+            const bool otherFirst = before(other, number);
+            const Message& first = otherFirst ? earlier : message;
+            const Message& second = otherFirst ? message : earlier;
+            ForEachFieldInConflict(first, second, [&](const std::string& field) {
+                found.push_back({message.record, field, SideOf(first, field), SideOf(second, field)});
+            });
+        }
+
+        std::vector<FieldChange> wins;
         for (const FieldChange& change : message.changes) {
-            FieldKey key{message.record, change.field};
-            FieldHistory& history = field(key);
-            for (const MessageKey& writer : history.writers) {
-                const Message* other = this->message(writer);
-                if (!other || !Concurrent(*other, message)) continue;
-                const bool otherFirst = AppliesBefore(*other, message);
-                const Message& first = otherFirst ? *other : message;
-                const Message& second = otherFirst ? message : *other;
-                found.push_back(
-                    {message.record, change.field, SideOf(first, change.field), SideOf(second, change.field)});
-            }
-            const Message* winner = history.writers.empty() ? nullptr : this->message(history.winner);
-            history.writers.push_back(message.key());
-            if (!winner || AppliesBefore(*winner, message)) {
-                history.winner = message.key();
-                writes.push_back(change);
-            }
+            detail::FieldSlot& slot = record.at(change.field);
+            const bool last = slot.winner == kNone || before(slot.winner, number);
+            slot.writers.push_back(number);
+            if (!last) continue;
+            slot.winner = number;
+            if (change.field != kRemovedField) wins.push_back(change);
+        }
+        const bool isRemoved = removed(record);
+        if (!wasRemoved && isRemoved) {
+            step.writes = {{kRemovedField, "", kRemoved}};
+        } else if (wasRemoved && !isRemoved) {
+            step.writes = {{kRemovedField, kRemoved, ""}};
+            for (const detail::FieldSlot& slot : record.fields)
+                if (slot.field != kRemovedField && slot.winner != kNone)
+                    step.writes.push_back({slot.field, "", ChangeOf(this->message(slot.winner), slot.field)->after});
+        } else if (!isRemoved) {
+            step.writes = std::move(wins);
         }
     }
 
-    std::map<FieldKey, FieldHistory> takeFields() { return std::move(fields_); }
-
 private:
-    FieldHistory& field(const FieldKey& key) {
-        auto found = fields_.find(key);
-        if (found != fields_.end()) return found->second;
-        auto base = base_.fields.find(key);
-        return fields_[key] = base == base_.fields.end() ? FieldHistory{} : base->second;
+    std::uint32_t machineOf(std::uint32_t number) const {
+        return number < delta_.baseMessages ? base_.machineOf[number] : delta_.machineOf[number - delta_.baseMessages];
     }
 
-    const SyncState& base_;
-    std::map<MachineId, std::uint64_t> seen_;
-    std::map<MessageKey, const Message*> added_;
-    std::map<FieldKey, FieldHistory> fields_;
+    Stamp place(std::uint32_t number) const {
+        return number < delta_.baseMessages ? base_.places[number] : delta_.places[number - delta_.baseMessages];
+    }
+
+    std::uint32_t numberOf(std::uint32_t machine, std::uint64_t sequence) const {
+        const std::size_t before = machine < base_.byMachine.size() ? base_.byMachine[machine].size() : 0;
+        return sequence <= before ? base_.byMachine[machine][sequence - 1]
+                                  : delta_.byMachine[machine][sequence - 1 - before];
+    }
+
+    // Whether message `a` comes before message `b` in the order of application.
+    bool before(std::uint32_t a, std::uint32_t b) const {
+        const Message &ma = message(a), &mb = message(b);
+        const Stamp pa = place(a), pb = place(b);
+        return std::tie(pa, ma.machine, ma.sequence) < std::tie(pb, mb.machine, mb.sequence);
+    }
+
+    std::uint32_t internMachine(const MachineId& machine) {
+        if (const std::uint32_t known = machineNumber(machine); known != kNone) return known;
+        const auto number = static_cast<std::uint32_t>(delta_.baseMachines + delta_.machines.size());
+        delta_.machineNumbers.emplace(machine, number);
+        delta_.machines.push_back(machine);
+        delta_.byMachine.emplace_back();
+        return number;
+    }
+
+    std::uint32_t internRecord(const RecordId& record) {
+        if (auto found = base_.recordNumbers.find(record); found != base_.recordNumbers.end()) return found->second;
+        auto [at, isNew] = delta_.recordNumbers.emplace(
+            record, static_cast<std::uint32_t>(delta_.baseRecords + delta_.records.size()));
+        if (isNew) delta_.records.push_back(record);
+        return at->second;
+    }
+
+    RecordSlot& slots(std::uint32_t record) {
+        auto [at, isNew] = delta_.touched.try_emplace(record);
+        if (isNew && record < base_.records.size()) at->second = base_.records[record];
+        return at->second;
+    }
+
+    bool removed(const RecordSlot& record) const {
+        const detail::FieldSlot* flag = record.find(kRemovedField);
+        return flag && flag->winner != kNone && Removes(message(flag->winner));
+    }
+
+    const MergeIndex& base_;
+    MergeDelta& delta_;
+    const std::vector<Step>& steps_;
+    std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
+    std::vector<std::uint32_t> others_; // the changes it may be in conflict with
 };
 
+// Takes a plan into the state; `waiting` replaces what waited unless the
+// plan is of a change made here (which leaves the waiting as they were).
+bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWaiting) {
+    if (plan.basedOn != state.version) return false;
+    if (!state.index) state.index = std::make_unique<MergeIndex>();
+    MergeIndex& index = *state.index;
+    if (!plan.steps.empty() && (!plan.delta || plan.delta->baseMessages != index.messages.size() ||
+                                plan.delta->places.size() != plan.steps.size()))
+        return false;
+    if (plan.delta && !plan.steps.empty()) {
+        // A plan copied shares its delta: the last holder may take it whole.
+        const bool own = plan.delta.use_count() == 1;
+        MergeDelta copy;
+        MergeDelta& delta = own ? *plan.delta : (copy = *plan.delta);
+        for (std::size_t i = 0; i < delta.machines.size(); ++i) {
+            index.machineNumbers.emplace(delta.machines[i], static_cast<std::uint32_t>(delta.baseMachines + i));
+            index.byMachine.emplace_back();
+        }
+        for (std::size_t i = 0; i < delta.records.size(); ++i) {
+            index.recordNumbers.emplace(delta.records[i], static_cast<std::uint32_t>(delta.baseRecords + i));
+            index.recordIds.push_back(std::move(delta.records[i]));
+        }
+        index.records.resize(index.recordIds.size());
+        for (std::size_t machine = 0; machine < delta.byMachine.size(); ++machine)
+            index.byMachine[machine].insert(index.byMachine[machine].end(), delta.byMachine[machine].begin(),
+                                            delta.byMachine[machine].end());
+        index.places.insert(index.places.end(), delta.places.begin(), delta.places.end());
+        index.machineOf.insert(index.machineOf.end(), delta.machineOf.begin(), delta.machineOf.end());
+        for (auto& [record, slot] : delta.touched) index.records[record] = std::move(slot);
+    }
+    for (Step& step : plan.steps) {
+        state.seen[step.message.machine] = step.message.sequence;
+        state.clock.observe(step.message.stamp, wallNow);
+        MessageKey key = step.message.key();
+        auto at = state.applied.emplace(std::move(key), std::move(step.message)).first;
+        index.messages.push_back(&at->second);
+    }
+    for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
+    if (!keepWaiting) state.waiting = std::move(plan.waiting);
+    ++state.version;
+    return true;
+}
+
 } // namespace
+
+SyncState::SyncState() : index(std::make_unique<MergeIndex>()) {}
+SyncState::~SyncState() = default;
+SyncState::SyncState(SyncState&& other) noexcept = default;
+SyncState& SyncState::operator=(SyncState&& other) noexcept = default;
+
+SyncState::SyncState(const SyncState& other)
+    : self(other.self), clock(other.clock), applied(other.applied), seen(other.seen), waiting(other.waiting),
+      conflicts(other.conflicts), version(other.version), index(std::make_unique<MergeIndex>(IndexOf(other))) {
+    for (const Message*& message : index->messages) message = &applied.find(message->key())->second;
+}
+
+SyncState& SyncState::operator=(const SyncState& other) {
+    if (this != &other) *this = SyncState(other);
+    return *this;
+}
 
 std::vector<Message> SyncState::own() const {
     std::vector<Message> messages;
@@ -93,75 +381,110 @@ std::vector<Message> SyncState::own() const {
 
 std::map<RecordId, std::map<std::string, std::string>> SyncState::records() const {
     std::map<RecordId, std::map<std::string, std::string>> result;
-    for (const auto& [key, history] : fields) {
-        auto winner = applied.find(history.winner);
-        if (winner == applied.end()) continue;
-        if (const FieldChange* change = ChangeOf(winner->second, key.second))
-            result[key.first][key.second] = change->after;
+    const MergeIndex& index = IndexOf(*this);
+    for (std::size_t record = 0; record < index.records.size(); ++record) {
+        if (RemovedIn(index.records[record], index.messages)) continue;
+        std::map<std::string, std::string> fields;
+        for (const detail::FieldSlot& slot : index.records[record].fields)
+            if (slot.field != kRemovedField && slot.winner != kNone)
+                fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
+        if (!fields.empty()) result.emplace(index.recordIds[record], std::move(fields));
     }
     return result;
+}
+
+bool IsRemoved(const SyncState& state, const RecordId& record) {
+    const MergeIndex& index = IndexOf(state);
+    auto found = index.recordNumbers.find(record);
+    return found != index.recordNumbers.end() && RemovedIn(index.records[found->second], index.messages);
+}
+
+std::map<std::string, std::string> FieldsOf(const SyncState& state, const RecordId& record) {
+    std::map<std::string, std::string> fields;
+    const MergeIndex& index = IndexOf(state);
+    auto found = index.recordNumbers.find(record);
+    if (found == index.recordNumbers.end()) return fields;
+    for (const detail::FieldSlot& slot : index.records[found->second].fields)
+        if (slot.field != kRemovedField && slot.winner != kNone)
+            fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
+    return fields;
 }
 
 MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     MergePlan plan;
     plan.basedOn = state.version;
+    plan.delta = std::make_shared<MergeDelta>();
+    incoming.reserve(incoming.size() + state.waiting.size());
     for (const auto& [key, message] : state.waiting) incoming.push_back(message);
-    // What may be applied, by machine and sequence (pointing into `incoming`,
-    // whose messages move into the steps).
-    std::map<MachineId, std::map<std::uint64_t, Message*>> pending;
-    auto offer = [&](Message& message) {
-        const MessageKey key = message.key();
-        const Message* known = nullptr;
-        if (auto found = state.applied.find(key); found != state.applied.end()) known = &found->second;
-        auto& messages = pending[message.machine];
-        if (auto found = messages.find(message.sequence); !known && found != messages.end()) known = found->second;
-        if (known) {
-            ++plan.repeated;
-            if (!(*known == message) && std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end())
-                plan.clashes.push_back(key);
-            return;
-        }
-        messages[message.sequence] = &message;
-    };
-    for (Message& message : incoming) offer(message);
+    Overlay overlay(IndexOf(state), *plan.delta, plan.steps);
 
+    auto clash = [&](const MessageKey& key) {
+        if (std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end()) plan.clashes.push_back(key);
+    };
+    // What may be applied, by machine, in sequence (pointing into
+    // `incoming`, whose messages move into the steps).
+    struct Queue {
+        std::vector<Message*> messages;
+        std::size_t next = 0;
+    };
+    std::map<MachineId, Queue> queues;
+    for (Message& message : incoming) {
+        if (message.sequence <= overlay.seenOf(message.machine)) {
+            // Applied before: a repeat, or another message under its key.
+            ++plan.repeated;
+            auto known = state.applied.find(message.key());
+            if (known != state.applied.end() && !(known->second == message)) clash(message.key());
+            continue;
+        }
+        queues[message.machine].messages.push_back(&message);
+    }
     std::size_t total = 0;
-    for (const auto& [machine, messages] : pending) total += messages.size();
-    plan.steps.reserve(total); // the overlay points into the steps
-    Overlay overlay(state);
+    for (auto& [machine, queue] : queues) {
+        std::stable_sort(queue.messages.begin(), queue.messages.end(),
+                         [](const Message* a, const Message* b) { return a->sequence < b->sequence; });
+        std::vector<Message*> distinct;
+        distinct.reserve(queue.messages.size());
+        for (Message* message : queue.messages) {
+            if (!distinct.empty() && distinct.back()->sequence == message->sequence) {
+                ++plan.repeated;
+                if (!(*distinct.back() == *message)) clash(message->key());
+                continue;
+            }
+            distinct.push_back(message);
+        }
+        queue.messages = std::move(distinct);
+        total += queue.messages.size();
+    }
+
+    plan.steps.reserve(total); // the overlay reads the steps' messages in place
     for (;;) {
-        Message* next = nullptr;
-        for (const auto& [machine, messages] : pending) {
-            auto head = messages.find(overlay.seenOf(machine) + 1);
-            if (head == messages.end() || !overlay.applicable(*head->second)) continue;
-            if (!next || AppliesBefore(*head->second, *next)) next = head->second;
+        Queue* next = nullptr;
+        Stamp nextPlace;
+        for (auto& [machine, queue] : queues) {
+            if (queue.next == queue.messages.size()) continue;
+            const Message& head = *queue.messages[queue.next];
+            if (!overlay.applicable(head)) continue;
+            const Stamp place = overlay.placeOf(head);
+            const Message* best = next ? next->messages[next->next] : nullptr;
+            if (!best ||
+                std::tie(place, head.machine, head.sequence) < std::tie(nextPlace, best->machine, best->sequence)) {
+                next = &queue;
+                nextPlace = place;
+            }
         }
         if (!next) break;
-        pending[next->machine].erase(next->sequence);
-        plan.steps.push_back({std::move(*next), {}});
-        Step& step = plan.steps.back();
-        overlay.apply(step.message, step.writes, plan.found);
+        plan.steps.push_back({std::move(*next->messages[next->next++]), {}});
+        overlay.apply(plan.steps.back(), nextPlace, plan.found);
     }
-    for (const auto& [machine, messages] : pending)
-        for (const auto& [sequence, message] : messages) plan.waiting.emplace(message->key(), std::move(*message));
-    plan.fields = overlay.takeFields();
+    for (auto& [machine, queue] : queues)
+        for (std::size_t i = queue.next; i < queue.messages.size(); ++i) {
+            MessageKey key = queue.messages[i]->key();
+            plan.waiting.emplace(std::move(key), std::move(*queue.messages[i]));
+        }
     return plan;
 }
 
-bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow) {
-    if (plan.basedOn != state.version) return false;
-    for (Step& step : plan.steps) {
-        state.seen[step.message.machine] = step.message.sequence;
-        state.clock.observe(step.message.stamp, wallNow);
-        MessageKey key = step.message.key();
-        state.applied.emplace(std::move(key), std::move(step.message));
-    }
-    for (auto& [key, history] : plan.fields) state.fields[key] = std::move(history);
-    for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
-    state.waiting = std::move(plan.waiting);
-    ++state.version;
-    return true;
-}
+bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow) { return Take(state, plan, wallNow, false); }
 
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,
                     std::string source, std::string payload) {
@@ -179,36 +502,48 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
     // writes every field it changes and makes no conflict.
     MergePlan plan;
     plan.basedOn = state.version;
-    {
-        Overlay overlay(state);
-        plan.steps.reserve(1);
-        plan.steps.push_back({message, {}});
-        overlay.apply(plan.steps.back().message, plan.steps.back().writes, plan.found);
-        plan.fields = overlay.takeFields();
-    }
-    plan.waiting = state.waiting;
-    Accept(state, std::move(plan), wallNow);
+    plan.delta = std::make_shared<MergeDelta>();
+    plan.steps.reserve(1);
+    plan.steps.push_back({message, {}});
+    Overlay overlay(IndexOf(state), *plan.delta, plan.steps);
+    overlay.apply(plan.steps.back(), overlay.placeOf(message), plan.found);
+    Take(state, plan, wallNow, true);
     return message;
+}
+
+std::vector<std::string> ConflictFields(const Message& a, const Message& b) {
+    if (a.record != b.record || !Concurrent(a, b)) return {};
+    return FieldsInConflict(a, b);
 }
 
 std::vector<Conflict> OpenConflicts(const SyncState& state) {
     std::vector<Conflict> open;
+    const MergeIndex& index = IndexOf(state);
     for (const auto& [firstKey, secondKey] : state.conflicts) {
         auto first = state.applied.find(firstKey), second = state.applied.find(secondKey);
         if (first == state.applied.end() || second == state.applied.end()) continue;
-        // The field both changed: the first one they share.
-        for (const FieldChange& change : first->second.changes) {
-            if (!ChangeOf(second->second, change.field)) continue;
-            const FieldHistory& history = state.fields.at({first->second.record, change.field});
-            const bool settled =
-                std::any_of(history.writers.begin(), history.writers.end(), [&](const MessageKey& key) {
-                    if (key == firstKey || key == secondKey) return false;
-                    const Message& later = state.applied.at(key);
-                    return HasSeen(later, first->second) || HasSeen(later, second->second);
-                });
-            if (!settled)
-                open.push_back({first->second.record, change.field, SideOf(first->second, change.field),
-                                SideOf(second->second, change.field)});
+        const Message &a = first->second, &b = second->second;
+        auto number = index.recordNumbers.find(a.record);
+        if (number == index.recordNumbers.end()) continue;
+        const RecordSlot& record = index.records[number->second];
+        // A later change that had seen `side`, among `writers`.
+        auto seenBy = [&](const std::vector<std::uint32_t>& writers, const Message& side) {
+            return std::any_of(writers.begin(), writers.end(), [&](std::uint32_t writer) {
+                const Message& later = *index.messages[writer];
+                return &later != &a && &later != &b && HasSeen(later, side);
+            });
+        };
+        for (const std::string& field : FieldsInConflict(a, b)) {
+            const detail::FieldSlot* slot = record.find(field);
+            bool settled = slot && (seenBy(slot->writers, a) || seenBy(slot->writers, b));
+            if (!settled && field == kRemovedField) {
+                const Message& changed = Removes(a) ? b : a;
+                if (!ChangeOf(changed, kRemovedField))
+                    settled =
+                        std::any_of(record.fields.begin(), record.fields.end(),
+                                    [&](const detail::FieldSlot& other) { return seenBy(other.writers, changed); });
+            }
+            if (!settled) open.push_back({a.record, field, SideOf(a, field), SideOf(b, field)});
         }
     }
     return open;

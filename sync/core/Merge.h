@@ -4,15 +4,28 @@
 //
 // Changes are applied in one order on every machine: a machine's messages in
 // sequence, a message only after every message it had seen (causal order),
-// and otherwise by stamp, machine and sequence. A field takes the value of
-// the change that comes last in that order, wherever and whenever the
-// changes arrive, so every machine that has applied the same messages holds
-// the same records. Two changes of the same field of the same record made
-// without either machine having seen the other's are a conflict: both
-// values are kept with their machine, moment and source, and the conflict is
-// found once, when the second of the two is applied.
+// and otherwise by stamp, machine and sequence. A message's place in that
+// order is its stamp, or just after the latest place among the messages it
+// had seen when that is later (a clock more than kMostAhead ahead, which the
+// others' clocks do not follow), so a change made after seeing another always
+// comes after it. A field takes the value of the change that comes last in
+// that order, wherever and whenever the changes arrive, so every machine that
+// has applied the same messages holds the same records. Two changes of the
+// same field of the same record made without either machine having seen the
+// other's are a conflict: both values are kept with their machine, moment
+// and source, and the conflict is found once, when the second of the two is
+// applied.
+//
+// A removal (kRemovedField set to kRemoved) made without having seen a
+// change of another field of the same record is a conflict of its own, on
+// kRemovedField: the removing side holds kRemoved, the changing side "" (the
+// record kept). Until it is settled the record is removed on every machine
+// and the change's values are kept for it; the choice (kRemovedField set to
+// the chosen side's value, made after seeing both) removes it or brings it
+// back with the change. Two removals made apart are no conflict.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,13 +35,12 @@
 
 namespace qs::sync {
 
-using FieldKey = std::pair<RecordId, std::string>;
-
-// Which messages changed a field, and the one whose value it holds.
-struct FieldHistory {
-    std::vector<MessageKey> writers;
-    MessageKey winner;
-};
+namespace detail {
+// What the merge keeps beside the messages to find their places fast
+// (machines, records and messages as small numbers); defined in Merge.cpp.
+struct MergeIndex;
+struct MergeDelta;
+} // namespace detail
 
 struct SyncState {
     MachineId self;
@@ -40,17 +52,34 @@ struct SyncState {
     // Messages read but not yet applicable: an earlier message of their
     // machine, or one they had seen, has not arrived yet.
     std::map<MessageKey, Message> waiting;
-    std::map<FieldKey, FieldHistory> fields;
     // Every conflict found, as the keys of its two changes (in the order of application).
     std::set<std::pair<MessageKey, MessageKey>> conflicts;
     // Counts each change, so a plan is accepted only into the state it was made on.
     std::uint64_t version = 0;
+    // Which messages changed each field of each record, kept by the calls
+    // below (the members above are read, never changed by hand, except self
+    // and clock before the first call).
+    std::unique_ptr<detail::MergeIndex> index;
+
+    SyncState();
+    ~SyncState();
+    SyncState(const SyncState& other);
+    SyncState(SyncState&& other) noexcept;
+    SyncState& operator=(const SyncState& other);
+    SyncState& operator=(SyncState&& other) noexcept;
 
     // This machine's own messages in sequence order (what its file holds).
     std::vector<Message> own() const;
-    // Each record's fields, with the values they hold.
+    // Each record's fields, with the values they hold (removed records left out).
     std::map<RecordId, std::map<std::string, std::string>> records() const;
 };
+
+// Whether the record is removed (its last change of kRemovedField removed it).
+bool IsRemoved(const SyncState& state, const RecordId& record);
+
+// The values a record's fields hold, also while it is removed (what bringing
+// it back restores); kRemovedField is not among them.
+std::map<std::string, std::string> FieldsOf(const SyncState& state, const RecordId& record);
 
 struct ConflictSide {
     MessageKey key;
@@ -61,6 +90,8 @@ struct ConflictSide {
 
 struct Conflict {
     RecordId record;
+    // The field both changed; kRemovedField when one removed the record and
+    // the other changed it (the sides' values are then kRemoved and "").
     std::string field;
     ConflictSide first, second; // in the order of application: the second shows unless a later change does
 };
@@ -68,6 +99,10 @@ struct Conflict {
 // One message to apply, and the fields it writes: those whose value it
 // becomes. A field some later change already holds is not written (its value
 // stays in the history, and in a conflict when the two were made apart).
+// Nothing is written to a removed record. A step that removes its record
+// writes {kRemovedField, "", kRemoved} alone; one that brings it back writes
+// {kRemovedField, kRemoved, ""} and then every field the record holds
+// ({field, "", value}), so the record can be made again whole.
 struct Step {
     Message message;
     std::vector<FieldChange> writes;
@@ -84,7 +119,8 @@ struct MergePlan {
     // Two different messages under one key: a machine's id used by two
     // program folders (one copied from the other). The later is not applied.
     std::vector<MessageKey> clashes;
-    std::map<FieldKey, FieldHistory> fields; // the field histories as the steps leave them
+    // What the steps change of the state's index.
+    std::shared_ptr<detail::MergeDelta> delta;
 };
 
 // What to apply of `incoming`, in order, and the conflicts it brings.
@@ -103,7 +139,15 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
 
 // The conflicts found that no later change of their field has settled: a
 // change made after seeing one of the two sides (the user's choice in the
-// conflict window, or a later edit) settles it.
+// conflict window, or a later edit) settles it. A conflict of a removal is
+// settled by a later change of kRemovedField made after seeing either side,
+// or by a later change of the record made after seeing the changing side
+// (which, made apart from the removal, is a conflict of its own).
 std::vector<Conflict> OpenConflicts(const SyncState& state);
+
+// The fields on which two changes of one record made apart are in conflict
+// (kRemovedField for a removal against a change of the record); none when
+// they are of different records or one had seen the other.
+std::vector<std::string> ConflictFields(const Message& a, const Message& b);
 
 } // namespace qs::sync

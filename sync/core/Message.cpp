@@ -37,6 +37,7 @@ bool IsId(std::string_view text) {
 }
 
 Stamp HybridClock::tick(std::int64_t wallNow) {
+    bound(wallNow);
     if (wallNow > last_.wall)
         last_ = {wallNow, 0};
     else
@@ -45,6 +46,9 @@ Stamp HybridClock::tick(std::int64_t wallNow) {
 }
 
 void HybridClock::observe(Stamp received, std::int64_t wallNow) {
+    bound(wallNow);
+    // A stamp from a clock far ahead is followed only as far as the bound.
+    if (received.wall > wallNow + kMostAhead) received = {wallNow + kMostAhead, 0};
     const std::int64_t wall = std::max({last_.wall, received.wall, wallNow});
     if (wall == last_.wall && wall == received.wall)
         last_.counter = std::max(last_.counter, received.counter) + 1;
@@ -55,6 +59,12 @@ void HybridClock::observe(Stamp received, std::int64_t wallNow) {
     else
         last_.counter = 0;
     last_.wall = wall;
+}
+
+void HybridClock::bound(std::int64_t wallNow) {
+    // A clock that was ahead itself and was set right: its stamps go on from
+    // the bound, not from where the wrong clock left them.
+    if (last_.wall > wallNow + kMostAhead) last_ = {wallNow + kMostAhead, 0};
 }
 
 bool AppliesBefore(const Message& a, const Message& b) {

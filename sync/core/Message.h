@@ -24,16 +24,27 @@ std::string NewRandomId();
 bool IsId(std::string_view text);
 
 // A hybrid logical clock stamp: the wall time in milliseconds since 1970
-// (never behind any stamp its machine has seen) and a counter that orders
-// stamps of one millisecond. A change made after seeing another always has
-// the greater stamp, whatever the two machines' clocks say.
+// (not behind any stamp its machine has seen, up to kMostAhead) and a
+// counter that orders stamps of one millisecond. A change made after seeing
+// another has the greater stamp, whatever the two machines' clocks say,
+// unless the other's clock ran more than kMostAhead ahead; the merge orders
+// such a change after the one it had seen all the same.
 struct Stamp {
     std::int64_t wall = 0;
     std::uint32_t counter = 0;
     auto operator<=>(const Stamp&) const = default;
 };
 
+// How far ahead of this machine's clock a stamp is followed. A clock set to
+// local time but read as universal time (two systems on one disk) is off by
+// up to 14 hours, the widest gap between time zones, and is followed like
+// any clock hours apart. A clock more than a day ahead is broken (a flat
+// battery, a year typed wrong): one stamp of it would otherwise carry every
+// machine that sees it, and every stamp they make, as far ahead.
+inline constexpr std::int64_t kMostAhead = 24 * 3'600'000;
+
 // The clock of one machine. `wallNow` is the machine's own clock reading.
+// Neither call takes the clock beyond wallNow + kMostAhead.
 class HybridClock {
 public:
     explicit HybridClock(Stamp last = {}) : last_(last) {}
@@ -44,6 +55,8 @@ public:
     Stamp last() const { return last_; }
 
 private:
+    void bound(std::int64_t wallNow);
+
     Stamp last_;
 };
 
@@ -54,6 +67,14 @@ struct MessageKey {
     std::uint64_t sequence = 0;
     auto operator<=>(const MessageKey&) const = default;
 };
+
+// The field whose change removes a record: a removal sets it to kRemoved, a
+// record brought back (a removal undone, or the changed record kept in a
+// conflict with a removal) sets it to "". It is none of the record's own
+// fields: a record whose last such change removed it is gone, and its other
+// fields keep their values for when it is brought back.
+inline constexpr char kRemovedField[] = "\x01removed";
+inline constexpr char kRemoved[] = "1";
 
 struct FieldChange {
     std::string field;
@@ -79,8 +100,10 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-// The order in which changes are applied: by stamp, then machine, then
-// sequence. Every machine sorts the same messages the same way.
+// Two messages by stamp, then machine, then sequence. Every machine sorts
+// the same messages the same way. The merge orders by each message's place
+// instead (Merge.h), which is its stamp unless a clock ran more than
+// kMostAhead ahead.
 bool AppliesBefore(const Message& a, const Message& b);
 
 // Whether `later` was made after its machine had applied `earlier`.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,194 @@ TEST(MergeTest, TheSameFieldChangedApartIsAConflictFoundOnceWithBothValues) {
     EXPECT_TRUE(OpenConflicts(sh).empty());
     EXPECT_EQ(so.records(), sh.records());
     EXPECT_EQ(so.records().at(kDay).at("备注"), "办公室写的");
+}
+
+// Two machines that exchanged a record and then go on with it, exchanging
+// both ways when told to.
+struct TwoMachines {
+    SyncState office = StateOf(IdOf('1')), home = StateOf(IdOf('2'));
+    std::int64_t now = kMorning;
+    std::vector<Conflict> found;
+    std::vector<Step> steps;
+
+    TwoMachines() {
+        RecordLocal(office, now, kDay, {{"备注", "", "原来"}, {"姓名", "", "张三"}}, "手动");
+        exchange();
+        found.clear();
+        steps.clear();
+    }
+    Message change(SyncState& state, std::vector<FieldChange> changes) {
+        now += 1000;
+        return RecordLocal(state, now, kDay, std::move(changes), "手动");
+    }
+    void exchange() {
+        now += 1000;
+        const std::vector<Message> fromOffice = office.own(), fromHome = home.own();
+        for (SyncState* state : {&office, &home}) {
+            const MergePlan plan = Exchange(*state, state == &office ? fromHome : fromOffice, now);
+            found.insert(found.end(), plan.found.begin(), plan.found.end());
+            steps.insert(steps.end(), plan.steps.begin(), plan.steps.end());
+        }
+    }
+};
+
+const FieldChange kRemoval{kRemovedField, "", kRemoved};
+const FieldChange kBringBack{kRemovedField, kRemoved, ""};
+const FieldChange kEdit{"备注", "原来", "家里改的"};
+
+// A removal against a change of the same record: a conflict when the two
+// were made apart, and otherwise what came last. Nothing is brought back
+// without a choice, and no change's value is lost meanwhile.
+TEST(MergeTest, ARemovalMadeApartFromAChangeOfTheRecordIsAConflictOfItsOwn) {
+    // o: a change at the office, h: at home, x: an exchange both ways.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<char, std::vector<FieldChange>>> script;
+        bool removed;
+        std::size_t conflicts;
+    };
+    const Case cases[] = {
+        {"removed at the office, changed at home, apart", {{'o', {kRemoval}}, {'h', {kEdit}}, {'x', {}}}, true, 1},
+        {"changed at home, removed at the office apart", {{'h', {kEdit}}, {'o', {kRemoval}}, {'x', {}}}, true, 1},
+        {"removed after the change was seen", {{'h', {kEdit}}, {'x', {}}, {'o', {kRemoval}}, {'x', {}}}, true, 0},
+        {"brought back and changed after the removal was seen",
+         {{'o', {kRemoval}}, {'x', {}}, {'h', {kBringBack, kEdit}}, {'x', {}}},
+         false,
+         0},
+        {"changed after the removal was seen, not brought back",
+         {{'o', {kRemoval}}, {'x', {}}, {'h', {kEdit}}, {'x', {}}},
+         true,
+         0},
+        {"removed on both apart", {{'o', {kRemoval}}, {'h', {kRemoval}}, {'x', {}}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoMachines two;
+        std::vector<Message> made;
+        for (const auto& [who, changes] : c.script)
+            if (who == 'x')
+                two.exchange();
+            else
+                made.push_back(two.change(who == 'o' ? two.office : two.home, changes));
+        EXPECT_EQ(two.office.records(), two.home.records());
+        EXPECT_EQ(IsRemoved(two.office, kDay), c.removed);
+        EXPECT_EQ(IsRemoved(two.home, kDay), c.removed);
+        EXPECT_EQ(two.office.records().count(kDay), c.removed ? 0u : 1u);
+        EXPECT_EQ(two.found.size(), 2 * c.conflicts) << "found once on each machine";
+        EXPECT_EQ(OpenConflicts(two.office).size(), c.conflicts);
+        EXPECT_EQ(OpenConflicts(two.home).size(), c.conflicts);
+        const bool edited = std::any_of(c.script.begin(), c.script.end(), [](const auto& line) {
+            return std::find(line.second.begin(), line.second.end(), kEdit) != line.second.end();
+        });
+        EXPECT_EQ(FieldsOf(two.home, kDay).at("备注"), edited ? "家里改的" : "原来") << "the change is kept";
+        for (const Conflict& conflict : two.found) {
+            EXPECT_EQ(conflict.field, kRemovedField);
+            const Message& removal = made[0].changes[0] == kRemoval ? made[0] : made[1];
+            const Message& edit = made[0].changes[0] == kRemoval ? made[1] : made[0];
+            const ConflictSide& removing = conflict.first.key == removal.key() ? conflict.first : conflict.second;
+            const ConflictSide& changing = conflict.first.key == removal.key() ? conflict.second : conflict.first;
+            EXPECT_EQ(removing.value, kRemoved);
+            EXPECT_EQ(changing.key, edit.key());
+            EXPECT_EQ(changing.value, "");
+        }
+    }
+}
+
+// The choice in such a conflict is a change of kRemovedField made after
+// seeing both: 删除 keeps the record removed, 保留修改后的记录 brings it back
+// with the change on both machines (the step that brings it back writes
+// every field, for the record to be made again whole).
+TEST(MergeTest, TheChoiceInARemovalConflictRemovesOrBringsBackTheChangedRecord) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "保留修改后的记录" : "删除");
+        TwoMachines two;
+        two.change(two.office, {kRemoval});
+        two.change(two.home, {kEdit});
+        two.exchange();
+        ASSERT_EQ(OpenConflicts(two.home).size(), 1u);
+        const Conflict conflict = OpenConflicts(two.home)[0];
+        const std::string chosen = keep ? "" : kRemoved;
+        two.change(two.home, {{kRemovedField, kRemoved, chosen}});
+        two.steps.clear();
+        two.exchange();
+        EXPECT_TRUE(OpenConflicts(two.office).empty());
+        EXPECT_TRUE(OpenConflicts(two.home).empty());
+        EXPECT_EQ(two.office.records(), two.home.records());
+        EXPECT_EQ(IsRemoved(two.office, kDay), !keep);
+        if (!keep) continue;
+        EXPECT_EQ(two.office.records().at(kDay),
+                  (std::map<std::string, std::string>{{"备注", "家里改的"}, {"姓名", "张三"}}));
+        ASSERT_EQ(two.steps.size(), 1u);
+        EXPECT_EQ(two.steps[0].writes,
+                  (std::vector<FieldChange>{kBringBack, {"备注", "", "家里改的"}, {"姓名", "", "张三"}}));
+    }
+}
+
+// A copy of a state (copied, then assigned) goes on by itself once the
+// state it was copied from is gone.
+TEST(MergeTest, ACopyOfAStateGoesOnByItself) {
+    auto two = std::make_unique<TwoMachines>();
+    two->change(two->office, {kRemoval});
+    two->change(two->home, {kEdit});
+    const std::vector<Message> fromOffice = two->office.own();
+    const std::int64_t now = two->now;
+    SyncState copied(two->home), assigned;
+    assigned = two->home;
+    two.reset();
+    for (SyncState* state : {&copied, &assigned}) {
+        Exchange(*state, fromOffice, now);
+        EXPECT_TRUE(IsRemoved(*state, kDay));
+        EXPECT_EQ(OpenConflicts(*state).size(), 1u);
+        EXPECT_EQ(FieldsOf(*state, kDay).at("备注"), "家里改的");
+    }
+    EXPECT_EQ(copied.conflicts, assigned.conflicts);
+}
+
+// A machine whose clock runs a year ahead: the others follow its stamps
+// only a day ahead of their own clocks, and a change made after seeing its
+// change still comes after it everywhere, though its stamp is the earlier,
+// also beside a third machine's change made apart from both.
+TEST(MergeTest, AClockAYearAheadDragsNoClockAndLosesToWhatWasMadeAfterSeeingIt) {
+    constexpr std::int64_t kYear = 365 * 24 * kHour;
+    const MachineId office = IdOf('1'), far = IdOf('9'), third = IdOf('3');
+    SyncState so = StateOf(office), sf = StateOf(far), st = StateOf(third);
+    const Message base = RecordLocal(so, kMorning, kDay, {{"备注", "", "原来"}}, "手动");
+    Exchange(sf, {base}, kMorning + kYear);
+    Exchange(st, {base}, kMorning);
+    const Message ahead = RecordLocal(sf, kMorning + kYear, kDay, {{"备注", "原来", "远"}}, "手动");
+
+    Exchange(so, {ahead}, kMorning + kHour);
+    EXPECT_LE(so.clock.last().wall, kMorning + kHour + kMostAhead);
+    const Message after = RecordLocal(so, kMorning + 2 * kHour, kDay, {{"备注", "远", "办公室"}}, "手动");
+    EXPECT_LT(after.stamp, ahead.stamp) << "its stamp tells the office's own clock";
+    const Message apart = RecordLocal(st, kMorning + 3 * kHour, kDay, {{"备注", "原来", "第三台"}}, "手动");
+
+    std::vector<Message> all{ahead, after, apart};
+    std::sort(all.begin(), all.end(), [](const Message& a, const Message& b) { return a.key() < b.key(); });
+    do {
+        SyncState fresh = StateOf(IdOf('f'));
+        Exchange(fresh, {base}, kMorning);
+        for (const Message& message : all) Exchange(fresh, {message}, kMorning);
+        EXPECT_EQ(fresh.records().at(kDay).at("备注"), "办公室");
+        EXPECT_EQ(fresh.conflicts.size(), 2u) << "the third's change was made apart from both";
+    } while (std::next_permutation(all.begin(), all.end(),
+                                   [](const Message& a, const Message& b) { return a.key() < b.key(); }));
+
+    // The third chooses its own value: a change made after seeing all three,
+    // with a stamp of its own clock, which settles it everywhere.
+    // (Its conflict with `ahead` was settled by `after`, made after seeing it.)
+    Exchange(st, {ahead, after}, kMorning + 4 * kHour);
+    ASSERT_EQ(OpenConflicts(st).size(), 1u);
+    const Message choice = RecordLocal(st, kMorning + 5 * kHour, kDay, {{"备注", "办公室", "第三台"}}, "同步冲突");
+    for (SyncState* state : {&so, &sf}) Exchange(*state, {ahead, after, apart, choice}, kMorning + 6 * kHour);
+    for (const SyncState* state : {&so, &sf, &st}) {
+        EXPECT_EQ(state->records().at(kDay).at("备注"), "第三台");
+        EXPECT_TRUE(OpenConflicts(*state).empty());
+    }
+
+    // A machine's own clock that was a year ahead and is set right.
+    HybridClock clock(ahead.stamp);
+    EXPECT_LE(clock.tick(kMorning).wall, kMorning + kMostAhead);
 }
 
 // Three machines make changes, exchanging now and then (so some changes see

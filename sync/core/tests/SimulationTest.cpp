@@ -1,8 +1,11 @@
 // Three machines, each with its own view of the sync folder, and a simulated
 // sync tool between them that copies late, out of order, twice, as conflict
-// copies, cut short, deletes a copy and puts an old one back. After a quiet
-// period (every file copied whole once more, every machine exchanging) all
-// three hold the same records, and every conflict was found once on each.
+// copies, cut short, deletes a copy and puts an old one back. The machines
+// change, remove and bring back records, settle conflicts now and then, and
+// one of them runs a year ahead for a while. After a quiet period (every
+// file copied whole once more, every machine exchanging) all three hold the
+// same records, every conflict was found once on each, and no clock was
+// carried more than a day ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,9 +47,19 @@ struct SimulatedMachine {
 
     fs::path ownFile() const { return folder / LogFileName(machine.id); }
 
+    // A change made here, applied to the records as the program does: a
+    // removal removes, a record brought back is made again from the values
+    // its fields hold, a change of a removed record shows nowhere.
     void change(std::int64_t now, const RecordId& record, std::vector<FieldChange> changes) {
+        const bool wasRemoved = IsRemoved(state, record);
         const Message message = RecordLocal(state, now + skew, record, std::move(changes), "手动");
-        for (const FieldChange& change : message.changes) records[record][change.field] = change.after;
+        if (IsRemoved(state, record))
+            records.erase(record);
+        else if (wasRemoved)
+            records[record] = FieldsOf(state, record);
+        else
+            for (const FieldChange& change : message.changes)
+                if (change.field != kRemovedField) records[record][change.field] = change.after;
         if (!side.publish(state.own()).ok()) ++problems;
     }
 
@@ -57,7 +70,14 @@ struct SimulatedMachine {
         MergePlan plan = PlanMerge(state, read.messages);
         ASSERT_TRUE(plan.clashes.empty());
         for (const Step& step : plan.steps)
-            for (const FieldChange& write : step.writes) records[step.message.record][write.field] = write.after;
+            for (const FieldChange& write : step.writes) {
+                if (write.field != kRemovedField)
+                    records[step.message.record][write.field] = write.after;
+                else if (write.after == kRemoved)
+                    records.erase(step.message.record);
+                else
+                    records[step.message.record].clear(); // made again from the writes that follow
+            }
         for (const Conflict& conflict : plan.found) {
             found.insert({conflict.first.key, conflict.second.key});
             ++foundTimes;
@@ -81,15 +101,15 @@ struct Delivery {
 std::size_t FieldsInConflict(const SyncState& state) {
     std::size_t count = 0;
     for (const auto& [first, second] : state.conflicts)
-        for (const FieldChange& a : state.applied.at(first).changes)
-            for (const FieldChange& b : state.applied.at(second).changes) count += a.field == b.field;
+        count += ConflictFields(state.applied.at(first), state.applied.at(second)).size();
     return count;
 }
 
 TEST(SimulationTest, ThreeMachinesBehindAnUnreliableSyncToolConverge) {
     const std::vector<RecordId> records{NewRandomId(), NewRandomId(), NewRandomId(), NewRandomId()};
     const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
-    std::size_t conflicts = 0, torn = 0, copies = 0;
+    constexpr std::int64_t kYear = 365 * 24 * kHour;
+    std::size_t conflicts = 0, torn = 0, copies = 0, removals = 0, broughtBack = 0, settled = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -100,12 +120,27 @@ TEST(SimulationTest, ThreeMachinesBehindAnUnreliableSyncToolConverge) {
         machines.push_back(std::make_unique<SimulatedMachine>(root / "笔记本", "笔记本", 5 * kHour));
         std::vector<Delivery> inFlight;
         std::map<std::size_t, std::vector<std::string>> history; // each machine's file as the tool saw it
+        // One machine's clock runs a year ahead for a while, then is set right.
+        const std::size_t wrong = random() % 3;
+        const std::int64_t rightSkew = machines[wrong]->skew;
+        const int wrongFrom = int(random() % 100), wrongTo = wrongFrom + 10 + int(random() % 40);
 
         for (int tick = 0; tick < 150; ++tick) {
             const std::int64_t now = kStart + tick * 1000;
+            machines[wrong]->skew = tick >= wrongFrom && tick < wrongTo ? kYear : rightSkew;
             const std::size_t m = random() % 3;
             const unsigned action = random() % 100;
-            if (action < 40) {
+            const RecordId& record = records[random() % records.size()];
+            if (action < 40 && IsRemoved(machines[m]->state, record)) {
+                // Brought back (a removal undone), perhaps with a change.
+                std::vector<FieldChange> changes{{kRemovedField, kRemoved, ""}};
+                if (random() % 2) changes.push_back({fields[random() % 3], "", "回" + std::to_string(tick)});
+                machines[m]->change(now, record, changes);
+                ++broughtBack;
+            } else if (action < 5) {
+                machines[m]->change(now, record, {{kRemovedField, "", kRemoved}});
+                ++removals;
+            } else if (action < 40) {
                 std::vector<FieldChange> changes{
                     {fields[random() % 3], "", std::to_string(tick) + "@" + std::to_string(m)}};
                 if (random() % 4 == 0) changes.push_back({fields[random() % 3], "", "另" + std::to_string(tick)});
@@ -113,9 +148,18 @@ TEST(SimulationTest, ThreeMachinesBehindAnUnreliableSyncToolConverge) {
                 changes.erase(
                     std::unique(changes.begin(), changes.end(), [](auto& a, auto& b) { return a.field == b.field; }),
                     changes.end());
-                machines[m]->change(now, records[random() % records.size()], changes);
+                machines[m]->change(now, record, changes);
             } else if (action < 65) {
                 machines[m]->exchange(now);
+                // Now and then the user settles the first open conflict with
+                // one of its sides.
+                const std::vector<Conflict> open = OpenConflicts(machines[m]->state);
+                if (!open.empty() && random() % 2) {
+                    const Conflict& choice = open[0];
+                    const ConflictSide& side = random() % 2 ? choice.first : choice.second;
+                    machines[m]->change(now, choice.record, {{choice.field, "", side.value}});
+                    ++settled;
+                }
             } else if (fs::exists(machines[m]->ownFile())) {
                 // The tool takes a copy of m's file for another machine.
                 const std::string bytes = ReadBytes(machines[m]->ownFile());
@@ -178,10 +222,14 @@ TEST(SimulationTest, ThreeMachinesBehindAnUnreliableSyncToolConverge) {
             EXPECT_EQ(machine->foundTimes, FieldsInConflict(machine->state)) << "each conflict found once";
             EXPECT_TRUE(machine->state.waiting.empty());
             EXPECT_EQ(machine->state.seen, machines[0]->state.seen);
+            EXPECT_LE(machine->state.clock.last().wall, later + 5 * kHour + kMostAhead) << machine->machine.name;
         }
         conflicts += machines[0]->state.conflicts.size();
     }
     EXPECT_GT(conflicts, 0u);
+    EXPECT_GT(removals, 0u);
+    EXPECT_GT(broughtBack, 0u);
+    EXPECT_GT(settled, 0u);
     EXPECT_GT(torn, 0u);
     EXPECT_GT(copies, 0u);
 }

@@ -22,6 +22,10 @@
 namespace qs::sync {
 
 // Messages and keys in a failure's words: machine, sequence, record, changes.
+inline void PrintTo(const FieldChange& change, std::ostream* out) {
+    *out << (change.field == kRemovedField ? "(removed)" : change.field) << ": " << change.before << " -> "
+         << change.after;
+}
 inline void PrintTo(const MessageKey& key, std::ostream* out) {
     *out << key.machine.substr(0, 6) << "#" << key.sequence;
 }
