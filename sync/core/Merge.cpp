@@ -99,8 +99,10 @@ void ForEachFieldInConflict(const Message& a, const Message& b, Take take) {
     for (const FieldChange& change : a.changes) {
         const FieldChange* other = ChangeOf(b, change.field);
         if (!other) continue;
-        // Two removals (or two records brought back) made apart agree.
-        if (change.field == kRemovedField && other->after == change.after) continue;
+        // Two changes that give the field one value agree, whether made
+        // apart or not (two removals, two records brought back, or the same
+        // time typed on both machines).
+        if (other->after == change.after) continue;
         take(change.field);
     }
     const bool aFlag = ChangeOf(a, kRemovedField) != nullptr, bFlag = ChangeOf(b, kRemovedField) != nullptr;

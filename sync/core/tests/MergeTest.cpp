@@ -143,6 +143,26 @@ TEST(MergeTest, TheSameFieldChangedApartIsAConflictFoundOnceWithBothValues) {
     EXPECT_EQ(so.records().at(kDay).at("备注"), "办公室写的");
 }
 
+// The same value typed on both machines apart (the clock-out both punched
+// at 18:00) agrees: nothing to choose between. Another field changed apart
+// in the same messages still is a conflict.
+TEST(MergeTest, ChangesApartThatGiveAFieldTheSameValueAgree) {
+    const MachineId office = IdOf('1'), home = IdOf('2');
+    SyncState so = StateOf(office), sh = StateOf(home);
+    Exchange(sh, {RecordLocal(so, kMorning, kDay, {{"下班", "", ""}, {"备注", "", ""}}, "手动")}, kMorning);
+    const Message atOffice =
+        RecordLocal(so, kMorning + kHour, kDay, {{"下班", "", "18:00"}, {"备注", "", "a"}}, "打卡");
+    const Message atHome = RecordLocal(sh, kMorning + kHour, kDay, {{"下班", "", "18:00"}, {"备注", "", "b"}}, "打卡");
+    const MergePlan officeGets = Exchange(so, {atHome}, kMorning + 2 * kHour);
+    const MergePlan homeGets = Exchange(sh, {atOffice}, kMorning + 2 * kHour);
+    for (const MergePlan* plan : {&officeGets, &homeGets}) {
+        ASSERT_EQ(plan->found.size(), 1u);
+        EXPECT_EQ(plan->found[0].field, "备注");
+    }
+    EXPECT_EQ(so.records(), sh.records());
+    EXPECT_EQ(so.records().at(kDay).at("下班"), "18:00");
+}
+
 // Two machines that exchanged a record and then go on with it, exchanging
 // both ways when told to.
 struct TwoMachines {
