@@ -41,5 +41,4 @@ bool WantsCommandLine(int argc, char* argv[]) {
     return false;
 }
 
-
 } // namespace qs::cli
