@@ -30,7 +30,17 @@ void SetLinkedExtras(const Extras* extras);
 // The module's table, made of the code itself (app/ExtrasTable.cpp).
 const Extras& ExtrasTable();
 
+// The server of commands handed to the windows (app/CommandServer.h), from
+// its own module beside the executable (qingsong-commands.so), loaded as
+// the main window opens; nullptr with the reason in `error` when it cannot
+// be loaded.
+class CommandServer;
+class MainWindow;
+using ServeCommandsFunction = CommandServer* (*)(MainWindow* window);
+ServeCommandsFunction LoadCommandServer(QString& error);
+
 } // namespace qs
 
-// The one symbol the module gives, by this name.
+// The one symbol each module gives, by these names.
 extern "C" const qs::Extras* qs_extras_table();
+extern "C" qs::CommandServer* qs_serve_commands(qs::MainWindow* window);

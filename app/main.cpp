@@ -8,7 +8,6 @@
 
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
-#include "app/CommandServer.h"
 #include "app/Extras.h"
 #include "app/SplashWindow.h"
 #include "cli/CommandLine.h"
@@ -65,7 +64,16 @@ int main(int argc, char* argv[]) {
         return extras ? extras->windows : nullptr;
     });
     // The main window takes the commands handed over while it lives.
-    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
+    qs::SplashWindow::Load([] {
+        qs::LoginWindow::Load([] {
+            qs::MainWindow* window = qs::MainWindow::Open();
+            QString error;
+            if (const qs::ServeCommandsFunction serve = qs::LoadCommandServer(error))
+                serve(window);
+            else // the command line then refuses as it does without a server
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        });
+    });
     const int code = app.exec();
     // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
     // display while tearing the application down, and may free that

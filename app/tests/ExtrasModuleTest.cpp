@@ -1,6 +1,7 @@
 // The windows' executable starts without the libraries of the windows that
-// draw, print and export, and loads them from its module beside it when
-// first needed; without the module it says so instead of failing blindly.
+// draw, print and export, nor those of the server of handed-over commands,
+// and loads them from its modules beside it when first needed; without a
+// module it says so instead of failing blindly.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -43,7 +44,7 @@ TEST(ExtrasModuleTest, TheWindowsStartWithoutTheChartPrintAndExportLibraries) {
     ASSERT_EQ(loaded.code, 0) << loaded.err.toStdString();
     ASSERT_TRUE(loaded.out.contains(QStringLiteral("libQt6Widgets.so"))) << loaded.out.toStdString();
     for (const char* library : {"libQt6Charts", "libQt6PrintSupport", "libxlsxwriter", "libzip", "libqrencode",
-                                "libcsv", "libcrypto"})
+                                "libcsv", "libcrypto", "libQt6Network"})
         EXPECT_FALSE(loaded.out.contains(QString::fromLatin1(library))) << library;
 }
 
@@ -51,7 +52,8 @@ TEST(ExtrasModuleTest, TheCommandLineRunsFromTheModuleOrSaysItIsMissing) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString version = QString::fromUtf8(kProgramName) + QStringLiteral(" ") + QString::fromUtf8(kProgramVersion);
-    const Finished beside = run(QStringLiteral(QS_PROGRAM_EXECUTABLE), {QStringLiteral("--version")}, environmentIn(home));
+    const Finished beside =
+        run(QStringLiteral(QS_PROGRAM_EXECUTABLE), {QStringLiteral("--version")}, environmentIn(home));
     EXPECT_EQ(beside.code, 0) << beside.err.toStdString();
     EXPECT_EQ(beside.out.trimmed(), version);
 
@@ -63,7 +65,8 @@ TEST(ExtrasModuleTest, TheCommandLineRunsFromTheModuleOrSaysItIsMissing) {
     const Finished missing = run(copy, {QStringLiteral("--version")}, environmentIn(home));
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.out.isEmpty());
-    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("无法载入 ") + QDir(alone.path()).filePath(QStringLiteral("qingsong-extras.so"))))
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("无法载入 ") +
+                                       QDir(alone.path()).filePath(QStringLiteral("qingsong-extras.so"))))
         << missing.err.toStdString();
 }
 
