@@ -26,9 +26,13 @@ harness's own sleeps and key delays are not counted.
   row 1, sent as soon as the list is at full size, opens; it can only open
   once every row is in the list.
 - peak memory: the program's VmHWM once the list was open.
+- libraries at login: the shared objects the process has mapped when the
+  login window shows (the bare window's once it shows), Qt's plugins
+  included.
 The baseline of the first two and of memory is a bare Qt program that shows
 one window with one Chinese label in the program's font, so that starting
-the font machinery is not counted as the program's own cost.
+the font machinery is not counted as the program's own cost; it is started
+just before each run of the program, and its column is the median of all.
 """
 
 import argparse
@@ -58,6 +62,17 @@ def seen(desktop, name, since, size=None, exact=True, timeout=60):
                 return time.monotonic() - since, window
         time.sleep(0.002)
     raise RuntimeError('window %s never showed' % name)
+
+
+def mapped_libraries(pid):
+    """The shared objects the process has mapped."""
+    mapped = set()
+    with open('/proc/%d/maps' % pid) as maps:
+        for line in maps:
+            fields = line.split()
+            if len(fields) >= 6 and '.so' in os.path.basename(fields[5]):
+                mapped.add(fields[5])
+    return len(mapped)
 
 
 def peak_memory_kib(pid):
@@ -96,6 +111,7 @@ def measure_program(desktop, records):
     figures['start → login'], _ = seen(desktop, LOGIN, started)
     figures['start → login'] -= SPLASH_WAIT
     _, login = seen(desktop, LOGIN, started, (300, 152))
+    figures['libraries at login'] = mapped_libraries(program.pid)
     desktop.settle(login)
     fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
     clicked = click_now(desktop, login, *LOGIN_CONTROLS['登录'])
@@ -124,11 +140,13 @@ def measure_baseline(desktop):
     started = time.monotonic()
     process = subprocess.Popen([os.path.join(desktop.tools_dir, 'e2e_baseline_window')], env=desktop.env)
     shown, _ = seen(desktop, 'baseline', started)
+    libraries = mapped_libraries(process.pid)
     time.sleep(0.2)
     memory = peak_memory_kib(process.pid) / 1024
     process.kill()
     process.wait()
-    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory}
+    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory,
+            'libraries at login': libraries}
 
 
 def median(runs, key):
@@ -146,16 +164,24 @@ def main():
     desktop = Desktop('perf', options.build_dir, artefacts, options.tools_dir)
     try:
         desktop.install()
+        # A bare window before each run of the program, so that both see the
+        # same load of the machine.
+        baselines = []
+
+        def after_baseline(records):
+            baselines.append(measure_baseline(desktop))
+            return measure_program(desktop, records)
+
         columns = {
-            'bare Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
-            '1,000 records': [measure_program(desktop, 1000) for _ in range(options.runs)],
-            '10,000 records': [measure_program(desktop, 10000) for _ in range(options.runs)],
-            '100,000 records': [measure_program(desktop, 100000)],
+            'bare Qt window': baselines,
+            '1,000 records': [after_baseline(1000) for _ in range(options.runs)],
+            '10,000 records': [after_baseline(10000) for _ in range(options.runs)],
+            '100,000 records': [after_baseline(100000)],
         }
     finally:
         desktop.close()
     rows = ['start → splash', 'start → login', 'login → main', 'connect', 'list shown', 'list filled',
-            'peak memory MiB']
+            'peak memory MiB', 'libraries at login']
     print('| figure | ' + ' | '.join(columns) + ' |')
     print('|---|' + '---:|' * len(columns))
     for row in rows:
@@ -164,7 +190,7 @@ def main():
             value = median(runs, row)
             if value is None:
                 cells.append('')
-            elif row.endswith('MiB'):
+            elif row.endswith('MiB') or row == 'libraries at login':
                 cells.append('%.0f' % value)
             else:
                 cells.append('%.0f ms' % (value * 1000))

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the installed program as a user feels it (start, login, connect and
-# list with 1,000, 10,000 and 100,000 records, peak memory), beside a bare Qt
-# window with one Chinese label in the program's font, measured in the same
-# run under the same Xvfb. Prints a Markdown table; see e2e/perf.py for what
-# each figure covers.
+# list with 1,000, 10,000 and 100,000 records, peak memory, the libraries
+# mapped at the login), beside a bare Qt window with one Chinese label in the
+# program's font, started before each run of the program under the same
+# Xvfb. Prints a Markdown table; see e2e/perf.py for what each figure covers.
 #
 #   tools/perf.sh [build folder (default build)] [runs per figure (default 3)]
 set -euo pipefail
