@@ -5,11 +5,16 @@
 # program's font, started before each run of the program under the same
 # Xvfb. Prints a Markdown table; see e2e/perf.py for what each figure covers.
 #
-#   tools/perf.sh [build folder (default build)] [runs per figure (default 3)]
+#   tools/perf.sh [build folder (default build)] [runs per figure (default 3)] [start]
+#
+# With `start`, only the start, in as many rounds, each beside a bare window,
+# with the processor time to the splash and the login windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 runs="${2:-3}"
 cmake -S . -B "$build" > /dev/null
 cmake --build "$build" --target e2e_records -j2 > /dev/null
-python3 e2e/perf.py --build-dir "$build" --tools-dir "$build/e2e" --runs "$runs"
+only=()
+[ "${3:-}" != start ] || only=(--start-only)
+python3 e2e/perf.py --build-dir "$build" --tools-dir "$build/e2e" --runs "$runs" "${only[@]}"
