@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "app/Extras.h"
 #include "app/InstanceGuard.h"
 #include "cli/CommandLine.h"
 #include "cli/HandOver.h"
@@ -135,7 +136,10 @@ void CommandServer::serve(QLocalSocket* client) {
             windows.findDay = [](DateTime day, bool& failed) {
                 return punch::FindDay(RecordStore::Shared(), day, &failed);
             };
-            answer(cli::RunHandedOver(**arguments, windows));
+            QString error;
+            const Extras* extras = LoadExtras(error);
+            answer(extras ? extras->runHandedOver(**arguments, windows)
+                          : cli::Reply{cli::kFailed, {}, error.toStdString() + "\n"});
         }
     });
     deadline->start(kRequestTime);

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 
 #include "accounts/LoginWindow.h"
 #include "accounts/core/PasswordDigest.h"
-#include "app/CommandServer.h"
-#include "app/MonthSheetCommand.h"
+#include "app/Extras.h"
 #include "app/SplashWindow.h"
 #include "cli/CommandLine.h"
 #include "editor/MainWindow.h"
@@ -25,7 +25,15 @@
 
 int main(int argc, char* argv[]) {
     // A command handed over by `qingsong` (one that draws) runs as the command line.
-    if (qs::cli::WantsCommandLine(argc, argv)) return qs::RunCommandLine(argc, argv);
+    if (qs::cli::WantsCommandLine(argc, argv)) {
+        QString error;
+        const qs::Extras* extras = qs::LoadExtras(error);
+        if (!extras) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return qs::cli::kFailed;
+        }
+        return extras->runCommandLine(argc, argv);
+    }
     // X11 first, also on a Wayland desktop (through its XWayland), where the
     // windows can place themselves; native Wayland only without an X server.
     // QT_QPA_PLATFORM (or -platform) chooses otherwise.
@@ -51,8 +59,21 @@ int main(int argc, char* argv[]) {
     });
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
     qs::MainWindow::SetListWindowRefill(&qs::ListWindow::ShowChangeFromOutside);
+    qs::SetExtraWindowsSource([](QString& error) -> const qs::ExtraWindows* {
+        const qs::Extras* extras = qs::LoadExtras(error);
+        return extras ? extras->windows : nullptr;
+    });
     // The main window takes the commands handed over while it lives.
-    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
+    qs::SplashWindow::Load([] {
+        qs::LoginWindow::Load([] {
+            qs::MainWindow* window = qs::MainWindow::Open();
+            QString error;
+            if (const qs::ServeCommandsFunction serve = qs::LoadCommandServer(error))
+                serve(window);
+            else // the command line then refuses as it does without a server
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        });
+    });
     const int code = app.exec();
     // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
     // display while tearing the application down, and may free that

@@ -1,7 +1,7 @@
 """Times the installed program as a user feels it, beside baselines measured
 in the same run under the same X server (Xvfb with openbox).
 
-    perf.py --build-dir DIR --tools-dir DIR [--runs N]
+    perf.py --build-dir DIR --tools-dir DIR [--runs N] [--start-only]
 
 Every figure is the median of N runs (one run for 100,000 records) and
 comes from the X server: a window counts as shown when it is mapped. Each
@@ -26,9 +26,17 @@ harness's own sleeps and key delays are not counted.
   row 1, sent as soon as the list is at full size, opens; it can only open
   once every row is in the list.
 - peak memory: the program's VmHWM once the list was open.
+- libraries at login: the shared objects the process has mapped when the
+  login window shows (the bare window's once it shows), Qt's plugins
+  included.
+- processor to splash / to login (with --start-only, which measures the
+  start alone, with 1,000 records, in N rounds): the processor time of all
+  the process's threads when the splash or the login window shows (the bare
+  window's once it shows), steadier than the wall times on a busy machine.
 The baseline of the first two and of memory is a bare Qt program that shows
 one window with one Chinese label in the program's font, so that starting
-the font machinery is not counted as the program's own cost.
+the font machinery is not counted as the program's own cost; it is started
+just before each run of the program, and its column is the median of all.
 """
 
 import argparse
@@ -58,6 +66,29 @@ def seen(desktop, name, since, size=None, exact=True, timeout=60):
                 return time.monotonic() - since, window
         time.sleep(0.002)
     raise RuntimeError('window %s never showed' % name)
+
+
+def mapped_libraries(pid):
+    """The shared objects the process has mapped."""
+    mapped = set()
+    with open('/proc/%d/maps' % pid) as maps:
+        for line in maps:
+            fields = line.split()
+            if len(fields) >= 6 and '.so' in os.path.basename(fields[5]):
+                mapped.add(fields[5])
+    return len(mapped)
+
+
+def processor_seconds(pid):
+    """The processor time of all the process's threads so far."""
+    total = 0
+    for task in os.listdir('/proc/%d/task' % pid):
+        try:
+            with open('/proc/%d/task/%s/schedstat' % (pid, task)) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except OSError:
+            pass  # the thread ended
+    return total / 1e9
 
 
 def peak_memory_kib(pid):
@@ -96,6 +127,7 @@ def measure_program(desktop, records):
     figures['start → login'], _ = seen(desktop, LOGIN, started)
     figures['start → login'] -= SPLASH_WAIT
     _, login = seen(desktop, LOGIN, started, (300, 152))
+    figures['libraries at login'] = mapped_libraries(program.pid)
     desktop.settle(login)
     fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
     clicked = click_now(desktop, login, *LOGIN_CONTROLS['登录'])
@@ -120,15 +152,33 @@ def measure_program(desktop, records):
     return figures
 
 
+def measure_start(desktop):
+    figures = {}
+    started = time.monotonic()
+    program = desktop.start('perf-start', executable='qingsong-windows')
+    figures['start → splash'], _ = seen(desktop, SPLASH, started)
+    figures['processor to splash'] = processor_seconds(program.pid)
+    figures['start → login'], _ = seen(desktop, LOGIN, started)
+    figures['start → login'] -= SPLASH_WAIT
+    figures['processor to login'] = processor_seconds(program.pid)
+    figures['libraries at login'] = mapped_libraries(program.pid)
+    program.kill()
+    program.wait()
+    return figures
+
+
 def measure_baseline(desktop):
     started = time.monotonic()
     process = subprocess.Popen([os.path.join(desktop.tools_dir, 'e2e_baseline_window')], env=desktop.env)
     shown, _ = seen(desktop, 'baseline', started)
+    processor = processor_seconds(process.pid)
+    libraries = mapped_libraries(process.pid)
     time.sleep(0.2)
     memory = peak_memory_kib(process.pid) / 1024
     process.kill()
     process.wait()
-    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory}
+    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory,
+            'libraries at login': libraries, 'processor to splash': processor, 'processor to login': processor}
 
 
 def median(runs, key):
@@ -141,21 +191,43 @@ def main():
     parser.add_argument('--build-dir', required=True)
     parser.add_argument('--tools-dir', required=True)
     parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--start-only', action='store_true')
     options = parser.parse_args()
     artefacts = tempfile.mkdtemp(prefix='qs-perf-')
     desktop = Desktop('perf', options.build_dir, artefacts, options.tools_dir)
     try:
         desktop.install()
-        columns = {
-            'bare Qt window': [measure_baseline(desktop) for _ in range(options.runs)],
-            '1,000 records': [measure_program(desktop, 1000) for _ in range(options.runs)],
-            '10,000 records': [measure_program(desktop, 10000) for _ in range(options.runs)],
-            '100,000 records': [measure_program(desktop, 100000)],
-        }
+        # A bare window before each run of the program, so that both see the
+        # same load of the machine.
+        baselines = []
+
+        def after_baseline(records):
+            baselines.append(measure_baseline(desktop))
+            return measure_program(desktop, records)
+
+        if options.start_only:
+            subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, '1000'],
+                           check=True)
+
+            def start_after_baseline():
+                baselines.append(measure_baseline(desktop))
+                return measure_start(desktop)
+
+            columns = {'bare Qt window': baselines,
+                       '1,000 records': [start_after_baseline() for _ in range(options.runs)]}
+        else:
+            columns = {
+                'bare Qt window': baselines,
+                '1,000 records': [after_baseline(1000) for _ in range(options.runs)],
+                '10,000 records': [after_baseline(10000) for _ in range(options.runs)],
+                '100,000 records': [after_baseline(100000)],
+            }
     finally:
         desktop.close()
     rows = ['start → splash', 'start → login', 'login → main', 'connect', 'list shown', 'list filled',
-            'peak memory MiB']
+            'peak memory MiB', 'libraries at login']
+    if options.start_only:
+        rows = ['start → splash', 'start → login', 'processor to splash', 'processor to login', 'libraries at login']
     print('| figure | ' + ' | '.join(columns) + ' |')
     print('|---|' + '---:|' * len(columns))
     for row in rows:
@@ -164,7 +236,7 @@ def main():
             value = median(runs, row)
             if value is None:
                 cells.append('')
-            elif row.endswith('MiB'):
+            elif row.endswith('MiB') or row == 'libraries at login':
                 cells.append('%.0f' % value)
             else:
                 cells.append('%.0f ms' % (value * 1000))

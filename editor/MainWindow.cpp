@@ -15,10 +15,10 @@
 #include "editing/AboutBox.h"
 #include "ui/ProgramTitle.h"
 #include "editor/DayTexts.h"
+#include "editor/ExtraWindows.h"
 #include "editor/HistoryController.h"
 #include "editor/PunchController.h"
 #include "editor/ReminderController.h"
-#include "reports/HoursWindow.h"
 #include "ui_MainWindow.h"
 #include "ui/MenuItems.h"
 #include "ui/MenuLook.h"
@@ -310,7 +310,9 @@ void MainWindow::showCursorRecordAfterList(int shownBefore) {
 // opens on the month of the record shown. Closed, it leaves the keyboard
 // here (on Wayland the compositor may not give it back by itself).
 void MainWindow::openHours() {
-    reports::HoursWindow::Run(this, DateTimeFromDateBox(editor_->form().workDate));
+    const ExtraWindows* windows = ExtraWindowsOrTell();
+    if (!windows) return;
+    windows->openHours(this, DateTimeFromDateBox(editor_->form().workDate));
     ui::GiveKeyboardBack(this);
 }
 

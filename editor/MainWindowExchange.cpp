@@ -8,9 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "backup/AutomaticBackups.h"
-#include "exchange/EvidenceDialog.h"
-#include "exchange/ExportDialog.h"
-#include "exchange/ImportDialog.h"
+#include "editor/ExtraWindows.h"
 #include "ui/MessageBox.h"
 #include "ui_MainWindow.h"
 
@@ -18,6 +16,8 @@ namespace qs {
 namespace {
 
 RecordStore& store() { return RecordStore::Shared(); }
+
+void beforeImport() { backup::BeforeDestructiveChange(); }
 
 bool askedToConnect(bool connected, const QString& what) {
     if (connected) return false;
@@ -54,8 +54,8 @@ void MainWindow::keepToolHotkeysFromEditBoxes() {
 
 void MainWindow::exportRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导出记录"))) return;
-    ExportDialog dialog(store(), DateTimeFromDateBox(editor_->form().workDate), this);
-    dialog.exec();
+    if (const ExtraWindows* windows = ExtraWindowsOrTell())
+        windows->exportRecords(this, DateTimeFromDateBox(editor_->form().workDate));
 }
 
 // The item goes after 导入… in 工具; the menu's designed items stay as they are.
@@ -70,22 +70,21 @@ void MainWindow::addEvidenceItem() {
 
 void MainWindow::exportEvidence() {
     if (askedToConnect(isConnected(), QStringLiteral("导出存证包"))) return;
-    EvidenceDialog dialog(DateTimeFromDateBox(editor_->form().workDate), this);
-    dialog.setHistory(exchange::StoreHistoryJson(store()));
-    dialog.exec();
+    if (const ExtraWindows* windows = ExtraWindowsOrTell())
+        windows->exportEvidence(this, DateTimeFromDateBox(editor_->form().workDate));
 }
 
 void MainWindow::importRecords() {
     if (askedToConnect(isConnected(), QStringLiteral("导入记录"))) return;
-    ImportDialog dialog(store(), this);
-    // A mistaken import can be undone from the copy taken here. A commit
-    // that fails is told by the dialog, which stays open.
-    dialog.setBeforeCommit([] { backup::BeforeDestructiveChange(); });
-    if (dialog.exec() != QDialog::Accepted || dialog.imported() == 0) return;
+    const ExtraWindows* windows = ExtraWindowsOrTell();
+    if (!windows) return;
+    // A mistaken import can be undone from the copy taken before its
+    // commit. A commit that fails is told by the dialog, which stays open.
+    const std::size_t imported = windows->importRecords(this, &beforeImport);
+    if (imported == 0) return;
     store().FlushCache();
     ShowCurrentRecord();
-    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(dialog.imported()), {}, ui::Buttons::Ok,
-                       ui::Icon::Information);
+    ui::ShowMessageBox(QStringLiteral("已导入 %1 条记录。").arg(imported), {}, ui::Buttons::Ok, ui::Icon::Information);
 }
 
 } // namespace qs

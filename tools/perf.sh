@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Times the installed program as a user feels it (start, login, connect and
-# list with 1,000, 10,000 and 100,000 records, peak memory), beside a bare Qt
-# window with one Chinese label in the program's font, measured in the same
-# run under the same Xvfb. Prints a Markdown table; see e2e/perf.py for what
-# each figure covers.
+# list with 1,000, 10,000 and 100,000 records, peak memory, the libraries
+# mapped at the login), beside a bare Qt window with one Chinese label in the
+# program's font, started before each run of the program under the same
+# Xvfb. Prints a Markdown table; see e2e/perf.py for what each figure covers.
 #
-#   tools/perf.sh [build folder (default build)] [runs per figure (default 3)]
+#   tools/perf.sh [build folder (default build)] [runs per figure (default 3)] [start]
+#
+# With `start`, only the start, in as many rounds, each beside a bare window,
+# with the processor time to the splash and the login windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 runs="${2:-3}"
 cmake -S . -B "$build" > /dev/null
 cmake --build "$build" --target e2e_records -j2 > /dev/null
-python3 e2e/perf.py --build-dir "$build" --tools-dir "$build/e2e" --runs "$runs"
+only=()
+[ "${3:-}" != start ] || only=(--start-only)
+python3 e2e/perf.py --build-dir "$build" --tools-dir "$build/e2e" --runs "$runs" "${only[@]}"

@@ -10,6 +10,7 @@
 
 #include "editor/tests/MainWindowDriver.h"
 #include "calendar/HolidaysWindow.h"
+#include "editor/ExtraWindowsDirect.h"
 #include "reports/HoursSettings.h"
 #include "reports/HoursWindow.h"
 #include "ui/MenuItems.h"
@@ -39,6 +40,28 @@ TEST_F(MainWindowHours, TheItemIsUsableExactlyWhileBrowsing) {
     EXPECT_EQ(hoursItem(), "on hotkey") << "browsing again";
     connectionItem()->trigger();
     EXPECT_EQ(hoursItem(), "off -") << "disconnected";
+}
+
+// The windows of 工时统计 and of the export come from the executable's
+// module: one that cannot be loaded is told, and the main window carries on.
+TEST_F(MainWindowHours, WindowsThatCannotBeLoadedAreToldAndTheMainWindowCarriesOn) {
+    browse(5, 3);
+    struct Linked {
+        ~Linked() {
+            SetExtraWindowsSource([](QString&) -> const ExtraWindows* { return &DirectExtraWindows(); });
+        }
+    } givenBackAtTheEnd;
+    SetExtraWindowsSource([](QString& error) -> const ExtraWindows* {
+        error = QStringLiteral("无法载入 /nowhere/qingsong-extras.so（没有那个文件）");
+        return nullptr;
+    });
+    expectBox("无法打开这个窗口：无法载入 /nowhere/qingsong-extras.so（没有那个文件）");
+    trigger("工时统计");
+    expectBox("无法打开这个窗口：无法载入 /nowhere/qingsong-extras.so（没有那个文件）");
+    trigger("导出…");
+    EXPECT_EQ(reports::HoursWindow::Current(), nullptr);
+    EXPECT_EQ(shownNumber(), 3);
+    EXPECT_EQ(hoursItem(), "on hotkey");
 }
 
 TEST_F(MainWindowHours, CtrlTOpensTheShownMonthAndTheMainWindowStepsOnFromItsRecord) {

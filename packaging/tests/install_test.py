@@ -109,6 +109,9 @@ class StagedInstall(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(self.root, path)), path)
         for executable in expected[:2]:
             self.assertTrue(os.access(os.path.join(self.root, executable), os.X_OK), executable)
+        # The windows' modules, which they load beside themselves.
+        for module in ('qingsong-extras.so', 'qingsong-commands.so'):
+            self.assertTrue(os.path.isfile(os.path.join(self.root, 'libexec', FOLDER_NAME, module)), module)
         for size in ICON_SIZES:
             with open(os.path.join(self.root, expected[4 + ICON_SIZES.index(size)]), 'rb') as png:
                 header = png.read(24)
@@ -237,7 +240,8 @@ class ProgramFolder(unittest.TestCase):
             folder = os.path.join(tmp, 'my program')
             install(None, folder, '--component', 'program-folder')
             self.assertEqual(sorted(os.listdir(folder)),
-                             sorted([APP_ID + '.desktop', 'icons', 'qingsong', 'qingsong-notice', 'qingsong-windows']))
+                             sorted([APP_ID + '.desktop', 'icons', 'qingsong', 'qingsong-commands.so', 'qingsong-extras.so',
+                                     'qingsong-notice', 'qingsong-windows']))
             self.assertTrue(os.path.isfile(os.path.join(folder, 'icons/hicolor/48x48/apps', APP_ID + '.png')))
             entry = os.path.join(folder, APP_ID + '.desktop')
             reading = read_entry(entry, 'zh_CN')

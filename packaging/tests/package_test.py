@@ -89,19 +89,28 @@ class Package(unittest.TestCase):
                     '/usr/share/man/man1/qingsong.1.gz',
                     '/usr/share/bash-completion/completions/qingsong',
                     '/usr/share/doc/%s/copyright' % PACKAGE, '/usr/share/doc/%s/changelog.gz' % PACKAGE,
-                    '/usr/libexec/%s/qingsong-notice' % PACKAGE]
+                    '/usr/libexec/%s/qingsong-notice' % PACKAGE, '/usr/libexec/%s/qingsong-extras.so' % PACKAGE,
+                    '/usr/libexec/%s/qingsong-commands.so' % PACKAGE]
         for path in expected:
             self.assertIn(path, paths)
-        for executable in expected[:2] + expected[-1:]:
+        for executable in expected[:2] + expected[-3:]:
             kind = run('file', '-b', self.root + executable).stdout
             self.assertIn('ELF', kind)
             self.assertIn(', stripped', kind, executable)
         symbols = run('dpkg-deb', '--contents', self.ddeb).stdout
-        self.assertEqual(len(re.findall(r'/usr/lib/debug/\.build-id/../[0-9a-f]+\.debug', symbols)), 3, symbols)
+        self.assertEqual(len(re.findall(r'/usr/lib/debug/\.build-id/../[0-9a-f]+\.debug', symbols)), 5, symbols)
 
     def test_the_unpacked_command_line_tells_its_version(self):
         result = run(os.path.join(self.root, 'usr/bin/qingsong'), '--version')
         self.assertEqual((result.returncode, result.stdout.strip()), (0, '%s V%s' % (PROGRAM_NAME, VERSION)))
+
+    def test_the_unpacked_windows_load_their_module(self):
+        # Given a command, the windows' executable runs the command line from
+        # its module: every symbol of the module is bound as it loads.
+        windows = os.path.join(self.root, 'usr/libexec/%s/qingsong-windows' % PACKAGE)
+        result = run(windows, '--version')
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, '%s V%s' % (PROGRAM_NAME, VERSION)),
+                         result.stderr)
 
     def test_the_unpacked_windows_install_the_records_in_the_data_folder(self):
         sys.path.insert(0, E2E)
