@@ -80,7 +80,11 @@ bool reopenAndCompare(RecordStore& store, const std::string& path, const std::st
     EXPECT_TRUE(store.Open(path, "days", password)) << LastErrorCode();
     const std::int64_t before = modifiedTime(path);
     expectIndexMatchesWalk(store, when + ", reopened");
-    return modifiedTime(path) != before;
+    const bool rebuilt = modifiedTime(path) != before;
+    // The next write starts from an index that no look-up has read yet.
+    store.Close();
+    EXPECT_TRUE(store.Open(path, "days", password)) << LastErrorCode();
+    return rebuilt;
 }
 
 class NoJournal : public RecordStore::RecordJournal {
@@ -128,7 +132,10 @@ TEST(DayIndex, LookUpsAfterEachKindOfWriteAreWhatAWalkFinds) {
              };
              return store.Write(writes, journal);
          }},
-        {"import beside records", [&] { return store.AddRecords({dayRecord("x", 47000), dayRecord("y", 40000)}); }},
+        {"import beside records",
+         [&] {
+             return store.AddRecords({dayRecord("x", 47000), dayRecord("y", 40000)});
+         }},
     };
     for (const auto& [name, step] : steps) {
         ASSERT_TRUE(step()) << name << ": " << LastErrorCode();
@@ -161,8 +168,8 @@ TEST(DayIndex, AWriteThatDidNotKeepTheIndexMakesItUntrusted) {
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string sql = "ATTACH '" + before +
-                            "' AS old; DELETE FROM day_index; INSERT INTO day_index SELECT * FROM old.day_index;";
+    const std::string sql =
+        "ATTACH '" + before + "' AS old; DELETE FROM day_index; INSERT INTO day_index SELECT * FROM old.day_index;";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_stmt* stamp = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT stamp FROM last_write", -1, &stamp, nullptr), SQLITE_OK);
