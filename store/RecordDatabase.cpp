@@ -1324,7 +1324,7 @@ int RecordDatabase::buildDayIndex(std::size_t field) {
     return err::kNone;
 }
 
-int RecordDatabase::visitDays(std::size_t field, DateTime latest,
+int RecordDatabase::visitDays(std::size_t field, DateTime latest, DateTime earliest,
                               const std::function<bool(DayNumber, const std::vector<std::size_t>&)>& visit) {
     readAhead_.clear();
     bool built = false;
@@ -1332,7 +1332,7 @@ int RecordDatabase::visitDays(std::size_t field, DateTime latest,
         if (int code = buildDayIndex(field)) return code;
         built = true;
     }
-    const DayNumber from = DayNumberOf(latest);
+    const DayNumber from = DayNumberOf(latest), to = DayNumberOf(earliest);
     std::vector<std::size_t> indexes;
     std::int32_t number = DayBlockOf(from);
     for (bool more = true; more;) {
@@ -1340,12 +1340,13 @@ int RecordDatabase::visitDays(std::size_t field, DateTime latest,
         const auto next = days_.head.blocks.upper_bound(number);
         if (next == days_.head.blocks.begin()) break;
         const std::int32_t current = *std::prev(next);
+        if (current < DayBlockOf(to)) break;
         const DayBlock* block = dayBlock(current);
         bool whole = block != nullptr;
         std::vector<std::pair<DayNumber, std::vector<std::size_t>>> days;
         if (block) {
             for (auto day = block->days.rbegin(); whole && day != block->days.rend(); ++day) {
-                if (day->first > from) continue;
+                if (day->first > from || day->first < to) continue;
                 indexes.clear();
                 for (const std::int64_t rowId : day->second) {
                     const std::optional<std::size_t> index = rowIds_.indexOf(rowId);

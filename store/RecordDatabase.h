@@ -128,13 +128,13 @@ public:
     std::int64_t rowIdAt(std::size_t index) const { return rowIds_.at(index); }
     std::optional<std::size_t> indexOf(std::int64_t rowId) const { return rowIds_.indexOf(rowId); }
     // The records by the day of the date-time field `field` (in range and
-    // a date-time): from the day of `latest` down, each day some records
-    // fall on, latest first, with their indexes in file order; `visit`
-    // returns false to stop. Found through the file's index of days when it
+    // a date-time): from the day of `latest` down to that of `earliest`,
+    // each day some records fall on, latest first, with their indexes in
+    // file order; `visit` returns false to stop. Found through the file's index of days when it
     // follows that field and is trusted, else through a first look at every
     // record's field (as peekInOrder), after which the index is built and
     // kept in the file. What it shows of a damaged record may be anything.
-    int visitDays(std::size_t field, DateTime latest,
+    int visitDays(std::size_t field, DateTime latest, DateTime earliest,
                   const std::function<bool(DayNumber day, const std::vector<std::size_t>& indexes)>& visit);
     // Whether the index of days was trusted, or built, and follows `field`:
     // a look-up then reads no record. For tests.

@@ -537,15 +537,18 @@ bool RecordStore::PeekDateTimes(std::size_t field, const std::function<bool(int 
     return fail(code);
 }
 
-bool RecordStore::RecordsByDay(std::size_t field, DateTime latest,
-                               const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit) {
-    OpenFile* file = impl_->current;
+namespace {
+
+// The records of the current file by day, from the day of `latest` down to
+// that of `earliest` (see RecordStore::RecordsByDay).
+bool recordsByDay(OpenFile* file, std::size_t field, DateTime latest, DateTime earliest,
+                  const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit) {
     if (!file) return fail(err::kNoCurrentFile);
     const RecordLayout& layout = file->database->layout();
     if (field >= layout.fieldCount() || layout.fields()[field].type != FieldType::DateTime)
         return fail(err::kKindMismatch);
     std::vector<int> numbers;
-    const int code = file->database->visitDays(field, LimitDateTime(latest),
+    const int code = file->database->visitDays(field, LimitDateTime(latest), LimitDateTime(earliest),
                                                [&](DayNumber day, const std::vector<std::size_t>& indexes) {
                                                    numbers.clear();
                                                    for (const std::size_t index : indexes)
@@ -555,11 +558,17 @@ bool RecordStore::RecordsByDay(std::size_t field, DateTime latest,
     return fail(code);
 }
 
+} // namespace
+
+bool RecordStore::RecordsByDay(std::size_t field, DateTime latest,
+                               const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit) {
+    return recordsByDay(impl_->current, field, latest, kMinDateTime, visit);
+}
+
 bool RecordStore::RecordsOfDate(std::size_t field, DateTime day, std::vector<int>& recordNumbers) {
     recordNumbers.clear();
-    const DateTime wanted = DateOnly(day);
-    return RecordsByDay(field, wanted, [&](DateTime found, const std::vector<int>& numbers) {
-        if (found == wanted) recordNumbers = numbers;
+    return recordsByDay(impl_->current, field, day, day, [&](DateTime, const std::vector<int>& numbers) {
+        recordNumbers = numbers;
         return false;
     });
 }
