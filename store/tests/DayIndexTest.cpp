@@ -87,6 +87,23 @@ bool reopenAndCompare(RecordStore& store, const std::string& path, const std::st
     return rebuilt;
 }
 
+// Runs `sql` on the file with SQLite and gives the file back the
+// modification time of the stamp its last write recorded, as if this
+// program's last write had left it so.
+void changeBehindTheProgram(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_stmt* stamp = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT stamp FROM last_write", -1, &stamp, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stamp), SQLITE_ROW);
+    const std::int64_t nanoseconds = sqlite3_column_int64(stamp, 0);
+    sqlite3_finalize(stamp);
+    sqlite3_close(db);
+    const timespec times[2] = {{0, UTIME_OMIT}, {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 class NoJournal : public RecordStore::RecordJournal {
 public:
     int begin(const JournalRead*, const JournalAppend&) override { return 0; }
@@ -166,22 +183,32 @@ TEST(DayIndex, AWriteThatDidNotKeepTheIndexMakesItUntrusted) {
     ASSERT_TRUE(store.GoTo(7) && store.WriteField("Day", Date(50000)));
     store.Close();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        "ATTACH '" + before + "' AS old; DELETE FROM day_index; INSERT INTO day_index SELECT * FROM old.day_index;";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_stmt* stamp = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT stamp FROM last_write", -1, &stamp, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stamp), SQLITE_ROW);
-    const std::int64_t nanoseconds = sqlite3_column_int64(stamp, 0);
-    sqlite3_finalize(stamp);
-    sqlite3_close(db);
-    const timespec times[2] = {{0, UTIME_OMIT}, {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    changeBehindTheProgram(
+        path,
+        "ATTACH '" + before + "' AS old; DELETE FROM day_index; INSERT INTO day_index SELECT * FROM old.day_index;");
 
     EXPECT_TRUE(reopenAndCompare(store, path, "after a write that kept no index"));
     EXPECT_FALSE(reopenAndCompare(store, path, "once built again"));
+}
+
+// A block or head that does not open (a changed byte) is never taken for
+// what it says: the index is built again from the records.
+TEST(DayIndex, ADamagedIndexIsBuiltAgain) {
+    ScratchFolder folder;
+    const std::string path = folder.path("days.edb");
+    MakeSampleFile(path, 600); // three blocks of days
+    for (const char* damage : {"UPDATE day_index SET payload = zeroblob(length(payload)) WHERE id != 0",
+                               "UPDATE day_index SET payload = zeroblob(length(payload)) WHERE id = 0",
+                               "UPDATE day_index SET payload = x'00'"}) {
+        SCOPED_TRACE(damage);
+        RecordStore store;
+        ASSERT_TRUE(store.Open(path, "days"));
+        expectIndexMatchesWalk(store, "built");
+        store.Close();
+        changeBehindTheProgram(path, damage);
+        EXPECT_TRUE(reopenAndCompare(store, path, "damaged"));
+        EXPECT_FALSE(reopenAndCompare(store, path, "built again"));
+    }
 }
 
 TEST(DayIndex, APasswordChangeTakesTheIndexAlong) {
