@@ -12,16 +12,17 @@
 
 namespace qs {
 
+// The records the file's index of days names, each read to be sure it is of
+// that day.
 std::vector<int> RecordsOnDay(DateTime day) {
-    std::size_t workDate = 0;
-    const auto fields = WorkLogFields();
-    while (workDate < fields.size() && fields[workDate].name != worklog::kWorkDate) ++workDate;
-    std::vector<int> found;
-    RecordStore::Shared().ReadAll([&](const RecordStore::RecordRead& read) {
-        if (read.code == 0 && workDate < read.values.size() && DateOnly(read.values[workDate].dateTime) == day)
-            found.push_back(read.recordNumber);
-        return true;
-    });
+    RecordStore& store = RecordStore::Shared();
+    const auto workDate = store.FindField(worklog::kWorkDate);
+    std::vector<int> candidates, found;
+    if (!workDate || !store.RecordsOfDate(workDate->index, day, candidates)) return found;
+    for (const int number : candidates)
+        store.ReadRecordInPlace(number, [&](const RecordStore::RecordInPlace& record) {
+            if (DateOnly(record.dateTime(workDate->index)) == DateOnly(day)) found.push_back(number);
+        });
     return found;
 }
 

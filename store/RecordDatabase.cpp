@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <set>
 #include <utility>
 
 #include "store/FieldList.h"
 #include "store/StoreErrors.h"
+#include "crypto/Sha256.h"
 #include "files/SafeFile.h"
 #include "files/SyncPath.h"
 
@@ -59,6 +62,15 @@ constexpr char kJournalTable[] = R"(
     CREATE INDEX IF NOT EXISTS journal_subject ON journal(subject);
     CREATE INDEX IF NOT EXISTS journal_days ON journal(last_day);
 )";
+
+// The index of days (store/DayIndex.h): its head as row 0, each block under
+// a row id made from the key and the block's number, all sealed. Made by the
+// first look-up of a day; a write of an older program leaves it as it was,
+// and with it a stamp that is no longer the file's.
+constexpr char kDayIndexTable[] = R"(
+    CREATE TABLE IF NOT EXISTS day_index(id INTEGER PRIMARY KEY, payload BLOB NOT NULL);
+)";
+constexpr std::int64_t kDayIndexHeadRow = 0;
 
 constexpr char kJournalColumns[] = "SELECT number, subject, first_day, last_day, payload FROM journal";
 
@@ -277,6 +289,12 @@ std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int
 
 std::string recordAssociated(std::int64_t rowId) {
     std::string text = "qsrec"; // short enough to stay inside the string
+    for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
+    return text;
+}
+
+std::string dayIndexAssociated(std::int64_t rowId) {
+    std::string text = "qsday";
     for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
 }
@@ -732,15 +750,28 @@ int RecordDatabase::Open(const std::string& path, const std::string& password,
         if (lastWrite)
             if (int code = checkStructure(file->db_)) return code;
         if (int code = file->loadRowIds()) return code;
+    } else {
+        file->readDayIndexHead(lastWrite->stamp);
     }
     removeSpentJournal(file->db_, path);
     opened = std::move(file);
     return err::kNone;
 }
 
+namespace {
+
+std::string dayBlockSecretOf(const SealKey& key) {
+    Sha256 hash;
+    hash.add(key.data(), key.size());
+    hash.add("qs-day-blocks");
+    return hash.hexDigest();
+}
+
+} // namespace
+
 RecordDatabase::RecordDatabase(sqlite3* db, std::string path, RecordLayout layout, SealKey key)
     : db_(db), path_(std::move(path)), layout_(std::move(layout)), sealer_(key),
-      statements_(std::make_unique<Statements>(db)) {}
+      statements_(std::make_unique<Statements>(db)), dayBlockSecret_(dayBlockSecretOf(key)) {}
 
 RecordDatabase::~RecordDatabase() {
     statements_.reset();
@@ -908,18 +939,27 @@ int RecordDatabase::runInTransaction(const auto& work) {
 // the stamp as its modification time once the commit is on disk; not while
 // this opening's delete marks wait for their purge, since an opening must
 // find marks by walking the rows.
+//
+// The work tells the index of days of each record it writes (noteDays); the
+// index goes with the write, under the same stamp.
 int RecordDatabase::writeInTransaction(const auto& work) {
     RowIdRuns after = rowIds_;
     const bool recorded = markedRowIds_.empty();
     const std::int64_t stamp = timeNow();
+    dayChanges_.clear();
+    dayChangeUnknown_ = false;
+    DayIndexState days;
     const int code = runInTransaction([&] {
         int result = work(after);
         if (result == err::kNone) result = runForEach(statements_->unmark, staleMarks_);
+        if (result == err::kNone) result = writeDayIndex(stamp, days);
         if (result != err::kNone || !recorded) return result;
         const int rc = writeLastWrite(db_, stamp, after);
         return rc == SQLITE_OK ? static_cast<int>(err::kNone) : codeFor(db_, rc, err::kRecordWriteFailed);
     });
+    dayChanges_.clear();
     if (code != err::kNone) return code;
+    days_ = std::move(days);
     rowIds_ = std::move(after);
     staleMarks_.clear();
     if (recorded) setModifiedTime(path_, stamp);
@@ -948,6 +988,7 @@ int RecordDatabase::append(std::size_t count,
             insert.bind(1, rowId).bind(2, sealed);
             int rc = insert.step();
             if (rc != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
+            noteDays(rowId, std::nullopt, &plaintext);
             rowIds.push_back(rowId++);
         }
         return static_cast<int>(err::kNone);
@@ -962,6 +1003,11 @@ int RecordDatabase::update(std::size_t index, const std::string& plaintext) {
     const std::int64_t rowId = rowIds_.at(index);
     const std::string sealed = sealer_.seal(plaintext, recordAssociated(rowId));
     int code = writeInTransaction([&](RowIdRuns&) {
+        if (days_.trusted) {
+            const std::optional<DayNumber> before = storedDay(rowId);
+            dayChangeUnknown_ = dayChangeUnknown_ || !before;
+            noteDays(rowId, before, &plaintext);
+        }
         Query query(statements_->updatePayload);
         query.bind(1, rowId).bind(2, sealed);
         int rc = query.step();
@@ -1050,6 +1096,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 rowIds.push_back(done.rowId);
                 done.index = rowIds.size() - 1;
                 done.after = &step.plaintext;
+                noteDays(done.rowId, std::nullopt, &step.plaintext);
             } else {
                 const std::optional<std::size_t> at = rowIds.indexOf(step.rowId);
                 if (!at) return err::kNoCurrentRecord;
@@ -1060,6 +1107,12 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                     if (select.step() == SQLITE_ROW && unsealRecord(step.rowId, select.blob(0), before) == err::kNone)
                         done.before = &before;
                 }
+                std::optional<DayNumber> dayBefore;
+                if (days_.trusted) {
+                    dayBefore = done.before ? dayOf(before) : storedDay(step.rowId);
+                    dayChangeUnknown_ = dayChangeUnknown_ || !dayBefore;
+                }
+                noteDays(step.rowId, dayBefore, step.kind == Step::Kind::Update ? &step.plaintext : nullptr);
                 if (step.kind == Step::Kind::Update) {
                     const std::string sealed = sealer_.seal(step.plaintext, recordAssociated(step.rowId));
                     Query update(statements_->updatePayload);
@@ -1154,6 +1207,12 @@ int RecordDatabase::purgeDeleted() {
     if (markedRowIds_.empty() && staleMarks_.empty()) return err::kNone;
     const std::vector<std::int64_t> marked = std::exchange(markedRowIds_, {});
     const int code = writeInTransaction([&](RowIdRuns& rowIds) {
+        for (const std::int64_t rowId : marked) {
+            if (!days_.trusted) break;
+            const std::optional<DayNumber> before = storedDay(rowId);
+            dayChangeUnknown_ = dayChangeUnknown_ || !before;
+            noteDays(rowId, before, nullptr);
+        }
         rowIds.erase(marked);
         return runForEach(statements_->remove, marked);
     });
@@ -1171,6 +1230,9 @@ int RecordDatabase::changePassword(const std::string& password) {
     const PasswordSeal seal = makePasswordSeal(password, layout_.fields(), newKey);
     Sealer newSealer(newKey);
     int code = writeInTransaction([&](RowIdRuns&) {
+        // The index goes: it is sealed under the old key. The next look-up
+        // builds it again.
+        dayChangeUnknown_ = true;
         std::string plaintext;
         bool resealed = true;
         rowIds_.forEach([&](std::size_t, std::int64_t rowId) {
@@ -1191,7 +1253,219 @@ int RecordDatabase::changePassword(const std::string& password) {
     });
     if (code != err::kNone) return err::kPasswordRewriteFailed;
     sealer_ = newSealer;
+    dayBlockSecret_ = dayBlockSecretOf(newKey);
     return err::kNone;
+}
+
+// The index of days.
+//
+// Trusted at an opening only when the whole file is: the file is as this
+// program's last write left it, and the index's head carries that write's
+// stamp. A write that keeps the index writes its blocks and head with the
+// stamp of the write, in the write's transaction; a write that cannot keep it
+// (a record whose day before cannot be told) removes it there, and a write of
+// a program that knows no index leaves a head whose stamp is not the file's.
+// An untrusted index is built again from the records at the next look-up.
+
+void RecordDatabase::readDayIndexHead(std::int64_t stamp) {
+    Statement select(db_, "SELECT payload FROM day_index WHERE id = 0");
+    if (select.prepareResult() != SQLITE_OK) return; // no index yet
+    Query query(select);
+    if (query.step() != SQLITE_ROW) return;
+    std::string bytes;
+    if (!sealer_.unseal(query.blob(0), dayIndexAssociated(kDayIndexHeadRow), bytes)) return;
+    std::optional<DayIndexHead> head = DayIndexHead::decode(bytes);
+    if (!head || head->stamp != stamp || head->field >= layout_.fieldCount() ||
+        layout_.fields()[head->field].type != FieldType::DateTime)
+        return;
+    days_ = DayIndexState{true, false, std::move(*head), {}};
+}
+
+std::int64_t RecordDatabase::dayBlockRowId(std::int32_t number) const {
+    Sha256 hash;
+    hash.add(dayBlockSecret_);
+    hash.add(std::to_string(number));
+    // Fifteen hexadecimal digits: a positive row id, never the head's 0.
+    return std::max<std::int64_t>(std::stoll(hash.hexDigest().substr(0, 15), nullptr, 16), 1);
+}
+
+// The block from what this opening holds, else from the file; null when it
+// cannot be read or is not the block it should be.
+const DayBlock* RecordDatabase::dayBlock(std::int32_t number) {
+    if (const auto held = days_.blocks.find(number); held != days_.blocks.end()) return &held->second;
+    const std::int64_t rowId = dayBlockRowId(number);
+    Statement select(db_, "SELECT payload FROM day_index WHERE id = ?");
+    if (select.prepareResult() != SQLITE_OK) return nullptr;
+    Query query(select);
+    query.bind(1, rowId);
+    if (query.step() != SQLITE_ROW) return nullptr;
+    std::string bytes;
+    if (!sealer_.unseal(query.blob(0), dayIndexAssociated(rowId), bytes)) return nullptr;
+    std::optional<DayBlock> block = DayBlock::decode(bytes, number);
+    if (!block || block->empty()) return nullptr;
+    return &days_.blocks.emplace(number, std::move(*block)).first->second;
+}
+
+// Every record's day from a first look at its field, as peekInOrder gives
+// it; then the index is put in the file with a write of its own. When that
+// write fails the index stays trusted here and goes with the next write.
+int RecordDatabase::buildDayIndex(std::size_t field) {
+    DayIndexState built{true, true, {0, static_cast<std::uint32_t>(field), {}}, {}};
+    const int code =
+        peekInOrder(layout_.offset(field), sizeof(std::uint64_t), [&](std::size_t index, std::string_view bytes) {
+            const DayNumber day = DayNumberOf(RecordLayout::dateTimeOfBytes(bytes));
+            built.blocks[DayBlockOf(day)].add(day, rowIds_.at(index));
+            return true;
+        });
+    if (code != err::kNone) return code;
+    for (const auto& block : built.blocks) built.head.blocks.insert(block.first);
+    days_ = std::move(built);
+    writeInTransaction([](RowIdRuns&) { return static_cast<int>(err::kNone); });
+    return err::kNone;
+}
+
+int RecordDatabase::visitDays(std::size_t field, DateTime latest, DateTime earliest,
+                              const std::function<bool(DayNumber, const std::vector<std::size_t>&)>& visit) {
+    readAhead_.clear();
+    bool built = false;
+    if (!daysIndexed(field)) {
+        if (int code = buildDayIndex(field)) return code;
+        built = true;
+    }
+    const DayNumber from = DayNumberOf(latest), to = DayNumberOf(earliest);
+    std::vector<std::size_t> indexes;
+    std::int32_t number = DayBlockOf(from);
+    for (bool more = true; more;) {
+        // The next block that holds days, at or below `number`.
+        const auto next = days_.head.blocks.upper_bound(number);
+        if (next == days_.head.blocks.begin()) break;
+        const std::int32_t current = *std::prev(next);
+        if (current < DayBlockOf(to)) break;
+        const DayBlock* block = dayBlock(current);
+        bool whole = block != nullptr;
+        std::vector<std::pair<DayNumber, std::vector<std::size_t>>> days;
+        if (block) {
+            for (auto day = block->days.rbegin(); whole && day != block->days.rend(); ++day) {
+                if (day->first > from || day->first < to) continue;
+                indexes.clear();
+                for (const std::int64_t rowId : day->second) {
+                    const std::optional<std::size_t> index = rowIds_.indexOf(rowId);
+                    whole = whole && index.has_value();
+                    if (index) indexes.push_back(*index);
+                }
+                days.emplace_back(day->first, indexes);
+            }
+        }
+        if (!whole) {
+            // An index the file does not bear out: built again from the
+            // records, once, and the block looked at again.
+            if (built) return err::kRecordReadFailed;
+            days_ = {};
+            if (int code = buildDayIndex(field)) return code;
+            built = true;
+            continue;
+        }
+        for (const auto& [day, found] : days)
+            if (!visit(day, found)) return err::kNone;
+        more = current > std::numeric_limits<std::int32_t>::min();
+        if (more) number = current - 1;
+    }
+    return err::kNone;
+}
+
+std::optional<DayNumber> RecordDatabase::dayOf(std::string_view plaintext) const {
+    if (plaintext.size() != layout_.recordSize()) return std::nullopt;
+    return DayNumberOf(layout_.dateTime(plaintext, days_.head.field));
+}
+
+// The day of the record as stored, from a first look at its field as the
+// index was built from; nothing when its payload is missing or too short.
+std::optional<DayNumber> RecordDatabase::storedDay(std::int64_t rowId) {
+    Query select(statements_->selectPayload);
+    select.bind(1, rowId);
+    std::string bytes;
+    if (select.step() != SQLITE_ROW ||
+        !sealer_.peek(select.blob(0), layout_.offset(days_.head.field), sizeof(std::uint64_t), bytes))
+        return std::nullopt;
+    return DayNumberOf(RecordLayout::dateTimeOfBytes(bytes));
+}
+
+// Tells the index of a record written: `before` its day before (nothing for
+// one added), `after` its plaintext after (null for one removed). A record
+// whose day before cannot be told makes the write remove the index.
+void RecordDatabase::noteDays(std::int64_t rowId, std::optional<DayNumber> before, const std::string* after) {
+    if (!days_.trusted) return;
+    dayChanges_.push_back({rowId, before, after ? dayOf(*after) : std::nullopt});
+}
+
+// Inside a write's transaction: the write's changes of days put into the
+// blocks they touch, which are written with the head and `stamp`; `kept`
+// receives the index as it is once the write commits. An index that no
+// longer fits the records is removed from the file instead.
+int RecordDatabase::writeDayIndex(std::int64_t stamp, DayIndexState& kept) {
+    kept = {};
+    if (!days_.trusted) return err::kNone;
+    const auto failed = [&](int rc) { return codeFor(db_, rc, err::kRecordWriteFailed); };
+    int rc = exec(db_, kDayIndexTable);
+    if (rc != SQLITE_OK) return failed(rc);
+    kept = days_;
+    kept.head.stamp = stamp;
+    std::set<std::int32_t> touched;
+    bool fits = !dayChangeUnknown_;
+    const auto blockFor = [&](DayNumber day) -> DayBlock* {
+        const std::int32_t number = DayBlockOf(day);
+        if (!kept.blocks.contains(number) && kept.head.blocks.contains(number)) {
+            const DayBlock* stored = dayBlock(number);
+            if (!stored) return nullptr;
+            kept.blocks.emplace(number, *stored);
+        }
+        touched.insert(number);
+        return &kept.blocks[number];
+    };
+    for (const DayChange& change : dayChanges_) {
+        if (!fits) break;
+        if (change.before) {
+            DayBlock* block = blockFor(*change.before);
+            fits = block && block->remove(*change.before, change.rowId);
+        }
+        if (fits && change.after) blockFor(*change.after)->add(*change.after, change.rowId);
+    }
+    if (!fits) {
+        kept = {};
+        rc = exec(db_, "DELETE FROM day_index");
+        return rc == SQLITE_OK ? static_cast<int>(err::kNone) : failed(rc);
+    }
+    if (kept.unwritten) {
+        if ((rc = exec(db_, "DELETE FROM day_index")) != SQLITE_OK) return failed(rc);
+        for (const auto& block : kept.blocks) touched.insert(block.first);
+        kept.unwritten = false;
+    }
+    Statement put(db_, "INSERT OR REPLACE INTO day_index(id, payload) VALUES (?, ?)");
+    Statement remove(db_, "DELETE FROM day_index WHERE id = ?");
+    if (put.prepareResult() != SQLITE_OK || remove.prepareResult() != SQLITE_OK) return failed(sqlite3_errcode(db_));
+    const auto write = [&](std::int64_t rowId, const std::string& bytes) {
+        const std::string sealed = sealer_.seal(bytes, dayIndexAssociated(rowId));
+        Query query(put);
+        query.bind(1, rowId).bind(2, std::string_view(sealed));
+        return query.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    };
+    for (const std::int32_t number : touched) {
+        const std::int64_t rowId = dayBlockRowId(number);
+        const auto block = kept.blocks.find(number);
+        if (block->second.empty()) {
+            kept.blocks.erase(block);
+            kept.head.blocks.erase(number);
+            Query query(remove);
+            query.bind(1, rowId);
+            rc = query.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        } else {
+            kept.head.blocks.insert(number);
+            rc = write(rowId, block->second.encode(number));
+        }
+        if (rc != SQLITE_OK) return failed(rc);
+    }
+    rc = write(kDayIndexHeadRow, kept.head.encode());
+    return rc == SQLITE_OK ? static_cast<int>(err::kNone) : failed(rc);
 }
 
 void RecordDatabase::flush() { sqlite3_db_cacheflush(db_); }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/DayIndex.h"
 #include "store/Journal.h"
 #include "store/RecordLayout.h"
 #include "store/RowIdRuns.h"
@@ -126,6 +127,19 @@ public:
     // The row id of the record at `index` (in range), and back.
     std::int64_t rowIdAt(std::size_t index) const { return rowIds_.at(index); }
     std::optional<std::size_t> indexOf(std::int64_t rowId) const { return rowIds_.indexOf(rowId); }
+    // The records by the day of the date-time field `field` (in range and
+    // a date-time): from the day of `latest` down to that of `earliest`,
+    // each day some records fall on, latest first, with their indexes in
+    // file order; `visit` returns false to stop. Found through the file's index of days when it
+    // follows that field and is trusted, else through a first look at every
+    // record's field (as peekInOrder), after which the index is built and
+    // kept in the file. What it shows of a damaged record may be anything.
+    int visitDays(std::size_t field, DateTime latest, DateTime earliest,
+                  const std::function<bool(DayNumber day, const std::vector<std::size_t>& indexes)>& visit);
+    // Whether the index of days was trusted, or built, and follows `field`:
+    // a look-up then reads no record. For tests.
+    bool daysIndexed(std::size_t field) const { return days_.trusted && days_.head.field == field; }
+
     // A mark counts only for the purge of this opening: a mark left by a
     // delete whose purge never ran or failed is cleared by the next purge,
     // never acted on, so a delete the user was not told about never comes
@@ -150,6 +164,31 @@ private:
     int resealJournal(Sealer& newSealer);
     int writeInTransaction(const auto& work);
 
+    // The index of days: what this opening knows of it. Trusted when it
+    // describes the records: its head and blocks as on disk (the blocks
+    // read so far kept here), or, once built here, every block here and
+    // `unwritten` until a write has put them in the file.
+    struct DayIndexState {
+        bool trusted = false;
+        bool unwritten = false;
+        DayIndexHead head;
+        std::map<std::int32_t, DayBlock> blocks;
+    };
+    // A record's day before and after a write (none before for a record
+    // added, none after for one removed).
+    struct DayChange {
+        std::int64_t rowId = 0;
+        std::optional<DayNumber> before, after;
+    };
+    void readDayIndexHead(std::int64_t stamp);
+    int buildDayIndex(std::size_t field);
+    const DayBlock* dayBlock(std::int32_t number);
+    std::optional<DayNumber> dayOf(std::string_view plaintext) const;
+    std::optional<DayNumber> storedDay(std::int64_t rowId);
+    void noteDays(std::int64_t rowId, std::optional<DayNumber> before, const std::string* after);
+    int writeDayIndex(std::int64_t stamp, DayIndexState& kept);
+    std::int64_t dayBlockRowId(std::int32_t number) const;
+
     sqlite3* db_;
     std::string path_;
     RecordLayout layout_;
@@ -164,6 +203,10 @@ private:
     std::map<std::int64_t, std::string> readAhead_; // row id -> sealed payload
     std::vector<std::int64_t> markedRowIds_;        // marked deleted since the file was opened
     std::vector<std::int64_t> staleMarks_;          // marked on disk, but not by this opening
+    DayIndexState days_;
+    std::vector<DayChange> dayChanges_; // of the write under way, while the index is trusted
+    bool dayChangeUnknown_ = false;     // a record's day before the write could not be told
+    std::string dayBlockSecret_;        // from the key: the blocks' row ids tell nothing of their days
 };
 
 } // namespace qs

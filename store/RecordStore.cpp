@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "store/DayIndex.h"
 #include "store/FieldList.h"
 #include "store/NameRule.h"
 #include "store/RecordDatabase.h"
@@ -534,6 +535,42 @@ bool RecordStore::PeekDateTimes(std::size_t field, const std::function<bool(int 
             return visit(static_cast<int>(index + 1), RecordLayout::dateTimeOfBytes(bytes));
         });
     return fail(code);
+}
+
+namespace {
+
+// The records of the current file by day, from the day of `latest` down to
+// that of `earliest` (see RecordStore::RecordsByDay).
+bool recordsByDay(OpenFile* file, std::size_t field, DateTime latest, DateTime earliest,
+                  const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit) {
+    if (!file) return fail(err::kNoCurrentFile);
+    const RecordLayout& layout = file->database->layout();
+    if (field >= layout.fieldCount() || layout.fields()[field].type != FieldType::DateTime)
+        return fail(err::kKindMismatch);
+    std::vector<int> numbers;
+    const int code = file->database->visitDays(field, LimitDateTime(latest), LimitDateTime(earliest),
+                                               [&](DayNumber day, const std::vector<std::size_t>& indexes) {
+                                                   numbers.clear();
+                                                   for (const std::size_t index : indexes)
+                                                       numbers.push_back(static_cast<int>(index + 1));
+                                                   return visit(static_cast<DateTime>(day), numbers);
+                                               });
+    return fail(code);
+}
+
+} // namespace
+
+bool RecordStore::RecordsByDay(std::size_t field, DateTime latest,
+                               const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit) {
+    return recordsByDay(impl_->current, field, latest, kMinDateTime, visit);
+}
+
+bool RecordStore::RecordsOfDate(std::size_t field, DateTime day, std::vector<int>& recordNumbers) {
+    recordNumbers.clear();
+    return recordsByDay(impl_->current, field, day, day, [&](DateTime, const std::vector<int>& numbers) {
+        recordNumbers = numbers;
+        return false;
+    });
 }
 
 std::string_view RecordStore::RecordInPlace::text(std::size_t field) const {

@@ -178,6 +178,22 @@ public:
     // that is not a date-time.
     bool PeekDateTimes(std::size_t field, const std::function<bool(int recordNumber, DateTime value)>& visit);
 
+    // The records of the current file by the day of a date-time field,
+    // found without reading them: the file keeps an index of the days of the
+    // field last asked for, trusted only while it is as the program's last
+    // write left it and built again from a first look at every record (as
+    // PeekDateTimes) otherwise. From the day of `latest` down, each day that
+    // records fall on, latest first, with the numbers of its records in file
+    // order; `visit` returns false to stop. As with PeekDateTimes, a damaged
+    // record may show on any day, and a reader trusts a record found so only
+    // once ReadRecordInPlace has read it. False with -67 when no file is
+    // current, -72 for a field that is not a date-time.
+    bool RecordsByDay(std::size_t field, DateTime latest,
+                      const std::function<bool(DateTime day, const std::vector<int>& recordNumbers)>& visit);
+    // The numbers of the records whose field `field` falls on the day of
+    // `day`, in file order, found as RecordsByDay finds them.
+    bool RecordsOfDate(std::size_t field, DateTime day, std::vector<int>& recordNumbers);
+
     void FlushCache();
     void FlushAllCaches();
 

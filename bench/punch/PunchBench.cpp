@@ -4,8 +4,10 @@
 // its end; beside the floor, a process that opens a copy of the same file
 // with SQLite and commits one row with the same sync settings. Rounds
 // alternate between the two. Only the day's first punch backs the files up
-// at its end: it is shown apart. QS_BENCH_PROGRAM names another build's
-// `qingsong` to measure instead.
+// at its end: it is shown apart (on a file made without the index of work
+// dates it also builds that). Beside the punch, `qingsong status` of the day
+// just punched. QS_BENCH_PROGRAM names another build's `qingsong` to
+// measure instead.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,7 +87,7 @@ int main() {
 
     const char* chosen = std::getenv("QS_BENCH_PROGRAM");
     const std::string executable = chosen && *chosen ? chosen : QS_PROGRAM_EXECUTABLE;
-    std::vector<double> punchLine, punchEnd, punchCpu, floorLine, floorCpu, startLine, startCpu;
+    std::vector<double> punchLine, punchEnd, punchCpu, floorLine, floorCpu, startLine, startCpu, statusEnd, statusCpu;
     for (int round = 0; round < kRounds; ++round) {
         char date[16];
         std::snprintf(date, sizeof date, "2030-01-%02d", round + 1);
@@ -100,6 +102,9 @@ int main() {
         punchLine.push_back(punch.line);
         punchEnd.push_back(punch.end);
         punchCpu.push_back(punch.cpu);
+        const Times status = runProcess({executable, "status", "--date", date, "--home", program.folder()});
+        statusEnd.push_back(status.end);
+        statusCpu.push_back(status.cpu);
     }
     using qs::bench::Median;
     const double line = Median(punchLine), floorMs = Median(floorLine);
@@ -110,6 +115,8 @@ int main() {
     std::printf("  start -> process end:             %7.1f ms, processor %6.1f ms (%.2fx the floor's)\n",
                 Median(punchEnd), cpu, cpu / floorCpuMs);
     std::printf("  the day's first punch, its backup included: %7.1f ms\n", punchEnd.front());
+    std::printf("  status of that day, start -> end:  %7.1f ms, processor %6.1f ms\n", Median(statusEnd),
+                Median(statusCpu));
     std::printf("  floor: open + commit one row:     %7.1f ms, processor %6.1f ms\n", floorMs, floorCpuMs);
     std::printf("  the program's start alone (--version): %7.1f ms, processor %6.1f ms\n", Median(startLine),
                 Median(startCpu));

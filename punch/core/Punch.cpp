@@ -98,22 +98,11 @@ bool blank(const reports::WorkDay& day, Kind kind) {
     return day.Hours().readings[static_cast<int>(kind)].status == reports::TimeStatus::Empty;
 }
 
-// Where the records of the day and of every date lie, from a first look at
-// each record's work date (RecordStore::PeekDateTimes): a block of the
-// cipher per record instead of the whole record. Nothing found so is used
-// before the record itself has been read and checked.
-struct Scan {
-    std::vector<int> day;                      // record numbers, in file order
-    std::vector<std::pair<DateTime, int>> all; // every record's date and number, in file order
-};
-
-bool scan(RecordStore& store, const Positions& p, DateTime day, Scan& found) {
-    return store.PeekDateTimes(p.workDate, [&](int recordNumber, DateTime value) {
-        const DateTime date = DateOnly(value);
-        if (date == day) found.day.push_back(recordNumber);
-        found.all.emplace_back(date, recordNumber);
-        return true;
-    });
+// The records whose work date is `day`, in file order, from the file's index
+// of days (RecordStore::RecordsOfDate). Nothing found so is used before the
+// record itself has been read and checked.
+bool recordsOfDay(RecordStore& store, const Positions& p, DateTime day, std::vector<int>& found) {
+    return store.RecordsOfDate(p.workDate, day, found);
 }
 
 // Whether record `recordNumber` reads whole and is of `date`; the record
@@ -138,23 +127,25 @@ reports::WorkDay lastOfDay(RecordStore& store, const Positions& p, const std::ve
 }
 
 // The record with the latest work date that reads whole (the last of them
-// on a tie); 0 when none does.
-int latestRecord(RecordStore& store, const Positions& p, std::vector<std::pair<DateTime, int>> all) {
-    std::sort(all.begin(), all.end(), std::greater<>());
+// on a tie); 0 when none does, or the days cannot be looked up.
+int latestRecord(RecordStore& store, const Positions& p) {
+    int latest = 0;
     reports::WorkDay unused;
-    for (const auto& [date, number] : all)
-        if (readDay(store, p, number, date, unused)) return number;
-    return 0;
+    store.RecordsByDay(p.workDate, kMaxDateTime, [&](DateTime date, const std::vector<int>& numbers) {
+        for (auto number = numbers.rbegin(); number != numbers.rend() && latest == 0; ++number)
+            if (readDay(store, p, *number, date, unused)) latest = *number;
+        return latest == 0;
+    });
+    return latest;
 }
 
 // The latest day of `days` (latest first) whose last record reads whole
 // with a clock-in and no clock-out; record number 0 when none is.
-reports::WorkDay openDayAmong(RecordStore& store, const Positions& p, const Scan& found,
-                              const std::vector<DateTime>& days, DateTime& openDay) {
+reports::WorkDay openDayAmong(RecordStore& store, const Positions& p, const std::vector<DateTime>& days,
+                              DateTime& openDay) {
+    std::vector<int> candidates;
     for (const DateTime day : days) {
-        std::vector<int> candidates;
-        for (const auto& [date, number] : found.all)
-            if (date == day) candidates.push_back(number);
+        if (!recordsOfDay(store, p, day, candidates)) return {};
         reports::WorkDay times = lastOfDay(store, p, candidates, day);
         if (times.recordNumber != 0 && !blank(times, Kind::ClockIn) && blank(times, Kind::ClockOut)) {
             openDay = day;
@@ -228,17 +219,16 @@ Outcome Punch(RecordStore& store, const Request& request) {
     outcome.day = day;
     outcome.time = MinuteText(minute);
 
-    Scan found;
-    if (!scan(store, p, day, found)) return storeFailure();
-    const reports::WorkDay dayTimes = lastOfDay(store, p, found.day, day);
+    std::vector<int> found;
+    if (!recordsOfDay(store, p, day, found)) return storeFailure();
+    const reports::WorkDay dayTimes = lastOfDay(store, p, found, day);
 
     // A clock-out on a day not begun, while an earlier day was left open,
     // may well be the end of that day.
     if (request.kind == Kind::ClockOut && !request.day &&
         (dayTimes.recordNumber == 0 || blank(dayTimes, Kind::ClockIn))) {
         DateTime openDay = 0;
-        const reports::WorkDay open =
-            openDayAmong(store, p, found, DaysLeftOpenBefore(day, UsersWorkingCalendar()), openDay);
+        const reports::WorkDay open = openDayAmong(store, p, DaysLeftOpenBefore(day, UsersWorkingCalendar()), openDay);
         if (open.recordNumber != 0) {
             outcome.result = Result::AskDay;
             outcome.recordNumber = open.recordNumber;
@@ -274,7 +264,7 @@ Outcome Punch(RecordStore& store, const Request& request) {
          {p.name, p.company, p.address, p.clockIn, p.clockOut, p.overtimeStart, p.overtimeEnd, p.notes})
         values[text] = FieldValue::OfText({});
     values[p.joined] = FieldValue::OfDateTime(day);
-    if (const int latest = latestRecord(store, p, std::move(found.all)); latest != 0) {
+    if (const int latest = latestRecord(store, p); latest != 0) {
         if (!store.GoTo(latest)) return storeFailure();
         using namespace worklog;
         const std::pair<std::size_t, const std::string*> kept[] = {
@@ -298,12 +288,12 @@ std::optional<reports::WorkDay> FindDay(RecordStore& store, DateTime day, bool* 
     if (failedRead) *failedRead = false;
     Outcome failure;
     const auto positions = workLogPositions(store, failure);
-    Scan found;
-    if (!positions || !scan(store, *positions, DateOnly(day), found)) {
+    std::vector<int> found;
+    if (!positions || !recordsOfDay(store, *positions, DateOnly(day), found)) {
         if (failedRead) *failedRead = true;
         return std::nullopt;
     }
-    reports::WorkDay last = lastOfDay(store, *positions, found.day, DateOnly(day));
+    reports::WorkDay last = lastOfDay(store, *positions, found, DateOnly(day));
     if (last.recordNumber == 0) return std::nullopt;
     return last;
 }
@@ -311,11 +301,10 @@ std::optional<reports::WorkDay> FindDay(RecordStore& store, DateTime day, bool* 
 std::optional<OpenDay> ForgottenClockOut(RecordStore& store, DateTime today) {
     Outcome failure;
     const auto positions = workLogPositions(store, failure);
-    Scan found;
-    if (!positions || !scan(store, *positions, DateOnly(today), found)) return std::nullopt;
+    if (!positions) return std::nullopt;
     OpenDay open;
     reports::WorkDay times =
-        openDayAmong(store, *positions, found, DaysLeftOpenBefore(today, UsersWorkingCalendar()), open.day);
+        openDayAmong(store, *positions, DaysLeftOpenBefore(today, UsersWorkingCalendar()), open.day);
     if (times.recordNumber == 0) return std::nullopt;
     open.recordNumber = times.recordNumber;
     open.clockIn = std::move(times.times.clockIn);

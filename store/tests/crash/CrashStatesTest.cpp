@@ -1,6 +1,9 @@
 // Crashes at chosen points of each write of the work-log file: an add, a
-// modify, a delete with its purge, a password change and the installation
-// of the file.
+// modify, a delete with its purge, a password change, the installation of
+// the file, and the first look-up of a day, which builds the file's index of
+// days and puts it in the file. Whatever a crash leaves, the records of each
+// day looked up through the index are those a walk over every record finds:
+// an index left stale or half written is never trusted.
 //
 // Each write runs in a child process with FileTraceShim preloaded.
 // - Kill: the child is killed with SIGKILL before its Nth file-changing
@@ -54,12 +57,17 @@ int recordCount() {
 std::string dayName(int n) { return "day " + std::to_string(n); }
 
 // A working day that tells itself apart by its name; long notes spread the
-// records over many pages.
-FieldValues workingDay(const std::string& name) {
-    return {Text(name),    Text("company"), Text("address"), Date(40000), Date(40100),
+// records over many pages. Several records share each work date.
+FieldValues workingDay(const std::string& name, DateTime workDate) {
+    return {Text(name),    Text("company"), Text("address"), Date(40000), Date(workDate),
             Text("08:00"), Text("17:00"),   Text(""),        Text(""),    Text(std::string(300, 'n') + name),
             Date(40100.5)};
 }
+
+DateTime workDateOf(int n) { return 40100 + n % 5; }
+constexpr DateTime kChangedDate = 40300;
+
+std::size_t workDateField(RecordStore& store) { return store.FindField(worklog::kWorkDate).value().index; }
 
 // What a write does to the record names, and how it is done.
 struct Write {
@@ -76,11 +84,13 @@ const std::vector<Write>& writes() {
          [](std::vector<std::string>& names) { names.clear(); },
          {}},
         {"add",
-         [](RecordStore& store) { return store.AddRecord(workingDay(dayName(recordCount() + 1))); },
+         [](RecordStore& store) {
+             return store.AddRecord(workingDay(dayName(recordCount() + 1), workDateOf(recordCount() + 1)));
+         },
          [](std::vector<std::string>& names) { names.push_back(dayName(recordCount() + 1)); },
          {}},
         {"modify",
-         [](RecordStore& store) { return store.GoTo(2) && store.Modify(workingDay("changed")); },
+         [](RecordStore& store) { return store.GoTo(2) && store.Modify(workingDay("changed", kChangedDate)); },
          [](std::vector<std::string>& names) { names[1] = "changed"; },
          {}},
         {"delete",
@@ -89,6 +99,13 @@ const std::vector<Write>& writes() {
          {}},
         {"password", [](RecordStore& store) { return store.SetAccessPassword(kNewPassword); },
          [](std::vector<std::string>&) {}, kNewPassword},
+        {"index",
+         [](RecordStore& store) {
+             std::vector<int> found;
+             return store.RecordsOfDate(workDateField(store), workDateOf(1), found) && !found.empty();
+         },
+         [](std::vector<std::string>&) {},
+         {}},
     };
     return all;
 }
@@ -124,8 +141,15 @@ void makeStartingFolder(const std::string& write, const std::string& folder) {
     ASSERT_TRUE(CreateRecordFile(store, WorkLogFilePath(), WorkLogFields(), kWorkLogAlias));
     ASSERT_TRUE(OpenWorkLogFile(store));
     std::vector<FieldValues> records;
-    for (const std::string& name : namesBefore()) records.push_back(workingDay(name));
+    int n = 0;
+    for (const std::string& name : namesBefore()) records.push_back(workingDay(name, workDateOf(++n)));
     ASSERT_TRUE(store.AddRecords(records));
+    // Every write but the one that builds it starts from a file whose index
+    // of days is trusted, so that the write keeps it.
+    std::vector<int> found;
+    if (write != "index") {
+        ASSERT_TRUE(store.RecordsOfDate(workDateField(store), workDateOf(1), found));
+    }
     SetProgramDirectory("");
 }
 
@@ -147,6 +171,26 @@ std::vector<std::string> readNames(RecordStore& store, std::string& problem) {
         return read.code == 0;
     });
     return names;
+}
+
+// The first day whose records the index of days gives otherwise than a
+// walk over every record finds them; empty when each day agrees.
+std::string dayIndexProblem(RecordStore& store) {
+    const std::size_t field = workDateField(store);
+    std::map<DateTime, std::vector<int>> walked;
+    store.ReadAll([&](const RecordStore::RecordRead& read) {
+        walked[DateOnly(read.values[field].dateTime)].push_back(read.recordNumber);
+        return true;
+    });
+    std::set<DateTime> days = {kChangedDate, workDateOf(0) - 1};
+    for (int n = 0; n < 5; ++n) days.insert(workDateOf(n));
+    for (const DateTime day : days) {
+        std::vector<int> found;
+        if (!store.RecordsOfDate(field, day, found))
+            return "looking up a day fails: " + std::to_string(LastErrorCode());
+        if (found != walked[day]) return "the index gives " + std::to_string(found.size()) + " records of a day";
+    }
+    return {};
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -184,6 +228,7 @@ Inspection inspect(const Write& write, const std::string& folder) {
     if (names != before && names != after) return finish(Found::Wrong, joined(names));
     const bool isAfter = names == after && (write.passwordAfter.empty() || newPassword);
     if (write.name == "install" && store.RecordCount() != 0) return finish(Found::Wrong, "records in a new file");
+    if (const std::string wrong = dayIndexProblem(store); !wrong.empty()) return finish(Found::Wrong, wrong);
     if (write.name == "delete" && !isAfter) {
         store.GoTo(3);
         if (!store.Delete() || !store.PurgeDeleted()) return finish(Found::Unopenable, "the next delete fails");
@@ -220,9 +265,13 @@ protected:
 
     void SetUp() override { makeStartingFolder(GetParam(), starting); }
 
+    // The starting folder as the program left it: its files keep their
+    // modification times, so the write finds the file as trusted as it was.
     void freshWorkFolder() {
         fs::remove_all(work);
         fs::copy(starting, work);
+        for (const fs::directory_entry& file : fs::directory_iterator(starting))
+            fs::last_write_time(fs::path(work) / file.path().filename(), file.last_write_time());
         fs::remove(log);
     }
 
@@ -282,7 +331,8 @@ TEST_P(CrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
     report("power cut", tally);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, CrashStates, ::testing::Values("install", "add", "modify", "delete", "password"),
+INSTANTIATE_TEST_SUITE_P(Writes, CrashStates,
+                         ::testing::Values("install", "add", "modify", "delete", "password", "index"),
                          [](const auto& info) { return info.param; });
 
 } // namespace
