@@ -280,8 +280,10 @@ std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int
 }
 
 std::string recordAssociated(std::int64_t rowId) {
-    std::string text = "qsrec"; // short enough to stay inside the string
-    for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
+    constexpr std::string_view kPrefix = "qsrec";
+    std::string text(kPrefix.size() + 8, '\0'); // short enough to stay inside the string
+    kPrefix.copy(text.data(), kPrefix.size());
+    for (std::size_t i = 0; i < 8; ++i) text[kPrefix.size() + i] = static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
 }
 
