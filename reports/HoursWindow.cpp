@@ -101,11 +101,6 @@ HoursWindow::HoursWindow(QWidget* owner, DateTime shownDate) : QDialog(owner), u
         table->verticalHeader()->setDefaultSectionSize(20);
         table->horizontalHeader()->setHighlightSections(false);
     }
-    chartView_ = new QChartView(ui_->图表页);
-    chartView_->setObjectName(QStringLiteral("图表"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    ui_->图表布局->addWidget(chartView_);
-
     printMenu_ = new QMenu(this);
     printMenu_->setObjectName(QStringLiteral("打印菜单"));
     printMenu_->addAction(QStringLiteral("导出PDF…"), this, &HoursWindow::askPdfPath);
@@ -280,8 +275,18 @@ HoursReport HoursWindow::chartReport(DateTime first, DateTime last) const {
 void HoursWindow::showChart() {
     DateTime first = 0, last = 0;
     chartDates(first, last);
+    QChart* chart = MakeHoursChart(chartReport(first, last), first, last, rule());
+    if (!chartView_) {
+        // Made with its first chart: a view made without one makes an empty
+        // chart of its own only to give it up.
+        chartView_ = new QChartView(chart, ui_->图表页);
+        chartView_->setObjectName(QStringLiteral("图表"));
+        chartView_->setRenderHint(QPainter::Antialiasing);
+        ui_->图表布局->addWidget(chartView_);
+        return;
+    }
     QChart* old = chartView_->chart();
-    chartView_->setChart(MakeHoursChart(chartReport(first, last), first, last, rule()));
+    chartView_->setChart(chart);
     delete old; // the view gives up a chart it no longer shows
 }
 

@@ -1,5 +1,7 @@
 #include "store/CivilDate.h"
 
+#include <cmath>
+
 namespace qs {
 namespace {
 
@@ -28,7 +30,11 @@ bool takeSeparator(std::string_view& text, IsoDateForm form) {
 } // namespace
 
 CivilDate CivilDateOf(DateTime value) {
-    return CivilDate{sys_days{days{static_cast<int>(DateOnly(value)) - kDaysBeforeUnixEpoch}}};
+    // A whole day in the range, as every date field holds, is its own day
+    // number: nothing to limit or round.
+    const bool wholeDay = value >= kMinDateTime && value <= kMaxDateTime && value == std::trunc(value);
+    const int day = static_cast<int>(wholeDay ? value : DateOnly(value));
+    return CivilDate{sys_days{days{day - kDaysBeforeUnixEpoch}}};
 }
 
 DateTime DateTimeOf(CivilDate date) {

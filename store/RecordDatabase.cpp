@@ -148,13 +148,16 @@ public:
 
     // Row ids must be asked for in rising order.
     At seek(std::int64_t rowId) {
-        while (usable_ && (!onRow_ || cursor_.integer(0) < rowId)) {
-            const std::optional<std::int64_t> before = onRow_ ? std::optional(cursor_.integer(0)) : std::nullopt;
+        while (usable_ && (!onRow_ || rowId_ < rowId)) {
+            const std::optional<std::int64_t> before = onRow_ ? std::optional(rowId_) : std::nullopt;
             onRow_ = cursor_.step() == SQLITE_ROW;
-            usable_ = onRow_ && (!before || cursor_.integer(0) > *before);
+            // Each column asked of the cursor takes the connection's lock:
+            // the row's id is asked once.
+            if (onRow_) rowId_ = cursor_.integer(0);
+            usable_ = onRow_ && (!before || rowId_ > *before);
         }
         if (!usable_) return At::Failed;
-        return cursor_.integer(0) == rowId ? At::Row : At::Missing;
+        return rowId_ == rowId ? At::Row : At::Missing;
     }
     std::string_view payload() const { return cursor_.blob(1); }
 
@@ -162,6 +165,7 @@ private:
     Query cursor_;
     bool usable_ = true;
     bool onRow_ = false;
+    std::int64_t rowId_ = 0; // of the row the cursor is on
 };
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -288,8 +292,10 @@ std::string checkAssociated(const std::vector<FieldDefinition>& fields, std::int
 }
 
 std::string recordAssociated(std::int64_t rowId) {
-    std::string text = "qsrec"; // short enough to stay inside the string
-    for (int i = 0; i < 8; ++i) text += static_cast<char>((rowId >> (8 * i)) & 0xFF);
+    constexpr std::string_view kPrefix = "qsrec";
+    std::string text(kPrefix.size() + 8, '\0'); // short enough to stay inside the string
+    kPrefix.copy(text.data(), kPrefix.size());
+    for (std::size_t i = 0; i < 8; ++i) text[kPrefix.size() + i] = static_cast<char>((rowId >> (8 * i)) & 0xFF);
     return text;
 }
 

@@ -30,8 +30,12 @@ std::size_t storedSize(const FieldDefinition& field) {
 template <typename Unsigned>
 Unsigned loadLittleEndian(const char* at) {
     Unsigned value = 0;
-    for (std::size_t i = sizeof(Unsigned); i-- > 0;)
-        value = static_cast<Unsigned>((value << 8) | static_cast<unsigned char>(at[i]));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, at, sizeof value);
+    } else {
+        for (std::size_t i = sizeof(Unsigned); i-- > 0;)
+            value = static_cast<Unsigned>((value << 8) | static_cast<unsigned char>(at[i]));
+    }
     return value;
 }
 
@@ -129,12 +133,26 @@ std::int32_t RecordLayout::integer(std::string_view record, std::size_t index) c
 }
 
 void RecordLayout::readInto(std::string_view record, std::size_t index, FieldValue& value) const {
-    const FieldType type = fields_[index].type;
-    value.kind = KindOf(type);
-    value.dateTime = dateTime(record, index);
-    value.integer = integer(record, index);
-    const std::string_view text = this->text(record, index);
-    value.text.assign(text.data(), text.size());
+    const FieldDefinition& field = fields_[index];
+    const char* at = record.data() + offsets_[index];
+    value.kind = KindOf(field.type);
+    value.dateTime = 0.0;
+    value.integer = 0;
+    switch (field.type) {
+        case FieldType::DateTime:
+            value.dateTime = readableDateTime(std::bit_cast<double>(loadLittleEndian<std::uint64_t>(at)));
+            value.text.clear();
+            return;
+        case FieldType::Integer:
+            value.integer = static_cast<std::int32_t>(loadLittleEndian<std::uint32_t>(at));
+            value.text.clear();
+            return;
+        case FieldType::Text:
+            break;
+    }
+    const std::size_t width = storedSize(field);
+    const void* terminator = std::memchr(at, '\0', width);
+    value.text.assign(at, terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - at) : width);
 }
 
 void RecordLayout::write(std::string& record, std::size_t index, const FieldValue& value) const {

@@ -481,18 +481,32 @@ bool RecordStore::PurgeDeleted() {
 }
 
 bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
+    std::vector<std::size_t> every(impl_->current ? impl_->current->database->layout().fieldCount() : 0);
+    for (std::size_t field = 0; field < every.size(); ++field) every[field] = field;
+    return ReadAll(every, visit);
+}
+
+bool RecordStore::ReadAll(const std::vector<std::size_t>& fields, const std::function<bool(const RecordRead&)>& visit) {
     const OpenFile* file = impl_->current;
     RecordRead read;
     // The values of one record are overwritten by the next, so their texts
-    // keep their storage; a failed read hands over none and parks them.
-    std::vector<FieldValue> parked(file ? file->database->layout().fieldCount() : 0);
+    // keep their storage; a failed read hands over none and parks them. The
+    // fields not asked for keep their zero values throughout.
+    std::vector<FieldValue> parked;
+    std::vector<std::size_t> chosen;
+    if (file) {
+        const RecordLayout& layout = file->database->layout();
+        for (const FieldDefinition& field : layout.fields()) parked.push_back(ZeroValue(field.type));
+        for (std::size_t field : fields)
+            if (field < layout.fieldCount()) chosen.push_back(field);
+    }
     return ReadAllInPlace([&](const RecordInPlace& record) {
         const RecordLayout& layout = *record.layout_;
         read.recordNumber = record.recordNumber;
         read.code = record.code;
         if ((record.code == err::kNone) == read.values.empty()) read.values.swap(parked);
-        for (std::size_t field = 0; field < read.values.size(); ++field)
-            layout.readInto(record.record_, field, read.values[field]);
+        if (!read.values.empty())
+            for (std::size_t field : chosen) layout.readInto(record.record_, field, read.values[field]);
         return visit(read);
     });
 }

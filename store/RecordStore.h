@@ -140,6 +140,11 @@ public:
     // One forward pass over the file; the record handed over holds only for
     // the call, and `visit` must not write to, or close, the current file.
     bool ReadAll(const std::function<bool(const RecordRead&)>& visit);
+    // The same for a reader that uses a few fields: only the fields at the
+    // positions `fields` (as FindField gives them) are read out of each
+    // record, and the values at the others stay the zero values of their
+    // types. A position past the last field is passed over.
+    bool ReadAll(const std::vector<std::size_t>& fields, const std::function<bool(const RecordRead&)>& visit);
 
     // One record as ReadAllInPlace hands it over: its number, the code of
     // its read, and its fields read in place from the record's bytes. A

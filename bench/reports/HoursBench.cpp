@@ -7,7 +7,9 @@
 // file; and the PDF of one month. The window's first opening in a fresh
 // process (the lunar holidays and the year tables of kinds not yet worked
 // out, as after the program's start) is measured in child processes, beside
-// a child that reads the same file whole with the store's full read.
+// a child that reads the same file whole with the store's full read. A
+// window is timed from its making until its chart is drawn; closing it is
+// not part of the opening.
 //
 //   build/bench/reports/qs_bench_hours
 #include <spawn.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,10 +91,12 @@ int firstInProcess(const std::string& what, const std::string& folder) {
         return true;
     });
     int sink = 0;
+    // Timed until the chart is drawn; the window goes once it is timed.
+    std::unique_ptr<reports::HoursWindow> window;
     const bench::Timing timing = bench::Time([&] {
         if (what == "--first-open") {
-            reports::HoursWindow window(nullptr, lastDay);
-            window.show();
+            window = std::make_unique<reports::HoursWindow>(nullptr, lastDay);
+            window->show();
             QApplication::processEvents();
             sink = 1;
         } else {
@@ -101,6 +106,7 @@ int firstInProcess(const std::string& what, const std::string& folder) {
             });
         }
     });
+    window.reset();
     std::printf("%.3f %.3f\n", timing.wall, timing.cpu);
     store.Close();
     return sink == 0 ? 1 : 0;
@@ -250,11 +256,16 @@ int main(int argc, char** argv) {
     const DateTime last = DateTimeOf(log.records.back().workDate);
 
     const DateTime lastMonth = last;
-    const double windowShown = bench::MedianMs(kRounds, [&] {
-        reports::HoursWindow window(nullptr, lastMonth);
-        window.show();
-        QApplication::processEvents();
-    });
+    std::unique_ptr<reports::HoursWindow> shown; // closed between the rounds, untimed
+    const double windowShown = bench::MedianMs(
+        kRounds,
+        [&] {
+            shown = std::make_unique<reports::HoursWindow>(nullptr, lastMonth);
+            shown->show();
+            QApplication::processEvents();
+        },
+        [&] { shown.reset(); });
+    shown.reset();
 
     reports::HoursWindow window(nullptr, lastMonth);
     const QString pdf = directory.filePath(QStringLiteral("month.pdf"));
@@ -269,7 +280,7 @@ int main(int argc, char** argv) {
         std::printf("  %-48s %7.1f ms %7.1f ms %11.2fx%s\n", contenders[i].first, bench::Median(wall[i]),
                     bench::Median(processor[i]), bench::Median(processor[i]) / baseline,
                     i == 0   ? "  (baseline)"
-                    : i >= 3 ? "  (at most 1.5x)"
+                    : i >= 3 ? "  (at most 1.3x)"
                              : "");
     // What opening the window adds once: the book read and its calendar made
     // over the packaged one, then the year's totals.

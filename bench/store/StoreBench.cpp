@@ -167,32 +167,47 @@ void benchOpen(const std::string& path, int records, const char* target) {
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// Every record through ReadAll, the path of the list, the totals and the
-// exports, against the sequential SELECT plus decryption.
+// Every record through ReadAll, the path of the exports and the checks,
+// against the sequential SELECT plus decryption: every field copied out,
+// the work date alone (what 转到 and the import's check of days need), and
+// the in-place read. They take turns with the floor, round by round.
 void benchFullRead(const std::string& path, int records) {
     RecordStore store;
     if (!store.Open(path, kWorkLogAlias, kPassword)) std::exit(1);
     sqlite3* db = qs::bench::OpenPlain(path);
     Sealer sealer(qs::bench::PlainKey(db, kPassword));
-    std::vector<double> ours, plain, oursCpu(7), plainCpu(7);
+    const std::vector<std::size_t> workDate{store.FindField(worklog::kWorkDate)->index};
     std::size_t sink = 0;
-    for (int run = 0; run < 7; ++run) {
-        ours.push_back(millisecondsOf(
-            [&] {
-                store.ReadAll([&](const RecordStore::RecordRead& read) {
-                    sink += read.values.size();
-                    return true;
-                });
-            },
-            &oursCpu[run]));
+    const auto count = [&](const RecordStore::RecordRead& read) {
+        sink += read.values.size();
+        return true;
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> reads = {
+        {label("ReadAll %d,000 records, every field (plain: SELECT + decrypt)", records),
+         [&] { store.ReadAll(count); }},
+        {"  ReadAll of the work date alone", [&] { store.ReadAll(workDate, count); }},
+        {"  ReadAllInPlace", [&] {
+             store.ReadAllInPlace([&](const RecordStore::RecordInPlace& read) {
+                 sink += static_cast<std::size_t>(read.recordNumber);
+                 return true;
+             });
+         }}};
+    constexpr int kRuns = 7;
+    std::vector<double> plain, plainCpu(kRuns);
+    std::vector<std::vector<double>> ours(reads.size()), oursCpu(reads.size(), std::vector<double>(kRuns));
+    for (int run = 0; run < kRuns; ++run) {
         plain.push_back(millisecondsOf(
             [&] { qs::bench::PlainReadAll(db, sealer, [&](std::string_view plaintext) { sink += plaintext.size(); }); },
             &plainCpu[run]));
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            ours[i].push_back(millisecondsOf(reads[i].second, &oursCpu[i][run]));
     }
     sqlite3_close(db);
-    row(label("ReadAll %d,000 records (plain: SELECT + decrypt)", records).c_str(), qs::bench::Median(ours),
-        qs::bench::Median(plain), "ms", "target <= 1.3x");
-    row("  the same, processor time", qs::bench::Median(oursCpu), qs::bench::Median(plainCpu), "ms", "");
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        row(reads[i].first.c_str(), qs::bench::Median(ours[i]), qs::bench::Median(plain), "ms",
+            i == 0 ? "target <= 1.1x" : "");
+        row("    processor time", qs::bench::Median(oursCpu[i]), qs::bench::Median(plainCpu), "ms", "");
+    }
     if (sink == 0) std::puts("(nothing read)");
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "exchange/core/CsvLayout.h"
 #include "files/SyncPath.h"
@@ -32,9 +33,31 @@ double cellWidth(const std::string& gbk) {
     return static_cast<double>(widest);
 }
 
+// The same of a UTF-8 text, counted without converting it: a character
+// past ASCII is two bytes in GBK.
+double utf8CellWidth(std::string_view utf8) {
+    std::size_t widest = 0, line = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            line = 0;
+            continue;
+        }
+        if (byte < 0x80)
+            ++line;
+        else if (byte >= 0xC0)
+            line += 2;
+        widest = std::max(widest, line);
+    }
+    return static_cast<double>(widest);
+}
+
 // Days before 1 January 1900 have no date cell in a workbook; they are
 // written as text in the same form.
-bool hasDateCell(DateTime value) { return LimitDateTime(value) >= MakeDateTime(1900, 1, 1); }
+bool hasDateCell(DateTime value) {
+    static const DateTime firstDateCell = MakeDateTime(1900, 1, 1);
+    return LimitDateTime(value) >= firstDateCell;
+}
 
 lxw_datetime cellDate(DateTime value) {
     const DateTimeParts parts = PartsOf(value); // limited like every value split
@@ -285,7 +308,7 @@ private:
             worksheet_write_string(sheet, row, column, text.c_str(), format ? format : text_);
         else if (format)
             worksheet_write_string(sheet, row, column, "", format);
-        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+        noteWidth(widths, row, column, utf8CellWidth(text));
     }
 
     // A string in the row's own format. The first row's long summary does
@@ -293,7 +316,7 @@ private:
     void writeString(lxw_worksheet* sheet, lxw_row_t row, std::size_t column, const std::string& text,
                      lxw_format* format, std::vector<double>& widths) {
         worksheet_write_string(sheet, row, column, text.c_str(), format);
-        noteWidth(widths, row, column, cellWidth(Gbk(text)));
+        noteWidth(widths, row, column, utf8CellWidth(text));
     }
 
     // A time of the report ("08:30", "08:30:15", "次日06:00") as a time
@@ -307,7 +330,7 @@ private:
         const double value = (nextDay ? 1.0 : 0.0) + second / 86400.0;
         worksheet_write_number(sheet, row, column, value,
                                times_[format == title_ ? 1 : 0][nextDay ? 1 : 0][seconds % 60 != 0 ? 1 : 0]);
-        noteWidth(widths, row, column, cellWidth(Gbk(cell.text)));
+        noteWidth(widths, row, column, utf8CellWidth(cell.text));
     }
 
     // A figure as a number cell, so that a spreadsheet can sum it: hours
@@ -322,7 +345,7 @@ private:
             kind = cell.kind == reports::CellKind::SignedHours && number > 0 ? 2 : 1;
         }
         worksheet_write_number(sheet, row, column, number, (format == title_ ? titleFigures_ : figures_)[kind]);
-        noteWidth(widths, row, column, cellWidth(Gbk(cell.text)));
+        noteWidth(widths, row, column, utf8CellWidth(cell.text));
     }
 
     std::string folder_; // where the library keeps its temporary files

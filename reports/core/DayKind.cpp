@@ -41,40 +41,54 @@ DayKinds::DayKinds(const DayKinds& base, const calendar::Arrangement& newer,
     }
 }
 
-DayKind DayKinds::KindOf(DateTime date) const {
-    const calendar::Date civilDate = CivilDateOf(date);
-    const int year = calendar::YearOf(civilDate);
+const std::vector<DayKind>& DayKinds::yearOf(int year) const {
     auto found = years_.find(year);
     if (found == years_.end()) found = years_.emplace(year, calendar_.KindsOfYear(year)).first;
-    const int offset = calendar::DayNumber(civilDate) - calendar::DayNumber(calendar::MakeDate(year, 1, 1));
-    return found->second[static_cast<std::size_t>(offset)];
+    return found->second;
 }
 
-bool DayKinds::IsRestDay(DateTime date) const {
-    const auto restDay = [](DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; };
-    const calendar::Date civilDate = CivilDateOf(date);
-    const int year = calendar::YearOf(civilDate);
+namespace {
+
+// The place of a date in its year's table.
+std::size_t dayOfYear(calendar::Date date, int year) {
+    return static_cast<std::size_t>(calendar::DayNumber(date) - calendar::DayNumber(calendar::MakeDate(year, 1, 1)));
+}
+
+bool isRestKind(DayKind kind) { return kind == DayKind::Weekend || kind == DayKind::HolidayBreak; }
+
+} // namespace
+
+DayKind DayKinds::KindOf(DateTime date) const { return KindOf(CivilDateOf(date)); }
+
+DayKind DayKinds::KindOf(CivilDate date) const {
+    const int year = calendar::YearOf(date);
+    return yearOf(year)[dayOfYear(date, year)];
+}
+
+bool DayKinds::IsRestDay(DateTime date) const { return IsRestDay(CivilDateOf(date)); }
+
+bool DayKinds::IsRestDay(CivilDate date) const {
+    const int year = calendar::YearOf(date);
     if (years_.count(year) == 0) {
         auto found = withoutStatutory_.find(year);
         if (found == withoutStatutory_.end())
             found = withoutStatutory_.emplace(year, calendar_.KindsOfYear(year, false)).first;
-        const int offset = calendar::DayNumber(civilDate) - calendar::DayNumber(calendar::MakeDate(year, 1, 1));
         // A statutory day only ever makes a date a holiday, and a mark is
         // its kind whatever the date is.
-        const DayKind kind = found->second[static_cast<std::size_t>(offset)];
-        if (!restDay(kind)) return false;
-        if (calendar_.MarkOf(civilDate)) return true;
+        if (!isRestKind(found->second[dayOfYear(date, year)])) return false;
+        if (calendar_.MarkOf(date)) return true;
     }
-    return restDay(KindOf(date));
+    return isRestKind(KindOf(date));
 }
 
-KindSource DayKinds::SourceOf(DateTime date) const {
-    const calendar::Date civilDate = CivilDateOf(date);
-    if (calendar_.MarkOf(civilDate)) return KindSource::Hand;
-    for (const calendar::StatutoryDay& day : calendar_.StatutoryDaysOf(calendar::YearOf(civilDate)))
-        if (day.date == civilDate) return KindSource::Law;
-    return calendar_.arrangement().Find(civilDate).as == calendar::ArrangedAs::Nothing ? KindSource::Law
-                                                                                       : KindSource::Arrangement;
+KindSource DayKinds::SourceOf(DateTime date) const { return SourceOf(CivilDateOf(date)); }
+
+KindSource DayKinds::SourceOf(CivilDate date) const {
+    if (calendar_.MarkOf(date)) return KindSource::Hand;
+    // Only a statutory day (or a mark) makes a holiday.
+    if (KindOf(date) == DayKind::Holiday) return KindSource::Law;
+    return calendar_.arrangement().Find(date).as == calendar::ArrangedAs::Nothing ? KindSource::Law
+                                                                                  : KindSource::Arrangement;
 }
 
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {

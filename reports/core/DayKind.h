@@ -12,6 +12,7 @@
 
 #include "calendar/core/DayKind.h"
 #include "calendar/core/WorkingCalendar.h"
+#include "store/CivilDate.h"
 #include "store/DateTime.h"
 
 namespace qs::reports {
@@ -48,13 +49,16 @@ public:
              std::vector<int> unreadable = {});
 
     DayKind KindOf(DateTime date) const;
+    DayKind KindOf(CivilDate date) const;
     // Whether the date is a weekend or a rest day of a holiday break, the
     // days whose work earns time off in lieu: KindOf is one of the two. A
     // year's lunar holidays are worked out only when one of its dates could
     // be such a day, so a log of working days reads years of earlier records
     // without them.
     bool IsRestDay(DateTime date) const;
+    bool IsRestDay(CivilDate date) const;
     KindSource SourceOf(DateTime date) const;
+    KindSource SourceOf(CivilDate date) const;
     const calendar::WorkingCalendar& workingCalendar() const { return calendar_; }
 
     // "2027 年的节假日安排尚未载入", one for each year of [first, last] (dates)
@@ -64,6 +68,9 @@ public:
     std::vector<std::string> MissingArrangementNotes(DateTime first, DateTime last) const;
 
 private:
+    // The kinds of the date's year, worked out at its first date asked for.
+    const std::vector<DayKind>& yearOf(int year) const;
+
     calendar::WorkingCalendar calendar_;
     std::vector<int> unreadableYears_; // in order
     mutable std::unordered_map<int, std::vector<DayKind>> years_;

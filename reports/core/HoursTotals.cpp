@@ -12,6 +12,16 @@ namespace {
 
 long dayNumber(DateTime date) { return static_cast<long>(std::floor(date)); }
 
+// The same of a civil date, without splitting a date-time: days from value
+// zero (30 December 1899, a Saturday).
+long dayNumber(CivilDate date) {
+    constexpr long kDaysBeforeUnixEpoch = 25569;
+    return static_cast<long>(std::chrono::sys_days{date}.time_since_epoch().count()) + kDaysBeforeUnixEpoch;
+}
+
+// The Monday on or before a day.
+long mondayOf(long day) { return day - (((day - 2) % 7 + 7) % 7); }
+
 int toMinute(double seconds) { return static_cast<int>(std::llround(seconds / 60.0)) * 60; }
 
 // Sums of one period as they are gathered, before the means are taken.
@@ -128,19 +138,19 @@ LeaveTotals leaveTotals(const std::vector<WorkDay>& records, const std::vector<s
     std::map<calendar::Date, int> earned;
     if (!calendar.leaveRule.restDayWorkPaid) {
         DayTotal day;
+        CivilDate civil{};
         const auto settleDay = [&] {
             if (day.hours.empty()) return;
             settle(day, rule);
-            if (const int minutes = earnedMinutes(day, calendar.leaveRule)) earned[CivilDateOf(day.date)] += minutes;
+            if (const int minutes = earnedMinutes(day, calendar.leaveRule)) earned[civil] += minutes;
         };
         for (std::size_t index : before) {
-            const DateTime date = DateTimeOf(records[index].workDate);
-            if (!day.hours.empty() && day.date != date) {
+            if (!day.hours.empty() && civil != records[index].workDate) {
                 settleDay();
                 day = DayTotal{};
             }
-            day.date = date;
-            day.kind = kinds.KindOf(date);
+            civil = records[index].workDate;
+            day.kind = kinds.KindOf(civil);
             day.hours.push_back(records[index].Hours());
         }
         settleDay();
@@ -190,11 +200,10 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
     std::vector<std::size_t> chosen, before;
     const bool earning = !calendar.leaveRule.restDayWorkPaid;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const DateTime date = DateTimeOf(records[i].workDate);
-        const long day = dayNumber(date);
+        const long day = dayNumber(records[i].workDate);
         if (day >= from && day <= to)
             chosen.push_back(i);
-        else if (day < from && earning && kinds.IsRestDay(date))
+        else if (day < from && earning && kinds.IsRestDay(records[i].workDate))
             before.push_back(i);
     }
     const auto earlier = [&records](std::size_t a, std::size_t b) { return records[a].workDate < records[b].workDate; };
@@ -203,11 +212,14 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
     if (!std::is_sorted(before.begin(), before.end(), earlier)) std::stable_sort(before.begin(), before.end(), earlier);
 
     report.days.reserve(chosen.size());
+    std::vector<CivilDate> civilDates; // of each day
+    civilDates.reserve(chosen.size());
     for (std::size_t index : chosen) {
         const DateTime date = DateTimeOf(records[index].workDate);
         if (report.days.empty() || report.days.back().date != date) {
             report.days.emplace_back();
             report.days.back().date = date;
+            civilDates.push_back(records[index].workDate);
         }
         report.days.back().records.push_back(index);
         report.days.back().hours.push_back(records[index].Hours());
@@ -221,16 +233,19 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
     const auto closeWeek = [&] {
         if (currentWeek) report.weeks.push_back({currentWeek->year, currentWeek->week, week.finish()});
     };
-    for (DayTotal& day : report.days) {
-        day.kind = kinds.KindOf(day.date);
-        day.kindSource = kinds.SourceOf(day.date);
+    long weekMonday = 0; // of the week open
+    for (std::size_t at = 0; at < report.days.size(); ++at) {
+        DayTotal& day = report.days[at];
+        const CivilDate civil = civilDates[at];
+        day.kind = kinds.KindOf(civil);
+        day.kindSource = kinds.SourceOf(civil);
         settle(day, rule);
         day.inLieuEarnedMinutes = earnedMinutes(day, calendar.leaveRule);
         if (calendar.leave) {
-            const auto mark = calendar.leave->find(CivilDateOf(day.date));
+            const auto mark = calendar.leave->find(civil);
             if (mark != calendar.leave->end()) day.leave = mark->second;
         }
-        const int year = YearOf(day.date), month = MonthOf(day.date);
+        const int year = static_cast<int>(civil.year()), month = static_cast<int>(static_cast<unsigned>(civil.month()));
         if (report.months.empty() || report.months.back().year != year || report.months.back().month != month)
             report.months.push_back({.year = year, .month = month});
         MonthOvertime& monthTotal = report.months.back();
@@ -238,15 +253,16 @@ HoursReport ComputeHours(const std::vector<WorkDay>& records, DateTime first, Da
             monthTotal.rateSeconds[rate] += day.rateSeconds[rate];
             monthTotal.seconds += day.rateSeconds[rate];
         }
-        const IsoWeekOfDate isoWeek = IsoWeekOf(day.date);
-        if (currentWeek != isoWeek) {
+        // A week is worked out once, at its first day.
+        const long monday = mondayOf(dayNumber(civil));
+        if (!currentWeek || monday != weekMonday) {
             closeWeek();
-            currentWeek = isoWeek;
+            currentWeek = IsoWeekOf(day.date);
+            weekMonday = monday;
             // Monday to Sunday, cut to the range.
-            const DateTime monday = day.date - ((DayOfWeek(day.date) + 5) % 7);
             week = {};
-            week.total.first = std::max(monday, whole.total.first);
-            week.total.last = std::min(monday + 6, whole.total.last);
+            week.total.first = std::max(static_cast<DateTime>(monday), whole.total.first);
+            week.total.last = std::min(static_cast<DateTime>(monday + 6), whole.total.last);
         }
         week.add(day);
         whole.add(day);

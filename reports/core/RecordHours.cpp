@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace qs::reports {
 namespace {
@@ -53,6 +56,24 @@ std::optional<Span> spanAlone(const TimeReading& start, const TimeReading& end) 
     return span;
 }
 
+// The readings of the texts met so far on this thread: a work log types the
+// same few times over and over, so each text is read once. Kept small: a
+// log of every possible time would start it again.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+TimeReading readOnce(const std::string& text) {
+    if (text.empty()) return {};
+    constexpr std::size_t kMostKept = 4096;
+    thread_local std::unordered_map<std::string, TimeReading, TextHash, std::equal_to<>> read;
+    const auto found = read.find(std::string_view(text));
+    if (found != read.end()) return found->second;
+    if (read.size() >= kMostKept) read.clear();
+    return read.emplace(text, ReadTimeText(text)).first->second;
+}
+
 Span shifted(Span span, int by) { return {span.start + by, span.end + by}; }
 
 int lengthOfDay(const Span& a, const Span& b) { return std::max(a.end, b.end) - std::min(a.start, b.start); }
@@ -75,8 +96,8 @@ const char* TimeFieldName(TimeField field) {
 
 RecordHours ReadRecordHours(const TimeTexts& texts) {
     RecordHours hours;
-    const std::array<TimeReading, 4> read{ReadTimeText(texts.clockIn), ReadTimeText(texts.clockOut),
-                                          ReadTimeText(texts.overtimeStart), ReadTimeText(texts.overtimeEnd)};
+    const std::array<TimeReading, 4> read{readOnce(texts.clockIn), readOnce(texts.clockOut),
+                                          readOnce(texts.overtimeStart), readOnce(texts.overtimeEnd)};
     hours.readings = read;
     hours.workAlone = spanAlone(read[0], read[1]);
     hours.overtimeAlone = spanAlone(read[2], read[3]);

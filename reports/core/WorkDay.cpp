@@ -1,5 +1,7 @@
 #include "reports/core/WorkDay.h"
 
+#include <algorithm>
+
 #include "store/Gbk.h"
 #include "store/Vocabulary.h"
 
@@ -39,6 +41,17 @@ struct InPlace {
 
 std::string utf8(std::string_view gbk) { return GbkToUtf8(gbk).text; }
 
+// Converts into `out`, which keeps its storage: a typed time is mostly
+// ASCII, the same bytes in both.
+void convertInto(std::string& out, std::string_view gbk) {
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.assign(gbk);
+        return;
+    }
+    out.resize(gbk.size() * 3);
+    out.resize(GbkToUtf8(gbk, out.data()));
+}
+
 } // namespace
 
 WorkDay MakeWorkDay(int recordNumber, CivilDate workDate, TimeTexts times, std::string notes) {
@@ -67,8 +80,10 @@ void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day
     day.modified = LimitDateTime(stored.dateTime(field::Modified));
     day.name = utf8(name_, stored.text(field::Name));
     day.companyName = utf8(company_, stored.text(field::CompanyName));
-    day.times = {reports::utf8(stored.text(field::ClockIn)), reports::utf8(stored.text(field::ClockOut)),
-                 reports::utf8(stored.text(field::OvertimeStart)), reports::utf8(stored.text(field::OvertimeEnd))};
+    convertInto(day.times.clockIn, stored.text(field::ClockIn));
+    convertInto(day.times.clockOut, stored.text(field::ClockOut));
+    convertInto(day.times.overtimeStart, stored.text(field::OvertimeStart));
+    convertInto(day.times.overtimeEnd, stored.text(field::OvertimeEnd));
     day.hours_.reset(); // a day decoded over another forgets its hours
     if (texts_ == WorkLogTexts::All) {
         day.notes = reports::utf8(stored.text(field::Notes));

@@ -495,6 +495,36 @@ TEST_F(RecordStoreTest, ReadAllInPlaceReadsWhatReadAllReads) {
     EXPECT_EQ(copied.at(3).values.at(0).text, std::string(20, 'w'));
 }
 
+// A read of some fields reads those alone: the others hold the zero values
+// of their types on every record, a damaged record among them included, and
+// a position past the last field is passed over.
+TEST_F(RecordStoreTest, ReadAllOfSomeFieldsLeavesTheOthersZero) {
+    openSample(4);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.path("a.edb").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "UPDATE records SET payload = substr(payload, 1, 20) WHERE id = 2", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::vector<int> numbers, codes;
+    ASSERT_TRUE(store.ReadAll({2, 9}, [&](const RecordStore::RecordRead& read) {
+        SCOPED_TRACE("record " + std::to_string(read.recordNumber));
+        codes.push_back(read.code);
+        if (read.code != 0) {
+            EXPECT_TRUE(read.values.empty());
+            return true;
+        }
+        EXPECT_EQ(read.values.size(), 3u);
+        EXPECT_EQ(read.values.at(0), FieldValue::OfText(""));
+        EXPECT_EQ(read.values.at(1), FieldValue::OfDateTime(0.0));
+        numbers.push_back(read.values.at(2).integer);
+        return true;
+    }));
+    EXPECT_EQ(codes.size(), 4u);
+    EXPECT_NE(codes.at(1), 0);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3, 4}));
+}
+
 // The first look at a date field shows the dates the full read reads, passes
 // over a payload cut short, and shows a record with a broken seal that only
 // the full read of that record refuses; the single read leaves the cursor.
