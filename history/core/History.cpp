@@ -301,16 +301,16 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
 bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
     if (writes.empty()) return store.AddRecords({});
     if (!store.HasCurrentFile()) return store.AddRecords({});
-    std::vector<const RecordStore::RecordWrite*> records;
+    std::vector<const SyncedWrite*> records;
     for (const SyncedWrite& write : writes)
-        if (write.write) records.push_back(&*write.write);
+        if (write.write) records.push_back(&write);
     EntryWriter writer(store, Source(SourceKind::Synced), {});
     writer.takeSynced(writes);
     if (!writer.prepare(store)) return false;
     return store.Write(
         records.size(),
         [&](std::size_t index, RecordStore::RecordWrite& out) {
-            out = *records[index];
+            out = *records[index]->write;
             return true;
         },
         writer);

@@ -83,10 +83,10 @@ struct ConflictView {
 
 // What one exchange did, in numbers and in the user's words.
 struct ExchangeReport {
-    Outcome outcome;             // the first failure (the exchange goes as far as it can)
-    std::size_t applied = 0;     // the other machines' changes applied
-    std::size_t published = 0;   // this machine's changes written to the folder now
-    std::size_t waiting = 0;     // changes read that wait for one that has not arrived
+    Outcome outcome;           // the first failure (the exchange goes as far as it can)
+    std::size_t applied = 0;   // the other machines' changes applied
+    std::size_t published = 0; // this machine's changes written to the folder now
+    std::size_t waiting = 0;   // changes read that wait for one that has not arrived
     std::vector<ConflictView> newConflicts;
     std::size_t openConflicts = 0; // all the conflicts still to choose
     // Plain Chinese, one sentence each: a conflict copy merged, a file cut
@@ -108,8 +108,10 @@ public:
 
     // One exchange: the folder read, the others' changes applied to the
     // log (each a durable change with its 同步 entry), then this machine's
-    // changes since the last publish written to its own file. `wallNow` is
-    // the clock in milliseconds since 1970 (0: the system's).
+    // changes since the last publish written to its own file. The merge's
+    // clock follows the moments of the history's entries, so that the
+    // messages worked out again after a restart are those published;
+    // `wallNow` (milliseconds since 1970, 0: the system's) is not used yet.
     ExchangeReport run(std::int64_t wallNow = 0);
 
     // The conflicts no choice (nor later change of their field) has settled.
@@ -122,6 +124,9 @@ public:
     // `outcome` or the store's last error, when nothing was written.
     bool resolve(const ConflictView& conflict, Side side);
     bool resolve(const ConflictView& conflict, const std::string& value);
+
+    // Every record of the log with its id, by id: its number now.
+    std::map<RecordId, int> recordIds();
 
     // The name of a machine the folder knows ("" when none).
     std::string machineName(const MachineId& machine) const;
