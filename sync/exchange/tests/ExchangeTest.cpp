@@ -5,6 +5,7 @@
 
 #include "history/core/History.h"
 #include "store/Gbk.h"
+#include "store/Vocabulary.h"
 #include "store/StoreErrors.h"
 #include "store/testing/ScratchFolder.h"
 #include "sync/exchange/tests/ExchangeTesting.h"
@@ -24,7 +25,9 @@ FieldValues notes(const std::string& text) {
 
 class ExchangeTest : public ::testing::Test {
 protected:
-    ExchangeTest() { SetClock([this] { return now_; }); }
+    ExchangeTest() {
+        SetClock([this] { return now_; });
+    }
     ~ExchangeTest() override { SetClock({}); }
 
     void later(int seconds = 60) { now_ += seconds / 86400.0; }
@@ -41,7 +44,8 @@ TEST_F(ExchangeTest, ADayAddedOnOneIsAppliedOnTheOtherWithASyncEntry) {
     ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
     ASSERT_TRUE(home.join(at("同步"), "家里").ok());
     ExchangeReport report = office.exchange().run();
-    ASSERT_TRUE(report.outcome.ok()) << report.outcome.detail.size() << " " << int(report.outcome.problem) << " " << LastErrorCode();
+    ASSERT_TRUE(report.outcome.ok()) << report.outcome.detail.size() << " " << int(report.outcome.problem) << " "
+                                     << LastErrorCode();
     EXPECT_EQ(report.published, 3u) << "the records it held when it joined";
 
     later();
@@ -109,7 +113,8 @@ TEST_F(ExchangeTest, TheSameFieldChangedApartIsOneConflictSettledOnBoth) {
 
     later();
     ASSERT_TRUE(office.store().GoTo(1));
-    ASSERT_TRUE(history::ModifyCurrent(office.store(), notes("办公室写的"), history::Source(history::SourceKind::Typed)));
+    ASSERT_TRUE(
+        history::ModifyCurrent(office.store(), notes("办公室写的"), history::Source(history::SourceKind::Typed)));
     later();
     ASSERT_TRUE(home.store().GoTo(1));
     ASSERT_TRUE(history::ModifyCurrent(home.store(), notes("家里写的"), history::Source(history::SourceKind::Typed)));

@@ -28,12 +28,11 @@ public:
         fs::create_directories(folder);
         SetProgramDirectory(folder.string());
         if (copyOf.empty())
-            qs::testing::MakeWorkLogFile(
-                records, [](int k) {
-                    qs::testing::DayRecord day = qs::testing::SampleDay(k);
-                    day.workDate = MakeDateTime(2026, 12, k);
-                    return qs::testing::ValuesOf(day, MakeDateTime(2026, 12, k, 18, 0, 0));
-                });
+            qs::testing::MakeWorkLogFile(records, [](int k) {
+                qs::testing::DayRecord day = qs::testing::SampleDay(k);
+                day.workDate = MakeDateTime(2026, 12, k);
+                return qs::testing::ValuesOf(day, MakeDateTime(2026, 12, k, 18, 0, 0));
+            });
         else
             fs::copy_file(copyOf, WorkLogFilePath());
         path_ = WorkLogFilePath();
@@ -53,8 +52,7 @@ public:
         open();
     }
 
-    Outcome join(const fs::path& syncFolder, const std::string& name,
-                 const std::string& password = kAccountPassword) {
+    Outcome join(const fs::path& syncFolder, const std::string& name, const std::string& password = kAccountPassword) {
         return Join(*store_, folder_, syncFolder, name, password);
     }
 
@@ -72,7 +70,8 @@ public:
         store_->ReadAll([&](const RecordStore::RecordRead& read) {
             auto& values = records[idOf.count(read.recordNumber) ? idOf[read.recordNumber]
                                                                  : "?" + std::to_string(read.recordNumber)];
-            for (const history::FieldText& text : history::TextsOf(fields, read.values)) values[text.field] = text.value;
+            for (const history::FieldText& text : history::TextsOf(fields, read.values))
+                values[text.field] = text.value;
             return true;
         });
         return records;
@@ -80,7 +79,8 @@ public:
 
     bool historyIntact() {
         const std::optional<history::Verdict> verdict = history::Verify(*store_);
-        if (verdict && verdict->broken) ADD_FAILURE() << "entry " << verdict->broken->entry << ": " << verdict->broken->reason;
+        if (verdict && verdict->broken)
+            ADD_FAILURE() << "entry " << verdict->broken->entry << ": " << verdict->broken->reason;
         return verdict && verdict->intact();
     }
 
