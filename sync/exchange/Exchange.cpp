@@ -366,7 +366,6 @@ struct Exchange::State {
             choice ? history::SourceName(history::SourceKind::Typed) : history::SourceName(entry.source.kind);
         RecordLocal(sync, wall, uid, std::move(changes), source, entry.moment);
     }
-}
 
     // Applies a plan's steps to the work log, each a write with its 同步
     // entry, in as few commits as the store allows, and folds them. A record
@@ -374,116 +373,116 @@ struct Exchange::State {
     // the same commit, and a second modification in one commit starts from
     // the record as it was before the first.
     bool apply(const MergePlan& plan) {
-    using Kind = RecordStore::RecordWrite::Kind;
-    struct Now {
-        bool present = false;
-        std::int64_t identity = 0;
-        history::RecordTexts values;
-    };
-    std::map<RecordId, Now> records; // as the writes not yet committed leave them
-    std::set<RecordId> written;
-    std::vector<history::SyncedWrite> writes;
-    const auto flush = [&] {
-        if (writes.empty()) return true;
-        if (!history::WriteSynced(store, writes) || !catchUp()) return false;
-        writes.clear();
-        records.clear();
-        written.clear();
+        using Kind = RecordStore::RecordWrite::Kind;
+        struct Now {
+            bool present = false;
+            std::int64_t identity = 0;
+            history::RecordTexts values;
+        };
+        std::map<RecordId, Now> records; // as the writes not yet committed leave them
+        std::set<RecordId> written;
+        std::vector<history::SyncedWrite> writes;
+        const auto flush = [&] {
+            if (writes.empty()) return true;
+            if (!history::WriteSynced(store, writes) || !catchUp()) return false;
+            writes.clear();
+            records.clear();
+            written.clear();
+            return true;
+        };
+        const auto now = [&](const RecordId& uid) -> Now& {
+            auto found = records.find(uid);
+            if (found != records.end()) return found->second;
+            Now& record = records[uid];
+            if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
+                record.identity = identity->second;
+                record.present = store.RecordNumberOf(identity->second) != 0;
+            }
+            if (auto known = values.find(uid); known != values.end()) record.values = known->second;
+            return record;
+        };
+        for (const Step& step : plan.steps) {
+            const RecordId& uid = step.message.record;
+            if (written.contains(uid) && !flush()) return false;
+            history::SyncedWrite write;
+            write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
+            write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
+            write.source.originMoment = step.message.payload;
+            Now& record = now(uid);
+            history::RecordTexts texts;
+            std::optional<std::string> removed;
+            for (const FieldChange& change : step.writes) {
+                if (change.field == kRemovedField)
+                    removed = change.after;
+                else
+                    texts.push_back({change.field, change.after});
+            }
+            Overlay(record.values, texts);
+            if (record.present && removed == std::string("1")) {
+                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}};
+                record.present = false;
+            } else if (record.present && !texts.empty()) {
+                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts)};
+            } else if (!record.present && removed != std::string("1") &&
+                       ((record.identity == 0 && !texts.empty()) || removed == std::string())) {
+                // A record new here, or one brought back.
+                write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(fields, record.values)};
+                write.uid = uid;
+                record.present = true;
+            }
+            if (write.write) written.insert(uid);
+            writes.push_back(std::move(write));
+        }
+        return flush();
+    }
+
+    std::string nameOf(const MachineId& machine) const {
+        if (settings && machine == settings->machine.id) return settings->machine.name;
+        auto found = names.find(machine);
+        return found == names.end() ? std::string() : found->second;
+    }
+
+    ConflictView viewOf(const Conflict& conflict) const {
+        ConflictView view;
+        view.conflict = conflict;
+        view.field = conflict.field;
+        view.removal = conflict.field == kRemovedField;
+        if (auto identity = identityOf.find(conflict.record); identity != identityOf.end())
+            view.recordNumber = store.RecordNumberOf(identity->second);
+        if (auto known = values.find(conflict.record); known != values.end())
+            view.workDate = ValueOf(known->second, kWorkDateField).substr(0, 10);
+        view.firstMachine = nameOf(conflict.first.key.machine);
+        view.secondMachine = nameOf(conflict.second.key.machine);
+        view.firstMoment = LocalText(conflict.first.stamp.wall);
+        view.secondMoment = LocalText(conflict.second.stamp.wall);
+        return view;
+    }
+
+    // Whether a conflict asks for a choice: two values that differ.
+    static bool differs(const Conflict& conflict) { return conflict.first.value != conflict.second.value; }
+
+    bool ready() {
+        outcome = {};
+        settings = ReadSettings(programFolder, outcome);
+        if (!settings) {
+            if (outcome.ok()) outcome = {Problem::NotJoined, {}};
+            return false;
+        }
+        if (sync.self != settings->machine.id) {
+            reset();
+            folder.reset();
+        }
+        if (!folder || folder->folder() != settings->folder) {
+            std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
+            if (!key) return false;
+            folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password);
+        }
+        if (!store.HasCurrentFile() || !catchUp()) {
+            outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
+            return false;
+        }
         return true;
-    };
-    const auto now = [&](const RecordId& uid) -> Now& {
-        auto found = records.find(uid);
-        if (found != records.end()) return found->second;
-        Now& record = records[uid];
-        if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
-            record.identity = identity->second;
-            record.present = store.RecordNumberOf(identity->second) != 0;
-        }
-        if (auto known = values.find(uid); known != values.end()) record.values = known->second;
-        return record;
-    };
-    for (const Step& step : plan.steps) {
-        const RecordId& uid = step.message.record;
-        if (written.contains(uid) && !flush()) return false;
-        history::SyncedWrite write;
-        write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
-        write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
-        write.source.originMoment = step.message.payload;
-        Now& record = now(uid);
-        history::RecordTexts texts;
-        std::optional<std::string> removed;
-        for (const FieldChange& change : step.writes) {
-            if (change.field == kRemovedField)
-                removed = change.after;
-            else
-                texts.push_back({change.field, change.after});
-        }
-        Overlay(record.values, texts);
-        if (record.present && removed == std::string("1")) {
-            write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}};
-            record.present = false;
-        } else if (record.present && !texts.empty()) {
-            write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts)};
-        } else if (!record.present && removed != std::string("1") &&
-                   ((record.identity == 0 && !texts.empty()) || removed == std::string())) {
-            // A record new here, or one brought back.
-            write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(fields, record.values)};
-            write.uid = uid;
-            record.present = true;
-        }
-        if (write.write) written.insert(uid);
-        writes.push_back(std::move(write));
     }
-    return flush();
-}
-
-std::string nameOf(const MachineId& machine) const {
-    if (settings && machine == settings->machine.id) return settings->machine.name;
-    auto found = names.find(machine);
-    return found == names.end() ? std::string() : found->second;
-}
-
-ConflictView viewOf(const Conflict& conflict) const {
-    ConflictView view;
-    view.conflict = conflict;
-    view.field = conflict.field;
-    view.removal = conflict.field == kRemovedField;
-    if (auto identity = identityOf.find(conflict.record); identity != identityOf.end())
-        view.recordNumber = store.RecordNumberOf(identity->second);
-    if (auto known = values.find(conflict.record); known != values.end())
-        view.workDate = ValueOf(known->second, kWorkDateField).substr(0, 10);
-    view.firstMachine = nameOf(conflict.first.key.machine);
-    view.secondMachine = nameOf(conflict.second.key.machine);
-    view.firstMoment = LocalText(conflict.first.stamp.wall);
-    view.secondMoment = LocalText(conflict.second.stamp.wall);
-    return view;
-}
-
-// Whether a conflict asks for a choice: two values that differ.
-static bool differs(const Conflict& conflict) { return conflict.first.value != conflict.second.value; }
-
-bool ready() {
-    outcome = {};
-    settings = ReadSettings(programFolder, outcome);
-    if (!settings) {
-        if (outcome.ok()) outcome = {Problem::NotJoined, {}};
-        return false;
-    }
-    if (sync.self != settings->machine.id) {
-        reset();
-        folder.reset();
-    }
-    if (!folder || folder->folder() != settings->folder) {
-        std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
-        if (!key) return false;
-        folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password);
-    }
-    if (!store.HasCurrentFile() || !catchUp()) {
-        outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
-        return false;
-    }
-    return true;
-}
 };
 
 std::optional<SyncSettings> ReadSettings(const fs::path& programFolder, Outcome& outcome) {

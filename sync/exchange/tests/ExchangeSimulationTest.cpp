@@ -74,7 +74,8 @@ FieldValues NewDay(int tick, int machine) {
     values[worklog::field::Name] = FieldValue::OfText(Gbk("张三"));
     values[worklog::field::WorkDate] = FieldValue::OfDateTime(MakeDateTime(2026, 12, 1 + tick % 28));
     values[worklog::field::ClockIn] = FieldValue::OfText("09:00");
-    values[worklog::field::Notes] = FieldValue::OfText(Gbk("第" + std::to_string(tick) + "步@" + std::to_string(machine)));
+    values[worklog::field::Notes] =
+        FieldValue::OfText(Gbk("第" + std::to_string(tick) + "步@" + std::to_string(machine)));
     return values;
 }
 
@@ -123,8 +124,8 @@ public:
         for (int m = 0; m < 3; ++m) {
             fs::create_directories(root_ / ("视图" + std::to_string(m)));
             machines_.push_back(std::make_unique<Site>(root_ / names[m], root_ / ("视图" + std::to_string(m)),
-                                                          m == 0 ? 3 : 0,
-                                                          m == 1 ? fs::path(machines_[0]->program.path()) : fs::path()));
+                                                       m == 0 ? 3 : 0,
+                                                       m == 1 ? fs::path(machines_[0]->program.path()) : fs::path()));
         }
         for (std::size_t m = 0; m < 3; ++m) {
             Site& machine = *machines_[m];
@@ -182,13 +183,14 @@ private:
             done = history::AddRecord(store, NewDay(tick_, 0), Source(SourceKind::Typed));
         } else if (kind < 45) {
             const int field = random_() % 2 ? worklog::field::Notes : worklog::field::ClockOut;
-            done = pick() && history::ModifyCurrent(store, Field(field, field == worklog::field::ClockOut
-                                                                            ? std::to_string(10 + tick_ % 12) + ":00"
-                                                                            : "改" + mark),
-                                                     Source(SourceKind::Typed));
+            done = pick() && history::ModifyCurrent(store,
+                                                    Field(field, field == worklog::field::ClockOut
+                                                                     ? std::to_string(10 + tick_ % 12) + ":00"
+                                                                     : "改" + mark),
+                                                    Source(SourceKind::Typed));
         } else if (kind < 60) {
             done = pick() && history::ModifyCurrent(store, Field(worklog::field::ClockOut, "18:" + mark.substr(0, 2)),
-                                                     Source(SourceKind::Punched, history::Surface::Tray));
+                                                    Source(SourceKind::Punched, history::Surface::Tray));
         } else if (kind < 70) {
             done = pick() && history::RemoveCurrent(store, Source(SourceKind::Typed));
         } else if (kind < 80) {
@@ -229,7 +231,8 @@ private:
         for (const ConflictView& conflict : machine.program.exchange().openConflicts()) {
             const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key};
             if (!resolved_.insert(key).second) continue;
-            const Side side = conflict.conflict.first.value > conflict.conflict.second.value ? Side::First : Side::Second;
+            const Side side =
+                conflict.conflict.first.value > conflict.conflict.second.value ? Side::First : Side::Second;
             EXPECT_TRUE(machine.program.exchange().resolve(conflict, side));
         }
     }
@@ -289,7 +292,8 @@ private:
                 EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
                 moved += report.applied + report.published + report.waiting;
                 for (const ConflictView& conflict : report.newConflicts)
-                    EXPECT_TRUE(machine->shown.insert({conflict.conflict.first.key, conflict.conflict.second.key}).second)
+                    EXPECT_TRUE(
+                        machine->shown.insert({conflict.conflict.first.key, conflict.conflict.second.key}).second)
                         << "a conflict shown twice on one machine";
             }
             for (std::size_t from = 0; from < 3; ++from)
