@@ -331,7 +331,7 @@ private:
 };
 
 TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTheSameRecords) {
-    const int seeds = Setting("QS_SYNC_SEEDS", 12);
+    const int seeds = Setting("QS_SYNC_SEEDS", 80);
     const int operations = Setting("QS_SYNC_OPERATIONS", 80);
     std::size_t conflicts = 0, torn = 0;
     const int first = Setting("QS_SYNC_FIRST_SEED", 1);
