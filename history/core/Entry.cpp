@@ -28,8 +28,14 @@ struct Named {
 constexpr Named kSources[] = {
     {SourceKind::Typed, "录入", 'T'},    {SourceKind::Punched, "打卡", 'P'},  {SourceKind::Backdated, "补录", 'B'},
     {SourceKind::Imported, "导入", 'I'}, {SourceKind::Restored, "恢复", 'R'}, {SourceKind::Undone, "撤销", 'U'},
-    {SourceKind::Redone, "重做", 'D'},   {SourceKind::Opening, "起始", 'O'},
+    {SourceKind::Redone, "重做", 'D'},   {SourceKind::Opening, "起始", 'O'},  {SourceKind::Synced, "同步", 'Y'},
 };
+
+std::optional<SourceKind> kindNamed(const std::string& name) {
+    for (const Named& named : kSources)
+        if (name == named.name) return named.kind;
+    return std::nullopt;
+}
 
 char sourceLetter(SourceKind kind) {
     for (const Named& named : kSources)
@@ -128,11 +134,9 @@ std::string stringAt(const json& object, const char* key) {
 std::optional<Source> sourceFrom(const json& object) {
     if (!object.is_object()) return std::nullopt;
     Source source;
-    const std::string kind = stringAt(object, "kind");
-    bool known = false;
-    for (const Named& named : kSources)
-        if (kind == named.name) source.kind = named.kind, known = true;
-    if (!known) return std::nullopt;
+    const std::optional<SourceKind> kind = kindNamed(stringAt(object, "kind"));
+    if (!kind) return std::nullopt;
+    source.kind = *kind;
     const std::string via = stringAt(object, "via");
     for (const NamedSurface& named : kSurfaces)
         if (!via.empty() && via == named.name) source.surface = named.surface;
@@ -145,6 +149,11 @@ std::optional<Source> sourceFrom(const json& object) {
     if (change != object.end() && change->is_number_integer()) source.target = change->get<std::int64_t>();
     const auto restores = object.find("restores");
     if (restores != object.end() && restores->is_number_integer()) source.restores = restores->get<std::int64_t>();
+    source.machine = stringAt(object, "machine");
+    if (const std::optional<SourceKind> origin = kindNamed(stringAt(object, "origin"))) source.origin = *origin;
+    source.originMoment = stringAt(object, "origin_at");
+    if (const auto sync = object.find("sync"); sync != object.end() && sync->is_object())
+        source.sync = sync->dump(-1, ' ', false, json::error_handler_t::replace);
     return source;
 }
 
@@ -197,8 +206,17 @@ json SourceJson(const Source& source) {
             object["change"] = source.target;
             if (source.restores != 0) object["restores"] = source.restores;
             break;
+        case SourceKind::Synced:
+            object["machine"] = source.machine;
+            object["origin"] = SourceName(source.origin);
+            object["origin_at"] = source.originMoment;
+            break;
         default:
             break;
+    }
+    if (!source.sync.empty()) {
+        json sync = json::parse(source.sync, nullptr, false);
+        if (sync.is_object()) object["sync"] = std::move(sync);
     }
     return object;
 }
@@ -230,6 +248,9 @@ std::string SourceText(const Source& source) {
             break;
         case SourceKind::Restored:
             details.push_back(source.fileName);
+            break;
+        case SourceKind::Synced:
+            details.push_back(source.machine);
             break;
         case SourceKind::Undone:
         case SourceKind::Redone:
@@ -282,6 +303,7 @@ std::string EncodeEntry(const Entry& entry) {
     if (!entry.before.empty()) body["before"] = textsJson(entry.before);
     if (!entry.after.empty()) body["after"] = textsJson(entry.after);
     if (entry.action == Action::Start) body["records"] = entry.startRecords;
+    if (!entry.uid.empty()) body["uid"] = entry.uid;
     return bytes + body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -308,6 +330,7 @@ std::optional<Entry> DecodeEntry(std::string_view bytes) {
     entry.before = textsFrom(body.value("before", json()));
     entry.after = textsFrom(body.value("after", json()));
     entry.startRecords = body.value("records", std::int64_t{0});
+    entry.uid = stringAt(body, "uid");
     return entry;
 }
 

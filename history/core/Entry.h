@@ -25,9 +25,11 @@
 // none;
 // 起始 keeps the digest of all records present (StartDigest) as its digest
 // before, and their count as "records". The source is one letter (T 录入,
-// P 打卡, B 补录, I 导入, R 恢复, U 撤销, D 重做, O 起始) and the target the
-// change an undo or a redo acts on (0 for the others). A check of the chain,
-// and the undo steps, read the head line alone.
+// P 打卡, B 补录, I 导入, R 恢复, U 撤销, D 重做, O 起始, Y 同步) and the
+// target the change an undo or a redo acts on (0 for the others). A check of
+// the chain, and the undo steps, read the head line alone. An addition
+// carries the record's id on every machine ("uid"); a 同步 entry the
+// machine's message it applies ("sync" in its source).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -50,6 +52,7 @@ enum class SourceKind {
     Undone,    // 撤销: an earlier change taken back
     Redone,    // 重做: an undone change made again
     Opening,   // 起始: the history begins
+    Synced,    // 同步: another machine's change, applied here (or this log joining a sync folder)
 };
 
 // Where a punch was made.
@@ -60,21 +63,28 @@ struct Source {
     Source(SourceKind kind, Surface surface = Surface::None) : kind(kind), surface(surface) {}
 
     SourceKind kind = SourceKind::Typed;
-    Surface surface = Surface::None; // 打卡 and 补录
-    bool forgottenClockOut = false;  // 补录: the answer to the forgotten clock-out question
-    std::string fileName;            // 导入: the file's name (UTF-8); 恢复: the backup's name
-    std::string fileSha256;          // 导入: the file's SHA-256 (hex)
-    std::string stamp;               // 导入: the stamp (时间) the file's row gave, as written there
-    std::string replacedHead;        // 恢复: the head of the history the restore replaced ("" when none)
-    std::int64_t target = 0;         // 撤销, 重做: the number of the change undone or made again
-    std::int64_t restores = 0;       // 撤销, 重做: the identity of the removed record an addition brings back
+    Surface surface = Surface::None;       // 打卡 and 补录
+    bool forgottenClockOut = false;        // 补录: the answer to the forgotten clock-out question
+    std::string fileName;                  // 导入: the file's name (UTF-8); 恢复: the backup's name
+    std::string fileSha256;                // 导入: the file's SHA-256 (hex)
+    std::string stamp;                     // 导入: the stamp (时间) the file's row gave, as written there
+    std::string replacedHead;              // 恢复: the head of the history the restore replaced ("" when none)
+    std::int64_t target = 0;               // 撤销, 重做: the number of the change undone or made again
+    std::int64_t restores = 0;             // 撤销, 重做: the identity of the removed record an addition brings back
+    std::string machine;                   // 同步: the name of the machine that made the change
+    SourceKind origin = SourceKind::Typed; // 同步: where the change came from on its machine
+    std::string originMoment;              // 同步: when it was made there, as `Entry::moment`
+    // What syncing keeps of the change, as JSON text: for 同步 the other
+    // machine's message; for a change made here, what it settles. Empty
+    // for the others.
+    std::string sync;
 };
 
 // The source's name as shown: "录入", "打卡", … and a surface's: "窗口",
 // "托盘", "提醒", "命令行", "转交".
 std::string SourceName(SourceKind kind);
 std::string SurfaceName(Surface surface);
-// The source as one line of text, for instance "打卡（托盘）",
+// The source as one line of text, for instance "打卡（托盘）", "同步（家里）",
 // "导入（a.csv，SHA-256 …，原时间 2026-10-08 22:05:00）", "撤销（第12号修改）".
 std::string SourceText(const Source& source);
 
@@ -110,6 +120,9 @@ struct Entry {
     RecordTexts before;
     RecordTexts after;
     std::int64_t startRecords = 0; // 起始: how many records the file held
+    // The record's id on every machine (32 hex digits): given by an addition
+    // ("" for the other entries, and for additions written before ids were).
+    std::string uid;
 };
 
 inline constexpr std::string_view kNoHash = "0000000000000000000000000000000000000000000000000000000000000000";

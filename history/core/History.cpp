@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "crypto/Sealing.h"
 #include "store/Gbk.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"
@@ -63,6 +64,17 @@ std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore&
     return std::pair(StartDigest(digests), static_cast<std::int64_t>(digests.size()));
 }
 
+// A new record's id: 128 random bits in lower-case hex.
+std::string newUid() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string uid;
+    for (unsigned char byte : RandomBytes(16)) {
+        uid.push_back(kHex[byte >> 4]);
+        uid.push_back(kHex[byte & 15]);
+    }
+    return uid;
+}
+
 // Writes the entries of one change as the store writes its records.
 class EntryWriter : public RecordStore::RecordJournal {
 public:
@@ -99,7 +111,16 @@ public:
         return put(opening, 0, 0, 0, append);
     }
 
+    // The writes of WriteSynced: each record written takes its own source
+    // and id, and the writes without a record become notes in their place.
+    void takeSynced(const std::vector<SyncedWrite>& synced) { synced_ = &synced; }
+
     int record(const RecordStore::RecordChangeSeen& change, const JournalAppend& append) override {
+        const SyncedWrite* synced = nullptr;
+        if (synced_) {
+            if (int code = putNotes(append)) return code;
+            synced = &(*synced_)[nextSynced_++];
+        }
         Entry entry;
         using Kind = RecordStore::RecordWrite::Kind;
         entry.action = change.kind == Kind::Add      ? Action::Add
@@ -107,9 +128,12 @@ public:
                                                      : Action::Remove;
         entry.identity = change.identity;
         entry.recordNumber = change.recordNumber;
-        entry.source = source_;
+        entry.source = synced ? synced->source : source_;
         if (sourceOf_) sourceOf_(records_, entry.source);
         ++records_;
+        // A record brought back by an undo keeps the id of the one removed.
+        if (entry.action == Action::Add && entry.source.restores == 0)
+            entry.uid = synced && !synced->uid.empty() ? synced->uid : newUid();
         if (change.before) {
             entry.before = TextsOf(fields_, *change.before);
             entry.digestBefore = ValuesDigest(entry.before);
@@ -132,6 +156,10 @@ public:
     }
 
     int end(const JournalAppend& append) override {
+        if (synced_) {
+            if (int code = putNotes(append)) return code;
+            if (!synced_->empty()) return err::kNone;
+        }
         if (records_ > 0) return err::kNone;
         Entry note;
         note.action = Action::Note;
@@ -140,6 +168,18 @@ public:
     }
 
 private:
+    // The notes that come before the next record written (all that are left
+    // after the last).
+    int putNotes(const JournalAppend& append) {
+        for (; nextSynced_ < synced_->size() && !(*synced_)[nextSynced_].write; ++nextSynced_) {
+            Entry note;
+            note.action = Action::Note;
+            note.source = (*synced_)[nextSynced_].source;
+            if (int code = put(note, 0, 0, 0, append)) return code;
+        }
+        return err::kNone;
+    }
+
     int put(Entry& entry, std::int64_t subject, std::int32_t firstDay, std::int32_t lastDay,
             const JournalAppend& append) {
         entry.number = next_;
@@ -173,6 +213,8 @@ private:
     std::int64_t change_ = 0;
     std::string previous_{kNoHash};
     std::size_t records_ = 0;
+    const std::vector<SyncedWrite>* synced_ = nullptr;
+    std::size_t nextSynced_ = 0;
 };
 
 bool write(RecordStore& store, std::size_t count,
@@ -259,6 +301,24 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
             return true;
         },
         source, sourceOf);
+}
+
+bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
+    if (writes.empty()) return store.AddRecords({});
+    if (!store.HasCurrentFile()) return store.AddRecords({});
+    std::vector<const SyncedWrite*> records;
+    for (const SyncedWrite& write : writes)
+        if (write.write) records.push_back(&write);
+    EntryWriter writer(store, Source(SourceKind::Synced), {});
+    writer.takeSynced(writes);
+    if (!writer.prepare(store)) return false;
+    return store.Write(
+        records.size(),
+        [&](std::size_t index, RecordStore::RecordWrite& out) {
+            out = *records[index]->write;
+            return true;
+        },
+        writer);
 }
 
 bool Note(RecordStore& store, const Source& source) {

@@ -42,6 +42,18 @@ bool RemoveCurrent(RecordStore& store, const Source& source);
 // Several writes as one change (an undo of an import, say).
 bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>& writes, const Source& source,
                  const std::function<void(std::size_t index, Source& source)>& sourceOf = {});
+// One write of a change that syncing makes: a record written, with its own
+// source (and, for an addition, the record's id: "" gives a new one), or,
+// without a write, an entry of its own without a change of records.
+struct SyncedWrite {
+    std::optional<RecordStore::RecordWrite> write;
+    Source source;
+    std::string uid;
+};
+// Several such writes as one change, their entries in the order given, in
+// one commit. A record added by one of them cannot be written again by
+// another (the store knows it once the commit is done).
+bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes);
 // An entry without a change of records: a restore, noted in the restored
 // file.
 bool Note(RecordStore& store, const Source& source);

@@ -147,6 +147,7 @@ std::optional<UndoState> ReadUndoState(RecordStore& store) {
         switch (head->source) {
             case SourceKind::Opening:
             case SourceKind::Restored:
+            case SourceKind::Synced: // another machine's change: undone there, not here
                 return false;
             case SourceKind::Undone:
                 if (cancelled.contains(change)) break; // made again: its target stands

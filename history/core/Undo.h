@@ -10,7 +10,8 @@
 // record appended at the end (with a new number, told in the outcome). An
 // import is one change and undoes as one step. An undo can be redone (重做,
 // naming the 撤销 it reverses) until another change is made. The history's
-// start (起始) and a restore from a backup end what can be undone.
+// start (起始), a restore from a backup and a change another machine made
+// (同步) end what can be undone.
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -75,6 +75,20 @@ std::optional<std::unordered_map<std::int64_t, unsigned char>> ReadLateEntries(R
                             marks[head->identity] |= earlier->second;
                 if (madeAfterItsDay(bytes)) marks[head->identity] |= kChangedLate;
                 break;
+            case SourceKind::Synced:
+                // Another machine's change carries the marks it has there:
+                // its source and moment on that machine.
+                if (const std::optional<history::Entry> whole = history::DecodeEntry(bytes)) {
+                    const history::Source& source = whole->source;
+                    if (source.origin == SourceKind::Backdated || source.origin == SourceKind::Imported)
+                        marks[head->identity] |= kEnteredLate;
+                    else if (source.origin != SourceKind::Punched && !whole->workDate.empty() &&
+                             source.originMoment.substr(0, kDateSize) > whole->workDate.substr(0, kDateSize))
+                        marks[head->identity] |= head->action == Action::Add && source.origin == SourceKind::Typed
+                                                     ? kEnteredLate
+                                                     : kChangedLate;
+                }
+                break;
             default: // 打卡 is of its moment; 恢复 and 起始 change no record
                 break;
         }

@@ -8,8 +8,10 @@
 // clock-out question included), an import (导入), or an addition typed after
 // its work date. It is 事后修改 when it was modified after its work date's
 // day: typed, or by an undo or a redo (an undone removal brings its record
-// back with the marks it had). A live punch (打卡) is of its moment. Records
-// from before the history began (covered by 起始 alone) carry no mark.
+// back with the marks it had). A live punch (打卡) is of its moment. A change
+// another machine made (同步) is marked as its source and moment there mark
+// it, not by when it arrived here. Records from before the history began
+// (covered by 起始 alone) carry no mark.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -31,6 +31,15 @@ std::string Text(const Outcome& outcome) {
         case Problem::OwnFileAhead:
             text = "同步文件夹里有本机以前做的修改，本机的记录里却没有（可能是从备份恢复过），要先把它们取回再同步";
             break;
+        case Problem::NotJoined:
+            text = "还没有选择同步文件夹";
+            break;
+        case Problem::ProgramFolder:
+            text = "同步文件夹不能是存放记录文件的程序文件夹，请另选一个文件夹";
+            break;
+        case Problem::RecordsFailed:
+            text = "读写本机的记录失败，这次没有同步完，下次同步时再继续";
+            break;
     }
     if (!outcome.detail.empty()) text += "（" + outcome.detail + "）";
     return text;

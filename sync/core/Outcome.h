@@ -14,6 +14,9 @@ enum class Problem {
     KeyFileDamaged,    // the folder's key file is no key file of ours
     OtherPassword,     // the folder's files were sealed under another account password
     OwnFileAhead,      // this machine's file holds changes its records lost (restored from a backup)
+    NotJoined,         // no sync folder is chosen
+    ProgramFolder,     // the folder chosen is the program folder itself
+    RecordsFailed,     // the work log could not be read or written
 };
 
 struct Outcome {

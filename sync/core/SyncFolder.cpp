@@ -193,12 +193,14 @@ Outcome SyncFolder::rewrite(const std::vector<Message>& own) {
         return WriteFailure(file.error(), path.string());
     }
     ownSize_ = bytes.size();
+    appended_ = own.size();
     ownWritten_ = own.size();
     return {};
 }
 
 Outcome SyncFolder::publish(const std::vector<Message>& own) {
     ownAhead_.clear();
+    appended_ = 0;
     if (!IsFolder(folder_)) return {Problem::FolderMissing, folder_.string()};
     const fs::path path = folder_ / LogFileName(self_.id);
     struct stat info;
@@ -246,6 +248,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
         return WriteFailure(error, path.string());
     }
     *ownSize_ += bytes.size();
+    appended_ = own.size() - ownWritten_;
     ownWritten_ = own.size();
     return {};
 }

@@ -84,6 +84,9 @@ public:
     // like the others') before this machine writes anything new.
     Outcome publish(const std::vector<Message>& own);
     const std::vector<Message>& ownAhead() const { return ownAhead_; }
+    // How many messages the last publish wrote (all of them when it wrote
+    // the file anew).
+    std::size_t appended() const { return appended_; }
 
     // Reads every other machine's file (and every copy) from where the last
     // confirmed read stopped; a file that no longer holds a frame there (a
@@ -111,6 +114,7 @@ private:
     // messages. Unknown (nullopt) until looked at.
     std::optional<std::uintmax_t> ownSize_;
     std::uint64_t ownWritten_ = 0;
+    std::size_t appended_ = 0;
     std::vector<Message> ownAhead_;
     std::map<std::string, MachineId> filesSeen_;
     std::map<std::string, ReadPosition> positions_;

@@ -1,0 +1,694 @@
+#include "sync/exchange/Exchange.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/Sha256.h"
+#include "files/SafeFile.h"
+#include "history/core/History.h"
+#include "store/StoreErrors.h"
+#include "sync/core/SyncFolder.h"
+#include "sync/core/SyncKey.h"
+
+namespace qs::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr char kFolderLine[] = "folder=";
+constexpr char kWorkDateField[] = "上班日期";
+// What a message carries as its source when it gives the records a log
+// held before it joined the folder.
+constexpr char kJoinSource[] = "起始";
+
+// "2026-12-13T09:05:03+08:00" in milliseconds since 1970; 0 when it does not read.
+std::int64_t WallOf(const std::string& moment) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offsetHours = 0, offsetMinutes = 0;
+    char sign = '+';
+    if (std::sscanf(moment.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &year, &month, &day, &hour, &minute, &second,
+                    &sign, &offsetHours, &offsetMinutes) != 9)
+        return 0;
+    tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    const std::int64_t offset = (offsetHours * 60 + offsetMinutes) * 60 * (sign == '-' ? -1 : 1);
+    return (static_cast<std::int64_t>(::timegm(&parts)) - offset) * 1000;
+}
+
+std::string LocalText(std::int64_t wall) {
+    const time_t seconds = static_cast<time_t>(wall / 1000);
+    tm parts{};
+    if (!::localtime_r(&seconds, &parts)) return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 15]);
+    }
+    return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2) return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+std::string Sha256Hex(std::string_view text) {
+    Sha256 hash;
+    hash.add(text);
+    return hash.hexDigest();
+}
+
+// The id a record that was there before its log joined a folder gets: the
+// same for the same record in two copies of one file.
+RecordId JoinedId(std::int64_t identity, const history::RecordTexts& values) {
+    return Sha256Hex("qingsong-record " + std::to_string(identity) + " " + history::ValuesDigest(values)).substr(0, 32);
+}
+
+std::string ValueOf(const history::RecordTexts& texts, const std::string& field) {
+    for (const history::FieldText& text : texts)
+        if (text.field == field) return text.value;
+    return {};
+}
+
+void Overlay(history::RecordTexts& values, const history::RecordTexts& changes) {
+    for (const history::FieldText& change : changes) {
+        auto found = std::find_if(values.begin(), values.end(),
+                                  [&](const history::FieldText& value) { return value.field == change.field; });
+        if (found != values.end())
+            found->value = change.value;
+        else
+            values.push_back(change);
+    }
+}
+
+std::optional<history::SourceKind> KindNamed(const std::string& name) {
+    using history::SourceKind;
+    for (SourceKind kind :
+         {SourceKind::Typed, SourceKind::Punched, SourceKind::Backdated, SourceKind::Imported, SourceKind::Restored,
+          SourceKind::Undone, SourceKind::Redone, SourceKind::Opening, SourceKind::Synced})
+        if (history::SourceName(kind) == name) return kind;
+    return std::nullopt;
+}
+
+std::string NoticeText(const FileNotice& notice, const std::string& machine) {
+    const std::string who = machine.empty() ? notice.file : "“" + machine + "”的同步文件";
+    switch (notice.note) {
+        case FileNote::Copy:
+            return "同步文件夹里有" + who + "的一个副本（" + notice.file + "），其中的修改已经合并，副本可以删除";
+        case FileNote::TornTail:
+            return who + "还没有复制完整，已读取完整的部分，其余的下次同步时再读";
+        case FileNote::Damaged:
+            return who + "有一部分已损坏，已读取损坏之前的部分";
+        case FileNote::OtherPassword:
+            return who + "是用另一个账户密码加密的，没有读取";
+        case FileNote::Gone:
+            return who + "不在同步文件夹里了，本机已经读到的修改都还在";
+    }
+    return {};
+}
+
+// The keys derived in this process, by the key file's bytes and the
+// password's digest: Argon2id once per folder and password.
+struct KeyCache {
+    std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, SyncKey> keys;
+};
+KeyCache& Keys() {
+    static KeyCache cache;
+    return cache;
+}
+
+std::optional<SyncKey> KeyOf(const fs::path& folder, const std::string& password, Outcome& outcome) {
+    std::ifstream in(folder / kKeyFileName, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto name = std::pair(bytes, Sha256Hex(password));
+    KeyCache& cache = Keys();
+    std::lock_guard lock(cache.mutex);
+    if (!bytes.empty())
+        if (auto found = cache.keys.find(name); found != cache.keys.end()) return found->second;
+    std::optional<SyncKey> key = OpenSyncKey(folder, password, outcome);
+    if (!key) return key;
+    std::ifstream again(folder / kKeyFileName, std::ios::binary);
+    if (again)
+        cache
+            .keys[{std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), name.second}] =
+            *key;
+    return key;
+}
+
+history::Source SyncedSource(const std::string& machine, json sync) {
+    history::Source source(history::SourceKind::Synced);
+    source.machine = machine;
+    source.sync = sync.dump();
+    return source;
+}
+
+std::optional<bool> HasJoined(RecordStore& store) {
+    const std::optional<std::vector<history::Entry>> entries = history::ReadAll(store);
+    if (!entries) return std::nullopt;
+    for (const history::Entry& entry : *entries)
+        if (entry.source.kind == history::SourceKind::Synced && entry.source.sync.find("\"join\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+struct Exchange::State {
+    State(RecordStore& store, fs::path programFolder, std::string password)
+        : store(store), programFolder(std::move(programFolder)), password(std::move(password)) {}
+
+    RecordStore& store;
+    fs::path programFolder;
+    std::string password;
+    Outcome outcome;
+    std::optional<SyncSettings> settings;
+    std::unique_ptr<SyncFolder> folder;
+    std::vector<FieldDefinition> fields;
+
+    // The merge as the history left it, folded entry by entry, and this
+    // machine's messages in it in sequence order (SyncState::own, kept as
+    // they come rather than copied out at each exchange).
+    SyncState sync;
+    std::vector<Message> own;
+    std::int64_t folded = 0;
+    std::string foldedHash;
+    bool joined = false;
+    std::map<std::int64_t, RecordId> uidOf;      // by identity
+    std::map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
+    std::map<RecordId, history::RecordTexts> values;
+    std::map<MachineId, std::string> names;
+    // Messages read that wait for one they had seen.
+    std::map<MessageKey, Message> waiting;
+    // While folding the entries an exchange wrote: the conflicts they made.
+    std::vector<Conflict>* found = nullptr;
+
+    void reset() {
+        sync = SyncState();
+        own.clear();
+        sync.self = settings ? settings->machine.id : MachineId();
+        folded = 0;
+        foldedHash.clear();
+        joined = false;
+        uidOf.clear();
+        identityOf.clear();
+        values.clear();
+        waiting.clear();
+    }
+
+    bool present(const RecordId& uid) const {
+        auto found = identityOf.find(uid);
+        return found != identityOf.end() && store.RecordNumberOf(found->second) != 0;
+    }
+
+    // Folds the history's entries not folded yet into the merge; from the
+    // start when the history is no longer the one folded (a restore).
+    bool catchUp() {
+        if (fields.empty()) fields = store.Fields();
+        if (folded > 0) {
+            JournalQuery query;
+            query.fromNumber = folded;
+            bool same = false;
+            if (!store.ReadJournal(query, [&](const JournalRead& read) {
+                    same = read.code == err::kNone && read.entry.number == folded &&
+                           history::HashOf(read.entry.bytes) == foldedHash;
+                    return false;
+                }))
+                return false;
+            if (!same) reset();
+        }
+        JournalQuery query;
+        query.fromNumber = folded + 1;
+        return store.ReadJournal(query, [&](const JournalRead& read) {
+            folded = read.entry.number;
+            foldedHash = read.code == err::kNone ? history::HashOf(read.entry.bytes) : std::string();
+            if (read.code != err::kNone) return true;
+            if (std::optional<history::Entry> entry = history::DecodeEntry(read.entry.bytes)) fold(*entry);
+            return true;
+        });
+    }
+
+    void fold(const history::Entry& entry) {
+        using history::Action;
+        using history::SourceKind;
+        const std::int64_t wall = WallOf(entry.moment);
+        if (entry.source.kind == SourceKind::Synced) {
+            const json sync = json::parse(entry.source.sync, nullptr, false);
+            if (!sync.is_object()) return;
+            if (sync.contains("join")) return foldJoin(entry, sync["join"]);
+            if (sync.contains("message")) return foldMessage(entry, sync["message"], wall);
+            if (sync.contains("choice")) return foldLocal(entry, &sync["choice"], wall);
+            return;
+        }
+        if (!joined || entry.source.kind == SourceKind::Opening || entry.action == Action::Note ||
+            entry.action == Action::Start)
+            return;
+        foldLocal(entry, nullptr, wall);
+    }
+
+    void foldJoin(const history::Entry& entry, const json& records) {
+        if (joined || !records.is_array()) return;
+        joined = true;
+        for (const json& record : records) {
+            if (!record.is_object()) continue;
+            const std::int64_t identity = record.value("identity", std::int64_t{0});
+            const RecordId uid = record.value("uid", std::string());
+            if (!IsId(uid)) continue;
+            history::RecordTexts texts;
+            std::vector<FieldChange> changes;
+            for (const json& pair : record.value("values", json::array()))
+                if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+                    texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+                    changes.push_back({texts.back().field, "", texts.back().value});
+                }
+            uidOf[identity] = uid;
+            identityOf[uid] = identity;
+            values[uid] = texts;
+            // Stamped before any change made anywhere (the clock's wall at 0):
+            // the record as it was is the base every later change starts
+            // from, never a change that wins over one made apart.
+            own.push_back(RecordLocal(sync, 0, uid, std::move(changes), kJoinSource, entry.moment));
+        }
+        (void)entry;
+    }
+
+    void foldMessage(const history::Entry& entry, const json& encoded, std::int64_t wall) {
+        if (!encoded.is_string()) return;
+        const std::optional<std::string> bytes = FromHex(encoded.get<std::string>());
+        std::optional<Message> message = bytes ? Decode(*bytes) : std::nullopt;
+        if (!message) return;
+        if (!entry.source.machine.empty()) names[message->machine] = entry.source.machine;
+        const RecordId uid = message->record;
+        tally(entry, uid);
+        MergePlan plan = PlanMerge(sync, {std::move(*message)});
+        if (plan.steps.empty()) return; // not applicable: the entry does not hold what was applied
+        plan.waiting.clear();
+        // The values the record holds by the merge, also while it is removed
+        // here (its entry then changes no record): what it comes back with.
+        for (const FieldChange& write : plan.steps.front().writes)
+            if (write.field != kRemovedField) Overlay(values[uid], {{write.field, write.after}});
+        const std::vector<Conflict> conflicts = plan.found;
+        const bool ownMessage = plan.steps.front().message.machine == sync.self;
+        if (ownMessage) own.push_back(plan.steps.front().message);
+        Accept(sync, std::move(plan), wall);
+        // Two changes that gave every field they share one value ask for no
+        // choice: not kept, so that looking for the open conflicts stays
+        // quick (two copies of one file joining make one for each record).
+        std::set<std::pair<MessageKey, MessageKey>> equal, differing;
+        for (const Conflict& conflict : conflicts) {
+            (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
+            if (found && differs(conflict)) found->push_back(conflict);
+        }
+        for (const auto& pair : equal)
+            if (!differing.contains(pair)) sync.conflicts.erase(pair);
+    }
+
+    // The record's identity and values as an entry leaves them.
+    void tally(const history::Entry& entry, const RecordId& uid) {
+        using history::Action;
+        if (entry.identity == 0 || uid.empty()) return;
+        uidOf[entry.identity] = uid;
+        identityOf[uid] = entry.identity;
+        if (entry.action == Action::Add)
+            values[uid] = entry.after;
+        else if (entry.action == Action::Modify)
+            Overlay(values[uid], entry.after);
+    }
+
+    void foldLocal(const history::Entry& entry, const json* choice, std::int64_t wall) {
+        using history::Action;
+        RecordId uid;
+        std::vector<FieldChange> changes;
+        if (entry.action == Action::Add) {
+            auto restored = entry.source.restores ? uidOf.find(entry.source.restores) : uidOf.end();
+            uid = restored != uidOf.end() ? restored->second
+                  : !entry.uid.empty()    ? entry.uid
+                                          : Sha256Hex("qingsong-entry " + entry.hash).substr(0, 32);
+            // A record brought back undoes its removal everywhere.
+            if (identityOf.contains(uid)) changes.push_back({kRemovedField, kRemoved, ""});
+            for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
+        } else if (entry.action == Action::Modify || entry.action == Action::Remove) {
+            auto known = uidOf.find(entry.identity);
+            if (known != uidOf.end()) uid = known->second;
+            if (entry.action == Action::Remove)
+                changes.push_back({kRemovedField, "", kRemoved});
+            else
+                for (std::size_t i = 0; i < entry.after.size(); ++i)
+                    changes.push_back({entry.after[i].field,
+                                       i < entry.before.size() ? entry.before[i].value : std::string(),
+                                       entry.after[i].value});
+        }
+        if (choice && choice->is_object()) {
+            if (uid.empty()) uid = choice->value("record", std::string());
+            for (const json& pair : choice->value("fields", json::array())) {
+                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) continue;
+                const std::string field = pair[0].get<std::string>();
+                std::erase_if(changes, [&](const FieldChange& change) { return change.field == field; });
+                changes.push_back({field, "", pair[1].get<std::string>()});
+            }
+        }
+        if (!IsId(uid) || changes.empty()) return;
+        tally(entry, uid);
+        const std::string source =
+            choice ? history::SourceName(history::SourceKind::Typed) : history::SourceName(entry.source.kind);
+        own.push_back(RecordLocal(sync, wall, uid, std::move(changes), source, entry.moment));
+    }
+
+    // Applies a plan's steps to the work log, each a write with its 同步
+    // entry, in as few commits as the store allows, and folds them. A record
+    // is written once per commit: the store cannot modify a record added in
+    // the same commit, and a second modification in one commit starts from
+    // the record as it was before the first.
+    bool apply(const MergePlan& plan) {
+        using Kind = RecordStore::RecordWrite::Kind;
+        struct Now {
+            bool present = false;
+            std::int64_t identity = 0;
+            history::RecordTexts values;
+        };
+        std::map<RecordId, Now> records; // as the writes not yet committed leave them
+        std::set<RecordId> written;
+        std::vector<history::SyncedWrite> writes;
+        const auto flush = [&] {
+            if (writes.empty()) return true;
+            if (!history::WriteSynced(store, writes) || !catchUp()) return false;
+            writes.clear();
+            records.clear();
+            written.clear();
+            return true;
+        };
+        const auto now = [&](const RecordId& uid) -> Now& {
+            auto found = records.find(uid);
+            if (found != records.end()) return found->second;
+            Now& record = records[uid];
+            if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
+                record.identity = identity->second;
+                record.present = store.RecordNumberOf(identity->second) != 0;
+            }
+            if (auto known = values.find(uid); known != values.end()) record.values = known->second;
+            return record;
+        };
+        for (const Step& step : plan.steps) {
+            const RecordId& uid = step.message.record;
+            if (written.contains(uid) && !flush()) return false;
+            history::SyncedWrite write;
+            write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
+            write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
+            write.source.originMoment = step.message.payload;
+            Now& record = now(uid);
+            history::RecordTexts texts;
+            std::optional<std::string> removed;
+            for (const FieldChange& change : step.writes) {
+                if (change.field == kRemovedField)
+                    removed = change.after;
+                else
+                    texts.push_back({change.field, change.after});
+            }
+            Overlay(record.values, texts);
+            if (record.present && removed == kRemoved) {
+                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}};
+                record.present = false;
+            } else if (record.present && !texts.empty()) {
+                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts)};
+            } else if (!record.present && removed != kRemoved &&
+                       ((record.identity == 0 && !texts.empty()) || removed == std::string())) {
+                // A record new here, or one brought back.
+                write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(fields, record.values)};
+                write.uid = uid;
+                record.present = true;
+            }
+            if (write.write) written.insert(uid);
+            writes.push_back(std::move(write));
+        }
+        return flush();
+    }
+
+    std::string nameOf(const MachineId& machine) const {
+        if (settings && machine == settings->machine.id) return settings->machine.name;
+        auto found = names.find(machine);
+        return found == names.end() ? std::string() : found->second;
+    }
+
+    ConflictView viewOf(const Conflict& conflict) const {
+        ConflictView view;
+        view.conflict = conflict;
+        view.field = conflict.field;
+        view.removal = conflict.field == kRemovedField;
+        if (auto identity = identityOf.find(conflict.record); identity != identityOf.end())
+            view.recordNumber = store.RecordNumberOf(identity->second);
+        if (auto known = values.find(conflict.record); known != values.end())
+            view.workDate = ValueOf(known->second, kWorkDateField).substr(0, 10);
+        view.firstMachine = nameOf(conflict.first.key.machine);
+        view.secondMachine = nameOf(conflict.second.key.machine);
+        view.firstMoment = LocalText(conflict.first.stamp.wall);
+        view.secondMoment = LocalText(conflict.second.stamp.wall);
+        return view;
+    }
+
+    // Whether a conflict asks for a choice: two values that differ, neither
+    // of them a record as it was when its log joined (two copies of one file
+    // give a record one id only when its values were the same, so a change
+    // made apart from such a base is no conflict with it).
+    static bool differs(const Conflict& conflict) {
+        return conflict.first.value != conflict.second.value && conflict.first.source != kJoinSource &&
+               conflict.second.source != kJoinSource;
+    }
+
+    bool ready() {
+        outcome = {};
+        settings = ReadSettings(programFolder, outcome);
+        if (!settings) {
+            if (outcome.ok()) outcome = {Problem::NotJoined, {}};
+            return false;
+        }
+        if (sync.self != settings->machine.id) {
+            reset();
+            folder.reset();
+        }
+        if (!folder || folder->folder() != settings->folder) {
+            std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
+            if (!key) return false;
+            folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password);
+        }
+        if (!store.HasCurrentFile() || !catchUp()) {
+            outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
+            return false;
+        }
+        return true;
+    }
+};
+
+std::optional<SyncSettings> ReadSettings(const fs::path& programFolder, Outcome& outcome) {
+    outcome = {};
+    const fs::path path = programFolder / kSettingsFileName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno != ENOENT) outcome = {Problem::MachineFileFailed, std::strerror(errno)};
+        return std::nullopt;
+    }
+    SyncSettings settings;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(kFolderLine, 0) == 0) settings.folder = line.substr(std::strlen(kFolderLine));
+    std::optional<Machine> machine = ReadMachine(programFolder, outcome);
+    if (settings.folder.empty() || !machine) {
+        if (outcome.ok()) outcome = {Problem::MachineFileFailed, path.string()};
+        return std::nullopt;
+    }
+    settings.machine = std::move(*machine);
+    return settings;
+}
+
+Outcome Join(RecordStore& store, const fs::path& programFolder, const fs::path& folder, const std::string& machineName,
+             const std::string& accountPassword) {
+    Outcome outcome;
+    std::error_code error;
+    const fs::path where = fs::absolute(folder, error);
+    if (error || !fs::is_directory(where, error)) return {Problem::FolderMissing, folder.string()};
+    if (fs::equivalent(where, programFolder, error)) return {Problem::ProgramFolder, folder.string()};
+    std::optional<Machine> machine = NameMachine(programFolder, machineName, outcome);
+    if (!machine) return outcome;
+    if (!KeyOf(where, accountPassword, outcome)) return outcome;
+    const std::optional<bool> joined = store.HasCurrentFile() ? HasJoined(store) : std::nullopt;
+    if (!joined) return {Problem::RecordsFailed, StoreError(LastErrorCode())};
+    if (!*joined) {
+        const std::vector<FieldDefinition> fields = store.Fields();
+        json records = json::array();
+        if (!store.ReadAll([&](const RecordStore::RecordRead& read) {
+                if (read.code != err::kNone) return true;
+                const std::int64_t identity = store.RecordIdentity(read.recordNumber);
+                const history::RecordTexts texts = history::TextsOf(fields, read.values);
+                json values = json::array();
+                for (const history::FieldText& text : texts) values.push_back(json::array({text.field, text.value}));
+                records.push_back({{"identity", identity}, {"uid", JoinedId(identity, texts)}, {"values", values}});
+                return true;
+            }))
+            return {Problem::RecordsFailed, StoreError(LastErrorCode())};
+        if (!history::Note(store, SyncedSource(machine->name, json{{"join", std::move(records)}})))
+            return {Problem::RecordsFailed, StoreError(LastErrorCode())};
+    }
+    files::SafeFile file((programFolder / kSettingsFileName).string());
+    file.write(std::string(kFolderLine) + where.string() + "\n");
+    if (!file.commit()) return {Problem::MachineFileFailed, std::strerror(file.error())};
+    return {};
+}
+
+Outcome Leave(const fs::path& programFolder) {
+    std::error_code error;
+    fs::remove(programFolder / kSettingsFileName, error);
+    if (error) return {Problem::MachineFileFailed, error.message()};
+    return {};
+}
+
+Exchange::Exchange(RecordStore& store, fs::path programFolder, std::string accountPassword)
+    : state_(std::make_unique<State>(store, std::move(programFolder), std::move(accountPassword))) {}
+Exchange::~Exchange() = default;
+
+ExchangeReport Exchange::run(std::int64_t wallNow) {
+    State& s = *state_;
+    ExchangeReport report;
+    // The merge's clock follows the history's moments alone, so that the
+    // messages worked out again after a restart are the ones published.
+    (void)wallNow;
+    if (!s.ready()) {
+        report.outcome = s.outcome;
+        return report;
+    }
+    std::set<std::pair<MessageKey, MessageKey>> shown;
+    for (int pass = 0; pass < 2; ++pass) {
+        Outcome outcome;
+        FolderRead read = s.folder->read(outcome);
+        if (!outcome.ok()) {
+            report.outcome = outcome;
+            break;
+        }
+        for (const auto& [machine, name] : read.names) s.names[machine] = name;
+        for (const FileNotice& notice : read.notices)
+            report.notices.push_back(NoticeText(notice, s.nameOf(notice.machine)));
+        std::vector<Message> incoming = std::move(read.messages);
+        for (auto& [key, message] : s.waiting) incoming.push_back(message);
+        incoming.insert(incoming.end(), s.folder->ownAhead().begin(), s.folder->ownAhead().end());
+        MergePlan plan = PlanMerge(s.sync, std::move(incoming));
+        for (const MessageKey& clash : plan.clashes)
+            report.notices.push_back(
+                "“" + s.nameOf(clash.machine) +
+                "”的同步文件里有两条编号相同而内容不同的修改（可能是两台电脑用了同一个程序文件夹的副本），"
+                "后一条没有合并");
+        if (!plan.steps.empty()) {
+            std::vector<Conflict> found;
+            s.found = &found;
+            const bool applied = s.apply(plan);
+            s.found = nullptr;
+            if (!applied) {
+                report.outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
+                return report;
+            }
+            report.applied += plan.steps.size();
+            for (const Conflict& conflict : found)
+                if (shown.insert({conflict.first.key, conflict.second.key}).second)
+                    report.newConflicts.push_back(s.viewOf(conflict));
+        }
+        s.waiting = std::move(plan.waiting);
+        s.folder->confirm(read);
+        outcome = s.folder->publish(s.own);
+        report.published += s.folder->appended();
+        if (outcome.problem == Problem::OwnFileAhead && pass == 0) continue; // merged back on the next pass
+        if (!outcome.ok()) report.outcome = outcome;
+        break;
+    }
+    report.waiting = s.waiting.size();
+    for (const Conflict& conflict : OpenConflicts(s.sync)) report.openConflicts += State::differs(conflict);
+    return report;
+}
+
+std::vector<ConflictView> Exchange::openConflicts() {
+    State& s = *state_;
+    std::vector<ConflictView> views;
+    if (!s.ready()) return views;
+    for (const Conflict& conflict : OpenConflicts(s.sync))
+        if (State::differs(conflict)) views.push_back(s.viewOf(conflict));
+    return views;
+}
+
+bool Exchange::resolve(const ConflictView& conflict, Side side) {
+    return resolve(conflict, side == Side::First ? conflict.conflict.first.value : conflict.conflict.second.value);
+}
+
+bool Exchange::resolve(const ConflictView& view, const std::string& value) {
+    State& s = *state_;
+    if (!s.ready()) return false;
+    const Conflict& conflict = view.conflict;
+    using Kind = RecordStore::RecordWrite::Kind;
+    history::SyncedWrite write;
+    write.source = SyncedSource(
+        s.settings->machine.name,
+        json{{"choice", {{"record", conflict.record}, {"fields", json::array({{conflict.field, value}})}}}});
+    const bool present = s.present(conflict.record);
+    const std::int64_t identity = present ? s.identityOf.at(conflict.record) : 0;
+    if (conflict.field == kRemovedField) {
+        if (value == kRemoved && present) write.write = RecordStore::RecordWrite{Kind::Remove, identity, {}};
+        if (value != kRemoved && !present) {
+            history::RecordTexts values = s.values[conflict.record];
+            write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(s.fields, values)};
+            write.uid = conflict.record;
+        }
+    } else if (present) {
+        write.write =
+            RecordStore::RecordWrite{Kind::Modify, identity, history::ValuesOf(s.fields, {{conflict.field, value}})};
+    }
+    if (!history::WriteSynced(s.store, {write})) {
+        s.outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
+        return false;
+    }
+    return s.catchUp();
+}
+
+std::map<RecordId, int> Exchange::recordIds() {
+    State& s = *state_;
+    std::map<RecordId, int> ids;
+    if (!s.ready()) return ids;
+    for (const auto& [uid, identity] : s.identityOf)
+        if (const int number = s.store.RecordNumberOf(identity)) ids[uid] = number;
+    return ids;
+}
+
+std::string Exchange::machineName(const MachineId& machine) const { return state_->nameOf(machine); }
+const Outcome& Exchange::lastOutcome() const { return state_->outcome; }
+
+} // namespace qs::sync

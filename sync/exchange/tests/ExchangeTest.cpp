@@ -1,0 +1,175 @@
+// Two program folders, real work logs and one sync folder: joining, a change
+// carried across with its 同步 entry, two copies of one file, a conflict
+// shown and settled on both, another account password, a restart.
+#include <gtest/gtest.h>
+
+#include "history/core/History.h"
+#include "store/Gbk.h"
+#include "store/Vocabulary.h"
+#include "store/StoreErrors.h"
+#include "store/testing/ScratchFolder.h"
+#include "sync/exchange/tests/ExchangeTesting.h"
+
+namespace qs::sync {
+namespace {
+
+using namespace testing;
+
+const DateTime kNow = MakeDateTime(2026, 12, 13, 9, 5, 3);
+
+FieldValues notes(const std::string& text) {
+    FieldValues values(worklog::field::Count);
+    values[worklog::field::Notes] = FieldValue::OfText(Gbk(text));
+    return values;
+}
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    ExchangeTest() {
+        SetClock([this] { return now_; });
+    }
+    ~ExchangeTest() override { SetClock({}); }
+
+    void later(int seconds = 60) { now_ += seconds / 86400.0; }
+
+    fs::path at(const std::string& name) const { return fs::path(root_.folder()) / name; }
+
+    qs::testing::ScratchFolder root_;
+    DateTime now_ = kNow;
+};
+
+TEST_F(ExchangeTest, ADayAddedOnOneIsAppliedOnTheOtherWithASyncEntry) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 3), home(at("家里"), 0);
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    ASSERT_TRUE(home.join(at("同步"), "家里").ok());
+    ExchangeReport report = office.exchange().run();
+    ASSERT_TRUE(report.outcome.ok()) << report.outcome.detail.size() << " " << int(report.outcome.problem) << " "
+                                     << LastErrorCode();
+    EXPECT_EQ(report.published, 3u) << "the records it held when it joined";
+
+    later();
+    ASSERT_TRUE(office.store().GoTo(2));
+    ASSERT_TRUE(history::ModifyCurrent(office.store(), notes("改过"), history::Source(history::SourceKind::Typed)));
+    ASSERT_TRUE(history::AddRecord(office.store(), notes("新的一天"), history::Source(history::SourceKind::Typed)));
+    report = office.exchange().run();
+    EXPECT_EQ(report.published, 2u);
+
+    report = home.exchange().run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.applied, 5u);
+    EXPECT_TRUE(report.newConflicts.empty());
+    EXPECT_EQ(home.records(), office.records());
+    EXPECT_EQ(home.store().RecordCount(), 4);
+
+    const std::vector<history::Entry> entries = *history::ReadAll(home.store());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(history::SourceText(entries.back().source), "同步（办公室）");
+    EXPECT_EQ(entries.back().action, history::Action::Add);
+    EXPECT_TRUE(home.historyIntact());
+    EXPECT_TRUE(office.historyIntact());
+
+    // Nothing comes twice, and a process started anew works out the same
+    // messages it published (no clash, nothing written again).
+    EXPECT_EQ(home.exchange().run().applied, 0u);
+    office.restart();
+    home.restart();
+    for (Program* program : {&office, &home}) {
+        report = program->exchange().run();
+        EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
+        EXPECT_EQ(report.applied, 0u);
+        EXPECT_EQ(report.published, 0u);
+        EXPECT_TRUE(report.notices.empty()) << report.notices.front();
+    }
+    EXPECT_EQ(home.records(), office.records());
+}
+
+// The laptop joins an hour after the office changed a record of the same
+// file: that change is kept, and the record as it was is no conflict with it.
+TEST_F(ExchangeTest, TwoCopiesOfOneFileGiveTheirRecordsTheSameIds) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 4);
+    Program laptop(at("笔记本"), 0, office.path());
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    later();
+    ASSERT_TRUE(office.store().GoTo(3));
+    ASSERT_TRUE(
+        history::ModifyCurrent(office.store(), notes("办公室改的"), history::Source(history::SourceKind::Typed)));
+    later(3600);
+    ASSERT_TRUE(laptop.join(at("同步"), "笔记本").ok());
+    for (int round = 0; round < 2; ++round)
+        for (Program* program : {&office, &laptop}) {
+            const ExchangeReport report = program->exchange().run();
+            ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+            EXPECT_TRUE(report.newConflicts.empty());
+            EXPECT_EQ(report.openConflicts, 0u);
+        }
+    EXPECT_EQ(laptop.store().RecordCount(), 4);
+    EXPECT_EQ(laptop.records(), office.records());
+    ASSERT_TRUE(laptop.store().GoTo(3));
+    EXPECT_EQ(laptop.store().ReadField(worklog::kNotes).text, Gbk("办公室改的"));
+    EXPECT_EQ(office.exchange().recordIds().size(), 4u);
+}
+
+TEST_F(ExchangeTest, TheSameFieldChangedApartIsOneConflictSettledOnBoth) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 2), home(at("家里"), 0);
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    ASSERT_TRUE(home.join(at("同步"), "家里").ok());
+    office.exchange().run();
+    home.exchange().run();
+    ASSERT_EQ(home.store().RecordCount(), 2);
+
+    later();
+    ASSERT_TRUE(office.store().GoTo(1));
+    ASSERT_TRUE(
+        history::ModifyCurrent(office.store(), notes("办公室写的"), history::Source(history::SourceKind::Typed)));
+    later();
+    ASSERT_TRUE(home.store().GoTo(1));
+    ASSERT_TRUE(history::ModifyCurrent(home.store(), notes("家里写的"), history::Source(history::SourceKind::Typed)));
+    office.exchange().run();
+    ExchangeReport report = home.exchange().run();
+    ASSERT_EQ(report.newConflicts.size(), 1u);
+    const ConflictView conflict = report.newConflicts.front();
+    EXPECT_EQ(conflict.field, "工作备注");
+    EXPECT_EQ(conflict.conflict.first.value, "办公室写的");
+    EXPECT_EQ(conflict.conflict.second.value, "家里写的");
+    EXPECT_EQ(conflict.firstMachine, "办公室");
+    EXPECT_EQ(conflict.secondMachine, "家里");
+    EXPECT_EQ(conflict.conflict.second.source, "录入");
+    EXPECT_EQ(conflict.workDate, "2026-12-01");
+    EXPECT_EQ(report.openConflicts, 1u);
+
+    // The office finds it once too; nothing was overwritten meanwhile: both
+    // show the same value, the one later in the common order.
+    report = office.exchange().run();
+    EXPECT_EQ(report.newConflicts.size(), 1u);
+    EXPECT_EQ(office.records(), home.records());
+    EXPECT_EQ(home.exchange().run().newConflicts.size(), 0u);
+
+    // The choice on one machine settles it on both.
+    ASSERT_TRUE(home.exchange().resolve(conflict, Side::First));
+    EXPECT_TRUE(home.exchange().openConflicts().empty());
+    home.exchange().run();
+    report = office.exchange().run();
+    EXPECT_TRUE(report.newConflicts.empty());
+    EXPECT_EQ(report.openConflicts, 0u);
+    EXPECT_TRUE(office.exchange().openConflicts().empty());
+    EXPECT_EQ(office.records(), home.records());
+    EXPECT_EQ(office.records().at(conflict.conflict.record).at("工作备注"), "办公室写的");
+    EXPECT_TRUE(office.historyIntact());
+    EXPECT_TRUE(home.historyIntact());
+}
+
+TEST_F(ExchangeTest, AnotherAccountPasswordIsToldAndNothingIsRead) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 1), home(at("家里"), 0);
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    EXPECT_EQ(home.join(at("同步"), "家里", "别的密码").problem, Problem::OtherPassword);
+    EXPECT_EQ(home.exchange().run().outcome.problem, Problem::NotJoined);
+    EXPECT_EQ(home.join(at("家里"), "家里").problem, Problem::ProgramFolder);
+    EXPECT_EQ(home.join(at("没有"), "家里").problem, Problem::FolderMissing);
+}
+
+} // namespace
+} // namespace qs::sync
