@@ -16,8 +16,10 @@
 #include "store/ProgramLocation.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "sync/SyncSession.h"
 #include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
+#include "ui/GbkText.h"
 #include "ui/ProgramEnd.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowTemplate.h"
@@ -48,11 +50,19 @@ int main(int argc, char* argv[]) {
         qs::RecordStore::Shared().FlushAllCaches();
         qs::ReleaseSaltMaterial();
         qs::SetLastPasswordDigest({});
+        qs::sync::SyncSession::SetAccountPassword({});
     });
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
     qs::MainWindow::SetListWindowRefill(&qs::ListWindow::ShowChangeFromOutside);
     // The main window takes the commands handed over while it lives.
-    qs::SplashWindow::Load([] { qs::LoginWindow::Load([] { qs::ServeCommands(qs::MainWindow::Open()); }); });
+    // The login window has just checked the password, kept as the last one
+    // entered (GBK); syncing derives its key from it and keeps it for the run.
+    qs::SplashWindow::Load([] {
+        qs::LoginWindow::Load([] {
+            qs::sync::SyncSession::SetAccountPassword(qs::ui::FromGbk(qs::LastPasswordDigest()).toStdString());
+            qs::ServeCommands(qs::MainWindow::Open());
+        });
+    });
     const int code = app.exec();
     // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
     // display while tearing the application down, and may free that
