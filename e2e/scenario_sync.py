@@ -38,10 +38,11 @@ def today_line(desktop, folder):
     return found[0].split('\t') if len(found) == 1 else None
 
 
-def start(desktop, label, others=()):
+def start(desktop, label, others=(), runtime=None):
     """Starts the program of desktop.folder and logs in; its main window is
-    told from the other instance's by `others`."""
-    program = desktop.start(label=label)
+    told from the other instance's by `others`. One instance runs per
+    runtime folder: the second machine has one of its own."""
+    program = desktop.start(label=label, runtime=runtime)
     login = desktop.wait_window(LOGIN, LOGIN_SIZE)
     desktop.activate(login)
     fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
@@ -103,6 +104,8 @@ def run(desktop):
     first = desktop.folder
     second = os.path.join(desktop.tmp, 'program-home')
     shutil.copytree(first, second, symlinks=True)
+    home_runtime = os.path.join(desktop.tmp, 'runtime-home')
+    os.makedirs(home_runtime, mode=0o700)
     sync_folder = os.path.join(desktop.tmp, 'synced')
     os.makedirs(sync_folder, mode=0o700)
     for folder in (first, second):
@@ -118,7 +121,7 @@ def run(desktop):
 
     # Home joins and shows it.
     desktop.folder = second
-    home, home_main = start(desktop, 'home', others=(main,))
+    home, home_main = start(desktop, 'home', others=(main,), runtime=home_runtime)
     join(desktop, home_main, sync_folder, '家里', 'home-joined')
     line = today_line(desktop, second)
     if line is None or line[5] != '07:45':
@@ -144,7 +147,7 @@ def run(desktop):
         raise Failure('home\'s punch out failed: %r' % punched.stderr)
 
     # Home starts again: the exchange finds the conflict.
-    home, home_main = start(desktop, 'home-again', others=(main,))
+    home, home_main = start(desktop, 'home-again', others=(main,), runtime=home_runtime)
     time.sleep(4.0)  # the key on its thread, then the first exchange
     desktop.shot('home-told-of-the-conflict')
     window = open_sync(desktop, home_main)

@@ -54,11 +54,11 @@ void MainWindow::showExchange() {
     }
     QString told;
     if (!report->newConflicts.empty())
-        told = QStringLiteral("同步发现 %1 处新的冲突，请在 工具 → 同步… 里选择。").arg(report->newConflicts.size());
+        told = QStringLiteral("同步发现%1处新冲突").arg(report->newConflicts.size());
     else if (!report->outcome.ok())
-        told = QStringLiteral("同步：") + QString::fromStdString(sync::Text(report->outcome));
+        told = QStringLiteral("同步没有完成，见“同步…”"); // the dialog says why
     else if (report->applied > 0)
-        told = QStringLiteral("同步收到 %1 处修改。").arg(report->applied);
+        told = QStringLiteral("同步收到%1处修改").arg(report->applied);
     if (!told.isEmpty()) ui_->状态条1->setPartText(1, told);
 }
 

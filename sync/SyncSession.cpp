@@ -1,10 +1,10 @@
 #include "sync/SyncSession.h"
 
 #include <QFileSystemWatcher>
-#include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "history/core/History.h"
@@ -117,7 +117,14 @@ auto SyncSession::onWorkLog(Action action) -> std::optional<decltype(action())> 
         if (!before.empty()) records.MakeCurrent(before);
         return std::nullopt;
     }
+    // The windows write through the cursor: it stays on the record it was on
+    // (or the last one, when records went).
+    const int at = records.RecordNumber();
     auto result = action();
+    if (at > 0 && records.RecordNumber() != at) {
+        const int count = records.RecordCount();
+        if (count > 0) records.GoTo(std::min(at, count));
+    }
     if (!before.empty()) records.MakeCurrent(before);
     return result;
 }
