@@ -2,9 +2,11 @@
 
 #include <QFileSystemWatcher>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "history/core/History.h"
@@ -80,7 +82,32 @@ void SyncSession::followSettings() {
     watcher_->addPath(QString::fromStdString(settings_->folder.string()));
     fallback_->start();
     changes_->start();
-    requestExchange();
+    deriveKeyThenExchange();
+}
+
+// Argon2id takes most of a second: the folder's key is derived on a thread
+// of its own by an exchange on a store with no file open, which stops once
+// the key is derived and kept for the process (the exchange keeps the keys
+// it derived, per folder and password, whatever store it runs on). The
+// first exchange follows on the window's thread and finds the key made.
+void SyncSession::deriveKeyThenExchange() {
+    if (accountPassword().empty()) {
+        requestExchange();
+        return;
+    }
+    deriving_ = true;
+    QThread* thread =
+        QThread::create([programFolder = std::filesystem::path(ProgramDirectory()), password = accountPassword()] {
+            RecordStore noFile;
+            Exchange keyOnly(noFile, programFolder, password);
+            (void)keyOnly.recordIds();
+        });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this] {
+        deriving_ = false;
+        requestExchange();
+    });
+    thread->start();
 }
 
 void SyncSession::requestExchange() {
@@ -89,7 +116,7 @@ void SyncSession::requestExchange() {
 
 void SyncSession::runWhenAllowed() {
     if (!settings_) return;
-    if (canExchange_ && !canExchange_()) {
+    if (deriving_ || (canExchange_ && !canExchange_())) {
         soon_->start(kRetryMs);
         return;
     }

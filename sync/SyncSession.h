@@ -6,8 +6,8 @@
 // every minute (the watcher misses changes on network and FUSE folders).
 //
 // The account password is handed over at login and kept for the run only,
-// in memory; the exchange keeps the folder's key (Argon2id, derived once
-// per run and folder).
+// in memory; the folder's key (Argon2id, most of a second) is derived once
+// per run and folder, on a thread of its own, before the first exchange.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -64,6 +64,7 @@ signals:
 
 private:
     void followSettings();
+    void deriveKeyThenExchange();
     void runWhenAllowed();
     void checkForChange();
     Exchange* exchange();
@@ -79,6 +80,7 @@ private:
     QTimer* soon_ = nullptr;     // a requested exchange, retried while not allowed
     QTimer* changes_ = nullptr;  // looks at the history's head
     std::string headSeen_;
+    bool deriving_ = false; // the key's thread runs
 };
 
 // How the windows word an outcome and the notices of an exchange.

@@ -1,8 +1,9 @@
 // Syncing from the windows: 工具 → 同步… chooses the sync folder through the
 // file dialog, names the machine once and stops syncing again; two program
-// folders sharing one sync folder see each other's days after an exchange,
-// and the same field changed on both apart shows in 同步冲突 with both
-// values, where one choice settles it on both.
+// folders sharing one sync folder see each other's days after an exchange
+// (one run by itself after a change, and at the start), and the same field
+// changed on both apart shows in 同步冲突 with both values, where one choice
+// settles it on both.
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -146,6 +148,14 @@ protected:
         return false;
     }
 
+    // The bytes of the machines' files in the sync folder: they grow as the machines send.
+    std::uintmax_t sent() const {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(syncFolder.path().toStdString()))
+            if (entry.path().extension() == ".qslog") bytes += entry.file_size();
+        return bytes;
+    }
+
     ui::testing::TemporaryProgramDirectory otherFolder; // the second machine's program folder
     std::string office, home;
     QTemporaryDir syncFolder;
@@ -192,12 +202,15 @@ TEST_F(MainWindowSync, ADayAddedOnOneMachineShowsInTheOthersListAndAConflictIsSe
     // The office adds a day and sends it.
     start(office);
     join("办公室");
+    QTest::qWait(500); // the exchanges the joining asked for are done: what follows the add is its own
     trigger("加入新记录");
     type("姓名编辑框", "办公室加的一天");
     expectBox("确定添加数据吗？");
     click("添加按钮");
     ASSERT_EQ(shownNumber(), 2);
-    exchange();
+    // The change goes out by itself.
+    const std::uintmax_t before = sent();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent() > before; }, 20000)) << "nothing sent after the change";
 
     // Home joins and receives it.
     start(home);
@@ -211,8 +224,10 @@ TEST_F(MainWindowSync, ADayAddedOnOneMachineShowsInTheOthersListAndAConflictIsSe
     exchange();
 
     // Both change the office's first day's name before seeing the other's change.
+    // At the start, once the key is derived, home's day arrives by itself.
     start(office);
-    exchange(); // home's day arrives
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusPart(1).startsWith("同步收到"); }, 20000))
+        << statusPart(1).toStdString();
     ASSERT_EQ(shownNumber(), 1);
     rename("办公室改的");
     exchange();
