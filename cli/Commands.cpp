@@ -12,6 +12,7 @@ extern const Command kReportCommand;
 extern const Command kImportCommand;
 extern const Command kHistoryCommand;
 extern const Command kVerifyCommand;
+extern const Command kSyncCommand;
 
 namespace {
 
@@ -27,6 +28,7 @@ const Command* const kCommands[] = {
     &kImportCommand,  // commands/ImportCommand.cpp
     &kHistoryCommand, // commands/HistoryCommand.cpp
     &kVerifyCommand,  // commands/VerifyCommand.cpp
+    &kSyncCommand,    // commands/SyncCommand.cpp
 };
 
 constexpr std::string_view kHelpHead = R"(用法：qingsong [命令] [选项]

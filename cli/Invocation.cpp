@@ -103,6 +103,7 @@ int Invocation::checkPassword() {
     ReleaseSaltMaterial();
     store.Close();
     if (!matches) return Failure("密码错误");
+    password_ = *password;
     return kSucceeded;
 }
 

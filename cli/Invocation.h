@@ -47,6 +47,9 @@ public:
     // folder, and checks the password as the login window does. The exit
     // code of a refusal, or 0.
     int checkPassword();
+    // The password checkPassword took (the account's), for a command that
+    // derives a key from it.
+    const std::string& accountPassword() const { return password_; }
 
     // Hands the command to the windows that hold the folder and prints their answer.
     int handOver();
@@ -60,6 +63,7 @@ private:
     HomeFolder folder_;
     std::filesystem::path home_;
     Guard found_ = Guard::Held;
+    std::string password_;
 };
 
 // The text of a refusal while the windows hold the folder.

@@ -931,6 +931,55 @@ TEST_F(CommandLineTest, HistoryShowsEachPunchsSourceAndVerifyCatchesAChangeWitho
 // and a time-stamp service's reply to its request verifies against that
 // manifest in a folder without record files, without a password; a reply
 // to a manifest changed since is refused.
+TEST_F(CommandLineTest, SyncCarriesAPunchToAnotherProgramFolderThroughTheSyncFolder) {
+    makeFiles();
+    qs::testing::ScratchFolder home, shared;
+    SetProgramDirectory(home.folder());
+    makeFiles(false);
+    SetProgramDirectory(folder_.folder());
+    const QString folder = QString::fromStdString(shared.folder());
+    const std::string password = "松树 pine\n";
+    const Case cases[] = {
+        {"both ways at once", {"sync", "--folder", folder, "--off"}, "", 2, "", "--folder 和 --off 不能一起用"},
+        {"a name without a folder", {"sync", "--name", "家里"}, "", 2, "", "--name 只和 --folder 一起用"},
+        {"not joined yet", {"sync", "--password-stdin"}, password, 1, "", "还没有选择同步文件夹"},
+        {"a folder that is not there",
+         {"sync", "--folder", folder + "/没有", "--password-stdin"},
+         password,
+         1,
+         "",
+         "同步文件夹不在"},
+        {"the office joins and publishes its three days",
+         {"sync", "--folder", folder, "--name", "办公室", "--password-stdin"},
+         password,
+         0,
+         "本机名称：办公室\n合并了其他电脑的 0 条修改，发布了本机的 3 条修改",
+         ""},
+    };
+    for (const Case& c : cases) check(folder_.folder(), c);
+    check(home.folder(), {"home joins and takes them",
+                          {"sync", "--folder", folder, "--name", "家里", "--password-stdin"},
+                          password,
+                          0,
+                          "合并了其他电脑的 3 条修改，发布了本机的 0 条修改",
+                          ""});
+    check(home.folder(), {"a wrong password", {"sync", "--password-stdin"}, "柏树\n", 1, "", "密码错误"});
+
+    ASSERT_EQ(run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:30"}).code, 0);
+    check(folder_.folder(),
+          {"the punch published", {"sync", "--password-stdin"}, password, 0, "发布了本机的 1 条修改", ""});
+    check(home.folder(),
+          {"the punch taken", {"sync", "--password-stdin"}, password, 0, "合并了其他电脑的 1 条修改", ""});
+    const Ran history = run(home.folder(), {"history", "--password-stdin"}, password);
+    ASSERT_EQ(history.code, 0) << history.err;
+    EXPECT_NE(history.out.find("同步（办公室）"), std::string::npos) << history.out;
+    check(home.folder(), {"the history verifies", {"verify"}, "", 0, "修改记录完好", ""});
+
+    check(home.folder(), {"off", {"sync", "--off"}, "", 0, "已停止同步", ""});
+    check(home.folder(),
+          {"off means not joined", {"sync", "--password-stdin"}, password, 1, "", "还没有选择同步文件夹"});
+}
+
 TEST_F(CommandLineTest, TheEvidencePackageHoldsTheHistoryAndItsStampedManifestVerifies) {
     using evidence::testing::Quoted;
     using evidence::testing::RunTool;

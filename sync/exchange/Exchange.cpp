@@ -202,8 +202,11 @@ struct Exchange::State {
     std::unique_ptr<SyncFolder> folder;
     std::vector<FieldDefinition> fields;
 
-    // The merge as the history left it, folded entry by entry.
+    // The merge as the history left it, folded entry by entry, and this
+    // machine's messages in it in sequence order (SyncState::own, kept as
+    // they come rather than copied out at each exchange).
     SyncState sync;
+    std::vector<Message> own;
     std::int64_t folded = 0;
     std::string foldedHash;
     bool joined = false;
@@ -218,6 +221,7 @@ struct Exchange::State {
 
     void reset() {
         sync = SyncState();
+        own.clear();
         sync.self = settings ? settings->machine.id : MachineId();
         folded = 0;
         foldedHash.clear();
@@ -267,7 +271,7 @@ struct Exchange::State {
         if (entry.source.kind == SourceKind::Synced) {
             const json sync = json::parse(entry.source.sync, nullptr, false);
             if (!sync.is_object()) return;
-            if (sync.contains("join")) return foldJoin(entry, sync["join"], wall);
+            if (sync.contains("join")) return foldJoin(entry, sync["join"]);
             if (sync.contains("message")) return foldMessage(entry, sync["message"], wall);
             if (sync.contains("choice")) return foldLocal(entry, &sync["choice"], wall);
             return;
@@ -278,7 +282,7 @@ struct Exchange::State {
         foldLocal(entry, nullptr, wall);
     }
 
-    void foldJoin(const history::Entry& entry, const json& records, std::int64_t wall) {
+    void foldJoin(const history::Entry& entry, const json& records) {
         if (joined || !records.is_array()) return;
         joined = true;
         for (const json& record : records) {
@@ -296,7 +300,10 @@ struct Exchange::State {
             uidOf[identity] = uid;
             identityOf[uid] = identity;
             values[uid] = texts;
-            RecordLocal(sync, wall, uid, std::move(changes), kJoinSource, entry.moment);
+            // Stamped before any change made anywhere (the clock's wall at 0):
+            // the record as it was is the base every later change starts
+            // from, never a change that wins over one made apart.
+            own.push_back(RecordLocal(sync, 0, uid, std::move(changes), kJoinSource, entry.moment));
         }
         (void)entry;
     }
@@ -312,8 +319,24 @@ struct Exchange::State {
         MergePlan plan = PlanMerge(sync, {std::move(*message)});
         if (plan.steps.empty()) return; // not applicable: the entry does not hold what was applied
         plan.waiting.clear();
-        if (found) found->insert(found->end(), plan.found.begin(), plan.found.end());
+        // The values the record holds by the merge, also while it is removed
+        // here (its entry then changes no record): what it comes back with.
+        for (const FieldChange& write : plan.steps.front().writes)
+            if (write.field != kRemovedField) Overlay(values[uid], {{write.field, write.after}});
+        const std::vector<Conflict> conflicts = plan.found;
+        const bool ownMessage = plan.steps.front().message.machine == sync.self;
+        if (ownMessage) own.push_back(plan.steps.front().message);
         Accept(sync, std::move(plan), wall);
+        // Two changes that gave every field they share one value ask for no
+        // choice: not kept, so that looking for the open conflicts stays
+        // quick (two copies of one file joining make one for each record).
+        std::set<std::pair<MessageKey, MessageKey>> equal, differing;
+        for (const Conflict& conflict : conflicts) {
+            (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
+            if (found && differs(conflict)) found->push_back(conflict);
+        }
+        for (const auto& pair : equal)
+            if (!differing.contains(pair)) sync.conflicts.erase(pair);
     }
 
     // The record's identity and values as an entry leaves them.
@@ -364,7 +387,7 @@ struct Exchange::State {
         tally(entry, uid);
         const std::string source =
             choice ? history::SourceName(history::SourceKind::Typed) : history::SourceName(entry.source.kind);
-        RecordLocal(sync, wall, uid, std::move(changes), source, entry.moment);
+        own.push_back(RecordLocal(sync, wall, uid, std::move(changes), source, entry.moment));
     }
 
     // Applies a plan's steps to the work log, each a write with its 同步
@@ -458,8 +481,14 @@ struct Exchange::State {
         return view;
     }
 
-    // Whether a conflict asks for a choice: two values that differ.
-    static bool differs(const Conflict& conflict) { return conflict.first.value != conflict.second.value; }
+    // Whether a conflict asks for a choice: two values that differ, neither
+    // of them a record as it was when its log joined (two copies of one file
+    // give a record one id only when its values were the same, so a change
+    // made apart from such a base is no conflict with it).
+    static bool differs(const Conflict& conflict) {
+        return conflict.first.value != conflict.second.value && conflict.first.source != kJoinSource &&
+               conflict.second.source != kJoinSource;
+    }
 
     bool ready() {
         outcome = {};
@@ -592,12 +621,12 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
             }
             report.applied += plan.steps.size();
             for (const Conflict& conflict : found)
-                if (State::differs(conflict) && shown.insert({conflict.first.key, conflict.second.key}).second)
+                if (shown.insert({conflict.first.key, conflict.second.key}).second)
                     report.newConflicts.push_back(s.viewOf(conflict));
         }
         s.waiting = std::move(plan.waiting);
         s.folder->confirm(read);
-        outcome = s.folder->publish(s.sync.own());
+        outcome = s.folder->publish(s.own);
         report.published += s.folder->appended();
         if (outcome.problem == Problem::OwnFileAhead && pass == 0) continue; // merged back on the next pass
         if (!outcome.ok()) report.outcome = outcome;

@@ -157,6 +157,40 @@ TEST_F(HistoryTest, AnImportIsOneChangeWithTheFileAndEachRowsStamp) {
     EXPECT_EQ(october->front().workDate, "2026-10-09");
 }
 
+TEST_F(HistoryTest, AdditionsCarryAnIdAndASyncedChangeIsWrittenInOrderWithItsNotes) {
+    ASSERT_TRUE(AddRecord(store_, day(4), {SourceKind::Typed}));
+    Source synced(SourceKind::Synced);
+    synced.machine = "家里";
+    synced.origin = SourceKind::Backdated;
+    synced.originMoment = "2026-12-12T18:00:00+08:00";
+    synced.sync = R"({"message":"0a"})";
+    Source note = synced;
+    note.sync = R"({"message":"0b"})";
+    using Kind = RecordStore::RecordWrite::Kind;
+    const std::string uid(32, 'a');
+    ASSERT_TRUE(WriteSynced(
+        store_, {{std::nullopt, note, ""},
+                 {RecordStore::RecordWrite{Kind::Add, 0, day(5)}, synced, uid},
+                 {RecordStore::RecordWrite{Kind::Modify, store_.RecordIdentity(1), clockOut("19:00")}, synced, ""},
+                 {std::nullopt, note, ""}}));
+    const std::vector<Entry> entries = all();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[1].uid.size(), 32u) << "a typed addition gets a random id";
+    const Action actions[] = {Action::Note, Action::Add, Action::Modify, Action::Note};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Entry& entry = entries[2 + i];
+        EXPECT_EQ(entry.action, actions[i]) << i;
+        EXPECT_EQ(entry.change, 3) << "one change";
+        EXPECT_EQ(SourceText(entry.source), "同步（家里）");
+        EXPECT_EQ(entry.source.origin, SourceKind::Backdated);
+        EXPECT_EQ(entry.source.originMoment, "2026-12-12T18:00:00+08:00");
+        EXPECT_EQ(entry.source.sync, i == 0 || i == 3 ? R"({"message":"0b"})" : R"({"message":"0a"})");
+    }
+    EXPECT_EQ(entries[3].uid, uid) << "the id given";
+    EXPECT_EQ(valueOf(entries[4].after, "下班时间"), "19:00");
+    EXPECT_EQ(store_.RecordCount(), 5);
+}
+
 TEST_F(HistoryTest, AChangeThatFailsWritesNeitherRecordsNorEntries) {
     ASSERT_TRUE(AddRecord(store_, day(4), {SourceKind::Typed}));
     // A value of the wrong kind in the second record stops the whole import.

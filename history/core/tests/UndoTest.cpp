@@ -165,6 +165,18 @@ TEST_F(UndoTest, UndoneStepsAreRedoneInTurnUntilAnotherChangeIsMade) {
 }
 
 // Undoing a redo takes the change back again, whatever came between.
+TEST_F(UndoTest, AChangeAnotherMachineMadeEndsWhatCanBeUndone) {
+    ASSERT_TRUE(store_.GoTo(1) && ModifyCurrent(store_, clockOut("18:01"), {SourceKind::Typed}));
+    Source synced(SourceKind::Synced);
+    synced.machine = "家里";
+    ASSERT_TRUE(WriteSynced(store_, {{RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify,
+                                                               store_.RecordIdentity(2), clockOut("18:02")},
+                                      synced, ""}}));
+    EXPECT_EQ(Undo(store_).result, UndoOutcome::Result::NothingToDo);
+    EXPECT_EQ(records()[0], "张三1 18:01");
+    EXPECT_EQ(records()[1], "张三2 18:02");
+}
+
 TEST_F(UndoTest, ARedoUndoneLeavesItsChangeUndone) {
     ASSERT_TRUE(store_.GoTo(1) && ModifyCurrent(store_, clockOut("18:01"), {SourceKind::Typed}));
     ASSERT_TRUE(store_.GoTo(2) && ModifyCurrent(store_, clockOut("18:02"), {SourceKind::Typed}));

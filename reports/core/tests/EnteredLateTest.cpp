@@ -163,6 +163,52 @@ TEST_F(EnteredLateTest, EachSourceMarksItsRecordAsTheHistoryTellsIt) {
     EXPECT_EQ(cells.cells[3].late, 0);
 }
 
+// Another machine's change is marked as its source and moment there mark
+// it, whenever it arrives here.
+TEST_F(EnteredLateTest, ASyncedChangeKeepsTheMarksOfWhereItWasMade) {
+    using history::SourceKind;
+    const auto synced = [](SourceKind origin, const char* moment) {
+        history::Source source(SourceKind::Synced);
+        source.machine = "家里";
+        source.origin = origin;
+        source.originMoment = moment;
+        return source;
+    };
+    struct Case {
+        const char* notes;
+        SourceKind origin;
+        const char* moment;
+        unsigned marks;
+    };
+    const Case cases[] = {
+        {"punched there on its day", SourceKind::Punched, "2026-03-03T18:00:00+08:00", 0},
+        {"typed there on its day", SourceKind::Typed, "2026-03-03T18:00:00+08:00", 0},
+        {"typed there the day after", SourceKind::Typed, "2026-03-04T09:00:00+08:00", kEnteredLate},
+        {"punched there for another day", SourceKind::Backdated, "2026-03-03T18:00:00+08:00", kEnteredLate},
+        {"imported there", SourceKind::Imported, "2026-03-03T18:00:00+08:00", kEnteredLate},
+    };
+    today(3);
+    add(3, "typed here on its day, changed there the day after", {});
+    today(9); // what the other machine did arrives days later
+    for (const Case& c : cases) {
+        history::SyncedWrite write{RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Add, 0, values(3, c.notes)},
+                                   synced(c.origin, c.moment), ""};
+        ASSERT_TRUE(history::WriteSynced(store_, {write}));
+    }
+    ASSERT_TRUE(store_.GoTo(numberOf("typed here on its day, changed there the day after")));
+    FieldValues changed(worklog::field::Count);
+    changed[worklog::field::ClockIn] = FieldValue::OfText("07:45");
+    history::SyncedWrite modify{RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify,
+                                                         store_.RecordIdentity(store_.RecordNumber()), changed},
+                                synced(SourceKind::Typed, "2026-03-04T09:00:00+08:00"), ""};
+    ASSERT_TRUE(history::WriteSynced(store_, {modify}));
+
+    WorkLog log;
+    const std::map<std::string, unsigned> read = marks(log);
+    for (const Case& c : cases) EXPECT_EQ(read.at(c.notes), c.marks) << c.notes;
+    EXPECT_EQ(read.at("typed here on its day, changed there the day after"), kChangedLate);
+}
+
 // A record carried back by an undo of its removal keeps the marks it had;
 // a file without a history marks nothing.
 TEST_F(EnteredLateTest, AnUndoneRemovalKeepsItsMarksAndAFileWithoutAHistoryHasNone) {

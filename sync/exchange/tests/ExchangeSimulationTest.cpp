@@ -8,9 +8,10 @@
 // verifies.
 //
 // QS_SYNC_SEEDS and QS_SYNC_OPERATIONS run more seeds and longer runs by hand
-// (say 1000 and 200).
+// (say 1000 and 200); QS_SYNC_FIRST_SEED starts at another seed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -327,7 +328,8 @@ TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTh
     const int seeds = Setting("QS_SYNC_SEEDS", 12);
     const int operations = Setting("QS_SYNC_OPERATIONS", 80);
     std::size_t conflicts = 0, torn = 0;
-    for (int seed = 1; seed <= seeds; ++seed) {
+    const int first = Setting("QS_SYNC_FIRST_SEED", 1);
+    for (int seed = first; seed < first + seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Simulation simulation(seed, operations);
         simulation.run();
@@ -335,6 +337,7 @@ TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTh
         conflicts += simulation.conflicts();
         torn += simulation.torn();
         if (::testing::Test::HasFailure()) break;
+        if (seed % 100 == 0) std::printf("%d seeds of %d operations\n", seed, operations);
     }
     EXPECT_GT(conflicts, 0u);
     EXPECT_GT(torn, 0u);

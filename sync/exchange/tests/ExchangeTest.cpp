@@ -84,11 +84,18 @@ TEST_F(ExchangeTest, ADayAddedOnOneIsAppliedOnTheOtherWithASyncEntry) {
     EXPECT_EQ(home.records(), office.records());
 }
 
+// The laptop joins an hour after the office changed a record of the same
+// file: that change is kept, and the record as it was is no conflict with it.
 TEST_F(ExchangeTest, TwoCopiesOfOneFileGiveTheirRecordsTheSameIds) {
     fs::create_directories(at("同步"));
     Program office(at("办公室"), 4);
     Program laptop(at("笔记本"), 0, office.path());
     ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    later();
+    ASSERT_TRUE(office.store().GoTo(3));
+    ASSERT_TRUE(
+        history::ModifyCurrent(office.store(), notes("办公室改的"), history::Source(history::SourceKind::Typed)));
+    later(3600);
     ASSERT_TRUE(laptop.join(at("同步"), "笔记本").ok());
     for (int round = 0; round < 2; ++round)
         for (Program* program : {&office, &laptop}) {
@@ -99,6 +106,8 @@ TEST_F(ExchangeTest, TwoCopiesOfOneFileGiveTheirRecordsTheSameIds) {
         }
     EXPECT_EQ(laptop.store().RecordCount(), 4);
     EXPECT_EQ(laptop.records(), office.records());
+    ASSERT_TRUE(laptop.store().GoTo(3));
+    EXPECT_EQ(laptop.store().ReadField(worklog::kNotes).text, Gbk("办公室改的"));
     EXPECT_EQ(office.exchange().recordIds().size(), 4u);
 }
 
