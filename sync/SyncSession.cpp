@@ -178,14 +178,16 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
 }
 
 Outcome SyncSession::join(const QString& folder, const QString& name, const std::string& password) {
-    if (!password.empty()) accountPassword() = password;
+    const std::string used = password.empty() ? accountPassword() : password;
     std::optional<Outcome> joined = onWorkLog([&] {
         store().FlushAllCaches();
-        return Join(store(), ProgramDirectory(), folder.toStdString(), name.toStdString(), accountPassword());
+        return Join(store(), ProgramDirectory(), folder.toStdString(), name.toStdString(), used);
     });
     if (!joined) joined = Outcome{Problem::MachineFileFailed, WorkLogFilePath()};
     exchange_.reset();
     if (joined->ok()) {
+        // A password typed here serves the rest of the run.
+        accountPassword() = used;
         followSettings();
         emit settingsChanged();
     }

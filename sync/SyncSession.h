@@ -42,7 +42,7 @@ public:
     std::string machineName() const;
 
     // Joins `folder` as `name` with the account password (the run's, or the
-    // one given now, which is then kept for the run), then exchanges.
+    // one given now, kept for the run once the folder took it), then exchanges.
     Outcome join(const QString& folder, const QString& name, const std::string& password = {});
     Outcome leave();
 

@@ -100,7 +100,8 @@ protected:
     }
 
     // Chooses the sync folder with the file dialog and starts syncing as `name`.
-    void join(const char* name) {
+    // `password` is typed when the login handed none.
+    void join(const char* name, const char* password = nullptr) {
         inSyncDialog([&](QDialog& dialog) {
             bool chosen = false;
             InModal(
@@ -115,6 +116,9 @@ protected:
             EXPECT_TRUE(chosen) << "no file dialog";
             EXPECT_EQ(Child<QLineEdit>(dialog, "文件夹框")->text(), syncFolder.path());
             Child<QLineEdit>(dialog, "名称框")->setText(QString::fromUtf8(name));
+            auto* passwordBox = Child<QLineEdit>(dialog, "密码框");
+            EXPECT_EQ(passwordBox->isVisible(), password != nullptr);
+            if (password) passwordBox->setText(QString::fromUtf8(password));
             Child<QPushButton>(dialog, "开始按钮")->click();
         });
     }
@@ -271,6 +275,26 @@ TEST_F(MainWindowSync, ADayAddedOnOneMachineShowsInTheOthersListAndAConflictIsSe
     EXPECT_EQ(ReadBack(1).name, "办公室改的");
     EXPECT_EQ(count, 3);
     inSyncDialog([&](QDialog& dialog) { EXPECT_EQ(Child<QPushButton>(dialog, "冲突按钮")->text(), "同步冲突…(&C)"); });
+}
+
+// Without the login's password the dialog asks for it; another account
+// password than the folder's is told in plain words and joins nothing.
+TEST_F(MainWindowSync, AnotherAccountPasswordIsToldAndNothingIsJoined) {
+    switchTo(office);
+    CreateWorkLog(1);
+    start(office);
+    join("办公室");
+    switchTo(home);
+    CreateWorkLog(1);
+    sync::SyncSession::SetAccountPassword({});
+    start(home);
+    boxes.answerNext(Answer::Ok, [](const ui::MessageBoxRequest& box) {
+        EXPECT_TRUE(box.text.startsWith("同步文件夹里的记录是用另一个账户密码加密的")) << box.text.toStdString();
+    });
+    join("家里", "别的密码");
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home) / sync::kSettingsFileName));
+    inSyncDialog([&](QDialog& dialog) { EXPECT_FALSE(Child<QPushButton>(dialog, "立即按钮")->isEnabled()); });
 }
 
 } // namespace
