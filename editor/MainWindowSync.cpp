@@ -36,16 +36,18 @@ void MainWindow::openSync() {
 }
 
 // Changes from the other machines show at once: the record shown is read
-// again (the same number, or the last), and the open list and detail
+// again (the same record, wherever it moved; when it went, its number or
+// the last), and the open list and detail
 // windows follow. New conflicts and failures are told in the status bar.
 void MainWindow::showExchange() {
     const std::optional<sync::ExchangeReport>& report = sync_->lastReport();
     if (!report) return;
     if (report->applied > 0 && isConnected()) {
         RecordStore& records = RecordStore::Shared();
-        const int shown = editor_->shownRecordNumber();
         records.FlushAllCaches();
         const int count = records.RecordCount();
+        // The exchange left the cursor on the record shown, wherever it moved.
+        const int shown = records.RecordNumber() > 0 ? records.RecordNumber() : editor_->shownRecordNumber();
         if (isBrowsing() && !editor_->hasUnsavedChanges() && count > 0) {
             records.GoTo(std::clamp(shown, 1, count));
             ShowCurrentRecord();

@@ -144,13 +144,17 @@ auto SyncSession::onWorkLog(Action action) -> std::optional<decltype(action())> 
         if (!before.empty()) records.MakeCurrent(before);
         return std::nullopt;
     }
-    // The windows write through the cursor: it stays on the record it was on
-    // (or the last one, when records went).
+    // The windows write through the cursor: it stays on the record it was
+    // on, wherever records added or removed moved it (when that record went,
+    // on its number or the last).
     const int at = records.RecordNumber();
+    const std::int64_t held = at > 0 ? records.RecordIdentity(at) : 0;
     auto result = action();
-    if (at > 0 && records.RecordNumber() != at) {
+    if (at > 0) {
+        const int now = held != 0 ? records.RecordNumberOf(held) : 0;
         const int count = records.RecordCount();
-        if (count > 0) records.GoTo(std::min(at, count));
+        const int target = now > 0 ? now : std::min(at, count);
+        if (target > 0 && records.RecordNumber() != target) records.GoTo(target);
     }
     if (!before.empty()) records.MakeCurrent(before);
     return result;

@@ -297,5 +297,29 @@ TEST_F(MainWindowSync, AnotherAccountPasswordIsToldAndNothingIsJoined) {
     inSyncDialog([&](QDialog& dialog) { EXPECT_FALSE(Child<QPushButton>(dialog, "立即按钮")->isEnabled()); });
 }
 
+// A record removed on the other machine moves the ones after it up: the
+// window goes on showing the record it showed, under its new number.
+TEST_F(MainWindowSync, TheRecordShownStaysShownWhenAnotherMachineRemovesOneBeforeIt) {
+    for (const std::string& folder : {office, home}) {
+        switchTo(folder);
+        CreateWorkLog(3);
+    }
+    start(home);
+    join("家里");
+    start(office);
+    join("办公室");
+    expectBox("你确定删除这条记录吗？");
+    click("删除按钮");
+    ASSERT_EQ(ReadBack(1).name, SampleDay(2).name);
+    exchange();
+
+    start(home);
+    click("下一条按钮");
+    ASSERT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
+    exchange();
+    EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
+    EXPECT_EQ(shownNumber(), 1);
+}
+
 } // namespace
 } // namespace qs::testing
