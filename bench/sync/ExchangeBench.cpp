@@ -36,7 +36,8 @@ void Change(RecordStore& store, int records, int first, int second, const std::s
         std::vector<RecordStore::RecordWrite> writes;
         for (int n = 1; n <= records; ++n) {
             FieldValues values(worklog::field::Count);
-            values[round % 2 ? second : first] = FieldValue::OfText(tag + std::to_string(round) + "-" + std::to_string(n));
+            values[round % 2 ? second : first] =
+                FieldValue::OfText(tag + std::to_string(round) + "-" + std::to_string(n));
             writes.push_back({RecordStore::RecordWrite::Kind::Modify, store.RecordIdentity(n), values});
         }
         if (!history::WriteChange(store, writes, history::Source(history::SourceKind::Typed)))
@@ -105,11 +106,14 @@ int main() {
     Report("home: first exchange of a new process (nothing new)", report, timing);
 
     office.store->GoTo(1);
-    history::ModifyCurrent(*office.store, [] {
-        FieldValues values(worklog::field::Count);
-        values[worklog::field::ClockOut] = FieldValue::OfText("19:00");
-        return values;
-    }(), history::Source(history::SourceKind::Typed));
+    history::ModifyCurrent(
+        *office.store,
+        [] {
+            FieldValues values(worklog::field::Count);
+            values[worklog::field::ClockOut] = FieldValue::OfText("19:00");
+            return values;
+        }(),
+        history::Source(history::SourceKind::Typed));
     timing = bench::Time([&] { report = office.exchange->run(); });
     Report("office: exchange that publishes one new change", report, timing);
     timing = bench::Time([&] { report = home.exchange->run(); });

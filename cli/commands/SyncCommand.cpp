@@ -51,8 +51,9 @@ std::string ConflictLine(const sync::ConflictView& conflict) {
         return machine + " " + moment + " " + change.source + " " + value;
     };
     const std::string what = conflict.removal ? "删除还是保留" : "的" + conflict.field;
-    return "同步冲突：" + record + what + "：" + side(conflict.firstMachine, conflict.firstMoment, conflict.conflict.first) +
-           "；" + side(conflict.secondMachine, conflict.secondMoment, conflict.conflict.second);
+    return "同步冲突：" + record + what + "：" +
+           side(conflict.firstMachine, conflict.firstMoment, conflict.conflict.first) + "；" +
+           side(conflict.secondMachine, conflict.secondMoment, conflict.conflict.second);
 }
 
 // One exchange, and what it did; `first` is the line that comes before

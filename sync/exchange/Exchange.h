@@ -78,7 +78,9 @@ struct ConflictView {
     std::string secondMachine;
     std::string firstMoment; // local time, "2026-12-13 09:05:03"
     std::string secondMoment;
-    bool removal = false; // one of the two removed the record, the other changed it
+    // The conflict is about the record's removal (field kRemovedField): one
+    // side removed it ("1"), the other brought it back or kept it ("").
+    bool removal = false;
 };
 
 // What one exchange did, in numbers and in the user's words.

@@ -2,7 +2,9 @@
 // sync folder, and a simulated sync tool between the views that copies
 // late, out of order, twice, as conflict copies, cut short, deletes a copy
 // and puts an old one back. The people at the three machines add days, punch,
-// edit, remove, import and undo, and choose in each conflict once. After a
+// edit, remove, import and undo, and choose in each conflict once; now and
+// then a program starts anew, and works out from its history the messages
+// it published before. After a
 // quiet period the three logs hold the same records by id, no conflict is
 // open, each machine showed each conflict at most once, and every history
 // verifies.
@@ -144,7 +146,9 @@ public:
         for (tick_ = 0; tick_ < operations_; ++tick_) {
             const std::size_t m = random_() % 3;
             const unsigned action = random_() % 100;
-            if (action < 45)
+            if (action < 3)
+                machines_[m]->program.restart(); // the program started anew: the merge worked out from the history
+            else if (action < 45)
                 change(*machines_[m]);
             else if (action < 65)
                 exchange(*machines_[m], random_() % 2 == 0);
@@ -291,6 +295,8 @@ private:
             for (auto& machine : machines_) {
                 const ExchangeReport report = machine->program.exchange().run();
                 EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
+                for (const std::string& notice : report.notices)
+                    EXPECT_EQ(notice.find("编号相同"), std::string::npos) << notice;
                 moved += report.applied + report.published + report.waiting;
                 for (const ConflictView& conflict : report.newConflicts)
                     EXPECT_TRUE(
@@ -325,7 +331,7 @@ private:
 };
 
 TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTheSameRecords) {
-    const int seeds = Setting("QS_SYNC_SEEDS", 12);
+    const int seeds = Setting("QS_SYNC_SEEDS", 80);
     const int operations = Setting("QS_SYNC_OPERATIONS", 80);
     std::size_t conflicts = 0, torn = 0;
     const int first = Setting("QS_SYNC_FIRST_SEED", 1);
