@@ -16,8 +16,10 @@
 #include "store/ProgramLocation.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "sync/SyncSession.h"
 #include "ui/ChineseLocale.h"
 #include "ui/Fonts.h"
+#include "ui/GbkText.h"
 #include "ui/ProgramEnd.h"
 #include "ui/WindowNames.h"
 #include "ui/WindowTemplate.h"
@@ -56,6 +58,7 @@ int main(int argc, char* argv[]) {
         qs::RecordStore::Shared().FlushAllCaches();
         qs::ReleaseSaltMaterial();
         qs::SetLastPasswordDigest({});
+        qs::sync::SyncSession::SetAccountPassword({});
     });
     qs::MainWindow::SetListWindowHooks({&qs::ListWindow::Open, &qs::ListWindow::IsOpen});
     qs::MainWindow::SetListWindowRefill(&qs::ListWindow::ShowChangeFromOutside);
@@ -63,9 +66,12 @@ int main(int argc, char* argv[]) {
         const qs::Extras* extras = qs::LoadExtras(error);
         return extras ? extras->windows : nullptr;
     });
+    // The login window has just checked the password, kept as the last one
+    // entered (GBK); syncing derives its key from it and keeps it for the run.
     // The main window takes the commands handed over while it lives.
     qs::SplashWindow::Load([] {
         qs::LoginWindow::Load([] {
+            qs::sync::SyncSession::SetAccountPassword(qs::ui::FromGbk(qs::LastPasswordDigest()).toStdString());
             qs::MainWindow* window = qs::MainWindow::Open();
             QString error;
             if (const qs::ServeCommandsFunction serve = qs::LoadCommandServer(error))

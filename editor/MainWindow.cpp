@@ -51,6 +51,7 @@ MainWindow::MainWindow() : ui_(new Ui::MainWindow) {
     connectHandlers();
     setUpTools();
     setUpHistory();
+    setUpSync();
     setUpPunches();
 
     // The date boxes show today until a record is shown.

@@ -29,6 +29,10 @@ namespace Ui {
 class MainWindow;
 } // namespace Ui
 
+namespace sync {
+class SyncSession;
+} // namespace sync
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -139,6 +143,10 @@ private:
     void setUpReminder();
     // 撤销, 重做, 修改记录… and 校验修改记录 in the menu 工具.
     void setUpHistory();
+    // 同步… in the menu 工具, and the exchanges of the run.
+    void setUpSync();
+    void openSync();
+    void showExchange();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<RecordEditor> editor_;
@@ -148,6 +156,7 @@ private:
     PunchController* punch_ = nullptr;       // 打卡, a child of the window
     ReminderController* reminder_ = nullptr; // 下班提醒, a child of the window
     HistoryController* history_ = nullptr;   // the change history, a child of the window
+    sync::SyncSession* sync_ = nullptr;      // syncing through a folder, a child of the window
 };
 
 } // namespace qs

@@ -43,20 +43,24 @@ public:
     }
 };
 
-QString ask(QWidget* owner, const QString& title, const QString& start, const QString& filter,
-            QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner, title, start, filter);
+void speakChinese(QFileDialog& dialog) {
     FitToWorkArea(&dialog);
     // The toolkit's own dialog, not the desktop's, whose language follows the
     // system's locale and which ignores the labels below.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ChineseSizesAndDates(&dialog));
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+}
+
+QString ask(QWidget* owner, const QString& title, const QString& start, const QString& filter,
+            QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner, title, start, filter);
+    speakChinese(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The export asks before it replaces a file, once its extension is settled.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
     dialog.setLabelText(QFileDialog::Accept,
@@ -79,6 +83,18 @@ QString AskFileToOpen(QWidget* owner, const QString& title, const QString& filte
         owner, title,
         existingFolder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder),
         filter, QFileDialog::AcceptOpen);
+}
+
+QString AskFolder(QWidget* owner, const QString& title, const QString& folder) {
+    QFileDialog dialog(owner, title, existingFolder(folder.isEmpty() ? QDir::homePath() : folder));
+    speakChinese(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件夹："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace qs::ui

@@ -75,7 +75,7 @@ TEST_F(MainWindowExchangeTest, ItemsAndHotkeysInTheToolsMenu) {
 
     // 工具 offers the hours and the holidays first, then export and import, then going to a
     // record (and on to the next of the same day) and restoring, then undo and redo, then the
-    // change history and its check.
+    // change history and its check, then syncing.
     QMenu* tools = nullptr;
     for (QObject* holder : exportItem->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(holder)) tools = menu;
@@ -83,11 +83,11 @@ TEST_F(MainWindowExchangeTest, ItemsAndHotkeysInTheToolsMenu) {
     QStringList captions;
     for (QAction* action : tools->actions())
         if (!action->isSeparator()) captions << action->text();
-    EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("工时统计"), QStringLiteral("节假日…"), QStringLiteral("导出…"),
-                           QStringLiteral("导入…"), QStringLiteral("导出存证包…"), QStringLiteral("转到…"),
-                           QStringLiteral("同一天的下一条"), QStringLiteral("从备份恢复…"), QStringLiteral("撤销"),
-                           QStringLiteral("重做"), QStringLiteral("修改记录…"), QStringLiteral("校验修改记录")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("工时统计"), QStringLiteral("节假日…"), QStringLiteral("导出…"),
+                                     QStringLiteral("导入…"), QStringLiteral("导出存证包…"), QStringLiteral("转到…"),
+                                     QStringLiteral("同一天的下一条"), QStringLiteral("从备份恢复…"),
+                                     QStringLiteral("撤销"), QStringLiteral("重做"), QStringLiteral("修改记录…"),
+                                     QStringLiteral("校验修改记录"), QStringLiteral("同步…")}));
     EXPECT_EQ(item("同一天的下一条")->shortcut(), QKeySequence(Qt::Key_F3));
 }
 

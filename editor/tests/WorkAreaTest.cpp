@@ -72,7 +72,8 @@ TEST_F(WorkArea, EveryWindowOfTheToolsMenuFitsTheWorkAreaOfItsScreen) {
         window->setScreen(screen);
         window->move(area.center() - window->rect().center());
         ASSERT_EQ(window->screen(), screen);
-        for (const char* caption : {"工时统计", "节假日…", "导出…", "导入…", "转到…", "从备份恢复…", "修改记录…"})
+        for (const char* caption :
+             {"工时统计", "节假日…", "导出…", "导入…", "转到…", "从备份恢复…", "修改记录…", "同步…"})
             whenOpened(caption, [&](QWidget& shown) { expectInside(shown, area, caption + on); });
 
         // The break list whole: no column cut, 调休上班 the last.

@@ -110,6 +110,19 @@ TEST(ChineseLocaleTest, TheFileDialogsSpeakChineseAndStartInAFolderThatExists) {
                 }
             testing::SaveShot(&dialog, QStringLiteral("file-dialog"));
         });
+    // The folder dialog (the sync folder) lists folders alone, in the same words.
+    withFileDialog([] { AskFolder(nullptr, QStringLiteral("选择同步文件夹")); },
+                   [&](QFileDialog& dialog) {
+                       EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+                       EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+                       EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
+                       EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+                       EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), QStringLiteral("查找范围："));
+                       EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("选择"));
+                       auto* model = dialog.findChild<QFileSystemModel*>();
+                       EXPECT_EQ(model->type(model->index(home.path() + QStringLiteral("/子文件夹"))),
+                                 QStringLiteral("文件夹"));
+                   });
     qputenv("HOME", oldHome);
 }
 
