@@ -822,6 +822,11 @@ int RecordDatabase::loadRowIds() {
     return rc == SQLITE_DONE ? err::kNone : codeFor(db_, rc, err::kNotRecordFile);
 }
 
+void RecordDatabase::forgetRead(std::int64_t rowId) {
+    readAhead_.erase(rowId);
+    if (cachedRowId_ == rowId) cachedRowId_.reset();
+}
+
 int RecordDatabase::readRecord(std::size_t index, std::string_view& plaintext) {
     const std::int64_t rowId = rowIds_.at(index);
     if (rowId != cachedRowId_) {
@@ -1125,6 +1130,9 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                     update.bind(1, step.rowId).bind(2, sealed);
                     if ((rc = update.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
                     done.after = &step.plaintext;
+                    // A later step of this write that modifies the record
+                    // again starts from what this one wrote.
+                    forgetRead(step.rowId);
                 } else {
                     Query remove(statements_->remove);
                     remove.bind(1, step.rowId);

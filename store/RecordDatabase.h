@@ -158,6 +158,8 @@ private:
     int loadRowIds();
     const std::string* sealedPayload(std::int64_t rowId);
     int unsealRecord(std::int64_t rowId, std::string_view sealed, std::string& plaintext);
+    // Drops what the reads hold of the record `rowId` (written since).
+    void forgetRead(std::int64_t rowId);
     int runInTransaction(const auto& work);
     bool journalExists();
     int nextRowId(std::int64_t& rowId);

@@ -75,6 +75,24 @@ TEST_F(JournalTest, ARecordReadAfterAModificationIsTheOneWritten) {
     }
 }
 
+// Two modifications of one record in one write: the second starts from the
+// record as the first left it, so neither undoes the other.
+TEST_F(JournalTest, ASecondModificationInOneWriteKeepsTheFirst) {
+    CountingJournal journal;
+    ASSERT_TRUE(store_.GoTo(1));
+    ASSERT_EQ(store_.ReadField("Name").text, "record 1") << "the record is read before the write";
+    FieldValues nameOnly(SampleRecord(7).size()), otherOnly(SampleRecord(7).size());
+    nameOnly[0] = SampleRecord(7)[0];
+    otherOnly[1] = SampleRecord(8)[1];
+    const std::int64_t identity = store_.RecordIdentity(1);
+    ASSERT_TRUE(store_.Write({{RecordStore::RecordWrite::Kind::Modify, identity, nameOnly},
+                              {RecordStore::RecordWrite::Kind::Modify, identity, otherOnly}},
+                             journal));
+    ASSERT_TRUE(store_.GoTo(1));
+    EXPECT_EQ(store_.ReadField("Name").text, "record 7") << "the second modification undid the first";
+    EXPECT_EQ(store_.ReadField(SampleFields()[1].name).dateTime, SampleRecord(8)[1]->dateTime);
+}
+
 TEST_F(JournalTest, EntriesComeWithTheirRecordsAndAreFoundByTheirKeys) {
     EXPECT_TRUE(entries(store_).empty()) << "a file without a journal reads none";
     CountingJournal journal;

@@ -17,6 +17,7 @@
 #include "files/SafeFile.h"
 #include "history/core/History.h"
 #include "store/StoreErrors.h"
+#include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
 
@@ -485,9 +486,15 @@ struct Exchange::State {
     // of them a record as it was when its log joined (two copies of one file
     // give a record one id only when its values were the same, so a change
     // made apart from such a base is no conflict with it).
+    // Whether a conflict asks the user to choose: two different values of a
+    // field the user keeps. The record's last-modified stamp (时间) changes
+    // with every change of the record, so two changes made apart always
+    // differ there; it takes the value of the change applied last, as any
+    // field does, without a choice.
     static bool differs(const Conflict& conflict) {
         return conflict.first.value != conflict.second.value && conflict.first.source != kJoinSource &&
-               conflict.second.source != kJoinSource;
+               conflict.second.source != kJoinSource &&
+               conflict.field != worklog::kFields[worklog::field::Modified].name;
     }
 
     bool ready() {

@@ -140,5 +140,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-
 } // namespace qs::sync

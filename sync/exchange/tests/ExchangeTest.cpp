@@ -120,13 +120,20 @@ TEST_F(ExchangeTest, TheSameFieldChangedApartIsOneConflictSettledOnBoth) {
     home.exchange().run();
     ASSERT_EQ(home.store().RecordCount(), 2);
 
+    // Each side stamps its change as the windows do (时间): the stamps differ,
+    // but they are no choice for the user.
+    const auto typed = [this](const std::string& text) {
+        FieldValues values = notes(text);
+        values[worklog::field::Modified] = FieldValue::OfDateTime(now_);
+        return values;
+    };
     later();
     ASSERT_TRUE(office.store().GoTo(1));
     ASSERT_TRUE(
-        history::ModifyCurrent(office.store(), notes("办公室写的"), history::Source(history::SourceKind::Typed)));
+        history::ModifyCurrent(office.store(), typed("办公室写的"), history::Source(history::SourceKind::Typed)));
     later();
     ASSERT_TRUE(home.store().GoTo(1));
-    ASSERT_TRUE(history::ModifyCurrent(home.store(), notes("家里写的"), history::Source(history::SourceKind::Typed)));
+    ASSERT_TRUE(history::ModifyCurrent(home.store(), typed("家里写的"), history::Source(history::SourceKind::Typed)));
     office.exchange().run();
     ExchangeReport report = home.exchange().run();
     ASSERT_EQ(report.newConflicts.size(), 1u);
