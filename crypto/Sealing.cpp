@@ -35,6 +35,17 @@ std::string RandomBytes(std::size_t count) {
     return out;
 }
 
+std::string RandomHex(std::size_t count) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * count);
+    for (unsigned char byte : RandomBytes(count)) {
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 15]);
+    }
+    return hex;
+}
+
 SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned iterations) {
     SealKey key{};
     pbkdf2_hmac_sha256(password.size(), bytes(password), iterations, salt.size(), bytes(salt), key.size(), key.data());

@@ -21,6 +21,9 @@ using SealKey = std::array<std::uint8_t, 32>;
 
 // Bytes from the system's random source.
 std::string RandomBytes(std::size_t count);
+// `count` random bytes as 2 × `count` lower-case hexadecimal characters: the
+// ids of machines and records.
+std::string RandomHex(std::size_t count);
 
 SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned iterations);
 

@@ -3,7 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "crypto/Sealing.h"
 #include "store/Gbk.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"
@@ -64,17 +63,6 @@ std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore&
     return std::pair(StartDigest(digests), static_cast<std::int64_t>(digests.size()));
 }
 
-// A new record's id: 128 random bits in lower-case hex.
-std::string newUid() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string uid;
-    for (unsigned char byte : RandomBytes(16)) {
-        uid.push_back(kHex[byte >> 4]);
-        uid.push_back(kHex[byte & 15]);
-    }
-    return uid;
-}
-
 // Writes the entries of one change as the store writes its records.
 class EntryWriter : public RecordStore::RecordJournal {
 public:
@@ -133,7 +121,7 @@ public:
         ++records_;
         // A record brought back by an undo keeps the id of the one removed.
         if (entry.action == Action::Add && entry.source.restores == 0)
-            entry.uid = synced && !synced->uid.empty() ? synced->uid : newUid();
+            entry.uid = synced && !synced->uid.empty() ? synced->uid : NewRecordId();
         if (change.before) {
             entry.before = TextsOf(fields_, *change.before);
             entry.digestBefore = ValuesDigest(entry.before);

@@ -22,15 +22,7 @@ json bodyOf(std::string_view bytes) {
 
 } // namespace
 
-std::string NewRecordId() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char byte : RandomBytes(16)) {
-        id.push_back(kDigits[byte >> 4]);
-        id.push_back(kDigits[byte & 15]);
-    }
-    return id;
-}
+std::string NewRecordId() { return RandomHex(16); }
 
 bool IsRecordId(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(),

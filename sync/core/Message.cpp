@@ -21,15 +21,7 @@ std::uint64_t SeenOf(const Message& message, const MachineId& machine) {
 
 } // namespace
 
-std::string NewRandomId() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : RandomBytes(16)) {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 15]);
-    }
-    return out;
-}
+std::string NewRandomId() { return RandomHex(16); }
 
 bool IsId(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(),
