@@ -354,13 +354,23 @@ class Native:
 
     def answer_box(self, title, key='Return'):
         """A message box: placed inside the screen, named, with its title
-        bar and a transient parent; answered by a key."""
+        bar and a transient parent; answered by a key. A compositor under
+        load may map the box before it gives it the keyboard, and then the
+        key reaches no window: a box still there seconds later is given the
+        key again (the same box, so no later box is answered by it)."""
         box = self.wait(title)
         self.expect_parent(box)
         self.desktop.activate(self.compositor.x_window)
         self.expect_title_bar(box, self.shot('box-' + title))
-        self.desktop.key(key)
-        self.wait_gone(box)
+        for attempt in range(3):
+            self.desktop.key(key)
+            try:
+                self.wait_gone(box, timeout=5 if attempt < 2 else 10)
+                return box
+            except Failure:
+                if attempt == 2:
+                    raise
+                self.desktop.activate(self.compositor.x_window)
         return box
 
 
