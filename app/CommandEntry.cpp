@@ -1,12 +1,14 @@
-// 青松记事簿: the entry users run, `qingsong`. With a command it works on
-// the record files and prints to the terminal; it links Qt Core and the
-// Qt-free rooms alone, so a punch from a desktop shortcut starts in a few
-// milliseconds. Without one (or with the toolkit's own options) it becomes
-// the windows: the executable qingsong-windows beside it (or at its place
-// in the system layout, store/ProgramLocation.h) takes over this process,
-// with the same arguments and the same name. It does so too for a command
-// that draws with the toolkit's widgets (report --format pdf), which it
-// runs as this one would (app/MonthSheetCommand.h).
+// 青松记事簿: the entry users run, `qingsong`. It runs punch and status
+// itself (and says its version), on the Qt-free code of the command line
+// alone, so that a punch from a desktop shortcut loads only the libraries
+// it uses and starts in a few milliseconds. Everything else it hands, this
+// very process, to the executable qingsong-windows beside it (or at its
+// place in the system layout, store/ProgramLocation.h), with the same
+// arguments and the same name: without a command (or with the toolkit's
+// own options) it becomes the windows; with any other command, or the help,
+// the windows' executable runs the whole command line from its module
+// (app/Extras.h), which also hands punch and status to windows that hold
+// the folder.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,17 +19,14 @@
 #include "cli/MonthSheet.h"
 #include "store/ProgramConstants.h"
 
-namespace {
-
-int startWindows(char* argv[]) {
-    const std::string windows = qs::cli::ExecWindowsExecutable(argv);
-    std::fprintf(stderr, "无法启动%s的窗口：%s：%s\n", qs::kProgramName, windows.c_str(), std::strerror(errno));
-    return qs::cli::kFailed;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
-    if (!qs::cli::WantsCommandLine(argc, argv)) return startWindows(argv);
-    return qs::cli::Run(argc, argv, qs::TakeCommandGuard, qs::CommandHandOverPath);
+    const bool command = qs::cli::WantsCommandLine(argc, argv);
+    if (command)
+        if (const auto done = qs::cli::RunHere(argc, argv, qs::TakeCommandGuard)) return *done;
+    const std::string windows = qs::cli::ExecWindowsExecutable(argv);
+    if (command)
+        std::fprintf(stderr, "无法执行这个命令：无法启动 %s：%s\n", windows.c_str(), std::strerror(errno));
+    else
+        std::fprintf(stderr, "无法启动%s的窗口：%s：%s\n", qs::kProgramName, windows.c_str(), std::strerror(errno));
+    return qs::cli::kFailed;
 }

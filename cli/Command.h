@@ -4,27 +4,21 @@
 // listed in the table of cli/Commands.cpp; the command line runs the
 // command the table names, and refuses a name the table does not hold.
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include <QCommandLineParser>
-#include <QStringList>
-
+#include "cli/Arguments.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandOptions.h"
 
 namespace qs::cli {
 
 class Invocation;
 
-// An option of the command line, with the name of its value (empty for one
-// that stands alone).
-struct Option {
-    std::string_view name;
-    std::string_view value;
-};
-
 struct Command {
     std::string_view name;
-    // The options it takes besides --home.
+    // The options it takes besides --home (cli/CommandOptions.h).
     std::span<const Option> options;
     // Its lines under 命令： in `qingsong --help`, each ending in a newline.
     std::string_view synopsis;
@@ -40,7 +34,7 @@ struct Command {
     // Runs a command handed to the windows: its words and options checked as
     // `run` checks them, then carried out on the windows' cursor. Only the
     // commands that are handed over have one.
-    int (*runInWindows)(const QCommandLineParser&, const QStringList& words, const Windows&) = nullptr;
+    int (*runInWindows)(const Arguments&, const std::vector<std::string>& words, const Windows&) = nullptr;
 
     bool takes(std::string_view option) const {
         for (const Option& taken : options)

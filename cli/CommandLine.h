@@ -45,6 +45,14 @@ using HandOverPath = std::function<std::string(const std::string& programFolder)
 // Runs the command and returns the exit code.
 int Run(int argc, char* argv[], const TakeGuard& takeGuard, const HandOverPath& handOverPath = {});
 
+// `qingsong`'s own run of punch and status, on the Qt-free code alone, so
+// that a punch loads only the libraries it uses; it tells the version and
+// wrong usage as Run does. Nothing, before anything was told or touched,
+// for the help and the other commands: Run answers those, in the windows'
+// executable. Punch and status are carried on there too when the windows
+// hold the folder, to be handed to them.
+std::optional<int> RunHere(int argc, char* argv[], const TakeGuard& takeGuard);
+
 // What a command run elsewhere prints: its exit code, standard output and
 // standard error.
 struct Reply {

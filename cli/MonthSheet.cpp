@@ -41,10 +41,10 @@ std::string ExecWindowsExecutable(char* argv[]) {
     return windows;
 }
 
-int ContinueInWindowsExecutable() {
-    if (!keptArguments) return Failure("无法写出工时表：没有画表的程序");
+int ContinueInWindowsExecutable(const std::string& failure) {
+    if (!keptArguments) return Failure(failure + "：没有画表的程序");
     const std::string windows = ExecWindowsExecutable(keptArguments);
-    return Failure("无法写出工时表：无法启动" + windows + "：" + std::strerror(errno));
+    return Failure(failure + "：无法启动" + windows + "：" + std::strerror(errno));
 }
 
 } // namespace qs::cli

@@ -30,8 +30,9 @@ const MonthSheetWriter& WriterOfMonthSheets();
 
 // Becomes the windows' executable beside this one (or at its place in the
 // system layout), with the arguments the command line was given; returns
-// only when it cannot, with the exit code of the failure it has told.
-int ContinueInWindowsExecutable();
+// only when it cannot, with the exit code of the failure it has told after
+// `failure`.
+int ContinueInWindowsExecutable(const std::string& failure = "无法写出工时表");
 
 // Becomes the windows' executable with `argv`; returns its path when it
 // cannot (errno says why).

@@ -65,8 +65,6 @@ GatheredOutput::GatheredOutput(Reply& reply, Kind kind) : gathering_(kind == Ins
 }
 GatheredOutput::~GatheredOutput() { gathering_ = nullptr; }
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
-
 std::string StoreFailure(const std::string& prefix) {
     return prefix + std::to_string(LastErrorCode()) + GbkToUtf8(LastErrorMessage()).text;
 }

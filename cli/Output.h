@@ -5,8 +5,6 @@
 // that notice as well.
 #include <string>
 
-#include <QString>
-
 #include "backup/core/Problem.h"
 #include "cli/CommandLine.h"
 
@@ -37,8 +35,6 @@ public:
 private:
     Reply*& gathering_;
 };
-
-std::string Utf8(const QString& text);
 
 // The store's failure after a prefix: the code in decimal, then its message.
 std::string StoreFailure(const std::string& prefix);

@@ -10,8 +10,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"password-stdin", ""}};
-
 constexpr std::string_view kSynopsis = "  backup                 立即备份记录文件（需要密码）\n";
 
 constexpr std::string_view kAbout = R"(用法：qingsong backup [选项]
@@ -39,7 +37,7 @@ int run(Invocation& cli) {
 extern const Command kBackupCommand;
 const Command kBackupCommand{
     .name = "backup",
-    .options = kOptions,
+    .options = kBackupOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .refusedBesideWindows = true,

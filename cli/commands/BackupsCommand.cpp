@@ -14,8 +14,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"password-stdin", ""}};
-
 constexpr std::string_view kSynopsis = "  backups                列出每个备份并逐个检查（需要密码）\n";
 
 constexpr std::string_view kAbout = R"(用法：qingsong backups [选项]
@@ -59,7 +57,7 @@ int run(Invocation& cli) {
 extern const Command kBackupsCommand;
 const Command kBackupsCommand{
     .name = "backups",
-    .options = kOptions,
+    .options = kBackupsOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

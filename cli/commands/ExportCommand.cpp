@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Option kOptions[] = {
-    {"password-stdin", ""}, {"format", "format"}, {"output", "file"},
-    {"from", "date"},       {"to", "date"},       {"month", "month"},
-};
-
 constexpr std::string_view kSynopsis =
     R"(  export --format csv|xlsx|ics|evidence --output 文件 [--from YYYY-MM-DD] [--to YYYY-MM-DD]
          [--month YYYY-MM]
@@ -84,12 +79,12 @@ int exportEvidence(DateTime month, const std::string& given) {
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
-    const QCommandLineParser& parser = cli.parser;
+    const Arguments& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("export 的文件用 --output 给出");
-    const std::string format = Utf8(parser.value("format"));
+    const std::string format = parser.value("format");
     if (format != "csv" && format != "xlsx" && format != "ics" && format != "evidence")
         return WrongUsage("--format 应是 csv、xlsx、ics 或 evidence");
-    if (parser.value("output").isEmpty()) return WrongUsage("export 需要 --output 文件");
+    if (parser.value("output").empty()) return WrongUsage("export 需要 --output 文件");
     int code = kSucceeded;
     const bool evidence = format == "evidence";
     if (evidence && !parser.isSet("month")) return WrongUsage("--format evidence 需要 --month YYYY-MM");
@@ -107,8 +102,8 @@ int run(Invocation& cli) {
                                           : format == "ics" ? exchange::ExportFormat::Calendar
                                                             : exchange::ExportFormat::Workbook;
     std::error_code error;
-    const std::string given = fs::absolute(Utf8(parser.value("output")), error).string();
-    if (error) return Failure("导出失败：无法确定文件的位置：" + Utf8(parser.value("output")));
+    const std::string given = fs::absolute(parser.value("output"), error).string();
+    if (error) return Failure("导出失败：无法确定文件的位置：" + parser.value("output"));
     // The package's month sheet is drawn where the toolkit's widgets are: the command goes on there, as given.
     if (evidence && !WriterOfMonthSheets()) return ContinueInWindowsExecutable();
     if (const int refused = cli.checkPassword()) return refused;
@@ -137,7 +132,7 @@ int run(Invocation& cli) {
 extern const Command kExportCommand;
 const Command kExportCommand{
     .name = "export",
-    .options = kOptions,
+    .options = kExportOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

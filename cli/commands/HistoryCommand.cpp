@@ -17,9 +17,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {
-    {"password-stdin", ""}, {"from", "date"}, {"to", "date"}, {"format", "format"}, {"calendar", ""}};
-
 constexpr std::string_view kSynopsis =
     R"(  history [--calendar] [--from YYYY-MM-DD --to YYYY-MM-DD] [--format text|json]
                          修改记录：每次改动的时刻、来源、改了哪条记录的
@@ -39,9 +36,9 @@ constexpr std::string_view kAbout = R"(用法：qingsong history [选项]
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
-    const QCommandLineParser& parser = cli.parser;
+    const Arguments& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("history 不带别的参数");
-    const std::string format = parser.isSet("format") ? Utf8(parser.value("format")) : "text";
+    const std::string format = parser.isSet("format") ? parser.value("format") : "text";
     if (format != "text" && format != "json") return WrongUsage("--format 应是 text 或 json");
     int code = kSucceeded;
     const std::optional<DateTime> from = DateOption(parser, "from", code);
@@ -87,7 +84,7 @@ int run(Invocation& cli) {
 extern const Command kHistoryCommand;
 const Command kHistoryCommand{
     .name = "history",
-    .options = kOptions,
+    .options = kHistoryOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

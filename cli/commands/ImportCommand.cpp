@@ -15,8 +15,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"password-stdin", ""}, {"dry-run", ""}, {"encoding", "encoding"}};
-
 constexpr std::string_view kSynopsis = R"(  import 文件 [--dry-run] [--encoding utf8|gbk]
                          导入导出格式的 CSV 文件，已有日期的行跳过；
                          --dry-run 只检查不写入（需要密码）
@@ -32,13 +30,13 @@ UTF-8 还是 GBK 时，请用 --encoding 指明。窗口正在运行时不能导
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
-    const QCommandLineParser& parser = cli.parser;
+    const Arguments& parser = cli.parser;
     if (cli.words.size() != 2) return WrongUsage("import 后面要写一个文件");
-    const std::string encodingName = Utf8(parser.value("encoding"));
+    const std::string encodingName = parser.value("encoding");
     if (parser.isSet("encoding") && encodingName != "utf8" && encodingName != "gbk")
         return WrongUsage("--encoding 应是 utf8 或 gbk");
 
-    const exchange::LoadedFile file = exchange::LoadImportFile(Utf8(cli.words[1]));
+    const exchange::LoadedFile file = exchange::LoadImportFile(cli.words[1]);
     if (!file.error.empty()) return Failure("无法导入：" + file.error);
     exchange::Encoding encoding = exchange::Encoding::Utf8;
     if (parser.isSet("encoding")) {
@@ -81,7 +79,7 @@ int run(Invocation& cli) {
     backups.connected();
     const backup::TakeResult before = backups.beforeDestructiveChange(backup::MomentOf(CurrentDateTime()));
     if (!before.outcome.ok()) Say("自动备份失败：" + BackupProblemText(before.outcome));
-    if (!exchange::AddRowsToStore(store, preview, true, exchange::ImportSource(Utf8(cli.words[1]), file.bytes)))
+    if (!exchange::AddRowsToStore(store, preview, true, exchange::ImportSource(cli.words[1], file.bytes)))
         return Failure(StoreFailure("导入失败，没有添加任何记录："));
     Out("已导入 " + std::to_string(adding) + " 条记录，跳过 " + skipped + " 条已有日期的记录");
     std::fflush(stdout);
@@ -95,7 +93,7 @@ int run(Invocation& cli) {
 extern const Command kImportCommand;
 const Command kImportCommand{
     .name = "import",
-    .options = kOptions,
+    .options = kImportOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .refusedBesideWindows = true,

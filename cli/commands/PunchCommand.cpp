@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/core/BackupSession.h"
 #include "cli/Command.h"
@@ -25,8 +26,6 @@ namespace qs::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-const Option kOptions[] = {{"date", "date"}, {"at", "time"}, {"replace", ""}, {"notify", ""}};
 
 constexpr std::string_view kSynopsis = R"(  punch in               上班打卡
   punch out              下班打卡
@@ -68,19 +67,19 @@ const char* fieldName(punch::Kind kind) {
 }
 
 // The punch the arguments ask for, or the exit code of wrong usage.
-std::optional<punch::Request> punchRequest(const QCommandLineParser& parser, const QStringList& words, int& code) {
-    if (words.size() != 2 || !kPunchKinds.count(Utf8(words[1]))) {
+std::optional<punch::Request> punchRequest(const Arguments& parser, const std::vector<std::string>& words, int& code) {
+    if (words.size() != 2 || !kPunchKinds.count(words[1])) {
         code = WrongUsage("punch 后面要写 in、out、overtime-start 或 overtime-end");
         return std::nullopt;
     }
     punch::Request request;
-    request.kind = kPunchKinds.at(Utf8(words[1]));
+    request.kind = kPunchKinds.at(words[1]);
     request.day = DateOption(parser, "date", code);
     if (code != kSucceeded) return std::nullopt;
     if (parser.isSet("at")) {
-        request.minuteOfDay = punch::ReadMinuteText(Utf8(parser.value("at")));
+        request.minuteOfDay = punch::ReadMinuteText(parser.value("at"));
         if (!request.minuteOfDay) {
-            code = WrongUsage("时间应写成 HH:MM，例如 08:30：" + Utf8(parser.value("at")));
+            code = WrongUsage("时间应写成 HH:MM，例如 08:30：" + parser.value("at"));
             return std::nullopt;
         }
     }
@@ -139,7 +138,7 @@ int punchHere(const punch::Request& request, const fs::path& home) {
 // Runs a punch and, when standard output is no terminal (a desktop key, a
 // launcher, a script) or --notify asks for it, shows its result or refusal
 // as a desktop notification too.
-int noticeOf(const punch::Request& request, const QCommandLineParser& parser, const std::function<int()>& punchIt) {
+int noticeOf(const punch::Request& request, const Arguments& parser, const std::function<int()>& punchIt) {
     if (!parser.isSet("notify") && isatty(STDOUT_FILENO)) return punchIt();
     Reply told;
     int code = kSucceeded;
@@ -164,7 +163,7 @@ int run(Invocation& cli) {
     });
 }
 
-int runInWindows(const QCommandLineParser& parser, const QStringList& words, const Windows& windows) {
+int runInWindows(const Arguments& parser, const std::vector<std::string>& words, const Windows& windows) {
     int code = kSucceeded;
     const auto request = punchRequest(parser, words, code);
     return request ? punchResult(*request, windows.punch(*request)) : code;
@@ -175,7 +174,7 @@ int runInWindows(const QCommandLineParser& parser, const QStringList& words, con
 extern const Command kPunchCommand;
 const Command kPunchCommand{
     .name = "punch",
-    .options = kOptions,
+    .options = kPunchOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QString>
+
 #include "calendar/core/Leave.h"
 #include "calendar/core/Ledger.h"
 #include "calendar/core/OvertimeNote.h"
@@ -30,11 +32,6 @@
 
 namespace qs::cli {
 namespace {
-
-const Option kOptions[] = {
-    {"password-stdin", ""}, {"month", "month"},      {"from", "date"},     {"to", "date"},
-    {"break", "minutes"},   {"standard", "minutes"}, {"format", "format"}, {"output", "file"},
-};
 
 constexpr std::string_view kSynopsis = R"(  report [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD]
          [--break 分钟] [--standard 分钟] [--format text|json|csv|pdf]
@@ -72,10 +69,10 @@ std::string jsonText(std::string_view text) {
 }
 
 // Minutes given as an option: a whole number in [low, high].
-std::optional<int> minutesOption(const QCommandLineParser& parser, const char* option, int low, int high, int& code) {
+std::optional<int> minutesOption(const Arguments& parser, const char* option, int low, int high, int& code) {
     if (!parser.isSet(option)) return std::nullopt;
     bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
+    const int value = QString::fromStdString(parser.value(option)).toInt(&ok);
     if (!ok || value < low || value > high)
         code = WrongUsage(std::string("--") + option + " 应是 " + std::to_string(low) + " 到 " + std::to_string(high) +
                           " 之间的分钟数");
@@ -103,14 +100,14 @@ std::string leaveJson(const std::optional<calendar::LeaveMark>& mark, int standa
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
-    const QCommandLineParser& parser = cli.parser;
+    const Arguments& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("report 不带别的参数");
-    const std::string format = parser.isSet("format") ? Utf8(parser.value("format")) : "text";
+    const std::string format = parser.isSet("format") ? parser.value("format") : "text";
     if (format != "text" && format != "json" && format != "csv" && format != "pdf")
         return WrongUsage("--format 应是 text、json、csv 或 pdf");
     if ((format == "pdf") != parser.isSet("output"))
         return WrongUsage(format == "pdf" ? "--format pdf 需要 --output 文件" : "--output 只用于 --format pdf");
-    if (format == "pdf" && parser.value("output").isEmpty()) return WrongUsage("--format pdf 需要 --output 文件");
+    if (format == "pdf" && parser.value("output").empty()) return WrongUsage("--format pdf 需要 --output 文件");
     int code = kSucceeded;
     DateTime first = 0, last = 0;
     if (parser.isSet("month")) {
@@ -146,8 +143,8 @@ int run(Invocation& cli) {
         // The sheet is drawn where the toolkit's widgets are: this command goes on there, as it was given.
         if (!WriterOfMonthSheets()) return ContinueInWindowsExecutable();
         std::error_code error;
-        output = std::filesystem::absolute(Utf8(parser.value("output")), error).string();
-        if (error) return Failure("无法确定文件的位置：" + Utf8(parser.value("output")));
+        output = std::filesystem::absolute(parser.value("output"), error).string();
+        if (error) return Failure("无法确定文件的位置：" + parser.value("output"));
         if (!output.ends_with(".pdf")) {
             output += ".pdf";
             Say("文件名的扩展名不是 .pdf，已改为 " + output);
@@ -235,7 +232,7 @@ int run(Invocation& cli) {
 extern const Command kReportCommand;
 const Command kReportCommand{
     .name = "report",
-    .options = kOptions,
+    .options = kReportOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

@@ -1,6 +1,7 @@
 // status: a day's record, read here, or by the windows that hold the folder.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Command.h"
 #include "cli/Invocation.h"
@@ -14,8 +15,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"date", "date"}};
-
 constexpr std::string_view kSynopsis = R"(  status [--date YYYY-MM-DD]
                          今天（或这一天）的记录
 )";
@@ -26,7 +25,7 @@ constexpr std::string_view kAbout = R"(用法：qingsong status [选项]
 加班结束的时间。窗口正在使用这个文件夹的记录时，交给窗口去读。不需要密码。
 )";
 
-std::optional<DateTime> statusDay(const QCommandLineParser& parser, const QStringList& words, int& code) {
+std::optional<DateTime> statusDay(const Arguments& parser, const std::vector<std::string>& words, int& code) {
     if (words.size() != 1) {
         code = WrongUsage("status 不带别的参数");
         return std::nullopt;
@@ -67,7 +66,7 @@ int run(Invocation& cli) {
     return statusResult(*day, found, failed);
 }
 
-int runInWindows(const QCommandLineParser& parser, const QStringList& words, const Windows& windows) {
+int runInWindows(const Arguments& parser, const std::vector<std::string>& words, const Windows& windows) {
     int code = kSucceeded;
     const auto day = statusDay(parser, words, code);
     if (!day) return code;
@@ -81,7 +80,7 @@ int runInWindows(const QCommandLineParser& parser, const QStringList& words, con
 extern const Command kStatusCommand;
 const Command kStatusCommand{
     .name = "status",
-    .options = kOptions,
+    .options = kStatusOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

@@ -14,8 +14,6 @@
 namespace qs::cli {
 namespace {
 
-const Option kOptions[] = {{"password-stdin", ""}, {"folder", "folder"}, {"name", "name"}, {"off", ""}};
-
 constexpr std::string_view kSynopsis = R"(  sync [--folder 文件夹 [--name 名称] | --off]
                          在几台电脑之间同步记事簿：--folder 选择同步文件夹，
                          --off 不再同步；不带选项时同步一次（需要密码）
@@ -79,12 +77,12 @@ int exchange(RecordStore& store, Invocation& cli, const std::string& first) {
 
 int run(Invocation& cli) {
     if (const int refused = cli.lookAtFolder()) return refused;
-    const QCommandLineParser& parser = cli.parser;
+    const Arguments& parser = cli.parser;
     if (cli.words.size() != 1) return WrongUsage("sync 不带别的参数");
     const bool joining = parser.isSet("folder"), leaving = parser.isSet("off");
     if (joining && leaving) return WrongUsage("--folder 和 --off 不能一起用");
     if (parser.isSet("name") && !joining) return WrongUsage("--name 只和 --folder 一起用");
-    const std::string name = parser.isSet("name") ? Utf8(parser.value("name")) : HostName();
+    const std::string name = parser.isSet("name") ? parser.value("name") : HostName();
     if (joining && !sync::IsMachineName(name)) return WrongUsage(sync::Text({sync::Problem::NoMachineName, {}}));
 
     if (leaving) {
@@ -99,7 +97,7 @@ int run(Invocation& cli) {
     if (const int opened = OpenWorkLog(store)) return opened;
     std::string first;
     if (joining) {
-        const std::string folder = Utf8(parser.value("folder"));
+        const std::string folder = parser.value("folder");
         const sync::Outcome joined = sync::Join(store, cli.home(), folder, name, cli.accountPassword());
         if (!joined.ok()) return Failure(sync::Text(joined));
         sync::Outcome outcome;
@@ -114,7 +112,7 @@ int run(Invocation& cli) {
 extern const Command kSyncCommand;
 const Command kSyncCommand{
     .name = "sync",
-    .options = kOptions,
+    .options = kSyncOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .refusedBesideWindows = true,

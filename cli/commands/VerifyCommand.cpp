@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Option kOptions[] = {{"head", "hash"}, {"timestamp", "file"}};
-
 constexpr std::string_view kSynopsis = R"(  verify [--head 哈希]…   校验记事簿和日历记录的修改记录：链条完好、记录与
                          修改记录相符，并含有给出的每个头（例如签字的月表
                          上印的）
@@ -88,13 +86,13 @@ int run(Invocation& cli) {
     if (cli.parser.isSet("timestamp")) {
         if (cli.parser.isSet("head")) return WrongUsage("--timestamp 不能和 --head 一起用");
         if (cli.words.size() != 2) return WrongUsage("verify --timestamp 需要回复文件和一份清单（manifest.sha256）");
-        return CheckTimestampReply(Utf8(cli.parser.value("timestamp")), Utf8(cli.words[1]));
+        return CheckTimestampReply(cli.parser.value("timestamp"), cli.words[1]);
     }
     if (const int refused = cli.lookAtFolder()) return refused;
     if (cli.words.size() != 1) return WrongUsage("verify 不带别的参数");
     std::vector<std::string> heads;
-    for (const QString& head : cli.parser.values("head")) {
-        heads.push_back(Utf8(head));
+    for (const std::string& head : cli.parser.values("head")) {
+        heads.push_back(head);
         if (!history::IsHeadText(heads.back()))
             return WrongUsage("--head 应是修改记录的哈希（16 到 64 位十六进制数字）：" + heads.back());
     }
@@ -118,7 +116,7 @@ int run(Invocation& cli) {
 extern const Command kVerifyCommand;
 const Command kVerifyCommand{
     .name = "verify",
-    .options = kOptions,
+    .options = kVerifyOptions,
     .synopsis = kSynopsis,
     .about = kAbout,
     .run = run,

@@ -35,6 +35,7 @@
 #include "accounts/core/PasswordDigest.h"
 #include "backup/core/BackupFolder.h"
 #include "calendar/core/CalendarBook.h"
+#include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "history/core/Entry.h"
 #include "history/evidence/tests/ToolRun.h"
@@ -275,6 +276,15 @@ TEST_F(CommandLineTest, EachCommandOfTheTableIsDocumentedAndHasItsHelp) {
     const std::size_t first = listed + key.size();
     const std::string completed = " " + completion.substr(first, completion.find('"', first) - first) + " ";
     ASSERT_FALSE(Commands().empty());
+    // The arguments are read against the options of every command by name
+    // (also where only punch and status are linked in): the same commands,
+    // in the same order, with the very options of the table.
+    ASSERT_EQ(Commands().size(), std::size(kEveryCommand));
+    for (std::size_t i = 0; i < Commands().size(); ++i) {
+        EXPECT_EQ(Commands()[i]->name, kEveryCommand[i].name);
+        EXPECT_EQ(Commands()[i]->options.data(), kEveryCommand[i].options.data()) << kEveryCommand[i].name;
+        EXPECT_EQ(Commands()[i]->options.size(), kEveryCommand[i].options.size()) << kEveryCommand[i].name;
+    }
     for (const Command* command : Commands()) {
         const std::string name(command->name);
         SCOPED_TRACE(name);
@@ -1461,6 +1471,38 @@ TEST_F(CommandLineTest, WithoutACommandItStartsTheWindowsBesideIt) {
                                                                     folder_.path("qingsong-windows") +
                                                                     "：No such file or directory\n");
     }
+    // The help and the commands other than punch and status are run by the
+    // windows' executable too: without it, they say so plainly.
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"backups", "--password-stdin"},
+                                         QStringList{"export", "--format", "csv", "--output", "x.csv"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "无法执行这个命令：无法启动 " + folder_.path("qingsong-windows") + "：No such file or directory\n");
+    }
+}
+
+// `qingsong` starts with the libraries punch and status use alone: neither
+// Qt nor the libraries of the exports, imports, reports, passwords and
+// syncing are loaded for a punch.
+TEST_F(CommandLineTest, TheCommandLineStartsWithoutQtAndTheFormatLibraries) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QS_PROGRAM_EXECUTABLE), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0);
+    const std::string loaded = process.readAllStandardOutput().toStdString();
+    ASSERT_NE(loaded.find("libsqlite3.so"), std::string::npos) << loaded;
+    for (const char* library :
+         {"libQt6", "libglib", "libpcre2", "libdouble-conversion", "libzstd", "libgomp", "libb2", "libxlsxwriter",
+          "libical", "libcsv", "libzip", "libminizip", "libgmp", "libcrypto", "libargon2"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
 }
 
 // A --home folder that cannot be used is refused with the reason, exit 1,
