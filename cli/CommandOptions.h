@@ -34,8 +34,7 @@ inline constexpr Option kImportOptions[] = {{"password-stdin", ""}, {"dry-run", 
 inline constexpr Option kHistoryOptions[] = {
     {"password-stdin", ""}, {"from", "date"}, {"to", "date"}, {"format", "format"}, {"calendar", ""}};
 inline constexpr Option kVerifyOptions[] = {{"head", "hash"}, {"timestamp", "file"}};
-inline constexpr Option kSyncOptions[] = {
-    {"password-stdin", ""}, {"folder", "folder"}, {"name", "name"}, {"off", ""}};
+inline constexpr Option kSyncOptions[] = {{"password-stdin", ""}, {"folder", "folder"}, {"name", "name"}, {"off", ""}};
 
 struct CommandOptions {
     std::string_view name;
@@ -49,10 +48,9 @@ struct CommandOptions {
 };
 
 inline constexpr CommandOptions kEveryCommand[] = {
-    {"punch", kPunchOptions},   {"status", kStatusOptions}, {"backup", kBackupOptions},
-    {"backups", kBackupsOptions}, {"export", kExportOptions}, {"report", kReportOptions},
-    {"import", kImportOptions}, {"history", kHistoryOptions}, {"verify", kVerifyOptions},
-    {"sync", kSyncOptions},
+    {"punch", kPunchOptions},   {"status", kStatusOptions}, {"backup", kBackupOptions}, {"backups", kBackupsOptions},
+    {"export", kExportOptions}, {"report", kReportOptions}, {"import", kImportOptions}, {"history", kHistoryOptions},
+    {"verify", kVerifyOptions}, {"sync", kSyncOptions},
 };
 
 } // namespace qs::cli

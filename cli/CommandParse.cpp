@@ -69,8 +69,7 @@ ParsedCommand ParseCommand(Arguments& parser, const std::vector<std::string>& ar
     parser.addOption({{"h", "help"}, ""});
     parser.addOption({{"v", "version"}, ""});
     for (const Option& option : options) parser.addOption({{std::string(option.name)}, std::string(option.value)});
-    if (const auto word = singleDashWord(arguments, options))
-        return wrong("未知选项：" + *word + "（选项以 -- 开头）");
+    if (const auto word = singleDashWord(arguments, options)) return wrong("未知选项：" + *word + "（选项以 -- 开头）");
     if (!parser.parse(arguments)) {
         const std::vector<std::string>& unknown = parser.unknownOptionNames();
         return wrong(unknown.empty() ? "选项缺少值" : "未知选项：" + joined(unknown));

@@ -34,7 +34,8 @@ int HandOverToWindows(Invocation& cli) {
     }
     std::error_code error;
     const fs::path folder = fs::weakly_canonical(cli.home(), error);
-    const std::string socket = cli.handOverPath() ? cli.handOverPath()((error ? cli.home() : folder).string()) : std::string();
+    const std::string socket =
+        cli.handOverPath() ? cli.handOverPath()((error ? cli.home() : folder).string()) : std::string();
     if (socket.empty())
         return Failure(
             RunningText() +

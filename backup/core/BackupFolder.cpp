@@ -340,10 +340,15 @@ void FinishInterruptedRestore(const fs::path& programDirectory) {
     const fs::path ready = programDirectory / kRestoreReady;
     files::RemoveUnfinished(ready.string());
     const bool decided = fs::exists(ready, ec);
+    // The folder is synced only when a staged file was taken away or put in
+    // place here (RemoveUnfinished syncs what it removes): a folder with
+    // nothing to finish costs a command no sync.
+    bool changed = false;
     for (const std::string& file : BackedUpFileNames()) {
         const fs::path staged = programDirectory / (file + kStagedSuffix);
         files::RemoveUnfinished(staged.string());
         if (!fs::exists(staged, ec)) continue;
+        changed = true;
         if (!decided) {
             fs::remove(staged, ec);
             fs::remove(staged.string() + "-journal", ec);
@@ -354,7 +359,7 @@ void FinishInterruptedRestore(const fs::path& programDirectory) {
         fs::remove(programDirectory / (file + "-journal"), ec);
         files::RenameDurably(staged, programDirectory / file);
     }
-    files::SyncPath(programDirectory);
+    if (changed) files::SyncPath(programDirectory);
     if (decided) {
         fs::remove(ready, ec);
         files::SyncPath(programDirectory);

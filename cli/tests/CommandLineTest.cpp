@@ -50,6 +50,7 @@
 #include "store/Vocabulary.h"
 #include "store/testing/SampleWorkLog.h"
 #include "store/testing/ScratchFolder.h"
+#include "store/tests/crash/TraceEvent.h"
 
 namespace qs::cli {
 namespace {
@@ -1737,6 +1738,42 @@ TEST_F(CommandLineTest, APunchSaysWhyItsBackupCannotBeTaken) {
     EXPECT_NE(ran.out.find("上班打卡 2026-03-04 08:00"), std::string::npos) << ran.out;
     EXPECT_EQ(ran.err, "自动备份失败：" + backups + " 属于另一个用户（uid " + std::to_string(testUser()) +
                            "），程序不会使用它：请把它交还给当前用户，或者移走它\n");
+}
+
+// A punch on a folder with nothing left to finish (no restore cut short)
+// writes and syncs nothing before its own commit: the first change to the
+// folder is the record file's journal.
+TEST_F(CommandLineTest, APunchSyncsNothingBeforeItsCommit) {
+    makeFiles();
+    // The day's backup is taken after the first punch; the traced punch,
+    // which waits for it, takes none.
+    ASSERT_EQ(run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:00"}).code, 0);
+    const std::string log = folder_.folder() + ".trace";
+    QProcessEnvironment environment = commandEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QS_TRACE_SHIM));
+    environment.insert(QStringLiteral("QS_TRACE_DIR"), QString::fromStdString(folder_.folder()));
+    environment.insert(QStringLiteral("QS_TRACE_LOG"), QString::fromStdString(log));
+    QProcess process;
+    start(process, folder_.folder(), {"punch", "out", "--date", "2026-03-04", "--at", "17:00"}, environment);
+    const Ran ran = finished(process);
+    ASSERT_EQ(ran.code, 0) << ran.err;
+
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::pair<uint32_t, std::string>> events;
+    TraceEvent event{};
+    while (in.read(reinterpret_cast<char*>(&event), sizeof event)) {
+        std::string name(event.nameLength, '\0');
+        in.read(name.data(), event.nameLength);
+        in.ignore(static_cast<std::streamsize>(event.otherLength + event.size));
+        events.emplace_back(event.kind, name);
+    }
+    std::filesystem::remove(log);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), std::make_pair(uint32_t{kTraceCreate}, std::string("MRK.edb-journal")))
+        << events.front().first << " " << events.front().second;
+    int folderSyncs = 0;
+    for (const auto& [kind, name] : events) folderSyncs += kind == kTraceSyncFolder;
+    EXPECT_GT(folderSyncs, 0) << "the commit syncs the folder";
 }
 
 } // namespace
