@@ -2,8 +2,8 @@
 // What the windows' executable loads when first needed, from its module
 // beside it (qingsong-extras.so): the windows that draw, print and export
 // (editor/ExtraWindows.h), and the command line, which writes those formats
-// too: a command `qingsong` hands over to draw, and a command handed over
-// to running windows. None of their libraries (charts, printing, xlsx,
+// too: the commands `qingsong` hands over (all but punch and status), and a
+// command handed over to running windows. None of their libraries (charts, printing, xlsx,
 // iCalendar, CSV, zip, QR codes) is loaded at the start.
 #include <QString>
 #include <string>

@@ -26,7 +26,8 @@
 #include "views/ListWindow.h"
 
 int main(int argc, char* argv[]) {
-    // A command handed over by `qingsong` (one that draws) runs as the command line.
+    // A command handed over by `qingsong` (every one but punch and status)
+    // runs as the command line.
     if (qs::cli::WantsCommandLine(argc, argv)) {
         QString error;
         const qs::Extras* extras = qs::LoadExtras(error);

@@ -1,10 +1,10 @@
 #pragma once
 // The month sheet of `qingsong report --format pdf`: the printed report of
 // 工时统计, the very document its 导出PDF… writes, from the same totals. It
-// is drawn with the toolkit's widgets, which `qingsong` (on Qt Core alone)
-// does not load: the windows' executable sets the writer when it runs a
-// command, and `qingsong` hands such a command to it whole, before the
-// command has looked at anything.
+// is drawn with the toolkit's widgets, which `qingsong` (without Qt) does
+// not load: the windows' executable sets the writer when it runs the
+// command line, to which `qingsong` hands every command but punch and
+// status whole, before the command has looked at anything.
 #include <functional>
 #include <optional>
 #include <string>
