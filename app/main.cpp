@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
         const qs::Extras* extras = qs::LoadExtras(error);
         return extras ? extras->windows : nullptr;
     });
+    qs::calendar::SetArrangementIcsReaderSource(&qs::ArrangementIcsReaderOfExtras);
     // The login window has just checked the password, kept as the last one
     // entered (GBK); syncing derives its key from it and keeps it for the run.
     // The main window takes the commands handed over while it lives.
