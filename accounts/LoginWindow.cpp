@@ -19,6 +19,9 @@ namespace qs {
 
 namespace {
 
+// The window Prepare made, until Load reveals it.
+QPointer<LoginWindow> gPrepared;
+
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kWrongInput = QStringLiteral("输入错误！请联系管理人员，谢谢合作！");
 
@@ -35,8 +38,17 @@ bool readText(RecordStore& store, const std::string& field, std::string& text) {
 
 } // namespace
 
+void LoginWindow::Prepare() {
+    if (gPrepared) return;
+    gPrepared = new LoginWindow({});
+    gPrepared->ensurePolished();
+    gPrepared->create();
+}
+
 LoginWindow* LoginWindow::Load(OpenMainWindow openMainWindow) {
-    QPointer<LoginWindow> window = new LoginWindow(std::move(openMainWindow));
+    QPointer<LoginWindow> window = gPrepared ? gPrepared.data() : new LoginWindow({});
+    gPrepared.clear();
+    window->openMainWindow_ = std::move(openMainWindow);
     ui::RevealWindow(window.data(), 15, 6);
     return window.data();
 }

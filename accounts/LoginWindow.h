@@ -20,9 +20,15 @@ public:
     // Creates the main window (its creation runs before it returns).
     using OpenMainWindow = std::function<void()>;
 
-    // Creates the window and reveals it from the centre of the screen.
-    // Returns the window, or null when it vanished during the reveal.
+    // Reveals the window from the centre of the screen: the one Prepare
+    // made, or else a new one. Returns the window, or null when it vanished
+    // during the reveal.
     static LoginWindow* Load(OpenMainWindow openMainWindow);
+
+    // Makes the window ahead of Load, hidden (its native window, pictures
+    // and style made), so that Load shows it at once; it reads no file.
+    // Once is enough: a window already prepared is kept.
+    static void Prepare();
 
     explicit LoginWindow(OpenMainWindow openMainWindow);
     ~LoginWindow() override;

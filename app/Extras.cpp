@@ -44,6 +44,13 @@ const Extras* LoadExtras(QString& error) {
     return gExtras;
 }
 
+calendar::ArrangementIcsReader ArrangementIcsReaderOfExtras(std::string& error) {
+    QString reason;
+    const Extras* extras = LoadExtras(reason);
+    if (!extras) error = reason.toStdString();
+    return extras ? extras->readArrangementIcs : nullptr;
+}
+
 ServeCommandsFunction LoadCommandServer(QString& error) {
     return reinterpret_cast<ServeCommandsFunction>(moduleSymbol(QS_COMMANDS_MODULE, "qs_serve_commands", error));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/core/ArrangementIcs.h"
 #include "cli/CommandLine.h"
 #include "editor/ExtraWindows.h"
 
@@ -18,11 +19,18 @@ struct Extras {
     const ExtraWindows* windows;
     int (*runCommandLine)(int argc, char* argv[]);
     cli::Reply (*runHandedOver)(const std::vector<std::string>& arguments, const cli::Windows& windows);
+    // The reader of holiday calendars in iCalendar files, imported in 节假日.
+    calendar::ArrangementIcsReader readArrangementIcs;
 };
 
 // The table given by SetLinkedExtras, or else the module's, loaded once;
 // nullptr with the reason in `error` when the module cannot be loaded.
 const Extras* LoadExtras(QString& error);
+
+// The module's iCalendar reader, the source of calendar::ParseArrangementIcs
+// in the windows' executable: nullptr with the reason in `error` when the
+// module cannot be loaded.
+calendar::ArrangementIcsReader ArrangementIcsReaderOfExtras(std::string& error);
 
 // A program with all of it linked in gives its own table (app/ExtrasLinked.cpp).
 void SetLinkedExtras(const Extras* extras);

@@ -5,7 +5,8 @@
 namespace qs {
 
 const Extras& ExtrasTable() {
-    static const Extras table{&DirectExtraWindows(), &RunCommandLine, &cli::RunHandedOver};
+    static const Extras table{&DirectExtraWindows(), &RunCommandLine, &cli::RunHandedOver,
+                              &calendar::ReadArrangementIcs};
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "app/SplashWindow.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,9 @@ const char* const SplashWindow::kInstanceName = kProgramName;
 
 namespace {
 
+// How long into the wait the login window is made.
+constexpr int kPrepareLoginAfterMs = 100;
+
 bool fileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -31,10 +35,13 @@ bool fileExists(const std::string& path) {
 
 } // namespace
 
-void SplashWindow::Load(LoadLoginWindow loadLoginWindow) { (new SplashWindow(std::move(loadLoginWindow)))->start(); }
+void SplashWindow::Load(LoadLoginWindow loadLoginWindow, PrepareLoginWindow prepareLoginWindow) {
+    (new SplashWindow(std::move(loadLoginWindow), std::move(prepareLoginWindow)))->start();
+}
 
-SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow)
-    : ui_(new Ui::SplashWindow), loadLoginWindow_(std::move(loadLoginWindow)) {
+SplashWindow::SplashWindow(LoadLoginWindow loadLoginWindow, PrepareLoginWindow prepareLoginWindow)
+    : ui_(new Ui::SplashWindow), loadLoginWindow_(std::move(loadLoginWindow)),
+      prepareLoginWindow_(std::move(prepareLoginWindow)) {
     ui_->setupUi(this);
     ui_->透明标签2->setText(QString::fromUtf8(kCreditText));
     ui_->透明标签3->setText(QString::fromUtf8(kContactText));
@@ -73,11 +80,18 @@ void SplashWindow::checkRecordFiles() {
         return;
     }
     QPointer<SplashWindow> self = this;
+    // The login window is made during the wait, once the splash window has
+    // had the time to show itself, so that it appears as the wait ends.
+    if (prepareLoginWindow_)
+        QTimer::singleShot(kPrepareLoginAfterMs, this, [this] {
+            if (!handedOver_) prepareLoginWindow_();
+        });
     ui::Delay(1000);
     if (self) handOver();
 }
 
 void SplashWindow::handOver() {
+    handedOver_ = true;
     loadLoginWindow_();
     deleteLater();
 }

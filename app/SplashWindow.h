@@ -18,6 +18,9 @@ class SplashWindow : public QWidget {
 public:
     // Loads the login window (the hand-over).
     using LoadLoginWindow = std::function<void()>;
+    // Makes the login window ahead, while the splash window waits before
+    // the hand-over, so that it shows as soon as the wait ends.
+    using PrepareLoginWindow = std::function<void()>;
 
     // The name of the single-instance guard.
     static const char* const kInstanceName;
@@ -26,18 +29,20 @@ public:
     // returns. The window stays only when an installation failed; otherwise
     // it is on its way out (destroyed once the event loop runs) or the
     // program has been told to end.
-    static void Load(LoadLoginWindow loadLoginWindow);
+    static void Load(LoadLoginWindow loadLoginWindow, PrepareLoginWindow prepareLoginWindow = {});
 
     ~SplashWindow() override;
 
 private:
-    explicit SplashWindow(LoadLoginWindow loadLoginWindow);
+    SplashWindow(LoadLoginWindow loadLoginWindow, PrepareLoginWindow prepareLoginWindow);
     void start();
     void checkRecordFiles();
     void handOver();
 
     std::unique_ptr<Ui::SplashWindow> ui_;
     LoadLoginWindow loadLoginWindow_;
+    PrepareLoginWindow prepareLoginWindow_;
+    bool handedOver_ = false;
 };
 
 } // namespace qs

@@ -67,20 +67,24 @@ int main(int argc, char* argv[]) {
         const qs::Extras* extras = qs::LoadExtras(error);
         return extras ? extras->windows : nullptr;
     });
+    qs::calendar::SetArrangementIcsReaderSource(&qs::ArrangementIcsReaderOfExtras);
     // The login window has just checked the password, kept as the last one
     // entered (GBK); syncing derives its key from it and keeps it for the run.
-    // The main window takes the commands handed over while it lives.
-    qs::SplashWindow::Load([] {
-        qs::LoginWindow::Load([] {
-            qs::sync::SyncSession::SetAccountPassword(qs::ui::FromGbk(qs::LastPasswordDigest()).toStdString());
-            qs::MainWindow* window = qs::MainWindow::Open();
-            QString error;
-            if (const qs::ServeCommandsFunction serve = qs::LoadCommandServer(error))
-                serve(window);
-            else // the command line then refuses as it does without a server
-                std::fprintf(stderr, "%s\n", qPrintable(error));
-        });
-    });
+    // The main window takes the commands handed over while it lives. The
+    // login window is made while the splash window waits.
+    qs::SplashWindow::Load(
+        [] {
+            qs::LoginWindow::Load([] {
+                qs::sync::SyncSession::SetAccountPassword(qs::ui::FromGbk(qs::LastPasswordDigest()).toStdString());
+                qs::MainWindow* window = qs::MainWindow::Open();
+                QString error;
+                if (const qs::ServeCommandsFunction serve = qs::LoadCommandServer(error))
+                    serve(window);
+                else // the command line then refuses as it does without a server
+                    std::fprintf(stderr, "%s\n", qPrintable(error));
+            });
+        },
+        &qs::LoginWindow::Prepare);
     const int code = app.exec();
     // On native Wayland the toolkit (Qt 6.4) stops its thread that reads the
     // display while tearing the application down, and may free that

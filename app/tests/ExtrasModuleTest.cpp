@@ -10,7 +10,10 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
+#include <vector>
 
+#include "app/Extras.h"
 #include "store/ProgramConstants.h"
 
 namespace qs::testing {
@@ -36,7 +39,7 @@ QProcessEnvironment environmentIn(const QTemporaryDir& home) {
     return environment;
 }
 
-TEST(ExtrasModuleTest, TheWindowsStartWithoutTheChartPrintAndExportLibraries) {
+TEST(ExtrasModuleTest, TheWindowsStartWithoutTheChartPrintExportAndCalendarFileLibraries) {
     // What the dynamic loader maps at the start, as ldd reads it.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
@@ -44,7 +47,7 @@ TEST(ExtrasModuleTest, TheWindowsStartWithoutTheChartPrintAndExportLibraries) {
     ASSERT_EQ(loaded.code, 0) << loaded.err.toStdString();
     ASSERT_TRUE(loaded.out.contains(QStringLiteral("libQt6Widgets.so"))) << loaded.out.toStdString();
     for (const char* library : {"libQt6Charts", "libQt6PrintSupport", "libxlsxwriter", "libzip", "libqrencode",
-                                "libcsv", "libcrypto", "libQt6Network"})
+                                "libcsv", "libcrypto", "libQt6Network", "libical"})
         EXPECT_FALSE(loaded.out.contains(QString::fromLatin1(library))) << library;
 }
 
@@ -68,6 +71,20 @@ TEST(ExtrasModuleTest, TheCommandLineRunsFromTheModuleOrSaysItIsMissing) {
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("无法载入 ") +
                                        QDir(alone.path()).filePath(QStringLiteral("qingsong-extras.so"))))
         << missing.err.toStdString();
+}
+
+// The holiday calendars of 节假日 are read by the module's reader, which the
+// windows' executable gives to the calendar at its start.
+TEST(ExtrasModuleTest, TheCalendarFilesAreReadByTheReaderOfTheTable) {
+    std::string error;
+    const calendar::ArrangementIcsReader reader = ArrangementIcsReaderOfExtras(error);
+    ASSERT_NE(reader, nullptr) << error;
+    const calendar::ArrangementParse parse = reader(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a@b\r\nDTSTART;VALUE=DATE:20270205\r\n"
+        "SUMMARY:春节 休\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        "x.ics");
+    ASSERT_TRUE(parse.arrangement) << parse.problem;
+    EXPECT_EQ(parse.arrangement->Years(), std::vector<int>{2027});
 }
 
 } // namespace

@@ -18,10 +18,12 @@ StartUpFixture::~StartUpFixture() {
 }
 
 void StartUpFixture::start() {
-    SplashWindow::Load([this] {
-        ++handOvers_;
-        if (handOver_) handOver_();
-    });
+    SplashWindow::Load(
+        [this] {
+            ++handOvers_;
+            if (handOver_) handOver_();
+        },
+        prepareLogin_);
 }
 
 QWidget* StartUpFixture::splash() { return FindWindow<SplashWindow>(); }

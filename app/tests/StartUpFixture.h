@@ -18,7 +18,8 @@ protected:
     StartUpFixture();
     ~StartUpFixture() override;
 
-    // Loads the splash window; the hand-over counts and then runs `handOver_`.
+    // Loads the splash window; the hand-over counts and then runs `handOver_`;
+    // `prepareLogin_`, when set, is what the wait prepares.
     void start();
 
     // The splash window while it has not been destroyed.
@@ -32,6 +33,8 @@ protected:
     QByteArray previousRuntimeDirectory_;
     QObject watches_;
     std::function<void()> handOver_;
+    // Given to the splash window to make the login window during its wait.
+    std::function<void()> prepareLogin_;
     int handOvers_ = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/GbkText.h"
 #include "ui/PictureButton.h"
 #include "ui/TransparentLabel.h"
+#include "ui/Waiting.h"
 
 namespace qs::testing {
 namespace {
@@ -89,6 +90,49 @@ TEST_F(StartUpTest, WithBothFilesThereItWaitsAndHandsOverWithoutAsking) {
     EXPECT_FALSE(ends_.ended());
     RunDeferredDeletes();
     EXPECT_EQ(splash(), nullptr) << "the splash window goes after the hand-over";
+}
+
+// The login window is made while the splash window waits, hidden, and the
+// window revealed after the wait is that one, which lets the user in.
+TEST_F(StartUpTest, TheLoginWindowIsMadeDuringTheWaitAndRevealedAfterIt) {
+    createUserFile();
+    storeAccount("rowan", "rowan");
+    openWorkLogFile(0);
+    CloseAllFiles(store());
+    QPointer<LoginWindow> prepared;
+    QPointer<LoginWindow> login;
+    int preparations = 0;
+    int mainWindows = 0;
+    prepareLogin_ = [&] {
+        ++preparations;
+        EXPECT_EQ(handOvers_, 0);
+        LoginWindow::Prepare();
+        LoginWindow::Prepare(); // a window already made is kept
+        prepared = FindWindow<LoginWindow>();
+        ASSERT_TRUE(prepared);
+        EXPECT_FALSE(prepared->isVisible());
+        EXPECT_TRUE(splash() && splash()->isVisible());
+    };
+    handOver_ = [&] { login = LoginWindow::Load([&] { ++mainWindows; }); };
+    // The wait of a true start, shortened (the tests wait for nothing otherwise).
+    ui::SetDelayScale(0.3);
+    start();
+    ui::SetDelayScale(0.0);
+
+    EXPECT_EQ(preparations, 1);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login, prepared);
+    EXPECT_TRUE(login->isVisible());
+    int loginWindows = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        loginWindows += qobject_cast<LoginWindow*>(window) != nullptr;
+    EXPECT_EQ(loginWindows, 1);
+    login->findChild<QLineEdit*>(QStringLiteral("用户框"))->setText(QStringLiteral("rowan"));
+    login->findChild<QLineEdit*>(QStringLiteral("口令框"))->setText(QStringLiteral("rowan"));
+    click(login, "登录");
+    EXPECT_EQ(mainWindows, 1);
+    RunDeferredDeletes();
+    EXPECT_FALSE(login);
 }
 
 // The first start: both questions, the account window left empty, the

@@ -226,7 +226,7 @@ struct Day {
 
 } // namespace
 
-ArrangementParse ParseArrangementIcs(std::string_view ics, std::string_view source) {
+ArrangementParse ReadArrangementIcs(std::string_view ics, std::string_view source) {
     if (ics.size() > kMaxArrangementBytes) return Refused(std::string(kTooLargeProblem));
     if (ics.substr(0, 3) == "\xEF\xBB\xBF") ics.remove_prefix(3);
     icalerror_set_errors_are_fatal(0);

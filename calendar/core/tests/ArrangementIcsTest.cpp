@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "calendar/core/ArrangementIcs.h"
 
@@ -123,6 +124,30 @@ TEST(ArrangementIcsTest, RefusesWhatIsNoHolidayCalendar) {
         EXPECT_FALSE(parse.arrangement) << c.what;
         EXPECT_TRUE(parse.problem.starts_with(c.problem)) << c.what << ": " << parse.problem;
     }
+}
+
+// The reader may live in a module loaded when the first calendar is read:
+// a reader that cannot be had refuses the file with its reason, and one had
+// later (the module put back) reads the next file.
+TEST(ArrangementIcsTest, ReadsThroughTheReaderTheProgramGivesOrSaysWhyNot) {
+    static bool moduleThere = false;
+    SetArrangementIcsReaderSource([](std::string& error) -> ArrangementIcsReader {
+        if (moduleThere) return &ReadArrangementIcs;
+        error = "无法载入 /x/qingsong-extras.so（没有这个文件）";
+        return nullptr;
+    });
+    const std::string ics = Calendar(Event("春节 休", "20270205", "20270206"));
+    const ArrangementParse missing = ParseArrangementIcs(ics, "x.ics");
+    EXPECT_FALSE(missing.arrangement);
+    EXPECT_EQ(missing.problem, "无法载入 /x/qingsong-extras.so（没有这个文件）");
+    moduleThere = true;
+    const ArrangementParse read = ParseArrangementIcs(ics, "x.ics");
+    ASSERT_TRUE(read.arrangement) << read.problem;
+    EXPECT_EQ(read.arrangement->Years(), std::vector<int>{2027});
+
+    SetArrangementIcsReaderSource(nullptr);
+    EXPECT_EQ(ParseArrangementIcs(ics, "x.ics").problem, "本程序不含读取日历文件（.ics）的部分");
+    SetArrangementIcsReaderSource([](std::string&) -> ArrangementIcsReader { return &ReadArrangementIcs; });
 }
 
 } // namespace
