@@ -52,7 +52,8 @@ void removeEntry(int folder, const char* name, int depth) {
     if (::unlinkat(folder, name, 0) == 0 || errno != EISDIR) return;
     const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inner < 0) return;
-    if (depth > 0) forEachEntry(inner, [&](const char* entry) {
+    if (depth > 0)
+        forEachEntry(inner, [&](const char* entry) {
             removeEntry(inner, entry, depth - 1);
             return true;
         });

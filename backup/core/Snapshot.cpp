@@ -113,13 +113,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// Whether the first `size` bytes of the copy are the file's, read from
-// their pages in memory (the header fields a backup sets afresh aside).
-bool sameBytes(const Mapping& copy, const Mapping& file, std::size_t size) {
-    if (copy.size() < size || file.size() < size) return false;
-    for (std::size_t offset = 0; offset < size; offset += kChunk)
-        if (!samePiece(copy.data() + offset, file.data() + offset, std::min(kChunk, size - offset), offset))
-            return false;
+// Whether bytes `from` to `to` of the copy are the file's, read from their
+// pages in memory (the header fields a backup sets afresh aside).
+bool sameBytes(const Mapping& copy, const Mapping& file, std::size_t from, std::size_t to) {
+    if (copy.size() < to || file.size() < to) return false;
+    for (std::size_t offset = from; offset < to; offset += kChunk)
+        if (!samePiece(copy.data() + offset, file.data() + offset, std::min(kChunk, to - offset), offset)) return false;
     return true;
 }
 
@@ -259,12 +258,18 @@ Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement
     const Mapping written(out.descriptor());
     bool synced = false;
     std::jthread syncing([&] { synced = out.commit(); });
-    const bool same = written.size() == size && sameBytes(written, file, size);
+    // In two halves, one on each core when both are free.
+    const std::size_t half = size / 2 / kChunk * kChunk;
+    bool secondHalfSame = false;
+    std::jthread comparing([&] { secondHalfSame = sameBytes(written, file, half, size); });
+    const bool same = written.size() == size && sameBytes(written, file, 0, half);
+    comparing.join();
     hashing.join();
     syncing.join();
     // Nothing wrote to the file while it was copied (SQLite's locks keep
     // any writer of ours waiting): the pages hashed are those compared.
-    if (!same || identity() != before) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
+    if (!same || !secondHalfSame || identity() != before)
+        return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
     if (!synced) return {ProblemOfErrno(out.error() ? out.error() : EIO), target.string()};
     pages.takeFieldsOf(written.data());
     digest = pages.text();
