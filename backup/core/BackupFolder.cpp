@@ -1,12 +1,14 @@
 #include "backup/core/BackupFolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "backup/core/Removal.h"
 #include "backup/core/Retention.h"
 #include "backup/core/Snapshot.h"
 #include "crypto/Sha256.h"
@@ -54,6 +56,15 @@ std::uintmax_t folderSize(const fs::path& folder) {
     return size;
 }
 
+// The folder a backup is staged in: new, and this user's alone from the
+// moment it exists. Not synced here: the backup's own syncs (of this folder
+// with the summary, then of the backups after the rename) make it durable
+// under its final name, and a power cut before them leaves no backup.
+Outcome makeStagingFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 || ::chmod(folder.c_str(), 0700) != 0) return fileFailure(folder, errno);
+    return {};
+}
+
 // Copies the bytes of a file (closed, or damaged past SQLite's reading)
 // into a new file `to`, whole and synced. A link at `from` is not followed.
 Outcome copyBytes(const fs::path& from, const fs::path& to, files::Placement placement = files::Placement::Beside) {
@@ -97,18 +108,37 @@ std::optional<std::string> linkUnchanged(const BackupEntry* newest, const std::s
     return std::nullopt;
 }
 
-// Backups cut short: partial folders, never through a link (a link of that
-// name is removed itself, its target left alone).
-void removeLeftovers(const fs::path& location) {
+// Backups cut short (partial folders) join those waiting to be removed,
+// never through a link (a link of that name is removed itself, its target
+// left alone). Whether any folder waits to be removed.
+bool setLeftoversAside(const fs::path& location) {
+    bool waiting = false;
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(location, ec))
-        if (entry.path().filename().string().starts_with(kPartialPrefix)) {
-            if (files::KindOf(entry.path()) == files::Kind::OwnFolder)
-                fs::remove_all(entry.path(), ec);
-            else
+    for (const fs::directory_entry& entry : fs::directory_iterator(location, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (IsRemovedName(name)) {
+            waiting = true;
+        } else if (name.starts_with(kPartialPrefix)) {
+            if (files::KindOf(entry.path()) != files::Kind::OwnFolder)
                 fs::remove(entry.path(), ec);
+            else if (std::rename(entry.path().c_str(), RemovedName(location, name).c_str()) == 0)
+                waiting = true;
+            else
+                fs::remove_all(entry.path(), ec);
         }
+    }
+    return waiting;
 }
+
+// Starts the removal of the folders set aside when the writer ends, if
+// there are any, whichever way it ends.
+struct RemovalAtEnd {
+    const fs::path& location;
+    bool due = false;
+    ~RemovalAtEnd() {
+        if (due) RemoveInBackground(location);
+    }
+};
 
 } // namespace
 
@@ -178,7 +208,7 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
     TakeResult result;
     std::error_code ec;
     if (result.outcome = ownFolder(location_); !result.outcome.ok()) return result;
-    removeLeftovers(location_);
+    RemovalAtEnd removal{location_, setLeftoversAside(location_)};
 
     std::vector<std::string> names;
     for (const std::string& name : BackedUpFileNames())
@@ -213,7 +243,7 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
     const fs::path partial = location_ / (kPartialPrefix + folder.filename().string());
     const BackupEntry* newestEntry = newest ? &existing.front() : nullptr;
     constexpr files::Placement kStaged = files::Placement::InStagedFolder;
-    Outcome outcome = files::MakePrivateFolder(partial) ? Outcome{} : fileFailure(partial, errno);
+    Outcome outcome = makeStagingFolder(partial);
     for (std::size_t i = 0; outcome.ok() && i < names.size(); ++i) {
         const std::string& name = names[i];
         const fs::path copy = partial / name;
@@ -253,26 +283,26 @@ TakeResult BackupFolder::write(Moment now, bool keepDamaged, const std::string& 
         return result;
     }
     result.name = folder.filename().string();
-    prune(now, spared);
+    removal.due = prune(now, spared) || removal.due;
     return result;
 }
 
-void BackupFolder::prune(Moment now, const std::string& spared) {
+bool BackupFolder::prune(Moment now, const std::string& spared) {
     const std::vector<BackupEntry> entries = this->entries(false);
     std::vector<Moment> takenAt;
     for (const BackupEntry& entry : entries) takenAt.push_back(entry.takenAt);
     const std::vector<bool> kept = KeptBackups(takenAt, now);
-    std::error_code ec;
+    bool pruned = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (kept[i] || entries[i].name == spared) continue;
-        // Out of the list in one step, then removed: a removal cut short
-        // leaves a partial folder, which the next opening clears, and never
-        // half a backup among the others.
-        const fs::path leaving = location_ / (kPartialPrefix + entries[i].name);
-        if (std::rename(entries[i].folder.c_str(), leaving.c_str()) == 0) fs::remove_all(leaving, ec);
+        // Out of the list in one step; removed afterwards, off the caller's
+        // path: a removal cut short leaves a hidden folder, which the next
+        // removal takes, and never half a backup among the others.
+        pruned = std::rename(entries[i].folder.c_str(), RemovedName(location_, entries[i].name).c_str()) == 0 || pruned;
     }
     // Not synced: a removal that a power cut undoes leaves the backup under
-    // its name or as a partial folder, which the next backup clears.
+    // its name or hidden, which the next backup takes.
+    return pruned;
 }
 
 Outcome BackupFolder::restore(const std::string& name, Moment now) {

@@ -5,7 +5,9 @@
 // the user file and the calendar book, the last two when they exist) and a
 // summary.
 // A backup is written under a temporary name, verified, and only then takes
-// its name; older backups are pruned only after that. A restore verifies
+// its name; older backups are pruned only after that (taken out of the
+// list at once, their files removed by a process of their own, see
+// backup/core/Removal.h). A restore verifies
 // the backup, keeps the current files as a backup of their own, and puts
 // the copies in place by renaming, so that an interruption at any point
 // leaves either the old files or the restored ones.
@@ -55,7 +57,9 @@ public:
 
     // Backs up the record files as they are committed now, unless the
     // newest backup holds the same content. Prunes by the retention rules
-    // once the new backup is verified.
+    // once the new backup is verified and durable; the pruned backups are
+    // no longer listed when it returns, and their files are removed in the
+    // background (WaitForRemovals waits for that).
     TakeResult take(Moment now);
 
     // Restores the backup `name`: verify it, back up the current files
@@ -69,7 +73,9 @@ private:
     // Every backup, newest first; with `described`, their sizes and summaries.
     std::vector<BackupEntry> entries(bool described) const;
     TakeResult write(Moment now, bool keepDamaged, const std::string& spared = {});
-    void prune(Moment now, const std::string& spared);
+    // Sets aside the backups the retention rules let go, but `spared`;
+    // whether it set any aside (backup/core/Removal.h removes them).
+    bool prune(Moment now, const std::string& spared);
     std::filesystem::path uniqueFolder(Moment now) const;
 
     std::filesystem::path programDirectory_;

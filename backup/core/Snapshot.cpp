@@ -38,16 +38,21 @@ public:
         if (first_ && size >= kHeaderSize) {
             std::uint8_t header[kHeaderSize];
             std::copy_n(data, kHeaderSize, header);
-            for (int field : kChangedFields) {
-                fields_.append(reinterpret_cast<const char*>(header) + field, 4);
-                std::fill_n(header + field, 4, 0);
-            }
+            takeFieldsOf(header);
+            for (int field : kChangedFields) std::fill_n(header + field, 4, 0);
             pages_.add(header, kHeaderSize);
             data += kHeaderSize;
             size -= kHeaderSize;
         }
         first_ = false;
         pages_.add(data, size);
+    }
+
+    // The fields of `header` in place of those taken: the digest of a file
+    // whose pages are those added and whose header fields are these.
+    void takeFieldsOf(const std::uint8_t* header) {
+        fields_.clear();
+        for (int field : kChangedFields) fields_.append(reinterpret_cast<const char*>(header) + field, 4);
     }
 
     std::string text() {
@@ -108,23 +113,13 @@ private:
     std::size_t size_ = 0;
 };
 
-// Reads the copy open at `copyFd` once, from its pages in memory: one
-// thread hashes them into its FileDigest while this one compares them with
-// the file's, open at `pages` (which the read transaction keeps as they
-// are). Empty unless the copy holds the file's pages (those a backup
-// changes aside); the file may go on past them.
-std::string checkCopy(int pages, int copyFd) {
-    const Mapping copy(copyFd), file(pages);
-    if (!copy.data() || !file.data() || file.size() < copy.size()) return {};
-    Digest digest;
-    std::thread hashing([&] { digest.add(copy.data(), copy.size()); });
-    bool same = true;
-    for (std::size_t offset = 0; same && offset < copy.size(); offset += kChunk) {
-        const std::size_t length = std::min(kChunk, copy.size() - offset);
-        same = samePiece(copy.data() + offset, file.data() + offset, length, offset);
-    }
-    hashing.join();
-    return same ? digest.text() : std::string();
+// Whether bytes `from` to `to` of the copy are the file's, read from their
+// pages in memory (the header fields a backup sets afresh aside).
+bool sameBytes(const Mapping& copy, const Mapping& file, std::size_t from, std::size_t to) {
+    if (copy.size() < to || file.size() < to) return false;
+    for (std::size_t offset = from; offset < to; offset += kChunk)
+        if (!samePiece(copy.data() + offset, file.data() + offset, std::min(kChunk, to - offset), offset)) return false;
+    return true;
 }
 
 // Waits for a writer's commit in short steps: a commit holds the file for a
@@ -133,6 +128,17 @@ int waitBriefly(void*, int attempts) {
     if (attempts >= kBusyWaitMs) return 0; // about 1 ms each
     sqlite3_sleep(1);
     return 1;
+}
+
+// A number a pragma gives (page_count, page_size); 0 when it gives none.
+sqlite3_int64 pragmaNumber(sqlite3* db, const std::string& pragma) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_int64 number = 0;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + pragma).c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
 }
 
 Outcome sqliteFailure(sqlite3* db, Problem problem, const std::string& what) {
@@ -206,12 +212,26 @@ std::string Snapshot::identity() const {
 }
 
 Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest) {
+    const std::string before = identity();
+    // The pages the read transaction keeps, hashed on a thread of their own
+    // while SQLite copies them, for the digest of the copy once the copy is
+    // found to hold them.
+    const Mapping file(pages_);
+    const std::size_t size = static_cast<std::size_t>(pragmaNumber(db_, "page_count") * pragmaNumber(db_, "page_size"));
+    if (!file.data() || size < kHeaderSize || size > file.size())
+        return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
+    Digest pages;
+    std::jthread hashing([&](std::stop_token stop) {
+        for (std::size_t offset = 0; offset < size && !stop.stop_requested(); offset += kChunk)
+            pages.add(file.data() + offset, std::min(kChunk, size - offset));
+    });
+
     // SQLite writes into the new file the facility made (empty, 0600): an
     // empty file is an empty database to it.
-    files::SafeFile file(target.string(), placement);
-    if (!file.ok()) return {ProblemOfErrno(file.error()), target.string()};
+    files::SafeFile out(target.string(), placement);
+    if (!out.ok()) return {ProblemOfErrno(out.error()), target.string()};
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(file.temporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(out.temporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     // The copy is a scratch file until it is complete, checked and synced.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
@@ -223,7 +243,7 @@ Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement
             // Some pages at a time, each batch handed to the disk as the
             // next is copied; the read transaction keeps the file as it is
             // between the steps.
-            while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) file.startWriteback();
+            while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) out.startWriteback();
             const int finished = sqlite3_backup_finish(backup);
             rc = rc == SQLITE_DONE ? finished : rc;
         }
@@ -232,11 +252,27 @@ Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement
     if (rc != SQLITE_OK) outcome = sqliteFailure(copy, ProblemOfSqliteWrite(rc), target.string());
     sqlite3_close_v2(copy);
     if (!outcome.ok()) return outcome;
-    // The disk takes the rest of the copy while it is checked.
-    file.startWriteback();
-    digest = checkCopy(pages_, file.descriptor());
-    if (digest.empty()) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
-    if (!file.commit()) return {ProblemOfErrno(file.error() ? file.error() : EIO), target.string()};
+    // The copy, read back once from its pages in memory, is compared with
+    // the file while the disk takes it and it is synced.
+    out.startWriteback();
+    const Mapping written(out.descriptor());
+    bool synced = false;
+    std::jthread syncing([&] { synced = out.commit(); });
+    // In two halves, one on each core when both are free.
+    const std::size_t half = size / 2 / kChunk * kChunk;
+    bool secondHalfSame = false;
+    std::jthread comparing([&] { secondHalfSame = sameBytes(written, file, half, size); });
+    const bool same = written.size() == size && sameBytes(written, file, 0, half);
+    comparing.join();
+    hashing.join();
+    syncing.join();
+    // Nothing wrote to the file while it was copied (SQLite's locks keep
+    // any writer of ours waiting): the pages hashed are those compared.
+    if (!same || !secondHalfSame || identity() != before)
+        return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
+    if (!synced) return {ProblemOfErrno(out.error() ? out.error() : EIO), target.string()};
+    pages.takeFieldsOf(written.data());
+    digest = pages.text();
     return {};
 }
 

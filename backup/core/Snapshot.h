@@ -30,11 +30,13 @@ public:
 
     // Writes the whole file to `target` with SQLite's online backup, its
     // owner's alone (files/SafeFile.h), made as `placement` says, and gives
-    // the FileDigest of the copy. The copy is read back once: the same read
-    // compares it with the file and hashes it, so that the digest is the
-    // copy's and its pages are the file's (the header fields a backup
-    // changes aside). The disk takes the copy while it is made and checked;
-    // it is synced last. A copy that differs is Problem::WriteFailed.
+    // the FileDigest of the copy. While SQLite copies the pages, another
+    // thread hashes them as the read transaction keeps them in the file;
+    // the copy is then read back once and compared with them, byte for
+    // byte (the header fields a backup changes aside), while it is synced.
+    // So the digest, the hash of those pages with the copy's own header
+    // fields, is the copy's, and its pages are the file's. A copy that
+    // differs, or a file changed meanwhile, is Problem::WriteFailed.
     Outcome backUpTo(const std::filesystem::path& target, files::Placement placement, std::string& digest);
 
 private:

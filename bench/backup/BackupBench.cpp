@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backup/core/BackupSession.h"
+#include "backup/core/Removal.h"
 #include "backup/core/Snapshot.h"
 #include "bench/Measure.h"
 #include "files/SyncPath.h"
@@ -102,6 +103,9 @@ int main() {
         change();
         const bench::Timing taken = bench::Time(
             [&] { session.closed(backup::MomentOf(MakeDateTime(2026, 1, 1)) + std::chrono::seconds(++second)); });
+        // The pruned backup the program removes in a process of its own
+        // is gone before the baseline's round, so that it weighs on neither.
+        backup::WaitForRemovals(session.folder().location());
         fs::remove(plainCopy);
         const bench::Timing copied = bench::Time([&] { sqliteBackup(workLog, plainCopy); });
         ours.push_back(taken.wall);

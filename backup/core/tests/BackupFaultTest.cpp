@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "backup/core/BackupFolder.h"
+#include "backup/core/Removal.h"
 #include "backup/core/tests/BackupTestFiles.h"
 
 namespace qs::backup {
@@ -76,6 +77,8 @@ TEST(BackupFaults, KilledWhileBackingUpLosesNoAcknowledgedRecord) {
         Summary read;
         EXPECT_TRUE(VerifyBackup(entry.folder, read).ok()) << entry.name;
     }
+    // What the rounds cut short is removed in the background.
+    WaitForRemovals(folder.location());
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.location()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }

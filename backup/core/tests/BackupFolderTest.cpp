@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -158,6 +159,44 @@ TEST(BackupFolder, ABackupTakenWhileWritesAreInFlightIsWhole) {
         EXPECT_GE(read.recordCount.value_or(0), 1);
         EXPECT_EQ(read.lastWorkDate, WorkDateOf(read.recordCount.value_or(0))) << entry.name;
     }
+}
+
+// Another process writes a byte of the work log in place, outside SQLite's
+// locks, while backups are taken: a backup is refused, or its summary
+// gives the digest of the bytes it holds, never of the bytes read before.
+TEST(BackupFolder, AFileWrittenInPlaceWhileItIsCopiedIsRefusedOrVerifies) {
+    ProgramFolder program(400);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // A header byte SQLite leaves alone (reserved, read by no one).
+        const int fd = open(program.workLog().c_str(), O_WRONLY);
+        for (unsigned char byte = 1;; byte ^= 1) {
+            if (pwrite(fd, &byte, 1, 72) != 1) _exit(1);
+            usleep(50);
+        }
+    }
+    BackupFolder folder(program.path());
+    for (int second = 0; second < 12; ++second) {
+        const TakeResult taken = folder.take(At(2026, 1, 1, 9, 0, second));
+        if (!taken.outcome.ok()) {
+            EXPECT_EQ(taken.outcome.problem, Problem::WriteFailed) << taken.outcome.detail;
+            continue;
+        }
+        Summary read;
+        const Outcome verified = VerifyBackup(folder.location() / taken.name, read);
+        EXPECT_TRUE(verified.ok()) << taken.name << " " << verified.detail;
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+
+    // Once the writer is gone the files are backed up (unless the newest
+    // backup already holds them).
+    const TakeResult after = folder.take(At(2026, 1, 1, 10));
+    ASSERT_TRUE(after.outcome.ok()) << after.outcome.detail;
+    ASSERT_FALSE(folder.list().empty());
+    Summary read;
+    EXPECT_TRUE(VerifyBackup(folder.list().front().folder, read).ok());
 }
 
 TEST(Restore, ABackupWithOneAlteredByteIsRefusedAndNothingIsReplaced) {
