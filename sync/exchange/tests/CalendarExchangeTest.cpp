@@ -30,9 +30,7 @@ calendar::Arrangement Parsed(std::string_view text) {
 // A program folder with its work log (joined to the folder) and its
 // calendar book, open as a window keeps it, and the book's exchange.
 struct Machine {
-    Machine(const fs::path& folder, int records) : program(folder, records) {
-        EXPECT_TRUE(book.Open(bookPath()));
-    }
+    Machine(const fs::path& folder, int records) : program(folder, records) { EXPECT_TRUE(book.Open(bookPath())); }
     std::string bookPath() const { return (program.folder() / "CAL.edb").string(); }
     CalendarExchange exchange() { return CalendarExchange(program.folder(), kAccountPassword, bookPath()); }
     // The book as a new reading of its file finds it.
@@ -101,7 +99,8 @@ TEST_F(CalendarExchangeTest, MarksMadeOnOneShowOnTheOtherWithASyncEntry) {
     later();
     ASSERT_TRUE(office.book.SetLeave({kDay, LeaveKind::Sick, 120, "看病"}));
     ASSERT_TRUE(office.book.SetHandKind(MakeDate(2026, 12, 19), DayKind::MakeupWorkday));
-    ASSERT_TRUE(office.book.SetOvertimeNote({MakeDate(2026, 12, 19), "张经理", calendar::OvertimeChannel::WeChat, "赶货"}));
+    ASSERT_TRUE(
+        office.book.SetOvertimeNote({MakeDate(2026, 12, 19), "张经理", calendar::OvertimeChannel::WeChat, "赶货"}));
     ASSERT_TRUE(office.book.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "2027"));
     EXPECT_EQ(office.exchange().run().published, 4u);
 
@@ -151,13 +150,26 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
         const char* mark;
     };
     const Case cases[] = {
-        {"leave of two kinds", [](CalendarBook& b) { return b.SetLeave({kDay, LeaveKind::Annual, 0, ""}); },
-         [](CalendarBook& b) { return b.SetLeave({kDay, LeaveKind::Sick, 0, ""}); }, "类别", "请假"},
-        {"the same leave", [](CalendarBook& b) { return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"}); },
-         [](CalendarBook& b) { return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"}); }, "", ""},
+        {"leave of two kinds",
+         [](CalendarBook& b) {
+             return b.SetLeave({kDay, LeaveKind::Annual, 0, ""});
+         },
+         [](CalendarBook& b) {
+             return b.SetLeave({kDay, LeaveKind::Sick, 0, ""});
+         },
+         "类别", "请假"},
+        {"the same leave",
+         [](CalendarBook& b) {
+             return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"});
+         },
+         [](CalendarBook& b) {
+             return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"});
+         },
+         "", ""},
         {"two kinds of day", [](CalendarBook& b) { return b.SetHandKind(kDay, DayKind::Holiday); },
          [](CalendarBook& b) { return b.SetHandKind(kDay, DayKind::MakeupWorkday); }, "内容", "日期类型"},
-        {"the same 2027 imported", [](CalendarBook& b) {
+        {"the same 2027 imported",
+         [](CalendarBook& b) {
              return b.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "x");
          },
          [](CalendarBook& b) {
