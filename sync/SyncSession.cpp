@@ -12,6 +12,7 @@
 #include "history/core/History.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "sync/exchange/CalendarExchange.h"
 
 namespace qs::sync {
 namespace {
@@ -28,6 +29,22 @@ constexpr int kRetryMs = 2 * 1000;
 constexpr int kChangeLookMs = 3 * 1000;
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+CalendarExchange calendarExchange() {
+    return CalendarExchange(ProgramDirectory(), accountPassword(), CalendarBookPath());
+}
+
+// The calendar book's exchange told with the work log's: the figures added,
+// the book's notices named as its, the first failure.
+void Add(ExchangeReport& report, ExchangeReport book) {
+    if (report.outcome.ok()) report.outcome = book.outcome;
+    report.applied += book.applied;
+    report.published += book.published;
+    report.waiting += book.waiting;
+    report.openConflicts += book.openConflicts;
+    for (ConflictView& conflict : book.newConflicts) report.newConflicts.push_back(std::move(conflict));
+    for (const std::string& notice : book.notices) report.notices.push_back("日历记录：" + notice);
+}
 
 } // namespace
 
@@ -176,6 +193,8 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
         return done;
     });
     if (!report) return std::nullopt;
+    // The book's exchange would fail as the work log's did: it waits for the next.
+    if (report->outcome.ok()) Add(*report, calendarExchange().run());
     lastReport_ = report;
     emit exchanged();
     return report;
@@ -208,14 +227,18 @@ Outcome SyncSession::leave() {
 
 std::vector<ConflictView> SyncSession::openConflicts() {
     if (!settings_) return {};
-    return onWorkLog([this] { return exchange()->openConflicts(); }).value_or(std::vector<ConflictView>{});
+    std::vector<ConflictView> conflicts =
+        onWorkLog([this] { return exchange()->openConflicts(); }).value_or(std::vector<ConflictView>{});
+    for (ConflictView& conflict : calendarExchange().openConflicts()) conflicts.push_back(std::move(conflict));
+    return conflicts;
 }
 
 bool SyncSession::resolve(const ConflictView& conflict, Side side) {
-    const std::optional<bool> done = onWorkLog([&] {
-        store().FlushAllCaches();
-        return exchange()->resolve(conflict, side);
-    });
+    const std::optional<bool> done =
+        conflict.book == kCalendarBookName ? std::optional(calendarExchange().resolve(conflict, side)) : onWorkLog([&] {
+            store().FlushAllCaches();
+            return exchange()->resolve(conflict, side);
+        });
     if (!done || !*done) return false;
     // The choice is a change of its own: it goes out at once.
     exchangeNow();

@@ -3,7 +3,8 @@
 // folders sharing one sync folder see each other's days after an exchange
 // (one run by itself after a change, and at the start), and the same field
 // changed on both apart shows in 同步冲突 with both values, where one choice
-// settles it on both.
+// settles it on both; the calendar book's leave marks go the same way, and
+// one day marked differently on both shows in 同步冲突 by its day.
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "MainWindowDriver.h"
+#include "calendar/core/CalendarBook.h"
 #include "store/RecordFiles.h"
 #include "sync/SyncSession.h"
 #include "sync/exchange/Exchange.h"
@@ -295,6 +297,72 @@ TEST_F(MainWindowSync, AnotherAccountPasswordIsToldAndNothingIsJoined) {
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home) / sync::kSettingsFileName));
     inSyncDialog([&](QDialog& dialog) { EXPECT_FALSE(Child<QPushButton>(dialog, "立即按钮")->isEnabled()); });
+}
+
+// The calendar book's marks go with 立即同步: a leave mark made on the office
+// is on the laptop after its exchange; a day marked differently on both
+// while the office's program was not running is one row of 同步冲突, named
+// by its day and what it is, and the choice settles it on both.
+TEST_F(MainWindowSync, ALeaveMarkIsCarriedAndADayMarkedOnBothShowsIn同步冲突) {
+    const calendar::Date first = calendar::MakeDate(2026, 12, 14), second = calendar::MakeDate(2026, 12, 15);
+    const auto mark = [](calendar::Date date, calendar::LeaveKind kind) {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({date, kind, 0, ""}));
+    };
+    const auto marks = [] {
+        calendar::CalendarBook book;
+        EXPECT_TRUE(book.Open());
+        return book.leaveMarks();
+    };
+    switchTo(office);
+    CreateWorkLog(1);
+    switchTo(home);
+    CreateWorkLog(1);
+
+    start(office);
+    join("办公室");
+    mark(first, calendar::LeaveKind::Annual);
+    EXPECT_TRUE(exchange().contains("送出 1 处修改")) << "the leave mark";
+
+    start(home);
+    join("家里");
+    ASSERT_EQ(marks().count(first), 1u);
+    EXPECT_EQ(marks().at(first).kind, calendar::LeaveKind::Annual);
+    mark(second, calendar::LeaveKind::Sick);
+    exchange();
+
+    switchTo(office);
+    mark(second, calendar::LeaveKind::Personal);
+    start(office);
+    exchange();
+    inSyncDialog([&](QDialog& dialog) {
+        bool seen = false;
+        InModal(
+            "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
+            [&](QDialog& conflicts) {
+                auto* table = Child<QTableWidget>(conflicts, "冲突表");
+                ASSERT_EQ(table->rowCount(), 1);
+                QStringList row;
+                for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
+                EXPECT_EQ(row[0], "2026-12-15 请假") << row.join(u'|').toStdString();
+                EXPECT_EQ(row[1], "类别");
+                const bool officeLeft = row[2] == "事假";
+                EXPECT_EQ(row[officeLeft ? 4 : 2], "病假") << row.join(u'|').toStdString();
+                EXPECT_TRUE(row[officeLeft ? 3 : 5].startsWith("办公室")) << row.join(u'|').toStdString();
+                Child<QPushButton>(conflicts, officeLeft ? "左边按钮" : "右边按钮")->click();
+                EXPECT_EQ(table->rowCount(), 0);
+            },
+            &seen);
+        EXPECT_TRUE(seen) << "no 同步冲突 window";
+    });
+    EXPECT_EQ(marks().at(second).kind, calendar::LeaveKind::Personal);
+
+    start(home);
+    exchange();
+    EXPECT_EQ(marks().at(second).kind, calendar::LeaveKind::Personal);
+    EXPECT_EQ(marks().at(first).kind, calendar::LeaveKind::Annual);
+    inSyncDialog([&](QDialog& dialog) { EXPECT_EQ(Child<QPushButton>(dialog, "冲突按钮")->text(), "同步冲突…(&C)"); });
 }
 
 // A record removed on the other machine moves the ones after it up: the

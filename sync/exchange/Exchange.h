@@ -22,8 +22,9 @@
 // So nothing can be applied without being noted, nor noted without being
 // applied, whatever stops the program.
 //
-// The calls act on the store's current file, which must be the work log,
-// as the history's writes do.
+// The calls act on the store's current file, which must be the book the
+// exchange carries (the work log unless a Book says otherwise), as the
+// history's writes do.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
