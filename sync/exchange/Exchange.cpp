@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -618,7 +619,9 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
         report.outcome = s.outcome;
         return report;
     }
-    std::set<std::pair<MessageKey, MessageKey>> shown;
+    // A conflict by its two changes and its field: two changes made apart
+    // may conflict on several fields.
+    std::set<std::tuple<MessageKey, MessageKey, std::string>> shown;
     for (int pass = 0; pass < 2; ++pass) {
         Outcome outcome;
         FolderRead read = s.folder->read(outcome);
@@ -649,7 +652,7 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
             }
             report.applied += plan.steps.size();
             for (const Conflict& conflict : found)
-                if (shown.insert({conflict.first.key, conflict.second.key}).second)
+                if (shown.insert({conflict.first.key, conflict.second.key, conflict.field}).second)
                     report.newConflicts.push_back(s.viewOf(conflict));
         }
         s.waiting = std::move(plan.waiting);

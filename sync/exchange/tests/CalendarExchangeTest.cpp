@@ -2,6 +2,8 @@
 // work logs and calendar books, one sync folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "calendar/core/CalendarBook.h"
 #include "history/core/History.h"
 #include "history/core/Verify.h"
@@ -146,36 +148,26 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
     struct Case {
         const char* what;
         std::function<bool(CalendarBook&)> office, home;
-        const char* field; // of the conflict; "" for none
+        std::vector<std::string> fields; // of the conflicts
         const char* mark;
     };
+    const auto leave = [](LeaveKind kind, int minutes, const char* note = "") {
+        return [=](CalendarBook& b) { return b.SetLeave({kDay, kind, minutes, note}); };
+    };
+    const auto kind = [](DayKind kind) { return [=](CalendarBook& b) { return b.SetHandKind(kDay, kind); }; };
+    const auto import2027 = [](CalendarBook& b) {
+        return b.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "x");
+    };
     const Case cases[] = {
-        {"leave of two kinds",
-         [](CalendarBook& b) {
-             return b.SetLeave({kDay, LeaveKind::Annual, 0, ""});
-         },
-         [](CalendarBook& b) {
-             return b.SetLeave({kDay, LeaveKind::Sick, 0, ""});
-         },
-         "类别", "请假"},
-        {"the same leave",
-         [](CalendarBook& b) {
-             return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"});
-         },
-         [](CalendarBook& b) {
-             return b.SetLeave({kDay, LeaveKind::Annual, 0, "同"});
-         },
-         "", ""},
-        {"two kinds of day", [](CalendarBook& b) { return b.SetHandKind(kDay, DayKind::Holiday); },
-         [](CalendarBook& b) { return b.SetHandKind(kDay, DayKind::MakeupWorkday); }, "内容", "日期类型"},
-        {"the same 2027 imported",
-         [](CalendarBook& b) {
-             return b.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "x");
-         },
-         [](CalendarBook& b) {
-             return b.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "x");
-         },
-         "", ""},
+        {"leave of two kinds", leave(LeaveKind::Annual, 0), leave(LeaveKind::Sick, 0), {"类别"}, "请假"},
+        {"leave of two kinds and lengths",
+         leave(LeaveKind::Annual, 0),
+         leave(LeaveKind::Sick, 120),
+         {"类别", "分钟"},
+         "请假"},
+        {"the same leave", leave(LeaveKind::Annual, 0, "同"), leave(LeaveKind::Annual, 0, "同"), {}, ""},
+        {"two kinds of day", kind(DayKind::Holiday), kind(DayKind::MakeupWorkday), {"内容"}, "日期类型"},
+        {"the same 2027 imported", import2027, import2027, {}, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -194,20 +186,24 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
         ExchangeReport report = home.exchange().run();
         ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
         const std::vector<ConflictView> open = home.exchange().openConflicts();
-        if (*c.field) {
-            ASSERT_EQ(report.newConflicts.size(), 1u);
-            ASSERT_EQ(open.size(), 1u);
-            EXPECT_EQ(open.front().field, c.field);
-            EXPECT_EQ(open.front().workDate, "2026-12-14");
-            EXPECT_EQ(open.front().mark, c.mark);
-            EXPECT_EQ(open.front().book, kCalendarBookName);
-            EXPECT_EQ(open.front().firstMachine, "办公室");
-            EXPECT_EQ(open.front().secondMachine, "家里");
+        // Each field the two differ in is a conflict of its own, new once.
+        std::vector<std::string> fields, told;
+        for (const ConflictView& conflict : open) fields.push_back(conflict.field);
+        for (const ConflictView& conflict : report.newConflicts) told.push_back(conflict.field);
+        std::sort(fields.begin(), fields.end());
+        std::sort(told.begin(), told.end());
+        std::vector<std::string> expected = c.fields;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(fields, expected);
+        EXPECT_EQ(told, expected);
+        for (const ConflictView& conflict : open) {
+            EXPECT_EQ(conflict.workDate, "2026-12-14");
+            EXPECT_EQ(conflict.mark, c.mark);
+            EXPECT_EQ(conflict.book, kCalendarBookName);
+            EXPECT_EQ(conflict.firstMachine, "办公室");
+            EXPECT_EQ(conflict.secondMachine, "家里");
             // Settled on one, settled on both.
-            ASSERT_TRUE(home.exchange().resolve(open.front(), Side::First));
-        } else {
-            EXPECT_TRUE(report.newConflicts.empty());
-            EXPECT_TRUE(open.empty());
+            ASSERT_TRUE(home.exchange().resolve(conflict, Side::First));
         }
         exchange({&home, &office});
         for (Machine* machine : {&office, &home}) {
@@ -249,6 +245,13 @@ TEST_F(CalendarExchangeTest, MarksOfOneDayMadeBeforeJoiningDifferingAreAConflict
     EXPECT_EQ(office.exchange().openConflicts().size(), 1u);
     EXPECT_EQ(office.reread()->leaveMarks(), home.reread()->leaveMarks());
     EXPECT_EQ(office.reread()->handKinds(), home.reread()->handKinds());
+
+    // The value the mark shows kept: a choice like any other.
+    ASSERT_TRUE(home.exchange().resolve(open.front(), Side::Second));
+    EXPECT_TRUE(home.exchange().openConflicts().empty());
+    exchange({&home, &office});
+    EXPECT_TRUE(office.exchange().openConflicts().empty());
+    EXPECT_EQ(office.reread()->leaveMarks(), home.reread()->leaveMarks());
 }
 
 // The files in the folder: one per machine and book, and a reader of the

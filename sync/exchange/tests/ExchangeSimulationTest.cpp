@@ -19,6 +19,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "calendar/core/CalendarBook.h"
 #include "history/core/Undo.h"
@@ -33,7 +34,9 @@ namespace qs::sync {
 namespace {
 
 using namespace testing;
-using ConflictKey = std::pair<MessageKey, MessageKey>;
+// A conflict: the two changes and the field (two changes made apart may
+// conflict on several fields, each a conflict of its own).
+using ConflictKey = std::tuple<MessageKey, MessageKey, std::string>;
 
 int Setting(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -265,7 +268,7 @@ private:
                 EXPECT_EQ(notice.find("编号相同"), std::string::npos) << notice;
             moved += report.applied + report.published + report.waiting;
             for (const ConflictView& conflict : report.newConflicts) {
-                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key};
+                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key, conflict.field};
                 EXPECT_TRUE(machine.shown[book].insert(key).second) << "a conflict shown twice on one machine";
             }
         }
@@ -283,7 +286,7 @@ private:
                 book == Calendar ? machine.bookExchange().openConflicts() : machine.program.exchange().openConflicts();
             open += conflicts.size();
             for (const ConflictView& conflict : conflicts) {
-                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key};
+                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key, conflict.field};
                 if (!resolved_[book].insert(key).second) continue;
                 const Side side =
                     conflict.conflict.first.value > conflict.conflict.second.value ? Side::First : Side::Second;
