@@ -30,6 +30,17 @@ constexpr int kChangeLookMs = 3 * 1000;
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// The calendar book's file as it is: its size and when it was written.
+std::string BookState() {
+    std::error_code error;
+    const std::filesystem::path path = CalendarBookPath();
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return {};
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) return {};
+    return std::to_string(size) + ":" + std::to_string(written.time_since_epoch().count());
+}
+
 CalendarExchange calendarExchange() {
     return CalendarExchange(ProgramDirectory(), accountPassword(), CalendarBookPath());
 }
@@ -140,9 +151,14 @@ void SyncSession::runWhenAllowed() {
     exchangeNow();
 }
 
-// The work log's history moved (a record written, a punch, an undo): the
-// change goes out with an exchange.
+// The work log's history moved (a record written, a punch, an undo), or
+// the calendar book was written (a leave mark): the change goes out with an
+// exchange.
 void SyncSession::checkForChange() {
+    if (BookState() != bookSeen_) {
+        requestExchange();
+        return;
+    }
     const std::optional<std::string> head = onWorkLog([]() -> std::string {
         const std::optional<history::Head> at = history::ReadHead(store());
         return at ? std::to_string(at->entries) + at->hash : std::string();
@@ -194,7 +210,10 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
     });
     if (!report) return std::nullopt;
     // The book's exchange would fail as the work log's did: it waits for the next.
-    if (report->outcome.ok()) Add(*report, calendarExchange().run());
+    if (report->outcome.ok()) {
+        Add(*report, calendarExchange().run());
+        bookSeen_ = BookState();
+    }
     lastReport_ = report;
     emit exchanged();
     return report;

@@ -299,8 +299,9 @@ TEST_F(MainWindowSync, AnotherAccountPasswordIsToldAndNothingIsJoined) {
     inSyncDialog([&](QDialog& dialog) { EXPECT_FALSE(Child<QPushButton>(dialog, "立即按钮")->isEnabled()); });
 }
 
-// The calendar book's marks go with 立即同步: a leave mark made on the office
-// is on the laptop after its exchange; a day marked differently on both
+// The calendar book's marks go as the work log's records do: a leave mark
+// made on the office goes out by itself and is on the laptop after its
+// exchange; a day marked differently on both
 // while the office's program was not running is one row of 同步冲突, named
 // by its day and what it is, and the choice settles it on both.
 TEST_F(MainWindowSync, ALeaveMarkIsCarriedAndADayMarkedOnBothShowsIn同步冲突) {
@@ -322,8 +323,11 @@ TEST_F(MainWindowSync, ALeaveMarkIsCarriedAndADayMarkedOnBothShowsIn同步冲突
 
     start(office);
     join("办公室");
+    QTest::qWait(500); // the exchanges the joining asked for are done: what follows the mark is its own
+    const std::uintmax_t before = sent();
     mark(first, calendar::LeaveKind::Annual);
-    EXPECT_TRUE(exchange().contains("送出 1 处修改")) << "the leave mark";
+    // The mark goes out by itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent() > before; }, 20000)) << "nothing sent after the mark";
 
     start(home);
     join("家里");
