@@ -125,6 +125,26 @@ protected:
         });
     }
 
+    // 同步… → 同步冲突, which shows one conflict: `choose` is given its row's
+    // texts and names the button to click; no row is left after.
+    void chooseInConflicts(const std::function<const char*(const QStringList& row)>& choose) {
+        inSyncDialog([&](QDialog& dialog) {
+            bool seen = false;
+            InModal(
+                "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
+                [&](QDialog& conflicts) {
+                    auto* table = Child<QTableWidget>(conflicts, "冲突表");
+                    ASSERT_EQ(table->rowCount(), 1);
+                    QStringList row;
+                    for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
+                    Child<QPushButton>(conflicts, choose(row))->click();
+                    EXPECT_EQ(table->rowCount(), 0);
+                },
+                &seen);
+            EXPECT_TRUE(seen) << "no 同步冲突 window";
+        });
+    }
+
     // 立即同步; the dialog's outcome text.
     QString exchange() {
         QString told;
@@ -249,25 +269,12 @@ TEST_F(MainWindowSync, ADayAddedOnOneMachineShowsInTheOthersListAndAConflictIsSe
     EXPECT_TRUE(statusPart(1).contains("冲突")) << statusPart(1).toStdString();
 
     // 同步冲突 shows both values with their machines; the office's is kept.
-    inSyncDialog([&](QDialog& dialog) {
-        bool seen = false;
-        InModal(
-            "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
-            [&](QDialog& conflicts) {
-                auto* table = Child<QTableWidget>(conflicts, "冲突表");
-                ASSERT_EQ(table->rowCount(), 1);
-                QStringList row;
-                for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
-                const QString shown = row.join(u'|');
-                EXPECT_TRUE(shown.contains("办公室改的") && shown.contains("家里改的")) << shown.toStdString();
-                EXPECT_TRUE(shown.contains("办公室") && shown.contains("家里")) << shown.toStdString();
-                EXPECT_TRUE(row[0].contains(QStringLiteral("第%1条").arg(number))) << row[0].toStdString();
-                const bool officeLeft = row[2] == "办公室改的";
-                Child<QPushButton>(conflicts, officeLeft ? "左边按钮" : "右边按钮")->click();
-                EXPECT_EQ(table->rowCount(), 0);
-            },
-            &seen);
-        EXPECT_TRUE(seen) << "no 同步冲突 window";
+    chooseInConflicts([&](const QStringList& row) {
+        const QString shown = row.join(u'|');
+        EXPECT_TRUE(shown.contains("办公室改的") && shown.contains("家里改的")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("办公室") && shown.contains("家里")) << shown.toStdString();
+        EXPECT_TRUE(row[0].contains(QStringLiteral("第%1条").arg(number))) << row[0].toStdString();
+        return row[2] == "办公室改的" ? "左边按钮" : "右边按钮";
     });
     EXPECT_EQ(ReadBack(number).name, "办公室改的");
     EXPECT_EQ(text("姓名编辑框"), "办公室改的");
@@ -340,25 +347,13 @@ TEST_F(MainWindowSync, ALeaveMarkIsCarriedAndADayMarkedOnBothShowsIn同步冲突
     mark(second, calendar::LeaveKind::Personal);
     start(office);
     exchange();
-    inSyncDialog([&](QDialog& dialog) {
-        bool seen = false;
-        InModal(
-            "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
-            [&](QDialog& conflicts) {
-                auto* table = Child<QTableWidget>(conflicts, "冲突表");
-                ASSERT_EQ(table->rowCount(), 1);
-                QStringList row;
-                for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
-                EXPECT_EQ(row[0], "2026-12-15 请假") << row.join(u'|').toStdString();
-                EXPECT_EQ(row[1], "类别");
-                const bool officeLeft = row[2] == "事假";
-                EXPECT_EQ(row[officeLeft ? 4 : 2], "病假") << row.join(u'|').toStdString();
-                EXPECT_TRUE(row[officeLeft ? 3 : 5].startsWith("办公室")) << row.join(u'|').toStdString();
-                Child<QPushButton>(conflicts, officeLeft ? "左边按钮" : "右边按钮")->click();
-                EXPECT_EQ(table->rowCount(), 0);
-            },
-            &seen);
-        EXPECT_TRUE(seen) << "no 同步冲突 window";
+    chooseInConflicts([&](const QStringList& row) {
+        EXPECT_EQ(row[0], "2026-12-15 请假") << row.join(u'|').toStdString();
+        EXPECT_EQ(row[1], "类别");
+        const bool officeLeft = row[2] == "事假";
+        EXPECT_EQ(row[officeLeft ? 4 : 2], "病假") << row.join(u'|').toStdString();
+        EXPECT_TRUE(row[officeLeft ? 3 : 5].startsWith("办公室")) << row.join(u'|').toStdString();
+        return officeLeft ? "左边按钮" : "右边按钮";
     });
     EXPECT_EQ(marks().at(second).kind, calendar::LeaveKind::Personal);
 
