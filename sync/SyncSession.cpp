@@ -210,10 +210,10 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
     });
     if (!report) return std::nullopt;
     // The book's exchange would fail as the work log's did: it waits for the next.
-    if (report->outcome.ok()) {
-        Add(*report, calendarExchange().run());
-        bookSeen_ = BookState();
-    }
+    if (report->outcome.ok()) Add(*report, calendarExchange().run());
+    // Seen also when the exchange failed, as the work log's head is: the
+    // minute's exchange tries again.
+    bookSeen_ = BookState();
     lastReport_ = report;
     emit exchanged();
     return report;

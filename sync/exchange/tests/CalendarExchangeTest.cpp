@@ -150,13 +150,14 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
         std::function<bool(CalendarBook&)> office, home;
         std::vector<std::string> fields; // of the conflicts
         const char* mark;
+        const char* day = "2026-12-14";
     };
     const auto leave = [](LeaveKind kind, int minutes, const char* note = "") {
         return [=](CalendarBook& b) { return b.SetLeave({kDay, kind, minutes, note}); };
     };
     const auto kind = [](DayKind kind) { return [=](CalendarBook& b) { return b.SetHandKind(kDay, kind); }; };
-    const auto import2027 = [](CalendarBook& b) {
-        return b.ImportArrangement(Parsed("source a.json\n2027 元旦 off 0101\n"), "a.json", "x");
+    const auto import2027 = [](const char* text) {
+        return [=](CalendarBook& b) { return b.ImportArrangement(Parsed(text), "a.json", "x"); };
     };
     const Case cases[] = {
         {"leave of two kinds", leave(LeaveKind::Annual, 0), leave(LeaveKind::Sick, 0), {"类别"}, "请假"},
@@ -167,7 +168,18 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
          "请假"},
         {"the same leave", leave(LeaveKind::Annual, 0, "同"), leave(LeaveKind::Annual, 0, "同"), {}, ""},
         {"two kinds of day", kind(DayKind::Holiday), kind(DayKind::MakeupWorkday), {"内容"}, "日期类型"},
-        {"the same 2027 imported", import2027, import2027, {}, ""},
+        // An imported year's part is named by its year and number.
+        {"the same 2027 imported",
+         import2027("source a.json\n2027 元旦 off 0101\n"),
+         import2027("source a.json\n2027 元旦 off 0101\n"),
+         {},
+         ""},
+        {"two 2027s imported",
+         import2027("source a.json\n2027 元旦 off 0101\n"),
+         import2027("source b.json\n2027 元旦 off 0101-0102\n"),
+         {"内容"},
+         "节假日安排",
+         "2027-01-01"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -197,7 +209,7 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
         EXPECT_EQ(fields, expected);
         EXPECT_EQ(told, expected);
         for (const ConflictView& conflict : open) {
-            EXPECT_EQ(conflict.workDate, "2026-12-14");
+            EXPECT_EQ(conflict.workDate, c.day);
             EXPECT_EQ(conflict.mark, c.mark);
             EXPECT_EQ(conflict.book, kCalendarBookName);
             EXPECT_EQ(conflict.firstMachine, "办公室");
@@ -215,6 +227,7 @@ TEST_F(CalendarExchangeTest, OneDayMarkedOnBothApartIsOneMark) {
         EXPECT_EQ(a.leaveMarks(), b.leaveMarks());
         EXPECT_EQ(a.handKinds(), b.handKinds());
         EXPECT_EQ(a.imported().source, b.imported().source);
+        EXPECT_NE(a.imported().source, "b.json") << "the office's import kept";
         EXPECT_EQ(a.MakeCalendar().HasArrangement(2027), b.MakeCalendar().HasArrangement(2027));
         EXPECT_EQ(a.leaveMarks().size() + a.handKinds().size(), b.leaveMarks().size() + b.handKinds().size());
         if (!a.leaveMarks().empty()) {
