@@ -7,6 +7,7 @@
 
 #include "store/RecordFiles.h"
 #include "sync/SyncSession.h"
+#include "sync/exchange/CalendarExchange.h"
 #include "ui/FitToWorkArea.h"
 #include "ui/MessageBox.h"
 #include "ui_ConflictsWindow.h"
@@ -22,6 +23,10 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 QString recordText(const ConflictView& conflict) {
     const QString date = conflict.workDate.empty() ? QStringLiteral("（无日期）") : fromUtf8(conflict.workDate);
+    // A mark of the calendar book: its day and what it is.
+    if (conflict.book == kCalendarBookName)
+        return date + u' ' + fromUtf8(conflict.mark) +
+               (conflict.recordNumber <= 0 ? QStringLiteral("\n（已删除）") : QString());
     if (conflict.recordNumber <= 0) return date + QStringLiteral("\n（已删除）");
     return date + QStringLiteral("\n第%1条").arg(conflict.recordNumber);
 }

@@ -12,6 +12,7 @@
 #include "history/core/History.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "sync/exchange/CalendarExchange.h"
 
 namespace qs::sync {
 namespace {
@@ -28,6 +29,33 @@ constexpr int kRetryMs = 2 * 1000;
 constexpr int kChangeLookMs = 3 * 1000;
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The calendar book's file as it is: its size and when it was written.
+std::string BookState() {
+    std::error_code error;
+    const std::filesystem::path path = CalendarBookPath();
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return {};
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) return {};
+    return std::to_string(size) + ":" + std::to_string(written.time_since_epoch().count());
+}
+
+CalendarExchange calendarExchange() {
+    return CalendarExchange(ProgramDirectory(), accountPassword(), CalendarBookPath());
+}
+
+// The calendar book's exchange told with the work log's: the figures added,
+// the book's notices named as its, the first failure.
+void Add(ExchangeReport& report, ExchangeReport book) {
+    if (report.outcome.ok()) report.outcome = book.outcome;
+    report.applied += book.applied;
+    report.published += book.published;
+    report.waiting += book.waiting;
+    report.openConflicts += book.openConflicts;
+    for (ConflictView& conflict : book.newConflicts) report.newConflicts.push_back(std::move(conflict));
+    for (const std::string& notice : book.notices) report.notices.push_back("日历记录：" + notice);
+}
 
 } // namespace
 
@@ -123,9 +151,14 @@ void SyncSession::runWhenAllowed() {
     exchangeNow();
 }
 
-// The work log's history moved (a record written, a punch, an undo): the
-// change goes out with an exchange.
+// The work log's history moved (a record written, a punch, an undo), or
+// the calendar book was written (a leave mark): the change goes out with an
+// exchange.
 void SyncSession::checkForChange() {
+    if (BookState() != bookSeen_) {
+        requestExchange();
+        return;
+    }
     const std::optional<std::string> head = onWorkLog([]() -> std::string {
         const std::optional<history::Head> at = history::ReadHead(store());
         return at ? std::to_string(at->entries) + at->hash : std::string();
@@ -176,6 +209,11 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
         return done;
     });
     if (!report) return std::nullopt;
+    // The book's exchange would fail as the work log's did: it waits for the next.
+    if (report->outcome.ok()) Add(*report, calendarExchange().run());
+    // Seen also when the exchange failed, as the work log's head is: the
+    // minute's exchange tries again.
+    bookSeen_ = BookState();
     lastReport_ = report;
     emit exchanged();
     return report;
@@ -208,14 +246,18 @@ Outcome SyncSession::leave() {
 
 std::vector<ConflictView> SyncSession::openConflicts() {
     if (!settings_) return {};
-    return onWorkLog([this] { return exchange()->openConflicts(); }).value_or(std::vector<ConflictView>{});
+    std::vector<ConflictView> conflicts =
+        onWorkLog([this] { return exchange()->openConflicts(); }).value_or(std::vector<ConflictView>{});
+    for (ConflictView& conflict : calendarExchange().openConflicts()) conflicts.push_back(std::move(conflict));
+    return conflicts;
 }
 
 bool SyncSession::resolve(const ConflictView& conflict, Side side) {
-    const std::optional<bool> done = onWorkLog([&] {
-        store().FlushAllCaches();
-        return exchange()->resolve(conflict, side);
-    });
+    const std::optional<bool> done =
+        conflict.book == kCalendarBookName ? std::optional(calendarExchange().resolve(conflict, side)) : onWorkLog([&] {
+            store().FlushAllCaches();
+            return exchange()->resolve(conflict, side);
+        });
     if (!done || !*done) return false;
     // The choice is a change of its own: it goes out at once.
     exchangeNow();

@@ -1,9 +1,11 @@
 #pragma once
 // Syncing for the windows: the settings of the program folder, the one
-// exchange of this run (sync/exchange/Exchange.h) on the shared store, and
-// when exchanges run: at the start, after each change of the work log (its
-// history's head moved), when the sync folder changes (a file watcher) and
-// every minute (the watcher misses changes on network and FUSE folders).
+// exchange of this run (sync/exchange/Exchange.h) on the shared store, then
+// the calendar book's (sync/exchange/CalendarExchange.h), and when exchanges
+// run: at the start, after each change of the work log (its history's head
+// moved) or of the calendar book (its file written), when the sync folder
+// changes (a file watcher) and every minute (the watcher misses changes on
+// network and FUSE folders).
 //
 // The account password is handed over at login and kept for the run only,
 // in memory; the folder's key (Argon2id, most of a second) is derived once
@@ -80,6 +82,7 @@ private:
     QTimer* soon_ = nullptr;     // a requested exchange, retried while not allowed
     QTimer* changes_ = nullptr;  // looks at the history's head
     std::string headSeen_;
+    std::string bookSeen_;  // the calendar book's file as the last exchange left it
     bool deriving_ = false; // the key's thread runs
 };
 

@@ -7,7 +7,6 @@
 
 #include "crypto/Sha256.h"
 #include "history/core/History.h"
-#include "history/core/RecordIds.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
 #include "store/RecordStore.h"
@@ -85,10 +84,47 @@ std::string SourceLine(std::string_view source) {
     return source.empty() ? std::string() : "source " + std::string(source) + "\n";
 }
 
+std::string TextOf(const history::RecordTexts& values, std::size_t field) {
+    const std::string_view name = qs::calendarbook::kFields[field].name;
+    for (const history::FieldText& text : values)
+        if (text.field == name) return text.value;
+    return {};
+}
+
+// What a record marks ("leave 2026-12-13", "arrangement 2027 1"), "" for none.
+std::string MarkKey(const history::RecordTexts& values) {
+    const std::string category = TextOf(values, field::Category);
+    const std::string day = TextOf(values, field::Date).substr(0, 10);
+    if (day.size() != 10) return {};
+    if (category == kHandKindCategory) return "kind " + day;
+    if (category == kOvertimeNoteCategory) return "note " + day;
+    if (category == kArrangementCategory)
+        return "arrangement " + day.substr(0, 4) + " " + TextOf(values, field::Minutes);
+    if (LeaveKindFromName(category)) return "leave " + day;
+    return {};
+}
+
 // What a text reads as once it has been through the file.
 std::string AsStored(std::string_view utf8) { return GbkToUtf8(Utf8ToGbk(utf8).text).text; }
 
 } // namespace
+
+std::string MarkRecordId(const history::RecordTexts& values) {
+    const std::string key = MarkKey(values);
+    if (key.empty()) return {};
+    Sha256 hash;
+    hash.add("qingsong-calendar " + key);
+    return hash.hexDigest().substr(0, 32);
+}
+
+std::string MarkKindText(const history::RecordTexts& values) {
+    const std::string key = MarkKey(values);
+    if (key.starts_with("leave ")) return "请假";
+    if (key.starts_with("kind ")) return std::string(kHandKindCategory);
+    if (key.starts_with("note ")) return std::string(kOvertimeNoteCategory);
+    if (key.starts_with("arrangement ")) return std::string(kArrangementCategory);
+    return {};
+}
 
 CalendarBook::CalendarBook() = default;
 
@@ -131,18 +167,25 @@ bool CalendarBook::Open(const std::string& path) {
         Close();
         return false;
     }
-    struct stat opened;
-    if (::stat(path.c_str(), &opened) == 0) {
-        device_ = opened.st_dev;
-        inode_ = opened.st_ino;
-    }
     path_ = path;
+    NoteFile();
     return true;
 }
 
+// What the file is now: which one, and as written last.
+void CalendarBook::NoteFile() {
+    struct stat now;
+    if (::stat(path_.c_str(), &now) != 0) return;
+    device_ = now.st_dev;
+    inode_ = now.st_ino;
+    size_ = now.st_size;
+    modified_ = static_cast<long long>(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec;
+}
+
 // The file may have been replaced since the book was opened (a restore puts
-// a backup's copy in its place): a change goes to the file that is there
-// now, read afresh, never to the one that was replaced.
+// a backup's copy in its place), or written by another (an exchange with
+// the other machines): a change goes to the file as it is now, read afresh,
+// never to the one that was replaced, nor by record numbers that changed.
 bool CalendarBook::Ready() {
     if (!store_) {
         lastError_ = err::kFileNotOpen;
@@ -150,7 +193,9 @@ bool CalendarBook::Ready() {
     }
     lastError_ = err::kNone;
     struct stat now;
-    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) return true;
+    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_ && now.st_size == size_ &&
+        static_cast<long long>(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == modified_)
+        return true;
     const std::string path = path_;
     return Open(path);
 }
@@ -308,8 +353,8 @@ std::vector<std::size_t> CalendarBook::SlotsOf(Slot::Holds holds, int dayNumber)
 }
 
 // One change of the book's records, in one commit with its entries in the
-// book's own history (history/core/History.h): each addition with a fresh
-// record id, the records at `removed` (indices into slots_) gone, the
+// book's own history (history/core/History.h): each addition with the id
+// of what it marks, the records at `removed` (indices into slots_) gone, the
 // `added` slots appended in the order of the additions. Nothing changes
 // when it fails.
 bool CalendarBook::Commit(const Change& change, const history::Source& source) {
@@ -318,13 +363,22 @@ bool CalendarBook::Commit(const Change& change, const history::Source& source) {
         return true;
     }
     std::vector<std::string> ids;
-    for (const RecordStore::RecordWrite& write : change.writes)
-        ids.push_back(write.kind == RecordStore::RecordWrite::Kind::Add ? history::NewRecordId() : std::string());
+    const std::vector<FieldDefinition> fields = store_->Fields();
+    for (const RecordStore::RecordWrite& write : change.writes) {
+        if (write.kind != RecordStore::RecordWrite::Kind::Add) {
+            ids.emplace_back();
+            continue;
+        }
+        std::vector<FieldValue> values; // an addition gives every field
+        for (const std::optional<FieldValue>& value : write.values) values.push_back(value.value_or(FieldValue()));
+        ids.push_back(MarkRecordId(history::TextsOf(fields, values)));
+    }
     if (!history::WriteChangeWithIds(*store_, change.writes, ids, source)) return Fail();
     std::vector<std::size_t> descending = change.removed;
     std::sort(descending.rbegin(), descending.rend());
     for (std::size_t index : descending) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
     slots_.insert(slots_.end(), change.added.begin(), change.added.end());
+    NoteFile();
     lastError_ = err::kNone;
     return true;
 }

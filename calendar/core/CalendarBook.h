@@ -15,8 +15,9 @@
 // History.h), in the same commit as its records: leave marks and hand marks
 // set or cleared and 加班说明 as 录入, arrangements as 导入 with the file's
 // name and SHA-256. Each record the book adds carries a record id in its
-// entry (history::NewRecordId). A book written before its history begins
-// it with 起始 at its first change.
+// entry (MarkRecordId): what the record is, not a random one, so that two
+// books that mark one day while apart name the mark alike. A book written
+// before its history begins it with 起始 at its first change.
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,12 +31,9 @@
 #include "calendar/core/Leave.h"
 #include "calendar/core/OvertimeNote.h"
 #include "calendar/core/WorkingCalendar.h"
+#include "history/core/Entry.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
-
-namespace qs::history {
-struct Source;
-} // namespace qs::history
 
 namespace qs::calendar {
 
@@ -115,6 +113,7 @@ private:
 
     bool Load();
     bool Ready();
+    void NoteFile();
     bool Fail();
     std::vector<std::size_t> SlotsOf(Slot::Holds holds, int dayNumber) const;
     static FieldValues DateRecord(Date date, std::string_view category, int minutes, std::string content);
@@ -129,6 +128,8 @@ private:
     std::string path_;              // as opened
     unsigned long long device_ = 0; // the file opened, to tell it from one put in its place
     unsigned long long inode_ = 0;
+    long long size_ = 0;     // and as it was written last
+    long long modified_ = 0; // nanoseconds
     std::vector<Slot> slots_;
     std::map<int, std::string> yearTexts_;   // each imported year's arrangement lines, as stored
     std::map<int, std::string> yearSources_; // each imported year's own source
@@ -139,6 +140,16 @@ private:
     Arrangement imported_;
     int lastError_ = 0;
 };
+
+// The id of the book's record with `values` (as the history keeps them): the
+// same on every machine for what it marks, whatever it holds. A leave mark,
+// a hand-marked kind and a 加班说明 are named by their kind and day; a part
+// of an imported arrangement by its year and the part's number. "" for a
+// record that is none of these.
+std::string MarkRecordId(const history::RecordTexts& values);
+// What the record is, as a list of conflicts names it beside its day:
+// "请假", "日期类型", "加班说明", "节假日安排"; "" for none of these.
+std::string MarkKindText(const history::RecordTexts& values);
 
 // The 加班说明 of a month as a file of their own (OvertimeNotesMonthJson),
 // read from the book at `path` without making one: a missing book has no

@@ -1,14 +1,17 @@
-// sync: the work log carried between machines through a folder that a sync
-// tool keeps: --folder joins it, --off leaves it, and without an option one
-// exchange runs and says what it did.
+// sync: the work log and the calendar book carried between machines through
+// a folder that a sync tool keeps: --folder joins it, --off leaves it, and
+// without an option one exchange of each runs and says what it did.
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "cli/Command.h"
 #include "cli/Invocation.h"
 #include "cli/Output.h"
+#include "store/RecordFiles.h"
 #include "store/RecordStore.h"
+#include "sync/exchange/CalendarExchange.h"
 #include "sync/exchange/Exchange.h"
 
 namespace qs::cli {
@@ -44,6 +47,8 @@ std::string ConflictLine(const sync::ConflictView& conflict) {
     std::string record = conflict.recordNumber ? "第" + std::to_string(conflict.recordNumber) + "条记录"
                                                : std::string("一条已删除的记录");
     if (!conflict.workDate.empty()) record += "（" + conflict.workDate + "）";
+    // A mark of the calendar book is named by its day and what it is.
+    if (conflict.book == sync::kCalendarBookName) record = "日历记录 " + conflict.workDate + " " + conflict.mark;
     const auto side = [&](const std::string& machine, const std::string& moment, const sync::ConflictSide& change) {
         const std::string value = conflict.removal ? (change.value == "1" ? "删除" : "保留") : "“" + change.value + "”";
         return machine + " " + moment + " " + change.source + " " + value;
@@ -54,24 +59,36 @@ std::string ConflictLine(const sync::ConflictView& conflict) {
            side(conflict.secondMachine, conflict.secondMoment, conflict.conflict.second);
 }
 
-// One exchange, and what it did; `first` is the line that comes before
-// (the folder joined). A failure prints no result: what there is to say goes
-// to standard error.
+// What one book's exchange did, after `book` ("" for the work log).
+void Tell(const sync::ExchangeReport& report, const std::string& book,
+          const std::function<void(const std::string&)>& tell) {
+    for (const std::string& notice : report.notices) tell(book + notice);
+    tell(book + "合并了其他电脑的 " + std::to_string(report.applied) + " 条修改，发布了本机的 " +
+         std::to_string(report.published) + " 条修改");
+    if (report.waiting)
+        tell(book + "另有 " + std::to_string(report.waiting) + " 条修改在等更早的修改复制过来，下次同步时再合并");
+    for (const sync::ConflictView& conflict : report.newConflicts) tell(ConflictLine(conflict));
+}
+
+// One exchange of the work log, then (when it went well) one of the
+// calendar book, and what they did; `first` is the line that comes before (the folder joined). A
+// failure prints no result: what there is to say goes to standard error.
 int exchange(RecordStore& store, Invocation& cli, const std::string& first) {
     sync::Exchange exchange(store, cli.home(), cli.accountPassword());
     const sync::ExchangeReport report = exchange.run();
-    const bool ok = report.outcome.ok();
+    // The book's exchange would fail as the work log's did (the folder, the
+    // password): it waits for the next.
+    sync::ExchangeReport book;
+    if (report.outcome.ok()) book = sync::CalendarExchange(cli.home(), cli.accountPassword(), CalendarBookPath()).run();
+    const sync::Outcome& failed = !report.outcome.ok() ? report.outcome : book.outcome;
+    const bool ok = failed.ok();
     const auto tell = [&](const std::string& line) { ok ? Out(line) : Say(line); };
     if (!first.empty()) tell(first);
-    for (const std::string& notice : report.notices) tell(notice);
-    tell("合并了其他电脑的 " + std::to_string(report.applied) + " 条修改，发布了本机的 " +
-         std::to_string(report.published) + " 条修改");
-    if (report.waiting)
-        tell("另有 " + std::to_string(report.waiting) + " 条修改在等更早的修改复制过来，下次同步时再合并");
-    for (const sync::ConflictView& conflict : report.newConflicts) tell(ConflictLine(conflict));
-    if (report.openConflicts)
-        tell("还有 " + std::to_string(report.openConflicts) + " 处同步冲突没有选择：请在窗口中选择保留哪一个");
-    if (!ok) return Failure(sync::Text(report.outcome));
+    Tell(report, "", tell);
+    if (report.outcome.ok()) Tell(book, "日历记录：", tell);
+    if (const std::size_t open = report.openConflicts + book.openConflicts)
+        tell("还有 " + std::to_string(open) + " 处同步冲突没有选择：请在窗口中选择保留哪一个");
+    if (!ok) return Failure(sync::Text(failed));
     return kSucceeded;
 }
 

@@ -1151,10 +1151,31 @@ TEST_F(CommandLineTest, SyncCarriesAPunchToAnotherProgramFolderThroughTheSyncFol
     check(home.folder(), {"a wrong password", {"sync", "--password-stdin"}, "柏树\n", 1, "", "密码错误"});
 
     ASSERT_EQ(run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:30"}).code, 0);
-    check(folder_.folder(),
-          {"the punch published", {"sync", "--password-stdin"}, password, 0, "发布了本机的 1 条修改", ""});
-    check(home.folder(),
-          {"the punch taken", {"sync", "--password-stdin"}, password, 0, "合并了其他电脑的 1 条修改", ""});
+    {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({calendar::MakeDate(2026, 3, 5), calendar::LeaveKind::Annual, 0, ""}));
+    }
+    check(folder_.folder(), {"the punch and the leave published",
+                             {"sync", "--password-stdin"},
+                             password,
+                             0,
+                             "发布了本机的 1 条修改\n日历记录：合并了其他电脑的 0 条修改，发布了本机的 1 条修改",
+                             ""});
+    check(home.folder(), {"the punch and the leave taken",
+                          {"sync", "--password-stdin"},
+                          password,
+                          0,
+                          "合并了其他电脑的 1 条修改，发布了本机的 0 条修改\n日历记录：合并了其他电脑的 1 条修改",
+                          ""});
+    {
+        SetProgramDirectory(home.folder());
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        EXPECT_EQ(book.leaveMarks().size(), 1u);
+        SetProgramDirectory(folder_.folder());
+    }
+    check(home.folder(), {"the book's history verifies", {"verify"}, "", 0, "日历记录", ""});
     const Ran history = run(home.folder(), {"history", "--password-stdin"}, password);
     ASSERT_EQ(history.code, 0) << history.err;
     EXPECT_NE(history.out.find("同步（办公室）"), std::string::npos) << history.out;

@@ -3,7 +3,8 @@
 // folders sharing one sync folder see each other's days after an exchange
 // (one run by itself after a change, and at the start), and the same field
 // changed on both apart shows in 同步冲突 with both values, where one choice
-// settles it on both.
+// settles it on both; the calendar book's leave marks go the same way, and
+// one day marked differently on both shows in 同步冲突 by its day.
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "MainWindowDriver.h"
+#include "calendar/core/CalendarBook.h"
 #include "store/RecordFiles.h"
 #include "sync/SyncSession.h"
 #include "sync/exchange/Exchange.h"
@@ -120,6 +122,26 @@ protected:
             EXPECT_EQ(passwordBox->isVisible(), password != nullptr);
             if (password) passwordBox->setText(QString::fromUtf8(password));
             Child<QPushButton>(dialog, "开始按钮")->click();
+        });
+    }
+
+    // 同步… → 同步冲突, which shows one conflict: `choose` is given its row's
+    // texts and names the button to click; no row is left after.
+    void chooseInConflicts(const std::function<const char*(const QStringList& row)>& choose) {
+        inSyncDialog([&](QDialog& dialog) {
+            bool seen = false;
+            InModal(
+                "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
+                [&](QDialog& conflicts) {
+                    auto* table = Child<QTableWidget>(conflicts, "冲突表");
+                    ASSERT_EQ(table->rowCount(), 1);
+                    QStringList row;
+                    for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
+                    Child<QPushButton>(conflicts, choose(row))->click();
+                    EXPECT_EQ(table->rowCount(), 0);
+                },
+                &seen);
+            EXPECT_TRUE(seen) << "no 同步冲突 window";
         });
     }
 
@@ -247,25 +269,12 @@ TEST_F(MainWindowSync, ADayAddedOnOneMachineShowsInTheOthersListAndAConflictIsSe
     EXPECT_TRUE(statusPart(1).contains("冲突")) << statusPart(1).toStdString();
 
     // 同步冲突 shows both values with their machines; the office's is kept.
-    inSyncDialog([&](QDialog& dialog) {
-        bool seen = false;
-        InModal(
-            "同步冲突窗口", [&] { Child<QPushButton>(dialog, "冲突按钮")->click(); },
-            [&](QDialog& conflicts) {
-                auto* table = Child<QTableWidget>(conflicts, "冲突表");
-                ASSERT_EQ(table->rowCount(), 1);
-                QStringList row;
-                for (int column = 0; column < table->columnCount(); ++column) row << table->item(0, column)->text();
-                const QString shown = row.join(u'|');
-                EXPECT_TRUE(shown.contains("办公室改的") && shown.contains("家里改的")) << shown.toStdString();
-                EXPECT_TRUE(shown.contains("办公室") && shown.contains("家里")) << shown.toStdString();
-                EXPECT_TRUE(row[0].contains(QStringLiteral("第%1条").arg(number))) << row[0].toStdString();
-                const bool officeLeft = row[2] == "办公室改的";
-                Child<QPushButton>(conflicts, officeLeft ? "左边按钮" : "右边按钮")->click();
-                EXPECT_EQ(table->rowCount(), 0);
-            },
-            &seen);
-        EXPECT_TRUE(seen) << "no 同步冲突 window";
+    chooseInConflicts([&](const QStringList& row) {
+        const QString shown = row.join(u'|');
+        EXPECT_TRUE(shown.contains("办公室改的") && shown.contains("家里改的")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("办公室") && shown.contains("家里")) << shown.toStdString();
+        EXPECT_TRUE(row[0].contains(QStringLiteral("第%1条").arg(number))) << row[0].toStdString();
+        return row[2] == "办公室改的" ? "左边按钮" : "右边按钮";
     });
     EXPECT_EQ(ReadBack(number).name, "办公室改的");
     EXPECT_EQ(text("姓名编辑框"), "办公室改的");
@@ -295,6 +304,64 @@ TEST_F(MainWindowSync, AnotherAccountPasswordIsToldAndNothingIsJoined) {
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home) / sync::kSettingsFileName));
     inSyncDialog([&](QDialog& dialog) { EXPECT_FALSE(Child<QPushButton>(dialog, "立即按钮")->isEnabled()); });
+}
+
+// The calendar book's marks go as the work log's records do: a leave mark
+// made on the office goes out by itself and is on the laptop after its
+// exchange; a day marked differently on both
+// while the office's program was not running is one row of 同步冲突, named
+// by its day and what it is, and the choice settles it on both.
+TEST_F(MainWindowSync, ALeaveMarkIsCarriedAndADayMarkedOnBothShowsIn同步冲突) {
+    const calendar::Date first = calendar::MakeDate(2026, 12, 14), second = calendar::MakeDate(2026, 12, 15);
+    const auto mark = [](calendar::Date date, calendar::LeaveKind kind) {
+        calendar::CalendarBook book;
+        ASSERT_TRUE(book.Open());
+        ASSERT_TRUE(book.SetLeave({date, kind, 0, ""}));
+    };
+    const auto marks = [] {
+        calendar::CalendarBook book;
+        EXPECT_TRUE(book.Open());
+        return book.leaveMarks();
+    };
+    switchTo(office);
+    CreateWorkLog(1);
+    switchTo(home);
+    CreateWorkLog(1);
+
+    start(office);
+    join("办公室");
+    QTest::qWait(500); // the exchanges the joining asked for are done: what follows the mark is its own
+    const std::uintmax_t before = sent();
+    mark(first, calendar::LeaveKind::Annual);
+    // The mark goes out by itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent() > before; }, 20000)) << "nothing sent after the mark";
+
+    start(home);
+    join("家里");
+    ASSERT_EQ(marks().count(first), 1u);
+    EXPECT_EQ(marks().at(first).kind, calendar::LeaveKind::Annual);
+    mark(second, calendar::LeaveKind::Sick);
+    exchange();
+
+    switchTo(office);
+    mark(second, calendar::LeaveKind::Personal);
+    start(office);
+    exchange();
+    chooseInConflicts([&](const QStringList& row) {
+        EXPECT_EQ(row[0], "2026-12-15 请假") << row.join(u'|').toStdString();
+        EXPECT_EQ(row[1], "类别");
+        const bool officeLeft = row[2] == "事假";
+        EXPECT_EQ(row[officeLeft ? 4 : 2], "病假") << row.join(u'|').toStdString();
+        EXPECT_TRUE(row[officeLeft ? 3 : 5].startsWith("办公室")) << row.join(u'|').toStdString();
+        return officeLeft ? "左边按钮" : "右边按钮";
+    });
+    EXPECT_EQ(marks().at(second).kind, calendar::LeaveKind::Personal);
+
+    start(home);
+    exchange();
+    EXPECT_EQ(marks().at(second).kind, calendar::LeaveKind::Personal);
+    EXPECT_EQ(marks().at(first).kind, calendar::LeaveKind::Annual);
+    inSyncDialog([&](QDialog& dialog) { EXPECT_EQ(Child<QPushButton>(dialog, "冲突按钮")->text(), "同步冲突…(&C)"); });
 }
 
 // A record removed on the other machine moves the ones after it up: the

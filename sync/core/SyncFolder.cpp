@@ -16,10 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMagic[] = "QSSYNC\x01\n";
 constexpr std::size_t kMagicBytes = 8;
 constexpr char kLogPrefix[] = "qingsong-";
-constexpr char kLogSuffix[] = ".qslog";
 constexpr char kNameFrame = 'N';
 constexpr char kMessageFrame = 'M';
 // No frame comes near this; a length beyond it is a damaged frame.
@@ -34,7 +32,7 @@ struct Header {
     KeyOrigin origin;
 };
 
-std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
+std::string HeaderBytes(std::string_view magic, const MachineId& machine, const KeyOrigin& origin) {
     ByteWriter body;
     body.text(machine);
     body.text(origin.salt);
@@ -44,7 +42,7 @@ std::string HeaderBytes(const MachineId& machine, const KeyOrigin& origin) {
     body.text(origin.check);
     std::string text = body.take();
     ByteWriter out;
-    out.raw(std::string_view(kMagic, kMagicBytes));
+    out.raw(magic.substr(0, kMagicBytes));
     out.u32(static_cast<std::uint32_t>(text.size()));
     out.raw(text);
     return out.take();
@@ -64,9 +62,9 @@ struct Layout {
 
 // Lays out a file from its first bytes (`head`, for the header) and its bytes
 // from `tailOffset` on (`tail`; the whole file when `tailOffset` is 0).
-Layout Lay(std::string_view head, std::string_view tail, std::size_t tailOffset) {
+Layout Lay(std::string_view magic, std::string_view head, std::string_view tail, std::size_t tailOffset) {
     Layout layout;
-    const std::string_view magic(kMagic, kMagicBytes);
+    magic = magic.substr(0, kMagicBytes);
     if (head.size() < kMagicBytes) {
         layout.torn = !head.empty() && magic.substr(0, head.size()) == head;
         return layout;
@@ -104,9 +102,7 @@ Layout Lay(std::string_view head, std::string_view tail, std::size_t tailOffset)
     return layout;
 }
 
-Layout Lay(std::string_view bytes) { return Lay(bytes, bytes, 0); }
-
-std::string Associated(const MachineId& machine) { return std::string("qingsong-sync ") + machine; }
+Layout Lay(std::string_view magic, std::string_view bytes) { return Lay(magic, bytes, bytes, 0); }
 
 std::optional<std::string> ReadWhole(const fs::path& path, int& error) {
     std::ifstream in(path, std::ios::binary);
@@ -147,7 +143,10 @@ bool IsFolder(const fs::path& path) {
 
 } // namespace
 
-std::string LogFileName(const MachineId& machine) { return kLogPrefix + machine + kLogSuffix; }
+std::string LogFileName(const MachineId& machine) { return LogFileName(machine, LogFormat()); }
+std::string LogFileName(const MachineId& machine, const LogFormat& format) {
+    return kLogPrefix + machine + format.suffix;
+}
 
 std::string OriginalOfCopy(const std::string& name) {
     // Each pattern keeps the original's stem (1) and extension (2).
@@ -170,12 +169,13 @@ std::string OriginalOfCopy(const std::string& name) {
     return {};
 }
 
-SyncFolder::SyncFolder(fs::path folder, Machine self, SyncKey key, std::string password)
-    : folder_(std::move(folder)), self_(std::move(self)), key_(std::move(key)), password_(std::move(password)) {}
+SyncFolder::SyncFolder(fs::path folder, Machine self, SyncKey key, std::string password, LogFormat format)
+    : folder_(std::move(folder)), self_(std::move(self)), format_(std::move(format)), key_(std::move(key)),
+      password_(std::move(password)) {}
 
 std::string SyncFolder::frame(char kind, const std::string& body) {
     Sealer sealer(key_.seal);
-    std::string sealed = sealer.seal(std::string(1, kind) + body, Associated(self_.id));
+    std::string sealed = sealer.seal(std::string(1, kind) + body, format_.sealedFor + self_.id);
     ByteWriter out;
     out.u32(static_cast<std::uint32_t>(sealed.size()));
     out.raw(sealed);
@@ -183,9 +183,9 @@ std::string SyncFolder::frame(char kind, const std::string& body) {
 }
 
 Outcome SyncFolder::rewrite(const std::vector<Message>& own) {
-    const fs::path path = folder_ / LogFileName(self_.id);
+    const fs::path path = folder_ / LogFileName(self_.id, format_);
     files::SafeFile file(path.string());
-    std::string bytes = HeaderBytes(self_.id, key_.origin) + frame(kNameFrame, self_.name);
+    std::string bytes = HeaderBytes(format_.magic, self_.id, key_.origin) + frame(kNameFrame, self_.name);
     for (const Message& message : own) bytes += frame(kMessageFrame, Encode(message));
     file.write(bytes);
     if (!file.commit()) {
@@ -202,7 +202,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
     ownAhead_.clear();
     appended_ = 0;
     if (!IsFolder(folder_)) return {Problem::FolderMissing, folder_.string()};
-    const fs::path path = folder_ / LogFileName(self_.id);
+    const fs::path path = folder_ / LogFileName(self_.id, format_);
     struct stat info;
     const bool present = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if (!present || !ownSize_ || std::uintmax_t(info.st_size) != *ownSize_) {
@@ -212,7 +212,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
         int error = 0;
         auto bytes = present ? ReadWhole(path, error) : std::nullopt;
         if (!bytes) return rewrite(own);
-        Layout layout = Lay(*bytes);
+        Layout layout = Lay(format_.magic, *bytes);
         if (!layout.header || layout.header->machine != self_.id || layout.header->origin != key_.origin ||
             layout.torn || layout.frames.empty())
             return rewrite(own);
@@ -222,7 +222,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
         bool whole = !layout.torn;
         for (std::size_t i = 1; i < layout.frames.size() && whole; ++i) {
             std::optional<Message> message;
-            if (sealer.unseal(layout.frames[i].sealed, Associated(self_.id), plain) && !plain.empty() &&
+            if (sealer.unseal(layout.frames[i].sealed, format_.sealedFor + self_.id, plain) && !plain.empty() &&
                 plain[0] == kMessageFrame)
                 message = Decode(std::string_view(plain).substr(1));
             whole = message && message->sequence == held.size() + 1;
@@ -293,7 +293,7 @@ FolderRead SyncFolder::read(Outcome& outcome) {
     auto readFile = [&](const fs::path& path, const std::string& name, const ReadPosition* resume) {
         const std::size_t offset = resume ? resume->offset : 0;
         if (!ReadFrom(path, offset, head, tail)) return false;
-        Layout layout = offset ? Lay(head, tail, offset) : Lay(tail);
+        Layout layout = offset ? Lay(format_.magic, head, tail, offset) : Lay(format_.magic, tail);
         if (!layout.header) {
             if (layout.torn) result.notices.push_back({name, {}, FileNote::TornTail});
             return !resume;
@@ -301,7 +301,7 @@ FolderRead SyncFolder::read(Outcome& outcome) {
         const MachineId& machine = layout.header->machine;
         if (resume && (resume->machine != machine || resume->origin != layout.header->origin)) return false;
         if (machine == self_.id) return true;
-        const bool copy = name != LogFileName(machine);
+        const bool copy = name != LogFileName(machine, format_);
         if (copy)
             result.notices.push_back({name, machine, FileNote::Copy});
         else
@@ -317,7 +317,7 @@ FolderRead SyncFolder::read(Outcome& outcome) {
         bool damaged = false;
         std::vector<Message> messages;
         for (const Frame& frame : layout.frames) {
-            damaged = !sealer.unseal(frame.sealed, Associated(machine), plain) || plain.empty();
+            damaged = !sealer.unseal(frame.sealed, format_.sealedFor + machine, plain) || plain.empty();
             if (!damaged && plain[0] == kNameFrame && frame.start == layout.headerEnd) {
                 position.name = plain.substr(1);
             } else if (!damaged && plain[0] == kMessageFrame && frame.start > layout.headerEnd) {
@@ -350,7 +350,7 @@ FolderRead SyncFolder::read(Outcome& outcome) {
         const std::string name = path.filename().string();
         std::error_code sizeFailure;
         if (fs::file_size(path, sizeFailure) > kLargestFile) continue;
-        if (name == LogFileName(self_.id)) continue; // this machine's own: never news
+        if (name == LogFileName(self_.id, format_)) continue; // this machine's own: never news
         auto resume = positions_.find(name);
         if (resume == positions_.end() || !readFile(path, name, &resume->second)) readFile(path, name, nullptr);
     }

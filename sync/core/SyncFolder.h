@@ -23,7 +23,18 @@
 
 namespace qs::sync {
 
+// What tells one book's files in the folder from another's: the end of
+// their names, their first bytes and what their frames are sealed with. A
+// reader of one book never takes another book's file for one of its own (nor
+// for a copy of one): its first bytes differ.
+struct LogFormat {
+    std::string suffix = ".qslog";
+    std::string magic = std::string("QSSYNC\x01\n", 8); // 8 bytes
+    std::string sealedFor = "qingsong-sync ";
+};
+
 std::string LogFileName(const MachineId& machine);
+std::string LogFileName(const MachineId& machine, const LogFormat& format);
 
 // The name a sync tool's conflict copy (or a copy made by hand) was made
 // from: `a.sync-conflict-20261213-101010-ABCDEFG.qslog`, `a (1).qslog`,
@@ -70,7 +81,7 @@ public:
     // `key` from OpenSyncKey; `password` derives the key of a file that was
     // sealed under another salt (two machines that made the folder's key
     // file at once).
-    SyncFolder(std::filesystem::path folder, Machine self, SyncKey key, std::string password);
+    SyncFolder(std::filesystem::path folder, Machine self, SyncKey key, std::string password, LogFormat format = {});
 
     // Makes this machine's file hold `own`, this machine's messages in
     // sequence order from 1: appends those it lacks and syncs. A file that
@@ -106,6 +117,7 @@ private:
 
     std::filesystem::path folder_;
     Machine self_;
+    LogFormat format_;
     SyncKey key_;
     std::string password_;
     std::vector<SyncKey> otherKeys_;

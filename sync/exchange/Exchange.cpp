@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr char kFolderLine[] = "folder=";
-constexpr char kWorkDateField[] = "上班日期";
 // What a message carries as its source when it gives the records a log
 // held before it joined the folder.
 constexpr char kJoinSource[] = "起始";
@@ -189,15 +189,42 @@ std::optional<bool> HasJoined(RecordStore& store) {
     return false;
 }
 
+// Gives ids to the records in the store's current file, in one 同步 entry
+// that lists them: what joining a folder does to a book. Of two records
+// given one id the later keeps it.
+bool NoteJoin(RecordStore& store, const Book& book, const std::string& machineName) {
+    const std::vector<FieldDefinition> fields = store.Fields();
+    json records = json::array();
+    std::map<RecordId, std::size_t> listed;
+    if (!store.ReadAll([&](const RecordStore::RecordRead& read) {
+            if (read.code != err::kNone) return true;
+            const std::int64_t identity = store.RecordIdentity(read.recordNumber);
+            const history::RecordTexts texts = history::TextsOf(fields, read.values);
+            const RecordId uid = book.joinedId ? book.joinedId(identity, texts) : JoinedId(identity, texts);
+            if (!IsId(uid)) return true;
+            json values = json::array();
+            for (const history::FieldText& text : texts) values.push_back(json::array({text.field, text.value}));
+            json record = {{"identity", identity}, {"uid", uid}, {"values", values}};
+            if (auto seen = listed.find(uid); seen != listed.end())
+                records[seen->second] = std::move(record);
+            else
+                listed[uid] = records.size(), records.push_back(std::move(record));
+            return true;
+        }))
+        return false;
+    return history::Note(store, SyncedSource(machineName, json{{"join", std::move(records)}}));
+}
+
 } // namespace
 
 struct Exchange::State {
-    State(RecordStore& store, fs::path programFolder, std::string password)
-        : store(store), programFolder(std::move(programFolder)), password(std::move(password)) {}
+    State(RecordStore& store, fs::path programFolder, std::string password, Book book)
+        : store(store), programFolder(std::move(programFolder)), password(std::move(password)), book(std::move(book)) {}
 
     RecordStore& store;
     fs::path programFolder;
     std::string password;
+    Book book;
     Outcome outcome;
     std::optional<SyncSettings> settings;
     std::unique_ptr<SyncFolder> folder;
@@ -473,8 +500,11 @@ struct Exchange::State {
         view.removal = conflict.field == kRemovedField;
         if (auto identity = identityOf.find(conflict.record); identity != identityOf.end())
             view.recordNumber = store.RecordNumberOf(identity->second);
-        if (auto known = values.find(conflict.record); known != values.end())
-            view.workDate = ValueOf(known->second, kWorkDateField).substr(0, 10);
+        if (auto known = values.find(conflict.record); known != values.end()) {
+            view.workDate = ValueOf(known->second, book.dayField).substr(0, 10);
+            if (book.describe) view.mark = book.describe(known->second);
+        }
+        view.book = book.name;
         view.firstMachine = nameOf(conflict.first.key.machine);
         view.secondMachine = nameOf(conflict.second.key.machine);
         view.firstMoment = LocalText(conflict.first.stamp.wall);
@@ -485,15 +515,18 @@ struct Exchange::State {
     // Whether a conflict asks for a choice: two values that differ, neither
     // of them a record as it was when its log joined (two copies of one file
     // give a record one id only when its values were the same, so a change
-    // made apart from such a base is no conflict with it).
+    // made apart from such a base is no conflict with it), or both of them
+    // (a book that names its records by what they are, as the calendar's
+    // marks by their day, gives two machines' marks of one day one id
+    // whatever their values).
     // Whether a conflict asks the user to choose: two different values of a
     // field the user keeps. The record's last-modified stamp (时间) changes
     // with every change of the record, so two changes made apart always
     // differ there; it takes the value of the change applied last, as any
     // field does, without a choice.
     static bool differs(const Conflict& conflict) {
-        return conflict.first.value != conflict.second.value && conflict.first.source != kJoinSource &&
-               conflict.second.source != kJoinSource &&
+        return conflict.first.value != conflict.second.value &&
+               (conflict.first.source == kJoinSource) == (conflict.second.source == kJoinSource) &&
                conflict.field != worklog::kFields[worklog::field::Modified].name;
     }
 
@@ -511,9 +544,10 @@ struct Exchange::State {
         if (!folder || folder->folder() != settings->folder) {
             std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
             if (!key) return false;
-            folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password);
+            folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password, book.format);
         }
-        if (!store.HasCurrentFile() || !catchUp()) {
+        if (!store.HasCurrentFile() || !catchUp() ||
+            (book.joinsAtExchange && !joined && (!NoteJoin(store, book, settings->machine.name) || !catchUp()))) {
             outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
             return false;
         }
@@ -554,22 +588,8 @@ Outcome Join(RecordStore& store, const fs::path& programFolder, const fs::path& 
     if (!KeyOf(where, accountPassword, outcome)) return outcome;
     const std::optional<bool> joined = store.HasCurrentFile() ? HasJoined(store) : std::nullopt;
     if (!joined) return {Problem::RecordsFailed, StoreError(LastErrorCode())};
-    if (!*joined) {
-        const std::vector<FieldDefinition> fields = store.Fields();
-        json records = json::array();
-        if (!store.ReadAll([&](const RecordStore::RecordRead& read) {
-                if (read.code != err::kNone) return true;
-                const std::int64_t identity = store.RecordIdentity(read.recordNumber);
-                const history::RecordTexts texts = history::TextsOf(fields, read.values);
-                json values = json::array();
-                for (const history::FieldText& text : texts) values.push_back(json::array({text.field, text.value}));
-                records.push_back({{"identity", identity}, {"uid", JoinedId(identity, texts)}, {"values", values}});
-                return true;
-            }))
-            return {Problem::RecordsFailed, StoreError(LastErrorCode())};
-        if (!history::Note(store, SyncedSource(machine->name, json{{"join", std::move(records)}})))
-            return {Problem::RecordsFailed, StoreError(LastErrorCode())};
-    }
+    if (!*joined && !NoteJoin(store, Book(), machine->name))
+        return {Problem::RecordsFailed, StoreError(LastErrorCode())};
     files::SafeFile file((programFolder / kSettingsFileName).string());
     file.write(std::string(kFolderLine) + where.string() + "\n");
     if (!file.commit()) return {Problem::MachineFileFailed, std::strerror(file.error())};
@@ -584,7 +604,9 @@ Outcome Leave(const fs::path& programFolder) {
 }
 
 Exchange::Exchange(RecordStore& store, fs::path programFolder, std::string accountPassword)
-    : state_(std::make_unique<State>(store, std::move(programFolder), std::move(accountPassword))) {}
+    : Exchange(store, std::move(programFolder), std::move(accountPassword), Book()) {}
+Exchange::Exchange(RecordStore& store, fs::path programFolder, std::string accountPassword, Book book)
+    : state_(std::make_unique<State>(store, std::move(programFolder), std::move(accountPassword), std::move(book))) {}
 Exchange::~Exchange() = default;
 
 ExchangeReport Exchange::run(std::int64_t wallNow) {
@@ -597,7 +619,9 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
         report.outcome = s.outcome;
         return report;
     }
-    std::set<std::pair<MessageKey, MessageKey>> shown;
+    // A conflict by its two changes and its field: two changes made apart
+    // may conflict on several fields.
+    std::set<std::tuple<MessageKey, MessageKey, std::string>> shown;
     for (int pass = 0; pass < 2; ++pass) {
         Outcome outcome;
         FolderRead read = s.folder->read(outcome);
@@ -628,7 +652,7 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
             }
             report.applied += plan.steps.size();
             for (const Conflict& conflict : found)
-                if (shown.insert({conflict.first.key, conflict.second.key}).second)
+                if (shown.insert({conflict.first.key, conflict.second.key, conflict.field}).second)
                     report.newConflicts.push_back(s.viewOf(conflict));
         }
         s.waiting = std::move(plan.waiting);

@@ -22,22 +22,45 @@
 // So nothing can be applied without being noted, nor noted without being
 // applied, whatever stops the program.
 //
-// The calls act on the store's current file, which must be the work log,
-// as the history's writes do.
+// The calls act on the store's current file, which must be the book the
+// exchange carries (the work log unless a Book says otherwise), as the
+// history's writes do.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/core/Entry.h"
 #include "store/RecordStore.h"
 #include "sync/core/Machine.h"
 #include "sync/core/Merge.h"
 #include "sync/core/Outcome.h"
+#include "sync/core/SyncFolder.h"
 
 namespace qs::sync {
+
+// The record file an exchange carries: the work log (as it is by default),
+// or another book with a history of its own, which has a file of its own
+// per machine in the folder and names its records its own way.
+struct Book {
+    std::string name; // "" for the work log
+    LogFormat format; // its files in the folder
+    // The field whose day a conflict names.
+    std::string dayField = "上班日期";
+    // The id of a record the file held before it joined the folder, from its
+    // identity and values; "" keeps the record on this machine. Unset: an id
+    // from both, the same for the same record in two copies of one file.
+    std::function<std::string(std::int64_t identity, const history::RecordTexts& values)> joinedId;
+    // What a record is, in a word or two ("请假"); unset: nothing.
+    std::function<std::string(const history::RecordTexts& values)> describe;
+    // The book joins at its first exchange (its ids given then), the work
+    // log having joined the folder.
+    bool joinsAtExchange = false;
+};
 
 // The file in the program folder that names the sync folder (beside
 // `sync-machine`, kMachineFileName). Without it the log is not synced.
@@ -81,6 +104,8 @@ struct ConflictView {
     // The conflict is about the record's removal (field kRemovedField): one
     // side removed it ("1"), the other brought it back or kept it ("").
     bool removal = false;
+    std::string book; // Book::name of the book it is in
+    std::string mark; // Book::describe of the record, or ""
 };
 
 // What one exchange did, in numbers and in the user's words.
@@ -104,6 +129,8 @@ public:
     // per process and folder (Argon2id is slow by design) and kept; the
     // password itself serves only keys of files sealed under another salt.
     Exchange(RecordStore& store, std::filesystem::path programFolder, std::string accountPassword);
+    // The same for another book in the store's current file.
+    Exchange(RecordStore& store, std::filesystem::path programFolder, std::string accountPassword, Book book);
     ~Exchange();
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;

@@ -206,9 +206,12 @@ TEST_F(BookHistoryTest, EachKindOfChangeIsOneChangeWithItsSourceAndValues) {
     }
 }
 
-// Every record the book adds carries an id of its own in its entry; a
-// record rewritten in place keeps its identity, and with it its id.
-TEST_F(BookHistoryTest, EachRecordAddedCarriesARecordIdOfItsOwn) {
+// Every record the book adds carries in its entry the id of what it marks:
+// a kind of mark and its day (a hand mark and a note of one day differ), an
+// arrangement's year and part (imported again, the same id), the same in
+// any book; a record rewritten in place keeps its identity, and with it its
+// id.
+TEST_F(BookHistoryTest, EachRecordAddedCarriesTheIdOfWhatItMarks) {
     {
         CalendarBook book;
         ASSERT_TRUE(book.Open());
@@ -227,7 +230,15 @@ TEST_F(BookHistoryTest, EachRecordAddedCarriesARecordIdOfItsOwn) {
     }));
     ASSERT_EQ(added.size(), 5u); // leave, hand mark, 2027, note, 2027 again
     for (const std::string& id : added) EXPECT_TRUE(history::IsRecordId(id)) << id;
-    EXPECT_EQ(std::set<std::string>(added.begin(), added.end()).size(), added.size()) << "ids repeat";
+    EXPECT_EQ(std::set<std::string>(added.begin(), added.begin() + 4).size(), 4u) << "ids repeat";
+    EXPECT_EQ(added[4], added[2]) << "2027's part 1, imported again";
+    const auto texts = [](const char* category, const char* date, const char* minutes) {
+        return history::RecordTexts{{"日期", date}, {"类别", category}, {"分钟", minutes}, {"内容", "x"}};
+    };
+    EXPECT_EQ(MarkRecordId(texts("病假", "2026-05-06", "30")), added[0]) << "the leave mark, whatever its values";
+    EXPECT_EQ(MarkRecordId(texts("节假日安排", "2027-01-01", "1")), added[2]);
+    EXPECT_NE(MarkRecordId(texts("节假日安排", "2027-01-01", "2")), added[2]) << "another part";
+    EXPECT_EQ(MarkRecordId(texts("不认识的类别", "2026-05-06", "0")), "") << "not a mark: no id";
     for (const std::string& id : others) EXPECT_EQ(id, "") << "only an addition gives an id";
 
     const std::optional<std::map<std::int64_t, std::string>> ids = history::ReadRecordIds(store);

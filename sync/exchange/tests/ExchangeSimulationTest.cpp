@@ -2,12 +2,12 @@
 // sync folder, and a simulated sync tool between the views that copies
 // late, out of order, twice, as conflict copies, cut short, deletes a copy
 // and puts an old one back. The people at the three machines add days, punch,
-// edit, remove, import and undo, and choose in each conflict once; now and
-// then a program starts anew, and works out from its history the messages
-// it published before. After a
-// quiet period the three logs hold the same records by id, no conflict is
-// open, each machine showed each conflict at most once, and every history
-// verifies.
+// edit, remove, import and undo, mark and clear leave in their calendar
+// books, and choose in each conflict once; now and then a program starts
+// anew, and works out from its history the messages it published before.
+// After a quiet period the three logs hold the same records by id and the
+// three calendar books the same marks, no conflict is open, each machine
+// showed each conflict at most once, and every history verifies.
 //
 // QS_SYNC_SEEDS and QS_SYNC_OPERATIONS run more seeds and longer runs by hand
 // (say 1000 and 200); QS_SYNC_FIRST_SEED starts at another seed.
@@ -19,19 +19,24 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <tuple>
 
+#include "calendar/core/CalendarBook.h"
 #include "history/core/Undo.h"
 #include "store/Gbk.h"
 #include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
+#include "sync/exchange/CalendarExchange.h"
 #include "sync/exchange/tests/ExchangeTesting.h"
 
 namespace qs::sync {
 namespace {
 
 using namespace testing;
-using ConflictKey = std::pair<MessageKey, MessageKey>;
+// A conflict: the two changes and the field (two changes made apart may
+// conflict on several fields, each a conflict of its own).
+using ConflictKey = std::tuple<MessageKey, MessageKey, std::string>;
 
 int Setting(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -102,14 +107,38 @@ std::string Difference(const Records& one, const Records& other) {
     return text;
 }
 
+// The books a machine carries: the work log, the calendar book.
+enum BookOf : std::size_t { WorkLog = 0, Calendar = 1 };
+
 struct Site {
     Site(const fs::path& programFolder, const fs::path& view, int records, const fs::path& copyOf = {})
-        : program(programFolder, records, copyOf), view(view) {}
+        : program(programFolder, records, copyOf), view(view) {
+        EXPECT_TRUE(book.Open(bookPath()));
+    }
+    std::string bookPath() const { return (program.folder() / "CAL.edb").string(); }
+    CalendarExchange bookExchange() { return CalendarExchange(program.folder(), kAccountPassword, bookPath()); }
+    std::map<calendar::Date, calendar::LeaveMark> leaveMarks() const {
+        calendar::CalendarBook fresh;
+        EXPECT_TRUE(fresh.Open(bookPath()));
+        return fresh.leaveMarks();
+    }
+    bool bookIntact() const {
+        RecordStore store;
+        EXPECT_TRUE(store.Open(bookPath(), kCalendarBookAlias, AccessPassword()));
+        const std::optional<history::Verdict> verdict = history::Verify(store);
+        return verdict && verdict->intact();
+    }
+
     Program program;
+    calendar::CalendarBook book; // open as the calendar's window keeps it
     fs::path view;
     MachineId id;
-    std::set<ConflictKey> shown;
+    std::set<ConflictKey> shown[2]; // by book
 };
+
+std::string FileOf(const MachineId& id, std::size_t book) {
+    return book == Calendar ? LogFileName(id, CalendarBookCarried().format) : LogFileName(id);
+}
 
 // A copy the tool has taken and will deliver later.
 struct Delivery {
@@ -168,10 +197,14 @@ public:
             EXPECT_TRUE(machine->program.exchange().openConflicts().empty());
             EXPECT_TRUE(machine->program.historyIntact());
             for (const auto& [id, number] : machine->program.exchange().recordIds()) EXPECT_TRUE(IsId(id));
+            EXPECT_EQ(machine->leaveMarks(), first.leaveMarks());
+            EXPECT_TRUE(machine->bookExchange().openConflicts().empty());
+            EXPECT_TRUE(machine->bookIntact());
         }
     }
 
-    std::size_t conflicts() const { return resolved_.size(); }
+    std::size_t conflicts() const { return resolved_[WorkLog].size() + resolved_[Calendar].size(); }
+    std::size_t bookConflicts() const { return resolved_[Calendar].size(); }
     std::size_t torn() const { return torn_; }
 
 private:
@@ -184,7 +217,13 @@ private:
         bool done = true;
         using history::Source;
         using history::SourceKind;
-        if (kind < 20 || count == 0) {
+        if (kind < 12) {
+            // A leave mark on one of a few days, set or cleared.
+            const calendar::Date day = MakeDate(2026, 12, 1 + int(random_() % 4));
+            const auto leave = static_cast<calendar::LeaveKind>(random_() % 4);
+            done = random_() % 4 == 0 ? machine.book.ClearLeave(day)
+                                      : machine.book.SetLeave({day, leave, int(random_() % 3) * 60, ""});
+        } else if (kind < 30 || count == 0) {
             done = history::AddRecord(store, NewDay(tick_, 0), Source(SourceKind::Typed));
         } else if (kind < 45) {
             const int field = random_() % 2 ? worklog::field::Notes : worklog::field::ClockOut;
@@ -217,38 +256,56 @@ private:
         EXPECT_TRUE(done) << "a change at step " << tick_ << ": " << LastErrorCode();
     }
 
-    void exchange(Site& machine, bool choose) {
-        const ExchangeReport report = machine.program.exchange().run();
-        EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
-        for (const std::string& notice : report.notices)
-            EXPECT_EQ(notice.find("编号相同"), std::string::npos) << notice;
-        for (const ConflictView& conflict : report.newConflicts) {
-            const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key};
-            EXPECT_TRUE(machine.shown.insert(key).second) << "a conflict shown twice on one machine";
+    // One exchange of each book (the work log's first, as the program does);
+    // how much moved.
+    std::size_t exchange(Site& machine, bool choose) {
+        std::size_t moved = 0;
+        for (std::size_t book : {WorkLog, Calendar}) {
+            const ExchangeReport report =
+                book == Calendar ? machine.bookExchange().run() : machine.program.exchange().run();
+            EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
+            for (const std::string& notice : report.notices)
+                EXPECT_EQ(notice.find("编号相同"), std::string::npos) << notice;
+            moved += report.applied + report.published + report.waiting;
+            for (const ConflictView& conflict : report.newConflicts) {
+                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key, conflict.field};
+                EXPECT_TRUE(machine.shown[book].insert(key).second) << "a conflict shown twice on one machine";
+            }
         }
         if (choose) resolveSome(machine);
+        return moved;
     }
 
     // The person at the machine chooses in the conflicts no one chose in
     // yet: the greater of the two values, so two people who choose at once
     // choose alike.
-    void resolveSome(Site& machine) {
-        for (const ConflictView& conflict : machine.program.exchange().openConflicts()) {
-            const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key};
-            if (!resolved_.insert(key).second) continue;
-            const Side side =
-                conflict.conflict.first.value > conflict.conflict.second.value ? Side::First : Side::Second;
-            EXPECT_TRUE(machine.program.exchange().resolve(conflict, side));
+    std::size_t resolveSome(Site& machine) {
+        std::size_t open = 0;
+        for (std::size_t book : {WorkLog, Calendar}) {
+            const std::vector<ConflictView> conflicts =
+                book == Calendar ? machine.bookExchange().openConflicts() : machine.program.exchange().openConflicts();
+            open += conflicts.size();
+            for (const ConflictView& conflict : conflicts) {
+                const ConflictKey key{conflict.conflict.first.key, conflict.conflict.second.key, conflict.field};
+                if (!resolved_[book].insert(key).second) continue;
+                const Side side =
+                    conflict.conflict.first.value > conflict.conflict.second.value ? Side::First : Side::Second;
+                EXPECT_TRUE(book == Calendar ? machine.bookExchange().resolve(conflict, side)
+                                             : machine.program.exchange().resolve(conflict, side));
+            }
         }
+        return open;
     }
 
     // The tool takes a copy of machine m's file for another machine's view.
     void copy(std::size_t m) {
         Site& from = *machines_[m];
-        const std::string name = LogFileName(from.id);
+        const std::size_t book = random_() % 3 == 0 ? Calendar : WorkLog;
+        const std::string name = FileOf(from.id, book);
         if (!fs::exists(from.view / name)) return;
         const std::string bytes = ReadBytes(from.view / name);
-        old_[m].push_back(bytes);
+        std::vector<std::string>& old = old_[{m, book}];
+        old.push_back(bytes);
         const std::size_t to = (m + 1 + random_() % 2) % 3;
         const std::string stem = name.substr(0, name.size() - 6);
         Delivery delivery{tick_ + int(random_() % 15), to, name, bytes};
@@ -260,9 +317,9 @@ private:
             delivery.name = stem + ".sync-conflict-20261213-101010-ABCDEFG.qslog";
         } else if (kind < 27) {
             delivery.name = stem + " (1).qslog";
-        } else if (kind < 30 && !old_[to].empty()) {
+        } else if (std::vector<std::string>& theirs = old_[{to, book}]; kind < 30 && !theirs.empty()) {
             // An old copy of the receiver's own file put back.
-            delivery = {tick_ + 1, to, LogFileName(machines_[to]->id), old_[to][random_() % old_[to].size()]};
+            delivery = {tick_ + 1, to, FileOf(machines_[to]->id, book), theirs[random_() % theirs.size()]};
         } else if (kind < 33) {
             delivery.bytes.clear(); // the copy deleted
         }
@@ -292,28 +349,15 @@ private:
         for (int round = 0; round < 12; ++round) {
             ++tick_;
             std::size_t moved = 0;
-            for (auto& machine : machines_) {
-                const ExchangeReport report = machine->program.exchange().run();
-                EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
-                for (const std::string& notice : report.notices)
-                    EXPECT_EQ(notice.find("编号相同"), std::string::npos) << notice;
-                moved += report.applied + report.published + report.waiting;
-                for (const ConflictView& conflict : report.newConflicts)
-                    EXPECT_TRUE(
-                        machine->shown.insert({conflict.conflict.first.key, conflict.conflict.second.key}).second)
-                        << "a conflict shown twice on one machine";
-            }
+            for (auto& machine : machines_) moved += exchange(*machine, false);
             for (std::size_t from = 0; from < 3; ++from)
                 for (std::size_t to = 0; to < 3; ++to)
-                    if (from != to) {
-                        const std::string name = LogFileName(machines_[from]->id);
-                        WriteBytes(machines_[to]->view / name, ReadBytes(machines_[from]->view / name));
-                    }
+                    for (std::size_t book : {WorkLog, Calendar})
+                        if (const std::string name = FileOf(machines_[from]->id, book);
+                            from != to && fs::exists(machines_[from]->view / name))
+                            WriteBytes(machines_[to]->view / name, ReadBytes(machines_[from]->view / name));
             std::size_t open = 0;
-            for (auto& machine : machines_) {
-                open += machine->program.exchange().openConflicts().size();
-                resolveSome(*machine);
-            }
+            for (auto& machine : machines_) open += resolveSome(*machine);
             if (round > 1 && moved == 0 && open == 0) return;
         }
         ADD_FAILURE() << "the machines did not come to rest";
@@ -325,15 +369,15 @@ private:
     int tick_ = 0;
     std::vector<std::unique_ptr<Site>> machines_;
     std::vector<Delivery> inFlight_;
-    std::map<std::size_t, std::vector<std::string>> old_;
-    std::set<ConflictKey> resolved_;
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> old_; // by machine and book
+    std::set<ConflictKey> resolved_[2];                                           // by book
     std::size_t torn_ = 0;
 };
 
 TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTheSameRecords) {
     const int seeds = Setting("QS_SYNC_SEEDS", 80);
     const int operations = Setting("QS_SYNC_OPERATIONS", 80);
-    std::size_t conflicts = 0, torn = 0;
+    std::size_t conflicts = 0, bookConflicts = 0, torn = 0;
     const int first = Setting("QS_SYNC_FIRST_SEED", 1);
     for (int seed = first; seed < first + seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -341,11 +385,13 @@ TEST(ExchangeSimulationTest, ThreeProgramFoldersBehindAnUnreliableSyncToolHoldTh
         simulation.run();
         simulation.check();
         conflicts += simulation.conflicts();
+        bookConflicts += simulation.bookConflicts();
         torn += simulation.torn();
         if (::testing::Test::HasFailure()) break;
         if (seed % 100 == 0) std::printf("%d seeds of %d operations\n", seed, operations);
     }
     EXPECT_GT(conflicts, 0u);
+    EXPECT_GT(bookConflicts, 0u);
     EXPECT_GT(torn, 0u);
 }
 
