@@ -20,6 +20,7 @@
 #include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
+#include "sync/exchange/FoldEntry.h"
 
 namespace qs::sync {
 namespace {
@@ -258,11 +259,29 @@ struct Exchange::State {
         query.fromNumber = folded + 1;
         return store.ReadJournal(query, [&](const JournalRead& read) {
             folded = read.entry.number;
-            foldedHash = read.code == err::kNone ? history::HashOf(read.entry.bytes) : std::string();
+            foldedHash.clear();
             if (read.code != err::kNone) return true;
-            if (std::optional<history::Entry> entry = history::DecodeEntry(read.entry.bytes)) fold(*entry);
+            std::optional<FoldEntry> light = ReadFoldEntry(read.entry.bytes);
+            if (!light) {
+                foldedHash = history::HashOf(read.entry.bytes);
+                return true;
+            }
+            foldedHash = light->entry.hash;
+            foldRead(*light, read.entry.bytes);
             return true;
         });
+    }
+
+    // Folds an entry as fold() does, without decoding its whole JSON when
+    // it is a change made here or another machine's message.
+    void foldRead(FoldEntry& light, std::string_view bytes) {
+        const history::Entry& entry = light.entry;
+        if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
+        if (light.whole) {
+            if (std::optional<history::Entry> whole = history::DecodeEntry(bytes)) fold(*whole);
+            return;
+        }
+        if (light.message) foldMessage(entry, json(std::move(*light.message)), WallOf(entry.moment));
     }
 
     void fold(const history::Entry& entry) {
