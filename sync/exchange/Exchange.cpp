@@ -21,6 +21,7 @@
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
 #include "sync/exchange/FoldEntry.h"
+#include "sync/exchange/Snapshot.h"
 
 namespace qs::sync {
 namespace {
@@ -192,7 +193,7 @@ std::optional<bool> HasJoined(RecordStore& store) {
 
 } // namespace
 
-struct Exchange::State {
+struct Exchange::State : FoldState {
     State(RecordStore& store, fs::path programFolder, std::string password)
         : store(store), programFolder(std::move(programFolder)), password(std::move(password)) {}
 
@@ -204,18 +205,12 @@ struct Exchange::State {
     std::unique_ptr<SyncFolder> folder;
     std::vector<FieldDefinition> fields;
 
-    // The merge as the history left it, folded entry by entry, and this
-    // machine's messages in it in sequence order (SyncState::own, kept as
-    // they come rather than copied out at each exchange).
-    SyncState sync;
-    std::vector<Message> own;
-    std::int64_t folded = 0;
-    std::string foldedHash;
-    bool joined = false;
-    std::map<std::int64_t, RecordId> uidOf;      // by identity
-    std::map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
-    std::map<RecordId, history::RecordTexts> values;
-    std::map<MachineId, std::string> names;
+    // The merge as the history left it, folded entry by entry (FoldState),
+    // and the snapshot of it: the sync key that seals it, whether this
+    // process looked for it, and the entry the file on disk was folded up to.
+    std::optional<SealKey> foldKey;
+    bool snapshotTried = false;
+    std::int64_t snapshotAt = 0;
     // Messages read that wait for one they had seen.
     std::map<MessageKey, Message> waiting;
     // While folding the entries an exchange wrote: the conflicts they made.
@@ -232,6 +227,26 @@ struct Exchange::State {
         identityOf.clear();
         values.clear();
         waiting.clear();
+        snapshotAt = 0;
+    }
+
+    // Goes on from the snapshot, once per process, when nothing is folded
+    // yet; catchUp() then checks it against the history.
+    void takeSnapshot() {
+        if (snapshotTried || folded > 0 || !foldKey || !settings) return;
+        snapshotTried = true;
+        std::optional<FoldState> fold = ReadSnapshot(programFolder / kSnapshotFileName, *foldKey, settings->machine.id);
+        if (!fold) return;
+        static_cast<FoldState&>(*this) = std::move(*fold);
+        snapshotAt = folded;
+    }
+
+    // Writes the snapshot when folding what came since the last costs a
+    // sixteenth of folding the whole history or more: a new change alone
+    // does not rewrite it.
+    void keepSnapshot() {
+        if (!foldKey || folded <= snapshotAt || (folded - snapshotAt) * 16 < folded) return;
+        if (WriteSnapshot(programFolder / kSnapshotFileName, *foldKey, *this)) snapshotAt = folded;
     }
 
     bool present(const RecordId& uid) const {
@@ -531,7 +546,9 @@ struct Exchange::State {
             std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
             if (!key) return false;
             folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password);
+            foldKey = key->seal;
         }
+        takeSnapshot();
         if (!store.HasCurrentFile() || !catchUp()) {
             outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
             return false;
@@ -658,6 +675,7 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
         if (!outcome.ok()) report.outcome = outcome;
         break;
     }
+    s.keepSnapshot();
     report.waiting = s.waiting.size();
     for (const Conflict& conflict : OpenConflicts(s.sync)) report.openConflicts += State::differs(conflict);
     return report;

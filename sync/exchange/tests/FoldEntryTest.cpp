@@ -62,16 +62,17 @@ TEST(FoldEntryTest, ReadsWhatTheWholeDecodingReads) {
         ASSERT_TRUE(light) << bytes;
         ExpectSameAsWhole(bytes, *light);
         EXPECT_FALSE(light->whole);
-        EXPECT_EQ(light->message, entry.source.kind == SourceKind::Synced ? std::optional<std::string>("00ff")
-                                                                          : std::nullopt);
+        EXPECT_EQ(light->message,
+                  entry.source.kind == SourceKind::Synced ? std::optional<std::string>("00ff") : std::nullopt);
     }
 }
 
 TEST(FoldEntryTest, KeepsOnlyPairsOfTextsAndTheLastOfAKeyGivenTwice) {
     const std::string bytes =
-        Head() + R"({"at": "a", "at": "2026-12-13T09:05:03+08:00", "source": {"kind": "录入", "restores": 1.5},)"
-                 R"( "after": [["a", "1"], ["b"], ["c", 2], [["d"], "e"], ["f", "3", "x"], "g", {"h": "i"}, ["j", "4"]],)"
-                 R"( "before": {"a": "1"}, "uid": 7, "record": 3})";
+        Head() +
+        R"({"at": "a", "at": "2026-12-13T09:05:03+08:00", "source": {"kind": "录入", "restores": 1.5},)"
+        R"( "after": [["a", "1"], ["b"], ["c", 2], [["d"], "e"], ["f", "3", "x"], "g", {"h": "i"}, ["j", "4"]],)"
+        R"( "before": {"a": "1"}, "uid": 7, "record": 3})";
     const std::optional<FoldEntry> light = ReadFoldEntry(bytes);
     ASSERT_TRUE(light);
     ExpectSameAsWhole(bytes, *light);
@@ -83,12 +84,12 @@ TEST(FoldEntryTest, RefusesWhatTheWholeDecodingRefuses) {
     const std::string source = R"("source": {"kind": "录入"})";
     for (const std::string& bytes : {
              std::string("qsh1 7 7 M 42 T 0 short - -\n{") + source + "}", // a head line that does not read
-             Head() + "[" + source + "]",                                     // a body that is no object
-             Head() + "{" + source + "} {}",                                  // more than one value
-             Head() + "{" + source + ",",                                     // cut short
-             Head() + R"({"source": {"kind": "未知"}})",                      // a source of no known kind
-             Head() + R"({"source": "录入"})",                                // a source that is no object
-             Head() + R"({"at": "x"})",                                       // no source
+             Head() + "[" + source + "]",                                  // a body that is no object
+             Head() + "{" + source + "} {}",                               // more than one value
+             Head() + "{" + source + ",",                                  // cut short
+             Head() + R"({"source": {"kind": "未知"}})",                   // a source of no known kind
+             Head() + R"({"source": "录入"})",                             // a source that is no object
+             Head() + R"({"at": "x"})",                                    // no source
          }) {
         EXPECT_FALSE(history::DecodeEntry(bytes)) << bytes;
         EXPECT_FALSE(ReadFoldEntry(bytes)) << bytes;
