@@ -226,6 +226,7 @@ struct Exchange::State : FoldState {
         uidOf.clear();
         identityOf.clear();
         values.clear();
+        names.clear();
         waiting.clear();
         snapshotAt = 0;
     }

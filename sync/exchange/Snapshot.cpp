@@ -111,8 +111,7 @@ bool WriteSnapshot(const std::filesystem::path& file, const SealKey& key, const 
     return out.commit();
 }
 
-std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key,
-                                      const MachineId& machine) {
+std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key, const MachineId& machine) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -120,8 +119,7 @@ std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const S
     if (bytes.compare(0, magic.size(), magic) != 0) return std::nullopt;
     std::string plain;
     Sealer sealer(key);
-    if (!sealer.unseal(std::string_view(bytes).substr(magic.size()), Associated(machine), plain))
-        return std::nullopt;
+    if (!sealer.unseal(std::string_view(bytes).substr(magic.size()), Associated(machine), plain)) return std::nullopt;
     std::optional<FoldState> fold = DecodeFold(plain);
     if (!fold || fold->sync.self != machine) return std::nullopt;
     return fold;

@@ -54,7 +54,6 @@ std::optional<FoldState> DecodeFold(std::string_view bytes);
 // the first entry: slower, never wrong).
 bool WriteSnapshot(const std::filesystem::path& file, const SealKey& key, const FoldState& fold);
 // The fold in `file`, when it opens under `key` and is this machine's.
-std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key,
-                                      const MachineId& machine);
+std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key, const MachineId& machine);
 
 } // namespace qs::sync
