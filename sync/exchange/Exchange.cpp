@@ -119,15 +119,6 @@ void Overlay(history::RecordTexts& values, const history::RecordTexts& changes) 
     }
 }
 
-std::optional<history::SourceKind> KindNamed(const std::string& name) {
-    using history::SourceKind;
-    for (SourceKind kind :
-         {SourceKind::Typed, SourceKind::Punched, SourceKind::Backdated, SourceKind::Imported, SourceKind::Restored,
-          SourceKind::Undone, SourceKind::Redone, SourceKind::Opening, SourceKind::Synced})
-        if (history::SourceName(kind) == name) return kind;
-    return std::nullopt;
-}
-
 std::string NoticeText(const FileNotice& notice, const std::string& machine) {
     const std::string who = machine.empty() ? notice.file : "“" + machine + "”的同步文件";
     switch (notice.note) {

@@ -6,9 +6,6 @@
 #include <nlohmann/json.hpp>
 
 namespace qs::sync {
-namespace {
-
-using nlohmann::json;
 
 std::optional<history::SourceKind> KindNamed(const std::string& name) {
     using history::SourceKind;
@@ -18,6 +15,10 @@ std::optional<history::SourceKind> KindNamed(const std::string& name) {
         if (history::SourceName(kind) == name) return kind;
     return std::nullopt;
 }
+
+namespace {
+
+using nlohmann::json;
 
 // Walks the entry's body as the parser reads it and keeps the values the
 // fold needs; every other value is read past. Of a key given twice the

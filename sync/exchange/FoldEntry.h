@@ -25,6 +25,9 @@ struct FoldEntry {
     bool whole = false;
 };
 
+// The source kind of a name ("录入", "同步" …); nothing for another name.
+std::optional<history::SourceKind> KindNamed(const std::string& name);
+
 // Nothing when history::DecodeEntry refuses the bytes.
 std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes);
 
