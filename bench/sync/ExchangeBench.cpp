@@ -105,7 +105,7 @@ int main() {
 
     // A new process folds the whole history when it finds no fold kept
     // beside the record files, and only what came since when it does.
-    fs::remove(home.folder / sync::kSnapshotFileName);
+    fs::remove(sync::SnapshotPathOf(home.store->CurrentFilePath()));
     home.open();
     timing = bench::Time([&] { report = home.exchange->run(); });
     Report("home: first exchange of a new process, no kept fold", report, timing);

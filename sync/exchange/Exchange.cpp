@@ -225,9 +225,10 @@ struct Exchange::State : FoldState {
     // Goes on from the snapshot, once per process, when nothing is folded
     // yet; catchUp() then checks it against the history.
     void takeSnapshot() {
-        if (snapshotTried || folded > 0 || !foldKey || !settings) return;
+        if (snapshotTried || folded > 0 || !foldKey || !settings || !store.HasCurrentFile()) return;
         snapshotTried = true;
-        std::optional<FoldState> fold = ReadSnapshot(programFolder / kSnapshotFileName, *foldKey, settings->machine.id);
+        std::optional<FoldState> fold =
+            ReadSnapshot(SnapshotPathOf(store.CurrentFilePath()), *foldKey, settings->machine.id);
         if (!fold) return;
         static_cast<FoldState&>(*this) = std::move(*fold);
         snapshotAt = folded;
@@ -237,8 +238,8 @@ struct Exchange::State : FoldState {
     // sixteenth of folding the whole history or more: a new change alone
     // does not rewrite it.
     void keepSnapshot() {
-        if (!foldKey || folded <= snapshotAt || (folded - snapshotAt) * 16 < folded) return;
-        if (WriteSnapshot(programFolder / kSnapshotFileName, *foldKey, *this)) snapshotAt = folded;
+        if (!foldKey || folded <= snapshotAt || (folded - snapshotAt) * 16 < folded || !store.HasCurrentFile()) return;
+        if (WriteSnapshot(SnapshotPathOf(store.CurrentFilePath()), *foldKey, *this)) snapshotAt = folded;
     }
 
     bool present(const RecordId& uid) const {

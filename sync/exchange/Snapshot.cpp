@@ -1,7 +1,7 @@
 #include "sync/exchange/Snapshot.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "files/SafeFile.h"
 #include "sync/core/Bytes.h"
@@ -34,6 +34,12 @@ bool TakeTexts(ByteReader& in, history::RecordTexts& texts) {
 }
 
 } // namespace
+
+std::filesystem::path SnapshotPathOf(const std::filesystem::path& recordFile) {
+    std::filesystem::path path = recordFile;
+    path += ".sync-fold";
+    return path;
+}
 
 std::string EncodeFold(const FoldState& fold) {
     ByteWriter out;
@@ -112,9 +118,11 @@ bool WriteSnapshot(const std::filesystem::path& file, const SealKey& key, const 
 }
 
 std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key, const MachineId& machine) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
     const std::string_view magic = kMagic;
     if (bytes.compare(0, magic.size(), magic) != 0) return std::nullopt;
     std::string plain;

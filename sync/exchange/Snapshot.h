@@ -24,8 +24,9 @@
 
 namespace qs::sync {
 
-// The file in the program folder (beside kSettingsFileName).
-inline constexpr char kSnapshotFileName[] = "sync-fold";
+// The file that keeps the fold of a record file's history, beside it:
+// "<record file>.sync-fold", one for each record file an exchange carries.
+std::filesystem::path SnapshotPathOf(const std::filesystem::path& recordFile);
 
 // What the fold of the history builds, up to entry `folded`.
 struct FoldState {

@@ -38,7 +38,7 @@ protected:
     ~SnapshotTest() override { SetClock({}); }
 
     fs::path at(const std::string& name) const { return fs::path(root_.folder()) / name; }
-    fs::path snapshotOf(Program& program) const { return program.folder() / kSnapshotFileName; }
+    fs::path snapshotOf(Program& program) const { return SnapshotPathOf(program.path()); }
 
     void run(Program& program) {
         now_ += 60 / 86400.0;
