@@ -3,10 +3,17 @@
 // read as a message only when it holds a message alone.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "history/core/Entry.h"
+#include "store/Gbk.h"
+#include "store/StoreErrors.h"
+#include "store/Vocabulary.h"
+#include "store/testing/ScratchFolder.h"
 #include "sync/exchange/FoldEntry.h"
+#include "sync/exchange/tests/ExchangeTesting.h"
 
 namespace qs::sync {
 namespace {
@@ -128,6 +135,59 @@ TEST(FoldEntryTest, ASyncPartOfMoreThanAMessageIsLeftToTheWholeDecoding) {
         const nlohmann::json sync = nlohmann::json::parse(history::DecodeEntry(bytes)->source.sync, nullptr, false);
         EXPECT_EQ(sync.is_object() && sync.contains("message"), c.message.has_value()) << c.sync;
     }
+}
+
+// Every entry of two real histories that joined, exchanged, met a conflict,
+// removed a record and settled the conflict reads as the whole decoding
+// reads it.
+TEST(FoldEntryTest, EveryEntryOfExchangedHistoriesReadsAsDecodedWhole) {
+    qs::testing::ScratchFolder root;
+    const testing::fs::path at(root.folder());
+    testing::fs::create_directories(at / "同步");
+    testing::Program office(at / "办公室", 2), home(at / "家里", 0);
+    ASSERT_TRUE(office.join(at / "同步", "办公室").ok());
+    ASSERT_TRUE(home.join(at / "同步", "家里").ok());
+    office.exchange().run();
+    home.exchange().run();
+    const auto write = [](testing::Program& program, const std::string& notes) {
+        FieldValues values(worklog::field::Count);
+        values[worklog::field::Notes] = FieldValue::OfText(Gbk(notes));
+        ASSERT_TRUE(program.store().GoTo(1));
+        ASSERT_TRUE(history::ModifyCurrent(program.store(), values, history::Source(history::SourceKind::Typed)));
+    };
+    write(office, "办公室写的");
+    write(home, "家里写的");
+    ASSERT_TRUE(office.store().GoTo(2));
+    ASSERT_TRUE(history::RemoveCurrent(office.store(), history::Source(history::SourceKind::Typed)));
+    office.exchange().run();
+    const ExchangeReport report = home.exchange().run();
+    ASSERT_EQ(report.newConflicts.size(), 1u);
+    ASSERT_TRUE(home.exchange().resolve(report.newConflicts.front(), Side::Second));
+    home.exchange().run();
+    office.exchange().run();
+
+    std::set<std::string> kinds;
+    for (testing::Program* program : {&office, &home})
+        ASSERT_TRUE(program->store().ReadJournal({}, [&](const JournalRead& read) {
+            EXPECT_EQ(read.code, err::kNone);
+            const std::optional<history::Entry> whole = history::DecodeEntry(read.entry.bytes);
+            const std::optional<FoldEntry> light = ReadFoldEntry(read.entry.bytes);
+            EXPECT_EQ(light.has_value(), whole.has_value());
+            if (!light || !whole) return true;
+            ExpectSameAsWhole(read.entry.bytes, *light);
+            const nlohmann::json sync = nlohmann::json::parse(whole->source.sync, nullptr, false);
+            if (!sync.is_object()) {
+                EXPECT_FALSE(light->message);
+                return true;
+            }
+            for (const auto& [key, value] : sync.items()) kinds.insert(key);
+            if (sync.contains("message") && sync.size() == 1)
+                EXPECT_EQ(light->message, sync["message"].get<std::string>());
+            else
+                EXPECT_TRUE(light->whole);
+            return true;
+        }));
+    EXPECT_EQ(kinds, (std::set<std::string>{"choice", "join", "message"}));
 }
 
 } // namespace
