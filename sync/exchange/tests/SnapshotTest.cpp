@@ -129,6 +129,11 @@ TEST_F(SnapshotTest, AFoldOfAnotherHistoryOrAnotherMachineOrAlteredIsNotTrusted)
         });
     }
     {
+        SCOPED_TRACE("cut short");
+        expectStartFrom(*before, false,
+                        [&] { fs::resize_file(snapshotOf(*home_), fs::file_size(snapshotOf(*home_)) / 2); });
+    }
+    {
         SCOPED_TRACE("another machine's");
         expectStartFrom(*fold(*office_), false);
     }
