@@ -3,7 +3,8 @@
 // other fields on each side), one sync folder: the office's exchange that
 // publishes its changes, home's first exchange that applies them all, home's
 // first exchange of a new process (the merge worked out again from its whole
-// history), and an exchange that brings one new change.
+// history, then from the fold kept beside the record files), and an exchange
+// that brings one new change.
 //
 // QS_BENCH_RECORDS sets the records (10,000); the changes are five per
 // record.
@@ -21,6 +22,7 @@
 #include "store/Vocabulary.h"
 #include "store/testing/SampleWorkLog.h"
 #include "sync/exchange/Exchange.h"
+#include "sync/exchange/Snapshot.h"
 
 namespace fs = std::filesystem;
 using namespace qs;
@@ -101,6 +103,12 @@ int main() {
     timing = bench::Time([&] { report = office.exchange->run(); });
     Report("office: exchange that applies home's changes", report, timing);
 
+    // A new process folds the whole history when it finds no fold kept
+    // beside the record files, and only what came since when it does.
+    fs::remove(sync::SnapshotPathOf(home.store->CurrentFilePath()));
+    home.open();
+    timing = bench::Time([&] { report = home.exchange->run(); });
+    Report("home: first exchange of a new process, no kept fold", report, timing);
     home.open();
     timing = bench::Time([&] { report = home.exchange->run(); });
     Report("home: first exchange of a new process (nothing new)", report, timing);

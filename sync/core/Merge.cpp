@@ -6,6 +6,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "sync/core/Bytes.h"
+
 namespace qs::sync {
 namespace detail {
 
@@ -410,6 +412,159 @@ std::map<std::string, std::string> FieldsOf(const SyncState& state, const Record
         if (slot.field != kRemovedField && slot.winner != kNone)
             fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
     return fields;
+}
+
+namespace {
+
+constexpr std::uint8_t kStateFormat = 1;
+
+void PutKey(ByteWriter& out, const MessageKey& key) {
+    out.text(key.machine);
+    out.u64(key.sequence);
+}
+
+MessageKey TakeKey(ByteReader& in) {
+    MessageKey key;
+    key.machine = in.text();
+    key.sequence = in.u64();
+    return key;
+}
+
+void PutStamp(ByteWriter& out, const Stamp& stamp) {
+    out.u64(static_cast<std::uint64_t>(stamp.wall));
+    out.u32(stamp.counter);
+}
+
+Stamp TakeStamp(ByteReader& in) {
+    Stamp stamp;
+    stamp.wall = static_cast<std::int64_t>(in.u64());
+    stamp.counter = in.u32();
+    return stamp;
+}
+
+void PutMessages(ByteWriter& out, const std::map<MessageKey, Message>& messages) {
+    out.u32(static_cast<std::uint32_t>(messages.size()));
+    for (const auto& [key, message] : messages) out.text(Encode(message));
+}
+
+bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
+    const std::uint32_t count = in.u32();
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+        std::optional<Message> message = Decode(in.text());
+        if (!message) return false;
+        MessageKey key = message->key();
+        messages.emplace(std::move(key), std::move(*message));
+    }
+    return in.ok() && messages.size() == count;
+}
+
+} // namespace
+
+std::string EncodeState(const SyncState& state) {
+    const MergeIndex& index = IndexOf(state);
+    ByteWriter out;
+    out.u8(kStateFormat);
+    out.text(state.self);
+    PutStamp(out, state.clock.last());
+    out.u64(state.version);
+    out.u32(static_cast<std::uint32_t>(state.seen.size()));
+    for (const auto& [machine, sequence] : state.seen) {
+        out.text(machine);
+        out.u64(sequence);
+    }
+    PutMessages(out, state.waiting);
+    out.u32(static_cast<std::uint32_t>(state.conflicts.size()));
+    for (const auto& [first, second] : state.conflicts) {
+        PutKey(out, first);
+        PutKey(out, second);
+    }
+    // The messages in their order of application, with their places; the
+    // machines are numbered by their first message.
+    out.u32(static_cast<std::uint32_t>(index.messages.size()));
+    for (std::size_t number = 0; number < index.messages.size(); ++number) {
+        out.text(Encode(*index.messages[number]));
+        PutStamp(out, index.places[number]);
+    }
+    out.u32(static_cast<std::uint32_t>(index.records.size()));
+    for (std::size_t record = 0; record < index.records.size(); ++record) {
+        out.text(index.recordIds[record]);
+        out.u32(static_cast<std::uint32_t>(index.records[record].fields.size()));
+        for (const detail::FieldSlot& slot : index.records[record].fields) {
+            out.text(slot.field);
+            out.u32(slot.winner);
+            out.u32(static_cast<std::uint32_t>(slot.writers.size()));
+            for (std::uint32_t writer : slot.writers) out.u32(writer);
+        }
+    }
+    return out.take();
+}
+
+std::optional<SyncState> DecodeState(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (in.u8() != kStateFormat) return std::nullopt;
+    SyncState state;
+    state.self = in.text();
+    state.clock = HybridClock(TakeStamp(in));
+    state.version = in.u64();
+    const std::uint32_t machines = in.u32();
+    for (std::uint32_t i = 0; i < machines && in.ok(); ++i) {
+        std::string machine = in.text();
+        state.seen[std::move(machine)] = in.u64();
+    }
+    if (!in.ok() || !TakeMessages(in, state.waiting)) return std::nullopt;
+    const std::uint32_t conflicts = in.u32();
+    for (std::uint32_t i = 0; i < conflicts && in.ok(); ++i) {
+        MessageKey first = TakeKey(in);
+        state.conflicts.emplace(std::move(first), TakeKey(in));
+    }
+    MergeIndex& index = *state.index;
+    const std::uint32_t messages = in.u32();
+    // Each message takes more than 8 bytes: a count beyond that is no state.
+    if (!in.ok() || messages > in.left() / 8) return std::nullopt;
+    index.messages.reserve(messages);
+    index.places.reserve(messages);
+    index.machineOf.reserve(messages);
+    for (std::uint32_t number = 0; number < messages; ++number) {
+        std::optional<Message> message = Decode(in.text());
+        const Stamp place = TakeStamp(in);
+        if (!message || !in.ok()) return std::nullopt;
+        auto [machine, isNew] =
+            index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size()));
+        if (isNew) index.byMachine.emplace_back();
+        std::vector<std::uint32_t>& sequence = index.byMachine[machine->second];
+        if (message->sequence != sequence.size() + 1) return std::nullopt;
+        sequence.push_back(number);
+        index.places.push_back(place);
+        index.machineOf.push_back(machine->second);
+        MessageKey key = message->key();
+        auto [at, added] = state.applied.emplace(std::move(key), std::move(*message));
+        if (!added) return std::nullopt;
+        index.messages.push_back(&at->second);
+    }
+    const std::uint32_t records = in.u32();
+    if (!in.ok() || records > in.left() / 8) return std::nullopt;
+    index.records.resize(records);
+    index.recordIds.reserve(records);
+    for (std::uint32_t record = 0; record < records; ++record) {
+        RecordId id = in.text();
+        if (!index.recordNumbers.emplace(id, record).second) return std::nullopt;
+        index.recordIds.push_back(std::move(id));
+        const std::uint32_t fields = in.u32();
+        if (!in.ok() || fields > in.left() / 8) return std::nullopt;
+        index.records[record].fields.resize(fields);
+        for (detail::FieldSlot& slot : index.records[record].fields) {
+            slot.field = in.text();
+            slot.winner = in.u32();
+            const std::uint32_t writers = in.u32();
+            if (!in.ok() || writers > in.left() / 4 || (slot.winner != kNone && slot.winner >= messages))
+                return std::nullopt;
+            slot.writers.resize(writers);
+            for (std::uint32_t& writer : slot.writers)
+                if ((writer = in.u32()) >= messages) return std::nullopt;
+        }
+    }
+    if (!in.ok() || !in.atEnd()) return std::nullopt;
+    return state;
 }
 
 MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {

@@ -26,8 +26,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,12 @@ struct MergePlan {
     // What the steps change of the state's index.
     std::shared_ptr<detail::MergeDelta> delta;
 };
+
+// The state as bytes, and back: what a process keeps so that the next one
+// goes on from it instead of applying every message again. The same state
+// gives the same bytes. Nothing when the bytes are no state of this format.
+std::string EncodeState(const SyncState& state);
+std::optional<SyncState> DecodeState(std::string_view bytes);
 
 // What to apply of `incoming`, in order, and the conflicts it brings.
 // `incoming` holds the other machines' messages, and this machine's own that

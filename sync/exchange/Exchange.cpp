@@ -21,6 +21,8 @@
 #include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
+#include "sync/exchange/FoldEntry.h"
+#include "sync/exchange/Snapshot.h"
 
 namespace qs::sync {
 namespace {
@@ -117,15 +119,6 @@ void Overlay(history::RecordTexts& values, const history::RecordTexts& changes) 
     }
 }
 
-std::optional<history::SourceKind> KindNamed(const std::string& name) {
-    using history::SourceKind;
-    for (SourceKind kind :
-         {SourceKind::Typed, SourceKind::Punched, SourceKind::Backdated, SourceKind::Imported, SourceKind::Restored,
-          SourceKind::Undone, SourceKind::Redone, SourceKind::Opening, SourceKind::Synced})
-        if (history::SourceName(kind) == name) return kind;
-    return std::nullopt;
-}
-
 std::string NoticeText(const FileNotice& notice, const std::string& machine) {
     const std::string who = machine.empty() ? notice.file : "“" + machine + "”的同步文件";
     switch (notice.note) {
@@ -217,7 +210,7 @@ bool NoteJoin(RecordStore& store, const Book& book, const std::string& machineNa
 
 } // namespace
 
-struct Exchange::State {
+struct Exchange::State : FoldState {
     State(RecordStore& store, fs::path programFolder, std::string password, Book book)
         : store(store), programFolder(std::move(programFolder)), password(std::move(password)), book(std::move(book)) {}
 
@@ -230,18 +223,12 @@ struct Exchange::State {
     std::unique_ptr<SyncFolder> folder;
     std::vector<FieldDefinition> fields;
 
-    // The merge as the history left it, folded entry by entry, and this
-    // machine's messages in it in sequence order (SyncState::own, kept as
-    // they come rather than copied out at each exchange).
-    SyncState sync;
-    std::vector<Message> own;
-    std::int64_t folded = 0;
-    std::string foldedHash;
-    bool joined = false;
-    std::map<std::int64_t, RecordId> uidOf;      // by identity
-    std::map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
-    std::map<RecordId, history::RecordTexts> values;
-    std::map<MachineId, std::string> names;
+    // The merge as the history left it, folded entry by entry (FoldState),
+    // and the snapshot of it: the sync key that seals it, whether this
+    // process looked for it, and the entry the file on disk was folded up to.
+    std::optional<SealKey> foldKey;
+    bool snapshotTried = false;
+    std::int64_t snapshotAt = 0;
     // Messages read that wait for one they had seen.
     std::map<MessageKey, Message> waiting;
     // While folding the entries an exchange wrote: the conflicts they made.
@@ -257,7 +244,29 @@ struct Exchange::State {
         uidOf.clear();
         identityOf.clear();
         values.clear();
+        names.clear();
         waiting.clear();
+        snapshotAt = 0;
+    }
+
+    // Goes on from the snapshot, once per process, when nothing is folded
+    // yet; catchUp() then checks it against the history.
+    void takeSnapshot() {
+        if (snapshotTried || folded > 0 || !foldKey || !settings || !store.HasCurrentFile()) return;
+        snapshotTried = true;
+        std::optional<FoldState> fold =
+            ReadSnapshot(SnapshotPathOf(store.CurrentFilePath()), *foldKey, settings->machine.id);
+        if (!fold) return;
+        static_cast<FoldState&>(*this) = std::move(*fold);
+        snapshotAt = folded;
+    }
+
+    // Writes the snapshot when folding what came since the last costs a
+    // sixteenth of folding the whole history or more: a new change alone
+    // does not rewrite it.
+    void keepSnapshot() {
+        if (!foldKey || folded <= snapshotAt || (folded - snapshotAt) * 16 < folded || !store.HasCurrentFile()) return;
+        if (WriteSnapshot(SnapshotPathOf(store.CurrentFilePath()), *foldKey, *this)) snapshotAt = folded;
     }
 
     bool present(const RecordId& uid) const {
@@ -285,11 +294,29 @@ struct Exchange::State {
         query.fromNumber = folded + 1;
         return store.ReadJournal(query, [&](const JournalRead& read) {
             folded = read.entry.number;
-            foldedHash = read.code == err::kNone ? history::HashOf(read.entry.bytes) : std::string();
+            foldedHash.clear();
             if (read.code != err::kNone) return true;
-            if (std::optional<history::Entry> entry = history::DecodeEntry(read.entry.bytes)) fold(*entry);
+            std::optional<FoldEntry> light = ReadFoldEntry(read.entry.bytes);
+            if (!light) {
+                foldedHash = history::HashOf(read.entry.bytes);
+                return true;
+            }
+            foldedHash = light->entry.hash;
+            foldRead(*light, read.entry.bytes);
             return true;
         });
+    }
+
+    // Folds an entry as fold() does, without decoding its whole JSON when
+    // it is a change made here or another machine's message.
+    void foldRead(FoldEntry& light, std::string_view bytes) {
+        const history::Entry& entry = light.entry;
+        if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
+        if (light.whole) {
+            if (std::optional<history::Entry> whole = history::DecodeEntry(bytes)) fold(*whole);
+            return;
+        }
+        if (light.message) foldMessage(entry, json(std::move(*light.message)), WallOf(entry.moment));
     }
 
     void fold(const history::Entry& entry) {
@@ -545,7 +572,9 @@ struct Exchange::State {
             std::optional<SyncKey> key = KeyOf(settings->folder, password, outcome);
             if (!key) return false;
             folder = std::make_unique<SyncFolder>(settings->folder, settings->machine, *key, password, book.format);
+            foldKey = key->seal;
         }
+        takeSnapshot();
         if (!store.HasCurrentFile() || !catchUp() ||
             (book.joinsAtExchange && !joined && (!NoteJoin(store, book, settings->machine.name) || !catchUp()))) {
             outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
@@ -663,6 +692,7 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
         if (!outcome.ok()) report.outcome = outcome;
         break;
     }
+    s.keepSnapshot();
     report.waiting = s.waiting.size();
     for (const Conflict& conflict : OpenConflicts(s.sync)) report.openConflicts += State::differs(conflict);
     return report;

@@ -304,6 +304,41 @@ TEST(MergeTest, ACopyOfAStateGoesOnByItself) {
     EXPECT_EQ(copied.conflicts, assigned.conflicts);
 }
 
+// A state read back from its bytes goes on exactly as the state it was
+// written from: the same plan for what comes next, the same conflicts, and
+// the same bytes after. Bytes cut short are no state.
+TEST(MergeTest, AStateReadBackFromItsBytesGoesOnAsTheOriginal) {
+    TwoMachines two;
+    two.change(two.office, {kRemoval});
+    two.change(two.home, {kEdit});
+    two.exchange();
+    two.change(two.office, {{"姓名", "张三", "李四"}});
+    two.change(two.home, {{"姓名", "张三", "王五"}});
+    const std::vector<Message> fromOffice = two.office.own();
+    const std::string bytes = EncodeState(two.home);
+    std::optional<SyncState> read = DecodeState(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(EncodeState(*read), bytes);
+    EXPECT_EQ(read->applied, two.home.applied);
+    EXPECT_EQ(read->seen, two.home.seen);
+    EXPECT_EQ(read->conflicts, two.home.conflicts);
+
+    const MergePlan original = Exchange(two.home, fromOffice, two.now);
+    const MergePlan again = Exchange(*read, fromOffice, two.now);
+    EXPECT_EQ(KeysOf(again), KeysOf(original));
+    ASSERT_EQ(again.steps.size(), original.steps.size());
+    for (std::size_t i = 0; i < again.steps.size(); ++i) EXPECT_EQ(again.steps[i].writes, original.steps[i].writes);
+    EXPECT_EQ(again.found.size(), original.found.size());
+    EXPECT_EQ(OpenConflicts(*read).size(), OpenConflicts(two.home).size());
+    EXPECT_EQ(read->records(), two.home.records());
+    EXPECT_EQ(RecordLocal(*read, two.now, kDay, {kEdit}, "手动"),
+              RecordLocal(two.home, two.now, kDay, {kEdit}, "手动"));
+    EXPECT_EQ(EncodeState(*read), EncodeState(two.home));
+
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_FALSE(DecodeState(std::string_view(bytes).substr(0, size))) << size;
+}
+
 // A machine whose clock runs a year ahead: the others follow its stamps
 // only a day ahead of their own clocks, and a change made after seeing its
 // change still comes after it everywhere, though its stamp is the earlier,

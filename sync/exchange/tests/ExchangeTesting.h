@@ -52,6 +52,22 @@ public:
         open();
     }
 
+    // A copy of the work log, taken with the file closed.
+    void copyTo(const fs::path& copy) {
+        exchange_.reset();
+        store_.reset();
+        fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+        open();
+    }
+    // The work log put back from a copy (a backup restored), as a new
+    // process finds it.
+    void restore(const fs::path& copy) {
+        exchange_.reset();
+        store_.reset();
+        fs::copy_file(copy, path_, fs::copy_options::overwrite_existing);
+        open();
+    }
+
     Outcome join(const fs::path& syncFolder, const std::string& name, const std::string& password = kAccountPassword) {
         return Join(*store_, folder_, syncFolder, name, password);
     }

@@ -1,0 +1,34 @@
+#pragma once
+// Reading a history entry for the exchange's fold: only what the fold looks
+// at, without building the entry's whole JSON. The bytes are checked as
+// history::DecodeEntry checks them (the head line, the body one JSON object,
+// a source of a known kind), so an entry the fold would leave out is left
+// out here too.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "history/core/Entry.h"
+
+namespace qs::sync {
+
+struct FoldEntry {
+    // Filled as history::DecodeEntry fills them: number, action, identity,
+    // hash, moment, the source's kind, machine and restores, before, after
+    // and uid. The source's sync text is left empty.
+    history::Entry entry;
+    // The message a 同步 entry applies, in hexadecimal, when its sync part
+    // holds that alone.
+    std::optional<std::string> message;
+    // The entry's sync part holds more than a message (a joining, a choice,
+    // or what this reading does not know): decode the entry whole.
+    bool whole = false;
+};
+
+// The source kind of a name ("录入", "同步" …); nothing for another name.
+std::optional<history::SourceKind> KindNamed(const std::string& name);
+
+// Nothing when history::DecodeEntry refuses the bytes.
+std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes);
+
+} // namespace qs::sync

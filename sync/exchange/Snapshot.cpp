@@ -1,0 +1,136 @@
+#include "sync/exchange/Snapshot.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "files/SafeFile.h"
+#include "sync/core/Bytes.h"
+
+namespace qs::sync {
+namespace {
+
+constexpr std::uint8_t kFormat = 1;
+constexpr char kMagic[] = "qingsong-sync-fold 1\n";
+
+std::string Associated(const MachineId& machine) { return std::string("qingsong-sync-fold ") + machine; }
+
+void PutTexts(ByteWriter& out, const history::RecordTexts& texts) {
+    out.u32(static_cast<std::uint32_t>(texts.size()));
+    for (const history::FieldText& text : texts) {
+        out.text(text.field);
+        out.text(text.value);
+    }
+}
+
+bool TakeTexts(ByteReader& in, history::RecordTexts& texts) {
+    const std::uint32_t count = in.u32();
+    if (!in.ok() || count > in.left() / 8) return false;
+    texts.resize(count);
+    for (history::FieldText& text : texts) {
+        text.field = in.text();
+        text.value = in.text();
+    }
+    return in.ok();
+}
+
+} // namespace
+
+std::filesystem::path SnapshotPathOf(const std::filesystem::path& recordFile) {
+    std::filesystem::path path = recordFile;
+    path += ".sync-fold";
+    return path;
+}
+
+std::string EncodeFold(const FoldState& fold) {
+    ByteWriter out;
+    out.u8(kFormat);
+    out.text(EncodeState(fold.sync));
+    out.u64(static_cast<std::uint64_t>(fold.folded));
+    out.text(fold.foldedHash);
+    out.u8(fold.joined ? 1 : 0);
+    out.u32(static_cast<std::uint32_t>(fold.uidOf.size()));
+    for (const auto& [identity, uid] : fold.uidOf) {
+        out.u64(static_cast<std::uint64_t>(identity));
+        out.text(uid);
+    }
+    out.u32(static_cast<std::uint32_t>(fold.identityOf.size()));
+    for (const auto& [uid, identity] : fold.identityOf) {
+        out.text(uid);
+        out.u64(static_cast<std::uint64_t>(identity));
+    }
+    out.u32(static_cast<std::uint32_t>(fold.values.size()));
+    for (const auto& [uid, texts] : fold.values) {
+        out.text(uid);
+        PutTexts(out, texts);
+    }
+    out.u32(static_cast<std::uint32_t>(fold.names.size()));
+    for (const auto& [machine, name] : fold.names) {
+        out.text(machine);
+        out.text(name);
+    }
+    return out.take();
+}
+
+std::optional<FoldState> DecodeFold(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (in.u8() != kFormat) return std::nullopt;
+    std::optional<SyncState> sync = DecodeState(in.text());
+    if (!sync) return std::nullopt;
+    FoldState fold;
+    fold.sync = std::move(*sync);
+    fold.own = fold.sync.own();
+    fold.folded = static_cast<std::int64_t>(in.u64());
+    fold.foldedHash = in.text();
+    fold.joined = in.u8() != 0;
+    const std::uint32_t identities = in.u32();
+    for (std::uint32_t i = 0; i < identities && in.ok(); ++i) {
+        const auto identity = static_cast<std::int64_t>(in.u64());
+        fold.uidOf.emplace_hint(fold.uidOf.end(), identity, in.text());
+    }
+    const std::uint32_t uids = in.u32();
+    for (std::uint32_t i = 0; i < uids && in.ok(); ++i) {
+        RecordId uid = in.text();
+        fold.identityOf.emplace_hint(fold.identityOf.end(), std::move(uid), static_cast<std::int64_t>(in.u64()));
+    }
+    const std::uint32_t records = in.u32();
+    for (std::uint32_t i = 0; i < records && in.ok(); ++i) {
+        RecordId uid = in.text();
+        if (!TakeTexts(in, fold.values.emplace_hint(fold.values.end(), std::move(uid), history::RecordTexts())->second))
+            return std::nullopt;
+    }
+    const std::uint32_t names = in.u32();
+    for (std::uint32_t i = 0; i < names && in.ok(); ++i) {
+        MachineId machine = in.text();
+        fold.names.emplace_hint(fold.names.end(), std::move(machine), in.text());
+    }
+    if (!in.ok() || !in.atEnd() || fold.folded <= 0 || fold.uidOf.size() != identities ||
+        fold.identityOf.size() != uids || fold.values.size() != records || fold.names.size() != names)
+        return std::nullopt;
+    return fold;
+}
+
+bool WriteSnapshot(const std::filesystem::path& file, const SealKey& key, const FoldState& fold) {
+    Sealer sealer(key);
+    files::SafeFile out(file.string());
+    out.write(kMagic);
+    out.write(sealer.seal(EncodeFold(fold), Associated(fold.sync.self)));
+    return out.commit();
+}
+
+std::optional<FoldState> ReadSnapshot(const std::filesystem::path& file, const SealKey& key, const MachineId& machine) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    const std::string_view magic = kMagic;
+    if (bytes.compare(0, magic.size(), magic) != 0) return std::nullopt;
+    std::string plain;
+    Sealer sealer(key);
+    if (!sealer.unseal(std::string_view(bytes).substr(magic.size()), Associated(machine), plain)) return std::nullopt;
+    std::optional<FoldState> fold = DecodeFold(plain);
+    if (!fold || fold->sync.self != machine) return std::nullopt;
+    return fold;
+}
+
+} // namespace qs::sync

@@ -1,0 +1,158 @@
+// The fold kept beside the record files: a new process goes on from it when
+// the history's entry it names still has its hash, and folds the whole
+// history otherwise (a restore, another history, another machine's file, a
+// file altered); either way it ends with the fold of the whole history.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "store/Gbk.h"
+#include "store/Vocabulary.h"
+#include "store/testing/ScratchFolder.h"
+#include "sync/core/SyncKey.h"
+#include "sync/exchange/Snapshot.h"
+#include "sync/exchange/tests/ExchangeTesting.h"
+
+namespace qs::sync {
+namespace {
+
+using namespace testing;
+
+// A machine no folder knows: a name the fold holds for it shows that the
+// fold was taken from the file.
+const MachineId kMarker(32, 'f');
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    SnapshotTest() {
+        SetClock([this] { return now_; });
+        fs::create_directories(at("同步"));
+        office_ = std::make_unique<Program>(at("办公室"), 3);
+        home_ = std::make_unique<Program>(at("家里"), 0);
+        EXPECT_TRUE(office_->join(at("同步"), "办公室").ok());
+        EXPECT_TRUE(home_->join(at("同步"), "家里").ok());
+        for (Program* program : {office_.get(), home_.get(), office_.get()}) run(*program);
+        Outcome outcome;
+        key_ = OpenSyncKey(at("同步"), kAccountPassword, outcome)->seal;
+    }
+    ~SnapshotTest() override { SetClock({}); }
+
+    fs::path at(const std::string& name) const { return fs::path(root_.folder()) / name; }
+    fs::path snapshotOf(Program& program) const { return SnapshotPathOf(program.path()); }
+
+    void run(Program& program) {
+        now_ += 60 / 86400.0;
+        const ExchangeReport report = program.exchange().run();
+        EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    }
+
+    void change(Program& program, const std::string& notes) {
+        now_ += 60 / 86400.0;
+        FieldValues values(worklog::field::Count);
+        values[worklog::field::Notes] = FieldValue::OfText(Gbk(notes));
+        ASSERT_TRUE(program.store().GoTo(1));
+        ASSERT_TRUE(history::ModifyCurrent(program.store(), values, history::Source(history::SourceKind::Typed)));
+    }
+
+    std::optional<FoldState> fold(Program& program) {
+        Outcome outcome;
+        return ReadSnapshot(snapshotOf(program), key_, ReadMachine(program.folder(), outcome)->id);
+    }
+
+    // The fold of the whole history, as a process without a snapshot makes it.
+    std::string wholeFold(Program& program) {
+        fs::remove(snapshotOf(program));
+        program.restart();
+        run(program);
+        const std::optional<FoldState> whole = fold(program);
+        EXPECT_TRUE(whole);
+        return whole ? EncodeFold(*whole) : std::string();
+    }
+
+    // A new process starting with `planted` (marked) as its snapshot: whether
+    // it went on from it, and the fold it ends with equals the whole fold.
+    void expectStartFrom(FoldState planted, bool trusted, const std::function<void()>& spoil = {}) {
+        Program& home = *home_;
+        const std::string whole = wholeFold(home);
+        planted.names[kMarker] = "标记";
+        ASSERT_TRUE(WriteSnapshot(snapshotOf(home), key_, planted));
+        if (spoil) spoil();
+        home.restart();
+        run(home);
+        EXPECT_EQ(home.exchange().machineName(kMarker), trusted ? "标记" : "");
+        // Written anew, or as planted when nothing came since.
+        std::optional<FoldState> after = fold(home);
+        ASSERT_TRUE(after);
+        after->names.erase(kMarker);
+        EXPECT_EQ(EncodeFold(*after), whole);
+    }
+
+    qs::testing::ScratchFolder root_;
+    DateTime now_ = MakeDateTime(2026, 12, 13, 9, 5, 3);
+    std::unique_ptr<Program> office_, home_;
+    SealKey key_{};
+};
+
+TEST_F(SnapshotTest, AProcessGoesOnFromAnOlderFoldOfTheSameHistory) {
+    // The process stopped after its last commit and before it wrote the
+    // fold: the file names an older entry of the same history.
+    const std::optional<FoldState> older = fold(*home_);
+    ASSERT_TRUE(older);
+    change(*home_, "家里改的");
+    change(*office_, "办公室改的");
+    run(*office_);
+    run(*home_);
+    expectStartFrom(*older, true);
+    // And one stopped before it wrote any: the whole history is folded.
+    fs::remove(snapshotOf(*home_));
+    home_->restart();
+    run(*home_);
+    ASSERT_TRUE(fold(*home_));
+    EXPECT_EQ(EncodeFold(*fold(*home_)), wholeFold(*home_));
+}
+
+TEST_F(SnapshotTest, AFoldOfAnotherHistoryOrAnotherMachineOrAlteredIsNotTrusted) {
+    const fs::path backup = at("备份.qs");
+    home_->copyTo(backup);
+    change(*home_, "恢复前的修改");
+    run(*home_);
+    const std::optional<FoldState> before = fold(*home_);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(fold(*office_));
+
+    {
+        SCOPED_TRACE("altered");
+        expectStartFrom(*before, false, [&] {
+            std::fstream file(snapshotOf(*home_), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(-20, std::ios::end);
+            file.put('\x5a');
+        });
+    }
+    {
+        SCOPED_TRACE("cut short");
+        expectStartFrom(*before, false,
+                        [&] { fs::resize_file(snapshotOf(*home_), fs::file_size(snapshotOf(*home_)) / 2); });
+    }
+    {
+        SCOPED_TRACE("another machine's");
+        expectStartFrom(*fold(*office_), false);
+    }
+    home_->restore(backup);
+    {
+        // Its exchange brings back this machine's change from its own sync
+        // file, as an entry of its own: the entry the fold names differs.
+        SCOPED_TRACE("a history restored from a backup");
+        expectStartFrom(*before, false);
+    }
+    {
+        SCOPED_TRACE("past the history's head");
+        std::optional<FoldState> ahead = fold(*home_);
+        ASSERT_TRUE(ahead);
+        ahead->folded = history::ReadHead(home_->store())->entries + 1;
+        expectStartFrom(*ahead, false);
+    }
+    EXPECT_TRUE(home_->historyIntact());
+}
+
+} // namespace
+} // namespace qs::sync
