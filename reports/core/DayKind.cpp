@@ -84,11 +84,25 @@ bool DayKinds::IsRestDay(CivilDate date) const {
 KindSource DayKinds::SourceOf(DateTime date) const { return SourceOf(CivilDateOf(date)); }
 
 KindSource DayKinds::SourceOf(CivilDate date) const {
-    if (calendar_.MarkOf(date)) return KindSource::Hand;
-    // Only a statutory day (or a mark) makes a holiday.
-    if (KindOf(date) == DayKind::Holiday) return KindSource::Law;
-    return calendar_.arrangement().Find(date).as == calendar::ArrangedAs::Nothing ? KindSource::Law
-                                                                                  : KindSource::Arrangement;
+    const int year = calendar::YearOf(date);
+    return sourcesOf(year)[dayOfYear(date, year)];
+}
+
+const std::vector<KindSource>& DayKinds::sourcesOf(int year) const {
+    auto found = sources_.find(year);
+    if (found != sources_.end()) return found->second;
+    const std::vector<DayKind>& kinds = yearOf(year);
+    std::vector<KindSource> sources(kinds.size(), KindSource::Law);
+    const int first = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
+    for (std::size_t at = 0; at < kinds.size(); ++at) {
+        const calendar::Date date = calendar::DateOfDayNumber(first + static_cast<int>(at));
+        if (calendar_.MarkOf(date)) sources[at] = KindSource::Hand;
+        // Only a statutory day (or a mark) makes a holiday.
+        else if (kinds[at] != DayKind::Holiday &&
+                 calendar_.arrangement().Find(date).as != calendar::ArrangedAs::Nothing)
+            sources[at] = KindSource::Arrangement;
+    }
+    return sources_.emplace(year, std::move(sources)).first->second;
 }
 
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {

@@ -70,12 +70,15 @@ public:
 private:
     // The kinds of the date's year, worked out at its first date asked for.
     const std::vector<DayKind>& yearOf(int year) const;
+    // Where the kind of each date of the year comes from, the same way.
+    const std::vector<KindSource>& sourcesOf(int year) const;
 
     calendar::WorkingCalendar calendar_;
     std::vector<int> unreadableYears_; // in order
     mutable std::unordered_map<int, std::vector<DayKind>> years_;
     // By year: the kinds without the statutory days (KindsOfYear).
     mutable std::unordered_map<int, std::vector<DayKind>> withoutStatutory_;
+    mutable std::unordered_map<int, std::vector<KindSource>> sources_;
 };
 
 // By the packaged calendar, one per thread.

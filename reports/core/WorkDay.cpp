@@ -78,6 +78,7 @@ void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day
     day.workDate = CivilDateOf(stored.dateTime(field::WorkDate));
     day.dateJoined = CivilDateOf(stored.dateTime(field::DateJoined));
     day.modified = LimitDateTime(stored.dateTime(field::Modified));
+    day.late = 0;
     day.name = utf8(name_, stored.text(field::Name));
     day.companyName = utf8(company_, stored.text(field::CompanyName));
     convertInto(day.times.clockIn, stored.text(field::ClockIn));
