@@ -85,7 +85,7 @@ void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day
     convertInto(day.times.clockOut, stored.text(field::ClockOut));
     convertInto(day.times.overtimeStart, stored.text(field::OvertimeStart));
     convertInto(day.times.overtimeEnd, stored.text(field::OvertimeEnd));
-    day.hours_.reset(); // a day decoded over another forgets its hours
+    day.hours_ = ReadRecordHours(day.times);
     if (texts_ == WorkLogTexts::All) {
         day.notes = reports::utf8(stored.text(field::Notes));
         day.storedNotes.clear();
