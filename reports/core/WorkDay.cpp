@@ -39,8 +39,6 @@ struct InPlace {
     DateTime dateTime(std::size_t field) const { return record.dateTime(at[field]); }
 };
 
-std::string utf8(std::string_view gbk) { return GbkToUtf8(gbk).text; }
-
 // Converts into `out`, which keeps its storage: a typed time is mostly
 // ASCII, the same bytes in both.
 void convertInto(std::string& out, std::string_view gbk) {
@@ -87,7 +85,7 @@ void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day
     convertInto(day.times.overtimeEnd, stored.text(field::OvertimeEnd));
     day.hours_ = ReadRecordHours(day.times);
     if (texts_ == WorkLogTexts::All) {
-        day.notes = reports::utf8(stored.text(field::Notes));
+        convertInto(day.notes, stored.text(field::Notes));
         day.storedNotes.clear();
         day.companyAddress = utf8(address_, stored.text(field::CompanyAddress));
     } else {
@@ -109,7 +107,7 @@ void WorkDayDecoder::Decode(const RecordStore::RecordInPlace& record, const Work
 
 void ConvertNotes(WorkDay& day) {
     if (day.storedNotes.empty()) return;
-    day.notes = GbkToUtf8(day.storedNotes).text;
+    convertInto(day.notes, day.storedNotes);
     day.storedNotes.clear();
 }
 
