@@ -33,7 +33,7 @@ public:
     std::string name; // UTF-8, as the remaining texts
     std::string companyName;
     std::string companyAddress; // empty when decoded WithoutNotes
-    TimeTexts times;            // as typed; never changed once Hours() was asked
+    TimeTexts times;            // as typed; never changed once read (a decoded day is read at decoding)
     std::string notes;
     // A decoding WithoutNotes keeps the notes here as stored (GBK) and
     // leaves `notes` empty until ConvertNotes.
