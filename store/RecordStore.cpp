@@ -487,28 +487,29 @@ bool RecordStore::ReadAll(const std::function<bool(const RecordRead&)>& visit) {
 }
 
 bool RecordStore::ReadAll(const std::vector<std::size_t>& fields, const std::function<bool(const RecordRead&)>& visit) {
-    const OpenFile* file = impl_->current;
+    OpenFile* file = impl_->current;
+    if (!file) return fail(err::kNoCurrentFile);
+    const RecordLayout& layout = file->database->layout();
     RecordRead read;
     // The values of one record are overwritten by the next, so their texts
     // keep their storage; a failed read hands over none and parks them. The
     // fields not asked for keep their zero values throughout.
     std::vector<FieldValue> parked;
+    for (const FieldDefinition& field : layout.fields()) parked.push_back(ZeroValue(field.type));
     std::vector<std::size_t> chosen;
-    if (file) {
-        const RecordLayout& layout = file->database->layout();
-        for (const FieldDefinition& field : layout.fields()) parked.push_back(ZeroValue(field.type));
-        for (std::size_t field : fields)
-            if (field < layout.fieldCount()) chosen.push_back(field);
-    }
-    return ReadAllInPlace([&](const RecordInPlace& record) {
-        const RecordLayout& layout = *record.layout_;
-        read.recordNumber = record.recordNumber;
-        read.code = record.code;
-        if ((record.code == err::kNone) == read.values.empty()) read.values.swap(parked);
+    for (std::size_t field : fields)
+        if (field < layout.fieldCount()) chosen.push_back(field);
+    // Straight from the ordered walk: one call less a record than through
+    // ReadAllInPlace.
+    const int code = file->database->readInOrder([&](std::size_t index, int readCode, std::string_view record) {
+        read.recordNumber = static_cast<int>(index + 1);
+        read.code = readCode;
+        if ((readCode == err::kNone) == read.values.empty()) read.values.swap(parked);
         if (!read.values.empty())
-            for (std::size_t field : chosen) layout.readInto(record.record_, field, read.values[field]);
+            for (std::size_t field : chosen) layout.readInto(record, field, read.values[field]);
         return visit(read);
     });
+    return fail(code);
 }
 
 bool RecordStore::ReadAllInPlace(const std::function<bool(const RecordInPlace&)>& visit) {

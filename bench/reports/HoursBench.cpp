@@ -244,6 +244,14 @@ int main(int argc, char** argv) {
         {"read + a year's totals, kinds and rates", aYearWithTheCalendar},
         {"read + a year's totals with calendar and ledger", aYearWithTheLedger},
     };
+    // QS_BENCH_PROFILE=n runs row n alone, over and over, for a profiler.
+    if (const char* only = std::getenv("QS_BENCH_PROFILE")) {
+        const auto row = static_cast<std::size_t>(std::atoi(only));
+        if (row >= contenders.size()) return 1;
+        for (int round = 0; round < 300; ++round) contenders[row].second();
+        store.Close();
+        return sink == 0 ? 1 : 0;
+    }
     std::vector<std::vector<double>> wall(contenders.size()), processor(contenders.size());
     for (int round = 0; round < kRounds; ++round)
         for (std::size_t i = 0; i < contenders.size(); ++i) {

@@ -60,16 +60,26 @@ bool isRestKind(DayKind kind) { return kind == DayKind::Weekend || kind == DayKi
 
 DayKind DayKinds::KindOf(DateTime date) const { return KindOf(CivilDateOf(date)); }
 
+DayKinds::LastYear& DayKinds::lastYear(int year) const {
+    if (last_.kinds == nullptr || last_.year != year) {
+        last_.year = year;
+        last_.firstDay = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
+        last_.kinds = &yearOf(year);
+        last_.sources = nullptr;
+    }
+    return last_;
+}
+
 DayKind DayKinds::KindOf(CivilDate date) const {
-    const int year = calendar::YearOf(date);
-    return yearOf(year)[dayOfYear(date, year)];
+    const LastYear& year = lastYear(calendar::YearOf(date));
+    return (*year.kinds)[static_cast<std::size_t>(calendar::DayNumber(date) - year.firstDay)];
 }
 
 bool DayKinds::IsRestDay(DateTime date) const { return IsRestDay(CivilDateOf(date)); }
 
 bool DayKinds::IsRestDay(CivilDate date) const {
     const int year = calendar::YearOf(date);
-    if (years_.count(year) == 0) {
+    if ((last_.kinds == nullptr || last_.year != year) && years_.count(year) == 0) {
         auto found = withoutStatutory_.find(year);
         if (found == withoutStatutory_.end())
             found = withoutStatutory_.emplace(year, calendar_.KindsOfYear(year, false)).first;
@@ -84,11 +94,26 @@ bool DayKinds::IsRestDay(CivilDate date) const {
 KindSource DayKinds::SourceOf(DateTime date) const { return SourceOf(CivilDateOf(date)); }
 
 KindSource DayKinds::SourceOf(CivilDate date) const {
-    if (calendar_.MarkOf(date)) return KindSource::Hand;
-    // Only a statutory day (or a mark) makes a holiday.
-    if (KindOf(date) == DayKind::Holiday) return KindSource::Law;
-    return calendar_.arrangement().Find(date).as == calendar::ArrangedAs::Nothing ? KindSource::Law
-                                                                                  : KindSource::Arrangement;
+    LastYear& year = lastYear(calendar::YearOf(date));
+    if (year.sources == nullptr) year.sources = &sourcesOf(year.year);
+    return (*year.sources)[static_cast<std::size_t>(calendar::DayNumber(date) - year.firstDay)];
+}
+
+const std::vector<KindSource>& DayKinds::sourcesOf(int year) const {
+    auto found = sources_.find(year);
+    if (found != sources_.end()) return found->second;
+    const std::vector<DayKind>& kinds = yearOf(year);
+    std::vector<KindSource> sources(kinds.size(), KindSource::Law);
+    const int first = calendar::DayNumber(calendar::MakeDate(year, 1, 1));
+    for (std::size_t at = 0; at < kinds.size(); ++at) {
+        const calendar::Date date = calendar::DateOfDayNumber(first + static_cast<int>(at));
+        if (calendar_.MarkOf(date)) sources[at] = KindSource::Hand;
+        // Only a statutory day (or a mark) makes a holiday.
+        else if (kinds[at] != DayKind::Holiday &&
+                 calendar_.arrangement().Find(date).as != calendar::ArrangedAs::Nothing)
+            sources[at] = KindSource::Arrangement;
+    }
+    return sources_.emplace(year, std::move(sources)).first->second;
 }
 
 std::vector<std::string> DayKinds::MissingArrangementNotes(DateTime first, DateTime last) const {

@@ -70,12 +70,33 @@ public:
 private:
     // The kinds of the date's year, worked out at its first date asked for.
     const std::vector<DayKind>& yearOf(int year) const;
+    // Where the kind of each date of the year comes from, the same way.
+    const std::vector<KindSource>& sourcesOf(int year) const;
 
     calendar::WorkingCalendar calendar_;
     std::vector<int> unreadableYears_; // in order
     mutable std::unordered_map<int, std::vector<DayKind>> years_;
     // By year: the kinds without the statutory days (KindsOfYear).
     mutable std::unordered_map<int, std::vector<DayKind>> withoutStatutory_;
+    mutable std::unordered_map<int, std::vector<KindSource>> sources_;
+    // The tables of the year last asked for: dates come mostly in order, so
+    // most look-ups stay in one year. A copy starts without.
+    struct LastYear {
+        int year = 0;
+        int firstDay = 0; // the day number of its 1 January
+        const std::vector<DayKind>* kinds = nullptr;
+        const std::vector<KindSource>* sources = nullptr;
+        LastYear() = default;
+        LastYear(const LastYear&) {}
+        LastYear& operator=(const LastYear&) {
+            kinds = nullptr;
+            sources = nullptr;
+            return *this;
+        }
+    };
+    mutable LastYear last_;
+    // The last year's, made the one asked for.
+    LastYear& lastYear(int year) const;
 };
 
 // By the packaged calendar, one per thread.

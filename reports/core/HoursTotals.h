@@ -14,6 +14,7 @@
 #include "calendar/core/Ledger.h"
 #include "reports/core/DayKind.h"
 #include "reports/core/HoursCalendar.h"
+#include "reports/core/OneOrMore.h"
 #include "reports/core/RecordHours.h"
 #include "reports/core/WorkLog.h"
 #include "store/DateTime.h"
@@ -66,12 +67,12 @@ struct InLieuWarning {
 
 struct DayTotal {
     DateTime date = 0.0;
-    std::vector<std::size_t> records; // indexes into the records given, in record order
-    std::vector<RecordHours> hours;   // one per record, same order
-    bool readable = true;             // false when any record's hours cannot be read
-    bool worked = false;              // readable and some time given
-    int workSeconds = 0;              // after the break
-    int breakSeconds = 0;             // the break actually taken (never more than the work)
+    OneOrMore<std::size_t> records; // indexes into the records given, in record order
+    OneOrMore<RecordHours> hours;   // one per record, same order
+    bool readable = true;           // false when any record's hours cannot be read
+    bool worked = false;            // readable and some time given
+    int workSeconds = 0;            // after the break
+    int breakSeconds = 0;           // the break actually taken (never more than the work)
     int overtimeSeconds = 0;
     int differenceSeconds = 0; // work + overtime - standard day, on working days worked
     DayKind kind = DayKind::Workday;

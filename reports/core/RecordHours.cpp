@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -94,7 +95,9 @@ const char* TimeFieldName(TimeField field) {
     return "";
 }
 
-RecordHours ReadRecordHours(const TimeTexts& texts) {
+namespace {
+
+RecordHours readRecordHours(const TimeTexts& texts) {
     RecordHours hours;
     const std::array<TimeReading, 4> read{readOnce(texts.clockIn), readOnce(texts.clockOut),
                                           readOnce(texts.overtimeStart), readOnce(texts.overtimeEnd)};
@@ -146,6 +149,29 @@ RecordHours ReadRecordHours(const TimeTexts& texts) {
         hours.workEndReread = hours.overtimeEndReread = false;
     }
     return hours;
+}
+
+} // namespace
+
+// A log types the same few days over and over (the same clock-in and
+// clock-out, the same overtime): the hours of each set of four texts met on
+// this thread are kept, so that most records cost one look-up. Kept small,
+// as the readings of single texts are.
+RecordHours ReadRecordHours(const TimeTexts& texts) {
+    constexpr std::size_t kMostKept = 4096;
+    thread_local std::unordered_map<std::string, RecordHours, TextHash, std::equal_to<>> known;
+    thread_local std::string key;
+    key.clear();
+    // Each text with its length before it, so that no two sets share a key.
+    for (const std::string* text : {&texts.clockIn, &texts.clockOut, &texts.overtimeStart, &texts.overtimeEnd}) {
+        const auto length = static_cast<std::uint32_t>(text->size());
+        key.append(reinterpret_cast<const char*>(&length), sizeof length);
+        key += *text;
+    }
+    const auto found = known.find(std::string_view(key));
+    if (found != known.end()) return found->second;
+    if (known.size() >= kMostKept) known.clear();
+    return known.emplace(key, readRecordHours(texts)).first->second;
 }
 
 } // namespace qs::reports

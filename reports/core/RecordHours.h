@@ -35,7 +35,7 @@ struct TimeTexts {
     std::string overtimeEnd;
 };
 
-enum class TimeField { ClockIn, ClockOut, OvertimeStart, OvertimeEnd };
+enum class TimeField : unsigned char { ClockIn, ClockOut, OvertimeStart, OvertimeEnd };
 
 // Seconds from midnight of the work date; `end` passes kSecondsPerDay when
 // the span ends on the next day, and `start` may too (overtime after a night
@@ -47,7 +47,7 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
-enum class HoursProblem {
+enum class HoursProblem : unsigned char {
     None,
     UnreadableTime, // `field` cannot be read
     HalfSpan,       // `field` is given but the other end of its span is not

@@ -32,11 +32,11 @@ namespace qs::reports {
 
 inline constexpr int kSecondsPerDay = 86400;
 
-enum class TimeStatus { Empty, Read, Unreadable };
+enum class TimeStatus : unsigned char { Empty, Read, Unreadable };
 
 // What a read time says besides its time of day, for placing an end that is
 // earlier than its start.
-enum class TimeWord {
+enum class TimeWord : unsigned char {
     Plain,   // digits alone, a 24-hour time: "02:00", "2点"
     Morning, // 上午, 早上, 早晨, am
     NextDay, // 次日: the next day, whatever the start

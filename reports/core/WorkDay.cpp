@@ -39,8 +39,6 @@ struct InPlace {
     DateTime dateTime(std::size_t field) const { return record.dateTime(at[field]); }
 };
 
-std::string utf8(std::string_view gbk) { return GbkToUtf8(gbk).text; }
-
 // Converts into `out`, which keeps its storage: a typed time is mostly
 // ASCII, the same bytes in both.
 void convertInto(std::string& out, std::string_view gbk) {
@@ -78,15 +76,16 @@ void WorkDayDecoder::decode(int recordNumber, const Fields& stored, WorkDay& day
     day.workDate = CivilDateOf(stored.dateTime(field::WorkDate));
     day.dateJoined = CivilDateOf(stored.dateTime(field::DateJoined));
     day.modified = LimitDateTime(stored.dateTime(field::Modified));
+    day.late = 0;
     day.name = utf8(name_, stored.text(field::Name));
     day.companyName = utf8(company_, stored.text(field::CompanyName));
     convertInto(day.times.clockIn, stored.text(field::ClockIn));
     convertInto(day.times.clockOut, stored.text(field::ClockOut));
     convertInto(day.times.overtimeStart, stored.text(field::OvertimeStart));
     convertInto(day.times.overtimeEnd, stored.text(field::OvertimeEnd));
-    day.hours_.reset(); // a day decoded over another forgets its hours
+    day.hours_ = ReadRecordHours(day.times);
     if (texts_ == WorkLogTexts::All) {
-        day.notes = reports::utf8(stored.text(field::Notes));
+        convertInto(day.notes, stored.text(field::Notes));
         day.storedNotes.clear();
         day.companyAddress = utf8(address_, stored.text(field::CompanyAddress));
     } else {
@@ -108,7 +107,7 @@ void WorkDayDecoder::Decode(const RecordStore::RecordInPlace& record, const Work
 
 void ConvertNotes(WorkDay& day) {
     if (day.storedNotes.empty()) return;
-    day.notes = GbkToUtf8(day.storedNotes).text;
+    convertInto(day.notes, day.storedNotes);
     day.storedNotes.clear();
 }
 

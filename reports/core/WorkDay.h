@@ -23,11 +23,17 @@ namespace qs::reports {
 struct WorkDay {
     int recordNumber = 0;
     CivilDate workDate{}; // as the store limits it: a damaged value reads as the nearest date it keeps
+
+private:
+    // Beside the work date: the totals walk the days for these two alone.
+    mutable std::optional<RecordHours> hours_;
+
+public:
     CivilDate dateJoined{};
     std::string name; // UTF-8, as the remaining texts
     std::string companyName;
     std::string companyAddress; // empty when decoded WithoutNotes
-    TimeTexts times;            // as typed; never changed once Hours() was asked
+    TimeTexts times;            // as typed; never changed once read (a decoded day is read at decoding)
     std::string notes;
     // A decoding WithoutNotes keeps the notes here as stored (GBK) and
     // leaves `notes` empty until ConvertNotes.
@@ -38,9 +44,9 @@ struct WorkDay {
     // change history; 0 until then.
     unsigned char late = 0;
 
-    // The times read: their spans, readability and flags. Read on the first
-    // call and kept, so that a whole-file read pays only for the days its
-    // totals take, and no day's times are read twice.
+    // The times read: their spans, readability and flags. A decoded day has
+    // them read with its texts, while its record is at hand; another day
+    // reads them on the first call. Kept, so no day's times are read twice.
     const RecordHours& Hours() const {
         if (!hours_) hours_ = ReadRecordHours(times);
         return *hours_;
@@ -48,7 +54,6 @@ struct WorkDay {
 
 private:
     friend class WorkDayDecoder;
-    mutable std::optional<RecordHours> hours_;
 };
 
 // A day that never was a record (a preview, a test).

@@ -37,21 +37,29 @@ std::optional<WorkLogPositions> positionsOf(const RecordStore& store) {
 } // namespace
 
 bool ReadWorkLog(RecordStore& store, WorkLog& log, WorkLogTexts texts) {
+    // The days of an earlier read are decoded over, so that their texts keep
+    // their storage; the ones left over go at the end.
+    std::vector<WorkDay> records = std::move(log.records);
     log = {};
-    if (store.HasCurrentFile()) log.records.reserve(static_cast<std::size_t>(std::max(0, store.RecordCount())));
+    std::size_t used = 0;
+    if (store.HasCurrentFile()) records.reserve(static_cast<std::size_t>(std::max(0, store.RecordCount())));
     const std::optional<WorkLogPositions> positions = positionsOf(store);
     WorkDayDecoder decoder(texts);
     // Read in place: only the fields a day holds are taken out of each
     // record, and its texts are converted straight from the record's bytes.
-    return store.ReadAllInPlace([&](const RecordStore::RecordInPlace& read) {
-        if (read.code != 0 || !positions) {
-            log.unread.push_back({read.recordNumber, read.code != 0 ? read.code : err::kRecordReadFailed});
+    const bool read = store.ReadAllInPlace([&](const RecordStore::RecordInPlace& record) {
+        if (record.code != 0 || !positions) {
+            log.unread.push_back({record.recordNumber, record.code != 0 ? record.code : err::kRecordReadFailed});
             return true;
         }
         // Decoded in place: a day is large enough for a move to count.
-        decoder.Decode(read, *positions, log.records.emplace_back());
+        decoder.Decode(record, *positions, used < records.size() ? records[used] : records.emplace_back());
+        ++used;
         return true;
     });
+    records.resize(used);
+    log.records = std::move(records);
+    return read;
 }
 
 } // namespace qs::reports

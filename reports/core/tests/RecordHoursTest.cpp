@@ -243,5 +243,29 @@ TEST(RecordHoursTest, EachSpanAloneReadsAsItsTwoTimesOnTheirOwn) {
     }
 }
 
+// Records whose four texts run together into the same characters are still
+// read each by its own texts, whichever of them comes first.
+TEST(RecordHoursTest, TextsThatRunTogetherAlikeAreReadApart) {
+    const struct {
+        TimeTexts texts;
+        HoursProblem problem;
+        std::optional<Span> work;
+    } cases[] = {
+        {{"8:00", "17:00", "", ""}, HoursProblem::None, Span{h(8), h(17)}},
+        {{"8:00", "17:0", "0", ""}, HoursProblem::UnreadableTime, std::nullopt},
+        {{"8:00", "", "17:00", ""}, HoursProblem::HalfSpan, std::nullopt},
+        {{"", "8:0017:00", "", ""}, HoursProblem::UnreadableTime, std::nullopt},
+        {{"8:00", "17:00", "", ""}, HoursProblem::None, Span{h(8), h(17)}},
+        {{"8:0", "017:00", "", ""}, HoursProblem::UnreadableTime, std::nullopt},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            const RecordHours hours = ReadRecordHours(c.texts);
+            const std::string what = c.texts.clockIn + "|" + c.texts.clockOut + "|" + c.texts.overtimeStart;
+            EXPECT_EQ(hours.problem, c.problem) << what;
+            EXPECT_EQ(hours.work, c.work) << what;
+        }
+}
+
 } // namespace
 } // namespace qs::reports

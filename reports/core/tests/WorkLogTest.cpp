@@ -136,6 +136,55 @@ TEST_F(WorkLogTest, RecordsOfAnotherFileAreSetApart) {
     users.Close();
 }
 
+// A log read again over an earlier read holds what a fresh read holds:
+// nothing of the days it held before (their hours, late marks or notes)
+// stays behind, however the file and the texts asked for changed.
+TEST_F(WorkLogTest, AReadOverAnEarlierOneIsAFreshRead) {
+    add("8:00", "第一天", MakeDateTime(2026, 3, 2));
+    add("9:00", "第二天", MakeDateTime(2026, 3, 3));
+    add("8点", "第三天", MakeDateTime(2026, 3, 4));
+    WorkLog log;
+    ASSERT_TRUE(ReadWorkLog(store, log));
+    for (WorkDay& day : log.records) day.late = 1;
+    ASSERT_TRUE(log.records[1].Hours().Readable());
+
+    ASSERT_TRUE(store.GoTo(1));
+    ASSERT_TRUE(store.Delete());
+    ASSERT_TRUE(store.PurgeDeleted());
+    ASSERT_TRUE(store.GoTo(1));
+    ASSERT_TRUE(store.WriteField(worklog::kClockIn, FieldValue::OfText(Gbk("上午17点"))));
+
+    for (const WorkLogTexts texts : {WorkLogTexts::WithoutNotes, WorkLogTexts::All}) {
+        ASSERT_TRUE(ReadWorkLog(store, log, texts));
+        WorkLog fresh;
+        ASSERT_TRUE(ReadWorkLog(store, fresh, texts));
+        ASSERT_EQ(log.records.size(), 2u);
+        ASSERT_EQ(fresh.records.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const WorkDay& again = log.records[i];
+            const WorkDay& first = fresh.records[i];
+            EXPECT_EQ(again.recordNumber, first.recordNumber);
+            EXPECT_EQ(again.workDate, first.workDate);
+            EXPECT_EQ(again.times.clockIn, first.times.clockIn);
+            EXPECT_EQ(again.notes, first.notes);
+            EXPECT_EQ(again.storedNotes, first.storedNotes);
+            EXPECT_EQ(again.companyAddress, first.companyAddress);
+            EXPECT_EQ(again.late, 0);
+            EXPECT_EQ(again.Hours().problem, first.Hours().problem);
+            EXPECT_EQ(again.Hours().work, first.Hours().work);
+        }
+        EXPECT_EQ(log.records[0].Hours().problem, HoursProblem::UnreadableTime);
+        EXPECT_EQ(log.records[1].Hours().work, (Span{8 * 3600, 17 * 3600 + 1800}));
+        for (WorkDay& day : log.records) day.late = 1;
+    }
+    EXPECT_EQ(log.records[0].notes, "第二天");
+
+    store.Close();
+    EXPECT_FALSE(ReadWorkLog(store, log));
+    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.unread.empty());
+}
+
 TEST_F(WorkLogTest, FailsWithoutACurrentFile) {
     store.Close();
     WorkLog log;
