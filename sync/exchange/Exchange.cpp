@@ -392,33 +392,27 @@ struct Exchange::State {
     }
 
     // Applies a plan's steps to the work log, each a write with its 同步
-    // entry, in as few commits as the store allows, and folds them. A record
-    // is written once per commit: the store cannot modify a record added in
-    // the same commit, and a second modification in one commit starts from
-    // the record as it was before the first.
+    // entry, in one commit, and folds them. A step of a record that an
+    // earlier step of the plan added (or brought back) names that one's
+    // write, as the record's identity is given only as it is written.
     bool apply(const MergePlan& plan) {
         using Kind = RecordStore::RecordWrite::Kind;
         struct Now {
             bool present = false;
+            bool known = false; // the log holds it, or held it until it was removed
             std::int64_t identity = 0;
+            std::optional<std::size_t> addedBy;
             history::RecordTexts values;
         };
-        std::map<RecordId, Now> records; // as the writes not yet committed leave them
-        std::set<RecordId> written;
+        std::map<RecordId, Now> records; // as the writes before leave them
         std::vector<history::SyncedWrite> writes;
-        const auto flush = [&] {
-            if (writes.empty()) return true;
-            if (!history::WriteSynced(store, writes) || !catchUp()) return false;
-            writes.clear();
-            records.clear();
-            written.clear();
-            return true;
-        };
+        writes.reserve(plan.steps.size());
         const auto now = [&](const RecordId& uid) -> Now& {
             auto found = records.find(uid);
             if (found != records.end()) return found->second;
             Now& record = records[uid];
             if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
+                record.known = true;
                 record.identity = identity->second;
                 record.present = store.RecordNumberOf(identity->second) != 0;
             }
@@ -427,7 +421,6 @@ struct Exchange::State {
         };
         for (const Step& step : plan.steps) {
             const RecordId& uid = step.message.record;
-            if (written.contains(uid) && !flush()) return false;
             history::SyncedWrite write;
             write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
             write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
@@ -443,21 +436,23 @@ struct Exchange::State {
             }
             Overlay(record.values, texts);
             if (record.present && removed == kRemoved) {
-                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}};
+                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}, record.addedBy};
                 record.present = false;
             } else if (record.present && !texts.empty()) {
-                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts)};
+                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts),
+                                                       record.addedBy};
             } else if (!record.present && removed != kRemoved &&
-                       ((record.identity == 0 && !texts.empty()) || removed == std::string())) {
+                       ((!record.known && !texts.empty()) || removed == std::string())) {
                 // A record new here, or one brought back.
                 write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(fields, record.values)};
                 write.uid = uid;
-                record.present = true;
+                record.present = record.known = true;
+                record.addedBy = writes.size();
             }
-            if (write.write) written.insert(uid);
             writes.push_back(std::move(write));
         }
-        return flush();
+        if (writes.empty()) return true;
+        return history::WriteSynced(store, writes) && catchUp();
     }
 
     std::string nameOf(const MachineId& machine) const {

@@ -3,6 +3,8 @@
 // shown and settled on both, another account password, a restart.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "history/core/History.h"
 #include "store/Gbk.h"
 #include "store/Vocabulary.h"
@@ -82,6 +84,48 @@ TEST_F(ExchangeTest, ADayAddedOnOneIsAppliedOnTheOtherWithASyncEntry) {
         EXPECT_TRUE(report.notices.empty()) << report.notices.front();
     }
     EXPECT_EQ(home.records(), office.records());
+}
+
+// Days added on the office and then changed or removed there come to home
+// in one exchange as one change: each step with its own 同步 entry, the
+// later steps of a record written over what the earlier ones wrote.
+TEST_F(ExchangeTest, ADayAddedAndChangedOrRemovedIsAppliedInOneCommit) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 1), home(at("家里"), 0);
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    ASSERT_TRUE(home.join(at("同步"), "家里").ok());
+    office.exchange().run();
+    const history::Source typed(history::SourceKind::Typed);
+    for (const char* text : {"新的一天", "又一天"}) {
+        later();
+        ASSERT_TRUE(history::AddRecord(office.store(), notes(text), typed));
+    }
+    later();
+    ASSERT_TRUE(office.store().GoTo(2));
+    ASSERT_TRUE(history::ModifyCurrent(office.store(), notes("改过"), typed));
+    later();
+    ASSERT_TRUE(office.store().GoTo(3));
+    ASSERT_TRUE(history::RemoveCurrent(office.store(), typed));
+    office.exchange().run();
+
+    const std::int64_t before = history::ReadHead(home.store())->entries;
+    const ExchangeReport report = home.exchange().run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.applied, 5u);
+    EXPECT_EQ(home.records(), office.records());
+    EXPECT_EQ(home.store().RecordCount(), 2);
+    std::vector<history::Action> actions;
+    std::set<std::int64_t> changes;
+    const std::vector<history::Entry> entries = *history::ReadAll(home.store());
+    for (const history::Entry& entry : entries)
+        if (entry.number > before) {
+            actions.push_back(entry.action);
+            changes.insert(entry.change);
+        }
+    using history::Action;
+    EXPECT_EQ(actions, (std::vector<Action>{Action::Add, Action::Add, Action::Add, Action::Modify, Action::Remove}));
+    EXPECT_EQ(changes.size(), 1u) << "one commit";
+    EXPECT_TRUE(home.historyIntact());
 }
 
 // The laptop joins an hour after the office changed a record of the same
