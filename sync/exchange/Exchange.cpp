@@ -215,6 +215,8 @@ struct Exchange::State {
     std::map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
     std::map<RecordId, history::RecordTexts> values;
     std::map<MachineId, std::string> names;
+    // Records brought back here since the last mend().
+    std::set<RecordId> broughtBack;
     // Messages read that wait for one they had seen.
     std::map<MessageKey, Message> waiting;
     // While folding the entries an exchange wrote: the conflicts they made.
@@ -230,6 +232,7 @@ struct Exchange::State {
         uidOf.clear();
         identityOf.clear();
         values.clear();
+        broughtBack.clear();
         waiting.clear();
     }
 
@@ -361,9 +364,21 @@ struct Exchange::State {
             uid = restored != uidOf.end() ? restored->second
                   : !entry.uid.empty()    ? entry.uid
                                           : Sha256Hex("qingsong-entry " + entry.hash).substr(0, 32);
-            // A record brought back undoes its removal everywhere.
-            if (identityOf.contains(uid)) changes.push_back({kRemovedField, kRemoved, ""});
-            for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
+            // A record brought back undoes its removal everywhere, and no
+            // more: its fields keep what the merge holds (a change made
+            // elsewhere while it was removed here included), and only one
+            // the merge holds nothing for takes the value it came back
+            // with. Here it came back as it was removed; mend() gives it
+            // what the merge holds.
+            if (identityOf.contains(uid)) {
+                changes.push_back({kRemovedField, kRemoved, ""});
+                const std::map<std::string, std::string> held = FieldsOf(sync, uid);
+                for (const history::FieldText& text : entry.after)
+                    if (!held.contains(text.field)) changes.push_back({text.field, "", text.value});
+                broughtBack.insert(uid);
+            } else {
+                for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
+            }
         } else if (entry.action == Action::Modify || entry.action == Action::Remove) {
             auto known = uidOf.find(entry.identity);
             if (known != uidOf.end()) uid = known->second;
@@ -453,6 +468,47 @@ struct Exchange::State {
         }
         if (writes.empty()) return true;
         return history::WriteSynced(store, writes) && catchUp();
+    }
+
+    // Gives each record brought back here the values the merge holds for
+    // it where it came back with others (a change made elsewhere while it
+    // was removed here): each field written with the 同步 entry of the
+    // change whose value it takes, in one commit, and folded.
+    bool mend() {
+        std::vector<history::SyncedWrite> writes;
+        for (const RecordId& uid : broughtBack) {
+            if (!present(uid) || IsRemoved(sync, uid)) continue;
+            const history::RecordTexts& here = values[uid];
+            std::map<const Message*, history::RecordTexts> byChange;
+            for (const auto& [field, value] : FieldsOf(sync, uid)) {
+                const history::RecordTexts text{{field, value}};
+                const FieldValues written = history::ValuesOf(fields, text);
+                if (ValueOf(here, field) == value ||
+                    std::none_of(written.begin(), written.end(), [](const auto& v) { return v.has_value(); }))
+                    continue;
+                // The change that gave the field its value: the latest that did.
+                const Message* change = nullptr;
+                for (const auto& [key, message] : sync.applied)
+                    if (message.record == uid &&
+                        std::any_of(message.changes.begin(), message.changes.end(),
+                                    [&](const FieldChange& c) { return c.field == field && c.after == value; }) &&
+                        (!change || change->stamp < message.stamp))
+                        change = &message;
+                if (change) Overlay(byChange[change], text);
+            }
+            for (const auto& [change, texts] : byChange) {
+                history::SyncedWrite write;
+                write.source = SyncedSource(nameOf(change->machine), json{{"message", Hex(Encode(*change))}});
+                write.source.origin = KindNamed(change->source).value_or(history::SourceKind::Typed);
+                write.source.originMoment = change->payload;
+                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, identityOf.at(uid),
+                                                       history::ValuesOf(fields, texts)};
+                writes.push_back(std::move(write));
+            }
+        }
+        if (!writes.empty() && (!history::WriteSynced(store, writes) || !catchUp())) return false;
+        broughtBack.clear();
+        return true;
     }
 
     std::string nameOf(const MachineId& machine) const {
@@ -590,6 +646,10 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
     (void)wallNow;
     if (!s.ready()) {
         report.outcome = s.outcome;
+        return report;
+    }
+    if (!s.mend()) {
+        report.outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
         return report;
     }
     std::set<std::pair<MessageKey, MessageKey>> shown;
