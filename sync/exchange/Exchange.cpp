@@ -437,9 +437,7 @@ struct Exchange::State {
         for (const Step& step : plan.steps) {
             const RecordId& uid = step.message.record;
             history::SyncedWrite write;
-            write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
-            write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
-            write.source.originMoment = step.message.payload;
+            write.source = sourceOf(step.message);
             Now& record = now(uid);
             history::RecordTexts texts;
             std::optional<std::string> removed;
@@ -479,7 +477,7 @@ struct Exchange::State {
         for (const RecordId& uid : broughtBack) {
             if (!present(uid) || IsRemoved(sync, uid)) continue;
             const history::RecordTexts& here = values[uid];
-            std::map<const Message*, history::RecordTexts> byChange;
+            std::map<MessageKey, std::pair<const Message*, history::RecordTexts>> byChange;
             for (const auto& [field, value] : FieldsOf(sync, uid)) {
                 const history::RecordTexts text{{field, value}};
                 const FieldValues written = history::ValuesOf(fields, text);
@@ -494,13 +492,15 @@ struct Exchange::State {
                                     [&](const FieldChange& c) { return c.field == field && c.after == value; }) &&
                         (!change || change->stamp < message.stamp))
                         change = &message;
-                if (change) Overlay(byChange[change], text);
+                if (!change) continue;
+                auto& [taken, texts] = byChange[change->key()];
+                taken = change;
+                Overlay(texts, text);
             }
-            for (const auto& [change, texts] : byChange) {
+            for (const auto& [key, taken] : byChange) {
+                const auto& [change, texts] = taken;
                 history::SyncedWrite write;
-                write.source = SyncedSource(nameOf(change->machine), json{{"message", Hex(Encode(*change))}});
-                write.source.origin = KindNamed(change->source).value_or(history::SourceKind::Typed);
-                write.source.originMoment = change->payload;
+                write.source = sourceOf(*change);
                 write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, identityOf.at(uid),
                                                        history::ValuesOf(fields, texts)};
                 writes.push_back(std::move(write));
@@ -509,6 +509,14 @@ struct Exchange::State {
         if (!writes.empty() && (!history::WriteSynced(store, writes) || !catchUp())) return false;
         broughtBack.clear();
         return true;
+    }
+
+    // The source of the 同步 entry that writes what a message changed.
+    history::Source sourceOf(const Message& message) const {
+        history::Source source = SyncedSource(nameOf(message.machine), json{{"message", Hex(Encode(message))}});
+        source.origin = KindNamed(message.source).value_or(history::SourceKind::Typed);
+        source.originMoment = message.payload;
+        return source;
     }
 
     std::string nameOf(const MachineId& machine) const {
