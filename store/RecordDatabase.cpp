@@ -1112,12 +1112,17 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 const std::optional<std::size_t> at = rowIds.indexOf(step.rowId);
                 if (!at) return err::kNoCurrentRecord;
                 done.index = *at;
+                // Inside the transaction the select sees what the earlier
+                // steps wrote: a record they appended or updated.
+                int readCode = err::kRecordReadFailed;
                 {
                     Query select(statements_->selectPayload);
                     select.bind(1, step.rowId);
-                    if (select.step() == SQLITE_ROW && unsealRecord(step.rowId, select.blob(0), before) == err::kNone)
-                        done.before = &before;
+                    if (select.step() == SQLITE_ROW) readCode = unsealRecord(step.rowId, select.blob(0), before);
+                    if (readCode == err::kNone) done.before = &before;
                 }
+                if (step.kind == Step::Kind::Update && step.edit)
+                    if (int edited = step.edit(done.before, readCode, step.plaintext)) return edited;
                 std::optional<DayNumber> dayBefore;
                 if (days_.trusted) {
                     dayBefore = done.before ? dayOf(before) : storedDay(step.rowId);
@@ -1130,8 +1135,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                     update.bind(1, step.rowId).bind(2, sealed);
                     if ((rc = update.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
                     done.after = &step.plaintext;
-                    // A later step of this write that modifies the record
-                    // again starts from what this one wrote.
+                    // What the reads hold of the record is stale now.
                     forgetRead(step.rowId);
                 } else {
                     Query remove(statements_->remove);

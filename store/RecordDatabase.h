@@ -86,12 +86,18 @@ public:
     int update(std::size_t index, const std::string& plaintext);
 
     // One step of a journaled write: a record appended, or the record of a
-    // row id rewritten or removed.
+    // row id rewritten or removed. Each step finds the records as the steps
+    // before it in the same write left them: a row id an earlier step
+    // appended is there to update or remove.
     struct Step {
         enum class Kind { Append, Update, Remove };
         Kind kind = Kind::Append;
         std::int64_t rowId = 0; // Update and Remove
         std::string plaintext;  // Append and Update: recordSize() bytes
+        // Update: when set, makes `plaintext` from the record as it is at
+        // this step (`current`; null, with the code of the failed read, when
+        // it cannot be read), and returns 0 or a code that abandons the write.
+        std::function<int(const std::string* current, int readCode, std::string& plaintext)> edit;
     };
     // A step as done, told to the journal: the record's row id, its index
     // (where it is now, or was until it was removed), and its plaintext
@@ -118,7 +124,7 @@ public:
     // Runs `count` steps, made one at a time by `produce(index, step)` (0,
     // or a code that abandons the write), with the journal's entries, in one
     // transaction: all of it or nothing. A step on a row id the file does
-    // not hold abandons the write with -60.
+    // not hold (nor an earlier step appended) abandons the write with -60.
     int write(std::size_t count, const std::function<int(std::size_t index, Step& step)>& produce,
               StepJournal& journal);
     // Visits the journal's entries that `query` selects, in number order;

@@ -295,6 +295,7 @@ public:
             removed = true;
         else
             lastWritten = done.rowId;
+        added.push_back(seen.kind == Kind::Add ? done.rowId : 0);
         seen.recordNumber = static_cast<int>(done.index + 1);
         if (done.before) {
             for (std::size_t field = 0; field < before_.size(); ++field)
@@ -312,6 +313,7 @@ public:
 
     std::optional<std::int64_t> lastWritten; // the last record added or modified
     bool removed = false;
+    std::vector<std::int64_t> added; // by write: the identity an Add gave its record (0: not an Add)
 
 private:
     const RecordLayout& layout_;
@@ -337,31 +339,37 @@ bool RecordStore::Write(std::size_t count, const std::function<bool(std::size_t 
             if (!produce(index, write)) return static_cast<int>(err::kRecordWriteFailed);
             if (!convertValues(layout, write.values, converted)) return static_cast<int>(err::kKindMismatch);
             step.rowId = write.identity;
+            if (write.kind != RecordWrite::Kind::Add && write.addedBy) {
+                const std::size_t by = *write.addedBy;
+                if (by >= hooks.added.size() || hooks.added[by] == 0) return static_cast<int>(err::kNoCurrentRecord);
+                step.rowId = hooks.added[by];
+            }
             switch (write.kind) {
                 case RecordWrite::Kind::Add:
                     step.kind = RecordDatabase::Step::Kind::Append;
                     step.plaintext = layout.zeroRecord();
+                    applyValues(layout, converted, step.plaintext);
                     break;
-                case RecordWrite::Kind::Modify: {
+                case RecordWrite::Kind::Modify:
                     step.kind = RecordDatabase::Step::Kind::Update;
-                    const std::optional<std::size_t> at = database.indexOf(write.identity);
-                    if (!at) return static_cast<int>(err::kNoCurrentRecord);
-                    // As Modify: a record that cannot be read is rewritten
-                    // only when every field gets a new value.
-                    std::string_view stored;
-                    if (int read = database.readRecord(*at, stored)) {
-                        if (!coversEveryField(layout, converted)) return read;
-                        step.plaintext = layout.zeroRecord();
-                    } else {
-                        step.plaintext = stored;
-                    }
+                    // From the record as the earlier writes left it. As
+                    // Modify: a record that cannot be read is rewritten only
+                    // when every field gets a new value.
+                    step.edit = [&](const std::string* current, int readCode, std::string& plaintext) {
+                        if (current) {
+                            plaintext = *current;
+                        } else {
+                            if (!coversEveryField(layout, converted)) return readCode;
+                            plaintext = layout.zeroRecord();
+                        }
+                        applyValues(layout, converted, plaintext);
+                        return static_cast<int>(err::kNone);
+                    };
                     break;
-                }
                 case RecordWrite::Kind::Remove:
                     step.kind = RecordDatabase::Step::Kind::Remove;
-                    return static_cast<int>(err::kNone);
+                    break;
             }
-            applyValues(layout, converted, step.plaintext);
             return static_cast<int>(err::kNone);
         },
         hooks);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/DateTime.h"
@@ -71,9 +72,16 @@ public:
     // entry names it no other record takes it.
     struct RecordWrite {
         enum class Kind { Add, Modify, Remove };
+        RecordWrite() = default;
+        RecordWrite(Kind kind, std::int64_t identity, FieldValues values, std::optional<std::size_t> addedBy = {})
+            : kind(kind), identity(identity), values(std::move(values)), addedBy(addedBy) {}
         Kind kind = Kind::Add;
         std::int64_t identity = 0; // Modify and Remove: the record's identity
         FieldValues values;        // Add: as AddRecord; Modify: as Modify (nullopt keeps a field)
+        // Modify and Remove of a record that an earlier Add of the same
+        // Write made, whose identity is given only as it is written: that
+        // Add's index (as `produce` counts), in place of `identity`.
+        std::optional<std::size_t> addedBy;
     };
     // A record as written, told to the journal: its identity, its number
     // (where it is now, or was until it was removed), and its values in
@@ -100,10 +108,16 @@ public:
     };
     // Writes `count` changes made one at a time by `produce(index, write)`
     // (false ends the write with nothing done and -63), in one commit with
-    // the journal's entries. Values of the wrong kind end it with -72, an
-    // identity the file does not hold with -60. Afterwards the current
-    // record is the last one added or modified; after removals alone, the
-    // first. With count 0 the journal still runs (an entry of its own).
+    // the journal's entries. Each change finds the records as the changes
+    // before it in the same call left them: it may modify or remove a
+    // record an earlier one added (by `addedBy`, or by the identity the
+    // journal was told), and a modification starts from the values the
+    // earlier ones gave. Values of the wrong kind end it with -72, an
+    // identity the file does not hold (nor an earlier Add made), or an
+    // `addedBy` that names no earlier Add, with -60. Afterwards the current
+    // record is the last one added or modified; the first when that one was
+    // removed again, or after removals alone. With count 0 the journal still
+    // runs (an entry of its own).
     bool Write(std::size_t count, const std::function<bool(std::size_t index, RecordWrite& write)>& produce,
                RecordJournal& journal);
     bool Write(const std::vector<RecordWrite>& writes, RecordJournal& journal);

@@ -295,8 +295,11 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
     if (writes.empty()) return store.AddRecords({});
     if (!store.HasCurrentFile()) return store.AddRecords({});
     std::vector<const SyncedWrite*> records;
-    for (const SyncedWrite& write : writes)
+    std::vector<std::size_t> recordIndex; // by write: its place among those with a record
+    for (const SyncedWrite& write : writes) {
+        recordIndex.push_back(records.size());
         if (write.write) records.push_back(&write);
+    }
     EntryWriter writer(store, Source(SourceKind::Synced), {});
     writer.takeSynced(writes);
     if (!writer.prepare(store)) return false;
@@ -304,6 +307,11 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
         records.size(),
         [&](std::size_t index, RecordStore::RecordWrite& out) {
             out = *records[index]->write;
+            // The write named counts among those with a record (one without
+            // names no addition: the store refuses it as naming itself).
+            if (out.addedBy)
+                out.addedBy =
+                    *out.addedBy < writes.size() && writes[*out.addedBy].write ? recordIndex[*out.addedBy] : index;
             return true;
         },
         writer);

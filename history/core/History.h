@@ -51,8 +51,8 @@ struct SyncedWrite {
     std::string uid;
 };
 // Several such writes as one change, their entries in the order given, in
-// one commit. A record added by one of them cannot be written again by
-// another (the store knows it once the commit is done).
+// one commit. A later one may modify or remove a record an earlier one
+// added: its write's `addedBy` is that one's index in `writes`.
 bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes);
 // An entry without a change of records: a restore, noted in the restored
 // file.

@@ -93,6 +93,125 @@ TEST_F(JournalTest, ASecondModificationInOneWriteKeepsTheFirst) {
     EXPECT_EQ(store_.ReadField(SampleFields()[1].name).dateTime, SampleRecord(8)[1]->dateTime);
 }
 
+// Tells the journal each record as written: kind, identity, and the names
+// before and after ("-" for none).
+class SeeingJournal : public RecordStore::RecordJournal {
+public:
+    int begin(const JournalRead*, const JournalAppend&) override { return 0; }
+    int record(const RecordStore::RecordChangeSeen& change, const JournalAppend&) override {
+        const auto name = [](const std::vector<FieldValue>* values) { return values ? (*values)[0].text : "-"; };
+        const char* kind = change.kind == RecordStore::RecordWrite::Kind::Add      ? "add"
+                           : change.kind == RecordStore::RecordWrite::Kind::Modify ? "modify"
+                                                                                   : "remove";
+        seen.push_back(std::string(kind) + " " + name(change.before) + " > " + name(change.after));
+        identities.push_back(change.identity);
+        return 0;
+    }
+    int end(const JournalAppend&) override { return 0; }
+
+    std::vector<std::string> seen;
+    std::vector<std::int64_t> identities;
+};
+
+// One write that adds records and then modifies or removes them: each
+// change finds the records as the earlier ones left them, and the journal
+// is told each step as it was. The index of days follows the record whose
+// day the same write changed.
+TEST_F(JournalTest, AWriteModifiesAndRemovesTheRecordsItAdded) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    const std::size_t dayField = store_.FindField("Day")->index;
+    const DateTime firstDay = SampleRecord(3)[1]->dateTime, laterDay = SampleRecord(9)[1]->dateTime;
+    std::vector<int> found;
+    ASSERT_TRUE(store_.RecordsOfDate(dayField, firstDay, found)) << "the index of days is built and trusted";
+    FieldValues dayOnly(SampleRecord(3).size());
+    dayOnly[1] = SampleRecord(9)[1];
+    FieldValues nameOnly(SampleRecord(3).size());
+    nameOnly[0] = Text("renamed");
+    SeeingJournal journal;
+    ASSERT_TRUE(store_.Write({{Kind::Add, 0, SampleRecord(3)},
+                              {Kind::Modify, 0, dayOnly, 0},
+                              {Kind::Add, 0, SampleRecord(4)},
+                              {Kind::Modify, 0, nameOnly, 0},
+                              {Kind::Remove, 0, {}, 2},
+                              {Kind::Add, 0, SampleRecord(5)}},
+                             journal))
+        << LastErrorCode();
+    EXPECT_EQ(journal.seen,
+              (std::vector<std::string>{"add - > record 3", "modify record 3 > record 3", "add - > record 4",
+                                        "modify record 3 > renamed", "remove record 4 > -", "add - > record 5"}));
+    EXPECT_EQ(journal.identities[1], journal.identities[0]);
+    EXPECT_EQ(journal.identities[4], journal.identities[2]);
+    EXPECT_GT(journal.identities[5], journal.identities[2]) << "a removed record's identity is not taken again";
+    EXPECT_EQ(store_.RecordNumber(), 4) << "the last record added is current";
+
+    for (bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as written");
+        if (reopened) {
+            store_.Close();
+            ASSERT_TRUE(store_.Open(path_, "j"));
+        }
+        ASSERT_EQ(store_.RecordCount(), 4);
+        ASSERT_TRUE(store_.GoTo(3));
+        EXPECT_EQ(store_.ReadField("Name").text, "renamed");
+        EXPECT_EQ(store_.ReadField("Day").dateTime, laterDay) << "the second modification undid the first";
+        EXPECT_EQ(store_.ReadField("Count").integer, SampleRecord(3)[2]->integer);
+        ASSERT_TRUE(store_.GoTo(4));
+        EXPECT_EQ(store_.ReadField("Name").text, "record 5");
+        ASSERT_TRUE(store_.RecordsOfDate(dayField, firstDay, found));
+        EXPECT_EQ(found, std::vector<int>{}) << "the index of days keeps the day the record was added with";
+        ASSERT_TRUE(store_.RecordsOfDate(dayField, laterDay, found));
+        EXPECT_EQ(found, std::vector<int>{3});
+    }
+}
+
+// A write that names a record added earlier by the identity its journal
+// was told, as a write made one change at a time can.
+TEST_F(JournalTest, AWriteFindsARecordItAddedByTheIdentityTheJournalWasTold) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    SeeingJournal journal;
+    ASSERT_TRUE(store_.Write(
+        2,
+        [&](std::size_t index, RecordStore::RecordWrite& write) {
+            FieldValues nameOnly(SampleRecord(3).size());
+            nameOnly[0] = Text("renamed");
+            write = index == 0 ? RecordStore::RecordWrite{Kind::Add, 0, SampleRecord(3)}
+                               : RecordStore::RecordWrite{Kind::Modify, journal.identities.at(0), nameOnly};
+            return true;
+        },
+        journal))
+        << LastErrorCode();
+    ASSERT_TRUE(store_.GoTo(3));
+    EXPECT_EQ(store_.ReadField("Name").text, "renamed");
+}
+
+// A write that names no record added before it in the same write is
+// refused whole, as one naming an identity the file does not hold.
+TEST_F(JournalTest, AWriteNamingNoEarlierAdditionWritesNothing) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    const std::int64_t first = store_.RecordIdentity(1);
+    const struct {
+        const char* what;
+        std::vector<RecordStore::RecordWrite> writes;
+    } cases[] = {
+        {"a later addition", {{Kind::Modify, 0, SampleRecord(5), 1}, {Kind::Add, 0, SampleRecord(3)}}},
+        {"itself", {{Kind::Add, 0, SampleRecord(3)}, {Kind::Remove, 0, {}, 1}}},
+        {"a modification", {{Kind::Modify, first, SampleRecord(5)}, {Kind::Remove, 0, {}, 0}}},
+        {"past the writes", {{Kind::Add, 0, SampleRecord(3)}, {Kind::Remove, 0, {}, 7}}},
+        {"a record added and removed",
+         {{Kind::Add, 0, SampleRecord(3)}, {Kind::Remove, 0, {}, 0}, {Kind::Modify, 0, SampleRecord(5), 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingJournal journal;
+        EXPECT_FALSE(store_.Write(c.writes, journal));
+        EXPECT_EQ(LastErrorCode(), err::kNoCurrentRecord);
+        EXPECT_EQ(store_.RecordCount(), 2);
+        EXPECT_TRUE(entries(store_).empty());
+        ASSERT_TRUE(store_.GoTo(1));
+        EXPECT_EQ(store_.ReadField("Name").text, SampleRecord(1)[0]->text);
+    }
+}
+
 TEST_F(JournalTest, EntriesComeWithTheirRecordsAndAreFoundByTheirKeys) {
     EXPECT_TRUE(entries(store_).empty()) << "a file without a journal reads none";
     CountingJournal journal;

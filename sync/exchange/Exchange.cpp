@@ -229,6 +229,8 @@ struct Exchange::State : FoldState {
     std::optional<SealKey> foldKey;
     bool snapshotTried = false;
     std::int64_t snapshotAt = 0;
+    // Records brought back here since the last mend().
+    std::set<RecordId> broughtBack;
     // Messages read that wait for one they had seen.
     std::map<MessageKey, Message> waiting;
     // While folding the entries an exchange wrote: the conflicts they made.
@@ -245,6 +247,7 @@ struct Exchange::State : FoldState {
         identityOf.clear();
         values.clear();
         names.clear();
+        broughtBack.clear();
         waiting.clear();
         snapshotAt = 0;
     }
@@ -415,9 +418,21 @@ struct Exchange::State : FoldState {
             uid = restored != uidOf.end() ? restored->second
                   : !entry.uid.empty()    ? entry.uid
                                           : Sha256Hex("qingsong-entry " + entry.hash).substr(0, 32);
-            // A record brought back undoes its removal everywhere.
-            if (identityOf.contains(uid)) changes.push_back({kRemovedField, kRemoved, ""});
-            for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
+            // A record brought back undoes its removal everywhere, and no
+            // more: its fields keep what the merge holds (a change made
+            // elsewhere while it was removed here included), and only one
+            // the merge holds nothing for takes the value it came back
+            // with. Here it came back as it was removed; mend() gives it
+            // what the merge holds.
+            if (identityOf.contains(uid)) {
+                changes.push_back({kRemovedField, kRemoved, ""});
+                const std::map<std::string, std::string> held = FieldsOf(sync, uid);
+                for (const history::FieldText& text : entry.after)
+                    if (!held.contains(text.field)) changes.push_back({text.field, "", text.value});
+                broughtBack.insert(uid);
+            } else {
+                for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
+            }
         } else if (entry.action == Action::Modify || entry.action == Action::Remove) {
             auto known = uidOf.find(entry.identity);
             if (known != uidOf.end()) uid = known->second;
@@ -446,33 +461,27 @@ struct Exchange::State : FoldState {
     }
 
     // Applies a plan's steps to the work log, each a write with its 同步
-    // entry, in as few commits as the store allows, and folds them. A record
-    // is written once per commit: the store cannot modify a record added in
-    // the same commit, and a second modification in one commit starts from
-    // the record as it was before the first.
+    // entry, in one commit, and folds them. A step of a record that an
+    // earlier step of the plan added (or brought back) names that one's
+    // write, as the record's identity is given only as it is written.
     bool apply(const MergePlan& plan) {
         using Kind = RecordStore::RecordWrite::Kind;
         struct Now {
             bool present = false;
+            bool known = false; // the log holds it, or held it until it was removed
             std::int64_t identity = 0;
+            std::optional<std::size_t> addedBy;
             history::RecordTexts values;
         };
-        std::map<RecordId, Now> records; // as the writes not yet committed leave them
-        std::set<RecordId> written;
+        std::map<RecordId, Now> records; // as the writes before leave them
         std::vector<history::SyncedWrite> writes;
-        const auto flush = [&] {
-            if (writes.empty()) return true;
-            if (!history::WriteSynced(store, writes) || !catchUp()) return false;
-            writes.clear();
-            records.clear();
-            written.clear();
-            return true;
-        };
+        writes.reserve(plan.steps.size());
         const auto now = [&](const RecordId& uid) -> Now& {
             auto found = records.find(uid);
             if (found != records.end()) return found->second;
             Now& record = records[uid];
             if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
+                record.known = true;
                 record.identity = identity->second;
                 record.present = store.RecordNumberOf(identity->second) != 0;
             }
@@ -481,11 +490,8 @@ struct Exchange::State : FoldState {
         };
         for (const Step& step : plan.steps) {
             const RecordId& uid = step.message.record;
-            if (written.contains(uid) && !flush()) return false;
             history::SyncedWrite write;
-            write.source = SyncedSource(nameOf(step.message.machine), json{{"message", Hex(Encode(step.message))}});
-            write.source.origin = KindNamed(step.message.source).value_or(history::SourceKind::Typed);
-            write.source.originMoment = step.message.payload;
+            write.source = sourceOf(step.message);
             Now& record = now(uid);
             history::RecordTexts texts;
             std::optional<std::string> removed;
@@ -497,21 +503,74 @@ struct Exchange::State : FoldState {
             }
             Overlay(record.values, texts);
             if (record.present && removed == kRemoved) {
-                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}};
+                write.write = RecordStore::RecordWrite{Kind::Remove, record.identity, {}, record.addedBy};
                 record.present = false;
             } else if (record.present && !texts.empty()) {
-                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts)};
+                write.write = RecordStore::RecordWrite{Kind::Modify, record.identity, history::ValuesOf(fields, texts),
+                                                       record.addedBy};
             } else if (!record.present && removed != kRemoved &&
-                       ((record.identity == 0 && !texts.empty()) || removed == std::string())) {
+                       ((!record.known && !texts.empty()) || removed == std::string())) {
                 // A record new here, or one brought back.
                 write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(fields, record.values)};
                 write.uid = uid;
-                record.present = true;
+                record.present = record.known = true;
+                record.addedBy = writes.size();
             }
-            if (write.write) written.insert(uid);
             writes.push_back(std::move(write));
         }
-        return flush();
+        if (writes.empty()) return true;
+        return history::WriteSynced(store, writes) && catchUp();
+    }
+
+    // Gives each record brought back here the values the merge holds for
+    // it where it came back with others (a change made elsewhere while it
+    // was removed here): each field written with the 同步 entry of the
+    // change whose value it takes, in one commit, and folded.
+    bool mend() {
+        std::vector<history::SyncedWrite> writes;
+        for (const RecordId& uid : broughtBack) {
+            if (!present(uid) || IsRemoved(sync, uid)) continue;
+            const history::RecordTexts& here = values[uid];
+            std::map<MessageKey, std::pair<const Message*, history::RecordTexts>> byChange;
+            for (const auto& [field, value] : FieldsOf(sync, uid)) {
+                const history::RecordTexts text{{field, value}};
+                const FieldValues written = history::ValuesOf(fields, text);
+                if (ValueOf(here, field) == value ||
+                    std::none_of(written.begin(), written.end(), [](const auto& v) { return v.has_value(); }))
+                    continue;
+                // The change that gave the field its value: the latest that did.
+                const Message* change = nullptr;
+                for (const auto& [key, message] : sync.applied)
+                    if (message.record == uid &&
+                        std::any_of(message.changes.begin(), message.changes.end(),
+                                    [&](const FieldChange& c) { return c.field == field && c.after == value; }) &&
+                        (!change || change->stamp < message.stamp))
+                        change = &message;
+                if (!change) continue;
+                auto& [taken, texts] = byChange[change->key()];
+                taken = change;
+                Overlay(texts, text);
+            }
+            for (const auto& [key, taken] : byChange) {
+                const auto& [change, texts] = taken;
+                history::SyncedWrite write;
+                write.source = sourceOf(*change);
+                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, identityOf.at(uid),
+                                                       history::ValuesOf(fields, texts)};
+                writes.push_back(std::move(write));
+            }
+        }
+        if (!writes.empty() && (!history::WriteSynced(store, writes) || !catchUp())) return false;
+        broughtBack.clear();
+        return true;
+    }
+
+    // The source of the 同步 entry that writes what a message changed.
+    history::Source sourceOf(const Message& message) const {
+        history::Source source = SyncedSource(nameOf(message.machine), json{{"message", Hex(Encode(message))}});
+        source.origin = KindNamed(message.source).value_or(history::SourceKind::Typed);
+        source.originMoment = message.payload;
+        return source;
     }
 
     std::string nameOf(const MachineId& machine) const {
@@ -646,6 +705,10 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
     (void)wallNow;
     if (!s.ready()) {
         report.outcome = s.outcome;
+        return report;
+    }
+    if (!s.mend()) {
+        report.outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
         return report;
     }
     // A conflict by its two changes and its field: two changes made apart

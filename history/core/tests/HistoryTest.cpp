@@ -191,6 +191,34 @@ TEST_F(HistoryTest, AdditionsCarryAnIdAndASyncedChangeIsWrittenInOrderWithItsNot
     EXPECT_EQ(store_.RecordCount(), 5);
 }
 
+// A later synced write names a record an earlier one added by that one's
+// place among the writes, notes included.
+TEST_F(HistoryTest, ASyncedWriteChangesARecordAnEarlierOneAddedInTheSameChange) {
+    Source synced(SourceKind::Synced);
+    synced.machine = "家里";
+    synced.sync = R"({"message":"0a"})";
+    using Kind = RecordStore::RecordWrite::Kind;
+    ASSERT_TRUE(WriteSynced(store_, {{std::nullopt, synced, ""},
+                                     {RecordStore::RecordWrite{Kind::Add, 0, day(5)}, synced, std::string(32, 'a')},
+                                     {std::nullopt, synced, ""},
+                                     {RecordStore::RecordWrite{Kind::Modify, 0, clockOut("20:00"), 1}, synced, ""}}))
+        << LastErrorCode();
+    const std::vector<Entry> entries = all();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[4].action, Action::Modify);
+    EXPECT_EQ(entries[4].identity, entries[2].identity);
+    EXPECT_EQ(valueOf(entries[4].before, "下班时间"), valueOf(entries[2].after, "下班时间"));
+    EXPECT_EQ(valueOf(entries[4].after, "下班时间"), "20:00");
+    EXPECT_EQ(store_.RecordCount(), 4);
+    EXPECT_EQ(store_.ReadField(worklog::kClockOut).text, "20:00") << "the record written is current";
+
+    // A note names no addition: nothing is written.
+    EXPECT_FALSE(WriteSynced(store_, {{std::nullopt, synced, ""},
+                                      {RecordStore::RecordWrite{Kind::Modify, 0, clockOut("21:00"), 0}, synced, ""}}));
+    EXPECT_EQ(LastErrorCode(), err::kNoCurrentRecord);
+    EXPECT_EQ(all().size(), 5u);
+}
+
 TEST_F(HistoryTest, AChangeThatFailsWritesNeitherRecordsNorEntries) {
     ASSERT_TRUE(AddRecord(store_, day(4), {SourceKind::Typed}));
     // A value of the wrong kind in the second record stops the whole import.

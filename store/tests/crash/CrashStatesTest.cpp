@@ -1,5 +1,6 @@
 // Crashes at chosen points of each write of the work-log file: an add, a
-// modify, a delete with its purge, a password change, the installation of
+// modify, a delete with its purge, a journaled write that changes and
+// removes records it adds, a password change, the installation of
 // the file, and the first look-up of a day, which builds the file's index of
 // days and puts it in the file. Whatever a crash leaves, the records of each
 // day looked up through the index are those a walk over every record finds:
@@ -69,6 +70,39 @@ constexpr DateTime kChangedDate = 40300;
 
 std::size_t workDateField(RecordStore& store) { return store.FindField(worklog::kWorkDate).value().index; }
 
+// A journal that writes an entry naming each record written.
+class NamingJournal : public RecordStore::RecordJournal {
+public:
+    int begin(const JournalRead* last, const JournalAppend&) override {
+        next_ = last ? last->entry.number + 1 : 1;
+        return 0;
+    }
+    int record(const RecordStore::RecordChangeSeen& change, const JournalAppend& append) override {
+        return append({next_++, change.identity, 0, 0, "record " + std::to_string(change.identity)});
+    }
+    int end(const JournalAppend&) override { return 0; }
+
+private:
+    std::int64_t next_ = 1;
+};
+constexpr int kJournaledEntries = 5;
+
+// One journaled write that adds a record and changes its day and name, adds
+// another and removes it again, and changes an older record.
+bool writeJournaled(RecordStore& store) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    FieldValues changed(workingDay("", 0).size());
+    changed[0] = Text("journaled");
+    changed[workDateField(store)] = Date(kChangedDate);
+    NamingJournal journal;
+    return store.Write({{Kind::Add, 0, workingDay(dayName(recordCount() + 1), workDateOf(recordCount() + 1))},
+                        {Kind::Modify, 0, changed, 0},
+                        {Kind::Add, 0, workingDay(dayName(recordCount() + 2), workDateOf(1))},
+                        {Kind::Remove, 0, {}, 2},
+                        {Kind::Modify, store.RecordIdentity(2), workingDay("changed", workDateOf(2))}},
+                       journal);
+}
+
 // What a write does to the record names, and how it is done.
 struct Write {
     std::string name;
@@ -96,6 +130,13 @@ const std::vector<Write>& writes() {
         {"delete",
          [](RecordStore& store) { return store.GoTo(2) && store.Delete() && store.PurgeDeleted(); },
          [](std::vector<std::string>& names) { names.erase(names.begin() + 1); },
+         {}},
+        {"journaled",
+         writeJournaled,
+         [](std::vector<std::string>& names) {
+             names[1] = "changed";
+             names.push_back("journaled");
+         },
          {}},
         {"password", [](RecordStore& store) { return store.SetAccessPassword(kNewPassword); },
          [](std::vector<std::string>&) {}, kNewPassword},
@@ -229,6 +270,12 @@ Inspection inspect(const Write& write, const std::string& folder) {
     const bool isAfter = names == after && (write.passwordAfter.empty() || newPassword);
     if (write.name == "install" && store.RecordCount() != 0) return finish(Found::Wrong, "records in a new file");
     if (const std::string wrong = dayIndexProblem(store); !wrong.empty()) return finish(Found::Wrong, wrong);
+    if (write.name == "journaled") {
+        int entries = 0;
+        store.ReadJournal({}, [&](const JournalRead& read) { return read.code == 0 && ++entries > 0; });
+        if (entries != (isAfter ? kJournaledEntries : 0))
+            return finish(Found::Wrong, std::to_string(entries) + " journal entries");
+    }
     if (write.name == "delete" && !isAfter) {
         store.GoTo(3);
         if (!store.Delete() || !store.PurgeDeleted()) return finish(Found::Unopenable, "the next delete fails");
@@ -332,7 +379,7 @@ TEST_P(CrashStates, APowerCutAtAnyPointLosesNothingAcknowledged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, CrashStates,
-                         ::testing::Values("install", "add", "modify", "delete", "password", "index"),
+                         ::testing::Values("install", "add", "modify", "delete", "journaled", "password", "index"),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -284,6 +284,49 @@ TEST(MergeTest, TheChoiceInARemovalConflictRemovesOrBringsBackTheChangedRecord) 
     }
 }
 
+// A record brought back by an undo is only not removed any more: the
+// bring-back changes kRemovedField alone, so a change made elsewhere while
+// the record was removed stays on every machine, whether the bring-back was
+// made apart from it or after seeing it, and the removal's conflict with it
+// is settled without a choice.
+TEST(MergeTest, ABringBackKeepsAChangeMadeWhileTheRecordWasRemoved) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, std::vector<FieldChange>>> script;
+    } cases[] = {
+        {"brought back apart from the change", {{'o', {kRemoval}}, {'h', {kEdit}}, {'o', {kBringBack}}, {'x', {}}}},
+        {"brought back after seeing the change",
+         {{'o', {kRemoval}}, {'h', {kEdit}}, {'x', {}}, {'o', {kBringBack}}, {'x', {}}}},
+        {"changed apart from the removal and its bring-back",
+         {{'o', {kRemoval}}, {'o', {kBringBack}}, {'h', {kEdit}}, {'x', {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoMachines two;
+        for (const auto& [who, changes] : c.script)
+            if (who == 'x')
+                two.exchange();
+            else
+                two.change(who == 'o' ? two.office : two.home, changes);
+        EXPECT_EQ(two.office.records(), two.home.records());
+        EXPECT_EQ(two.office.records().at(kDay),
+                  (std::map<std::string, std::string>{{"备注", "家里改的"}, {"姓名", "张三"}}));
+        EXPECT_TRUE(OpenConflicts(two.office).empty());
+        EXPECT_TRUE(OpenConflicts(two.home).empty());
+        for (const Conflict& conflict : two.found) EXPECT_EQ(conflict.field, kRemovedField);
+        // Home, where the record was removed, makes it again whole, with
+        // the change.
+        std::size_t broughtBack = 0;
+        for (const Step& step : two.steps) {
+            if (step.writes.empty() || step.writes[0] != kBringBack) continue;
+            ++broughtBack;
+            EXPECT_EQ(step.writes,
+                      (std::vector<FieldChange>{kBringBack, {"备注", "", "家里改的"}, {"姓名", "", "张三"}}));
+        }
+        EXPECT_EQ(broughtBack, 1u);
+    }
+}
+
 // A copy of a state (copied, then assigned) goes on by itself once the
 // state it was copied from is gone.
 TEST(MergeTest, ACopyOfAStateGoesOnByItself) {

@@ -3,7 +3,11 @@
 // shown and settled on both, another account password, a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "history/core/History.h"
+#include "history/core/Undo.h"
 #include "store/Gbk.h"
 #include "store/Vocabulary.h"
 #include "store/StoreErrors.h"
@@ -82,6 +86,48 @@ TEST_F(ExchangeTest, ADayAddedOnOneIsAppliedOnTheOtherWithASyncEntry) {
         EXPECT_TRUE(report.notices.empty()) << report.notices.front();
     }
     EXPECT_EQ(home.records(), office.records());
+}
+
+// Days added on the office and then changed or removed there come to home
+// in one exchange as one change: each step with its own 同步 entry, the
+// later steps of a record written over what the earlier ones wrote.
+TEST_F(ExchangeTest, ADayAddedAndChangedOrRemovedIsAppliedInOneCommit) {
+    fs::create_directories(at("同步"));
+    Program office(at("办公室"), 1), home(at("家里"), 0);
+    ASSERT_TRUE(office.join(at("同步"), "办公室").ok());
+    ASSERT_TRUE(home.join(at("同步"), "家里").ok());
+    office.exchange().run();
+    const history::Source typed(history::SourceKind::Typed);
+    for (const char* text : {"新的一天", "又一天"}) {
+        later();
+        ASSERT_TRUE(history::AddRecord(office.store(), notes(text), typed));
+    }
+    later();
+    ASSERT_TRUE(office.store().GoTo(2));
+    ASSERT_TRUE(history::ModifyCurrent(office.store(), notes("改过"), typed));
+    later();
+    ASSERT_TRUE(office.store().GoTo(3));
+    ASSERT_TRUE(history::RemoveCurrent(office.store(), typed));
+    office.exchange().run();
+
+    const std::int64_t before = history::ReadHead(home.store())->entries;
+    const ExchangeReport report = home.exchange().run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.applied, 5u);
+    EXPECT_EQ(home.records(), office.records());
+    EXPECT_EQ(home.store().RecordCount(), 2);
+    std::vector<history::Action> actions;
+    std::set<std::int64_t> changes;
+    const std::vector<history::Entry> entries = *history::ReadAll(home.store());
+    for (const history::Entry& entry : entries)
+        if (entry.number > before) {
+            actions.push_back(entry.action);
+            changes.insert(entry.change);
+        }
+    using history::Action;
+    EXPECT_EQ(actions, (std::vector<Action>{Action::Add, Action::Add, Action::Add, Action::Modify, Action::Remove}));
+    EXPECT_EQ(changes.size(), 1u) << "one commit";
+    EXPECT_TRUE(home.historyIntact());
 }
 
 // The laptop joins an hour after the office changed a record of the same
@@ -166,6 +212,97 @@ TEST_F(ExchangeTest, TheSameFieldChangedApartIsOneConflictSettledOnBoth) {
     EXPECT_EQ(office.records().at(conflict.conflict.record).at("工作备注"), "办公室写的");
     EXPECT_TRUE(office.historyIntact());
     EXPECT_TRUE(home.historyIntact());
+}
+
+// A removal taken back on the office while home changed the record apart:
+// the record comes back with home's change, whether the office had seen it
+// before the undo or not, and so does the record the office keeps in the
+// conflict of the removal against the change (保留修改后的记录). An undo means
+// "not removed", not "every field as it was".
+TEST_F(ExchangeTest, ARecordBroughtBackKeepsAChangeMadeElsewhereWhileItWasRemoved) {
+    // r: the office removes record 1, e: home changes its notes, u: the
+    // office undoes, k: the office keeps the changed record in the conflict,
+    // O and H: an exchange of the office and of home.
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"undone before either exchanged", "reuOHOH"},
+        {"undone while home's change waited in the folder", "reHuOHOH"},
+        {"kept in the conflict of the removal, after the change was seen", "reHOkOHOH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(&c - cases);
+        fs::create_directories(at("同步" + name));
+        Program office(at("办公室" + name), 2), home(at("家里" + name), 0);
+        ASSERT_TRUE(office.join(at("同步" + name), "办公室").ok());
+        ASSERT_TRUE(home.join(at("同步" + name), "家里").ok());
+        office.exchange().run();
+        home.exchange().run();
+        ASSERT_EQ(home.store().RecordCount(), 2);
+        const RecordId kept = [&] {
+            for (const auto& [id, number] : office.exchange().recordIds())
+                if (number == 1) return id;
+            return RecordId();
+        }();
+        for (const char* step = c.script; *step; ++step) {
+            later();
+            switch (*step) {
+                case 'r':
+                    ASSERT_TRUE(office.store().GoTo(1));
+                    ASSERT_TRUE(history::RemoveCurrent(office.store(), history::Source(history::SourceKind::Typed)));
+                    break;
+                case 'e':
+                    ASSERT_TRUE(home.store().GoTo(1));
+                    ASSERT_TRUE(history::ModifyCurrent(home.store(), notes("家里改的"),
+                                                       history::Source(history::SourceKind::Typed)));
+                    break;
+                case 'u':
+                    ASSERT_EQ(history::Undo(office.store()).result, history::UndoOutcome::Result::Done);
+                    break;
+                case 'k': {
+                    const std::vector<ConflictView> open = office.exchange().openConflicts();
+                    ASSERT_EQ(open.size(), 1u);
+                    ASSERT_TRUE(open[0].removal);
+                    const Side keep = open[0].conflict.first.value == kRemoved ? Side::Second : Side::First;
+                    ASSERT_TRUE(office.exchange().resolve(open[0], keep));
+                    break;
+                }
+                default: {
+                    const ExchangeReport report = (*step == 'O' ? office : home).exchange().run();
+                    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+                }
+            }
+        }
+        EXPECT_EQ(office.records(), home.records());
+        ASSERT_TRUE(office.records().contains(kept));
+        EXPECT_EQ(office.records().at(kept).at("工作备注"), "家里改的") << "home's change is lost";
+        // The office's record took it with the 同步 entry of home's change.
+        const std::vector<history::Entry> written = *history::ReadAll(office.store());
+        const auto gave = std::find_if(written.rbegin(), written.rend(), [](const history::Entry& entry) {
+            return std::any_of(entry.after.begin(), entry.after.end(), [](const history::FieldText& text) {
+                return text.field == "工作备注" && text.value == "家里改的";
+            });
+        });
+        ASSERT_NE(gave, written.rend());
+        EXPECT_EQ(history::SourceText(gave->source), "同步（家里）");
+        EXPECT_EQ(gave->source.origin, history::SourceKind::Typed);
+        EXPECT_TRUE(office.exchange().openConflicts().empty());
+        EXPECT_TRUE(home.exchange().openConflicts().empty());
+        EXPECT_TRUE(office.historyIntact());
+        EXPECT_TRUE(home.historyIntact());
+
+        // A process started anew works out the same messages and finds the
+        // record as the merge leaves it: nothing to write or publish.
+        const std::int64_t entries = history::ReadHead(office.store())->entries;
+        office.restart();
+        const ExchangeReport again = office.exchange().run();
+        EXPECT_EQ(again.applied, 0u);
+        EXPECT_EQ(again.published, 0u);
+        EXPECT_EQ(history::ReadHead(office.store())->entries, entries);
+        EXPECT_EQ(office.records(), home.records());
+    }
 }
 
 TEST_F(ExchangeTest, AnotherAccountPasswordIsToldAndNothingIsRead) {
