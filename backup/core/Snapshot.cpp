@@ -266,13 +266,25 @@ Outcome Snapshot::backUpTo(const std::filesystem::path& target, files::Placement
     comparing.join();
     hashing.join();
     syncing.join();
-    // Nothing wrote to the file while it was copied (SQLite's locks keep
-    // any writer of ours waiting): the pages hashed are those compared.
-    if (!same || !secondHalfSame || identity() != before)
-        return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
+    if (!same || !secondHalfSame) return {Problem::WriteFailed, target.filename().string() + ": the copy differs"};
     if (!synced) return {ProblemOfErrno(out.error() ? out.error() : EIO), target.string()};
-    pages.takeFieldsOf(written.data());
-    digest = pages.text();
+    if (identity() == before) {
+        // Nothing wrote to the file while it was copied (SQLite's locks
+        // keep any writer of ours waiting): the pages hashed are those
+        // compared.
+        pages.takeFieldsOf(written.data());
+        digest = pages.text();
+        return {};
+    }
+    // The file's times or header moved while it was copied: a writer of
+    // ours gives the file the stamp of its write once its commit is done,
+    // outside SQLite's locks, and something else may have written in place.
+    // The pages hashed may then not be those the copy holds, so the digest
+    // is taken from the copy itself.
+    Digest own;
+    for (std::size_t offset = 0; offset < size; offset += kChunk)
+        own.add(written.data() + offset, std::min(kChunk, size - offset));
+    digest = own.text();
     return {};
 }
 

@@ -183,6 +183,7 @@ TEST(BackupFolder, AFileWrittenInPlaceWhileItIsCopiedIsRefusedOrVerifies) {
             EXPECT_EQ(taken.outcome.problem, Problem::WriteFailed) << taken.outcome.detail;
             continue;
         }
+        if (taken.unchanged) continue; // the bytes of the newest backup again: nothing new was written
         Summary read;
         const Outcome verified = VerifyBackup(folder.location() / taken.name, read);
         EXPECT_TRUE(verified.ok()) << taken.name << " " << verified.detail;
