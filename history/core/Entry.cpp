@@ -599,10 +599,17 @@ std::string HashOf(std::string_view bytes) {
     return hash.hexDigest();
 }
 
-RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values) {
+std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields) {
+    std::vector<std::string> names;
+    names.reserve(fields.size());
+    for (const FieldDefinition& field : fields) names.push_back(GbkToUtf8(field.name).text);
+    return names;
+}
+
+RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     RecordTexts texts;
-    texts.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    texts.reserve(names.size());
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
         const FieldValue& value = values[i];
         std::string text;
         switch (value.kind) {
@@ -616,9 +623,13 @@ RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vecto
                 text = std::to_string(value.integer);
                 break;
         }
-        texts.push_back({GbkToUtf8(fields[i].name).text, std::move(text)});
+        texts.push_back({names[i], std::move(text)});
     }
     return texts;
+}
+
+RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values) {
+    return TextsOf(FieldNamesOf(fields), values);
 }
 
 FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTexts& texts) {

@@ -52,11 +52,11 @@ std::optional<bool> hasHistory(RecordStore& store) {
 // The digest 起始 keeps of the records already in the file. A record that
 // cannot be read counts by its failure.
 std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore& store) {
-    const std::vector<FieldDefinition> fields = store.Fields();
+    const std::vector<std::string> names = FieldNamesOf(store.Fields());
     std::map<std::int64_t, std::string> digests;
     if (!store.ReadAll([&](const RecordStore::RecordRead& read) {
             const std::int64_t identity = store.RecordIdentity(read.recordNumber);
-            digests[identity] = read.code == err::kNone ? ValuesDigest(TextsOf(fields, read.values)) : "-";
+            digests[identity] = read.code == err::kNone ? ValuesDigest(TextsOf(names, read.values)) : "-";
             return true;
         }))
         return std::nullopt;
@@ -68,8 +68,9 @@ class EntryWriter : public RecordStore::RecordJournal {
 public:
     EntryWriter(RecordStore& store, Source source, std::function<void(std::size_t, Source&)> sourceOf,
                 std::vector<std::string> ids = {})
-        : fields_(store.Fields()), dateField_(dateField(fields_)), source_(std::move(source)),
-          sourceOf_(std::move(sourceOf)), ids_(std::move(ids)), moment_(MomentText(CurrentDateTime())) {}
+        : fields_(store.Fields()), names_(FieldNamesOf(fields_)), dateField_(dateField(fields_)),
+          source_(std::move(source)), sourceOf_(std::move(sourceOf)), ids_(std::move(ids)),
+          moment_(MomentText(CurrentDateTime())) {}
 
     // Prepares 起始 when the file has no history yet.
     bool prepare(RecordStore& store) {
@@ -123,11 +124,11 @@ public:
         if (entry.action == Action::Add && entry.source.restores == 0)
             entry.uid = synced && !synced->uid.empty() ? synced->uid : NewRecordId();
         if (change.before) {
-            entry.before = TextsOf(fields_, *change.before);
+            entry.before = TextsOf(names_, *change.before);
             entry.digestBefore = ValuesDigest(entry.before);
         }
         if (change.after) {
-            entry.after = TextsOf(fields_, *change.after);
+            entry.after = TextsOf(names_, *change.after);
             entry.digestAfter = ValuesDigest(entry.after);
         }
         // A modification keeps the fields it changed, on both sides; the
@@ -191,6 +192,7 @@ private:
     }
 
     std::vector<FieldDefinition> fields_;
+    std::vector<std::string> names_; // in UTF-8
     std::optional<std::size_t> dateField_;
     Source source_;
     std::function<void(std::size_t, Source&)> sourceOf_;
