@@ -84,6 +84,7 @@ public:
     }
 
     int begin(const JournalRead* last, const JournalAppend& append) override {
+        if (written_) written_->clear();
         if (last) {
             next_ = last->entry.number + 1;
             // An entry that does not open chains on from nothing: the check
@@ -102,7 +103,10 @@ public:
 
     // The writes of WriteSynced: each record written takes its own source
     // and id, and the writes without a record become notes in their place.
-    void takeSynced(const std::vector<SyncedWrite>& synced) { synced_ = &synced; }
+    void takeSynced(const std::vector<SyncedWrite>& synced, std::vector<JournalEntry>* written) {
+        synced_ = &synced;
+        written_ = written;
+    }
 
     int record(const RecordStore::RecordChangeSeen& change, const JournalAppend& append) override {
         const SyncedWrite* synced = nullptr;
@@ -187,6 +191,7 @@ private:
             stored.bytes = WithRecordId(stored.bytes, ids_[records_ - 1]);
         if (int code = append(stored)) return code;
         previous_ = HashOf(stored.bytes);
+        if (written_) written_->push_back(std::move(stored));
         ++next_;
         return err::kNone;
     }
@@ -204,6 +209,7 @@ private:
     std::string previous_{kNoHash};
     std::size_t records_ = 0;
     const std::vector<SyncedWrite>* synced_ = nullptr;
+    std::vector<JournalEntry>* written_ = nullptr;
     std::size_t nextSynced_ = 0;
 };
 
@@ -293,7 +299,7 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
         source, sourceOf);
 }
 
-bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
+bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes, std::vector<JournalEntry>* written) {
     if (writes.empty()) return store.AddRecords({});
     if (!store.HasCurrentFile()) return store.AddRecords({});
     std::vector<const SyncedWrite*> records;
@@ -303,9 +309,10 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
         if (write.write) records.push_back(&write);
     }
     EntryWriter writer(store, Source(SourceKind::Synced), {});
-    writer.takeSynced(writes);
+    std::vector<JournalEntry> entries;
+    writer.takeSynced(writes, written ? &entries : nullptr);
     if (!writer.prepare(store)) return false;
-    return store.Write(
+    const bool ok = store.Write(
         records.size(),
         [&](std::size_t index, RecordStore::RecordWrite& out) {
             out = *records[index]->write;
@@ -317,6 +324,8 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
             return true;
         },
         writer);
+    if (ok && written) *written = std::move(entries);
+    return ok;
 }
 
 bool Note(RecordStore& store, const Source& source) {
