@@ -111,12 +111,6 @@ bool isDigest(std::string_view word) {
     return true;
 }
 
-json textsJson(const RecordTexts& texts) {
-    json array = json::array();
-    for (const FieldText& text : texts) array.push_back(json::array({text.field, text.value}));
-    return array;
-}
-
 RecordTexts textsFrom(const json& array) {
     RecordTexts texts;
     if (!array.is_array()) return texts;
@@ -181,6 +175,261 @@ std::optional<DateTime> dateTimeFrom(std::string_view text) {
     if (std::sscanf(rest.c_str(), " %2d:%2d:%2d%c", &hour, &minute, &second, &end) != 3) return std::nullopt;
     const DateTimeParts parts = PartsOf(*day);
     return MakeDateTime(parts.year, parts.month, parts.day, hour, minute, second);
+}
+
+// Writing an entry's JSON as the JSON library writes it compactly (keys in
+// order, no spaces, UTF-8 kept and ill-formed bytes replaced), without
+// building the document first.
+
+std::string& operator<<(std::string& out, char c) {
+    out += c;
+    return out;
+}
+
+template <typename Integer>
+std::string& appendInteger(std::string& out, Integer value) {
+    char text[24];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+    return out;
+}
+
+// Whether `text` is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+bool wellFormed(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the bounds of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string& appendString(std::string& out, std::string_view text) {
+    if (!wellFormed(text)) {
+        out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+        return out;
+    }
+    out += '"';
+    std::size_t plain = 0; // where the run of bytes kept as they are began
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            }
+        }
+    }
+    out.append(text.substr(plain));
+    out += '"';
+    return out;
+}
+
+// An object written key by key; the keys must come in order.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+    std::string& key(std::string_view name) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+        return out_;
+    }
+    void close() { out_ += '}'; }
+
+private:
+    std::string& out_;
+    bool first_ = true;
+};
+
+void appendTexts(std::string& out, const RecordTexts& texts) {
+    out += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ',';
+        out += '[';
+        appendString(out, texts[i].field) << ',';
+        appendString(out, texts[i].value) << ']';
+    }
+    out += ']';
+}
+
+// Whether `text` is a JSON object exactly as the library writes it compactly:
+// keys in strictly rising order, no spaces, strings without escapes,
+// integers of up to 18 digits. Text that is not (or that this check cannot
+// tell) is read and written again.
+class CompactObject {
+public:
+    static bool is(std::string_view text) {
+        CompactObject check(text);
+        return !text.empty() && text[0] == '{' && check.value(0) && check.at_ == text.size();
+    }
+
+private:
+    explicit CompactObject(std::string_view text) : text_(text) {}
+
+    bool take(char c) {
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+
+    bool value(int depth) {
+        if (at_ >= text_.size() || depth > 64) return false;
+        switch (text_[at_]) {
+            case '{':
+                return object(depth);
+            case '[':
+                return array(depth);
+            case '"': {
+                std::string_view ignored;
+                return string(ignored);
+            }
+            case 't':
+                return word("true");
+            case 'f':
+                return word("false");
+            case 'n':
+                return word("null");
+            default:
+                return number();
+        }
+    }
+
+    bool word(std::string_view word) {
+        if (text_.substr(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+
+    bool string(std::string_view& content) {
+        if (!take('"')) return false;
+        const std::size_t start = at_;
+        for (; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+            const unsigned char c = static_cast<unsigned char>(text_[at_]);
+            if (c < 0x20 || c == '\\') return false;
+        }
+        content = text_.substr(start, at_ - start);
+        return take('"') && wellFormed(content);
+    }
+
+    bool number() {
+        const bool negative = take('-');
+        const std::size_t start = at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+        const std::size_t digits = at_ - start;
+        if (digits == 0 || digits > 18) return false;
+        if (text_[start] == '0' && (digits > 1 || negative)) return false;
+        return true;
+    }
+
+    bool object(int depth) {
+        take('{');
+        if (take('}')) return true;
+        std::string_view previous;
+        for (bool first = true;; first = false) {
+            std::string_view name;
+            if (!string(name) || (!first && !(previous < name)) || !take(':') || !value(depth + 1)) return false;
+            previous = name;
+            if (take('}')) return true;
+            if (!take(',')) return false;
+        }
+    }
+
+    bool array(int depth) {
+        take('[');
+        if (take(']')) return true;
+        for (;;) {
+            if (!value(depth + 1)) return false;
+            if (take(']')) return true;
+            if (!take(',')) return false;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+void appendSource(std::string& out, const Source& source) {
+    ObjectWriter object(out);
+    const bool undo = source.kind == SourceKind::Undone || source.kind == SourceKind::Redone;
+    if (source.kind == SourceKind::Restored) appendString(object.key("backup"), source.fileName);
+    if (undo) appendInteger(object.key("change"), source.target);
+    if (source.kind == SourceKind::Imported) appendString(object.key("file"), source.fileName);
+    if (source.kind == SourceKind::Backdated)
+        object.key("forgotten_clock_out") += source.forgottenClockOut ? "true" : "false";
+    appendString(object.key("kind"), SourceName(source.kind));
+    if (source.kind == SourceKind::Synced) {
+        appendString(object.key("machine"), source.machine);
+        appendString(object.key("origin"), SourceName(source.origin));
+        appendString(object.key("origin_at"), source.originMoment);
+    }
+    if (source.kind == SourceKind::Restored) appendString(object.key("replaced_head"), source.replacedHead);
+    if (undo && source.restores != 0) appendInteger(object.key("restores"), source.restores);
+    if (source.kind == SourceKind::Imported) {
+        appendString(object.key("sha256"), source.fileSha256);
+        appendString(object.key("stamp"), source.stamp);
+    }
+    if (!source.sync.empty()) {
+        if (CompactObject::is(source.sync)) {
+            object.key("sync") += source.sync;
+        } else {
+            const json sync = json::parse(source.sync, nullptr, false);
+            if (sync.is_object()) object.key("sync") += sync.dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+    }
+    if (source.surface != Surface::None) appendString(object.key("via"), SurfaceName(source.surface));
+    object.close();
 }
 
 } // namespace
@@ -290,21 +539,31 @@ std::optional<HeadLine> ReadHeadLine(std::string_view bytes) {
 }
 
 std::string EncodeEntry(const Entry& entry) {
-    std::string bytes = std::string(kMagic) + " " + std::to_string(entry.number) + " " + std::to_string(entry.change) +
-                        " " + actionLetter(entry.action) + " " + std::to_string(entry.identity) + " " +
-                        sourceLetter(entry.source.kind) + " " + std::to_string(entry.source.target) + " " +
-                        entry.previousHash + " " + (entry.digestBefore.empty() ? "-" : entry.digestBefore) + " " +
-                        (entry.digestAfter.empty() ? "-" : entry.digestAfter) + "\n";
-    json body;
-    body["at"] = entry.moment;
-    body["source"] = SourceJson(entry.source);
-    body["record"] = entry.recordNumber;
-    body["date"] = entry.workDate;
-    if (!entry.before.empty()) body["before"] = textsJson(entry.before);
-    if (!entry.after.empty()) body["after"] = textsJson(entry.after);
-    if (entry.action == Action::Start) body["records"] = entry.startRecords;
-    if (!entry.uid.empty()) body["uid"] = entry.uid;
-    return bytes + body.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string bytes;
+    bytes.reserve(256 + entry.source.sync.size());
+    bytes += kMagic;
+    appendInteger(bytes << ' ', entry.number) << ' ';
+    appendInteger(bytes, entry.change) << ' ' << actionLetter(entry.action) << ' ';
+    appendInteger(bytes, entry.identity) << ' ' << sourceLetter(entry.source.kind) << ' ';
+    appendInteger(bytes, entry.source.target) << ' ';
+    bytes += entry.previousHash;
+    bytes += ' ';
+    bytes += entry.digestBefore.empty() ? std::string_view("-") : std::string_view(entry.digestBefore);
+    bytes += ' ';
+    bytes += entry.digestAfter.empty() ? std::string_view("-") : std::string_view(entry.digestAfter);
+    bytes += '\n';
+    // The keys in the order the JSON library keeps them (by their bytes).
+    ObjectWriter body(bytes);
+    if (!entry.after.empty()) appendTexts(body.key("after"), entry.after);
+    appendString(body.key("at"), entry.moment);
+    if (!entry.before.empty()) appendTexts(body.key("before"), entry.before);
+    appendString(body.key("date"), entry.workDate);
+    appendInteger(body.key("record"), entry.recordNumber);
+    if (entry.action == Action::Start) appendInteger(body.key("records"), entry.startRecords);
+    appendSource(body.key("source"), entry.source);
+    if (!entry.uid.empty()) appendString(body.key("uid"), entry.uid);
+    body.close();
+    return bytes;
 }
 
 std::optional<Entry> DecodeEntry(std::string_view bytes) {
@@ -340,10 +599,17 @@ std::string HashOf(std::string_view bytes) {
     return hash.hexDigest();
 }
 
-RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values) {
+std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields) {
+    std::vector<std::string> names;
+    names.reserve(fields.size());
+    for (const FieldDefinition& field : fields) names.push_back(GbkToUtf8(field.name).text);
+    return names;
+}
+
+RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     RecordTexts texts;
-    texts.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    texts.reserve(names.size());
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
         const FieldValue& value = values[i];
         std::string text;
         switch (value.kind) {
@@ -357,9 +623,13 @@ RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vecto
                 text = std::to_string(value.integer);
                 break;
         }
-        texts.push_back({GbkToUtf8(fields[i].name).text, std::move(text)});
+        texts.push_back({names[i], std::move(text)});
     }
     return texts;
+}
+
+RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values) {
+    return TextsOf(FieldNamesOf(fields), values);
 }
 
 FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTexts& texts) {

@@ -150,6 +150,10 @@ std::string HashOf(std::string_view bytes);
 // GBK, as the store has them), and back into values for the store; a value
 // that does not read back leaves its field as it is (nullopt).
 RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vector<FieldValue>& values);
+// The same from the fields' names in UTF-8 (FieldNamesOf), for the records
+// of one file read or written together.
+std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields);
+RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values);
 FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTexts& texts);
 std::string ValuesDigest(const RecordTexts& texts);
 // The digest of a file's records, from each record's identity and

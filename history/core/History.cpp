@@ -52,11 +52,11 @@ std::optional<bool> hasHistory(RecordStore& store) {
 // The digest 起始 keeps of the records already in the file. A record that
 // cannot be read counts by its failure.
 std::optional<std::pair<std::string, std::int64_t>> digestOfRecords(RecordStore& store) {
-    const std::vector<FieldDefinition> fields = store.Fields();
+    const std::vector<std::string> names = FieldNamesOf(store.Fields());
     std::map<std::int64_t, std::string> digests;
     if (!store.ReadAll([&](const RecordStore::RecordRead& read) {
             const std::int64_t identity = store.RecordIdentity(read.recordNumber);
-            digests[identity] = read.code == err::kNone ? ValuesDigest(TextsOf(fields, read.values)) : "-";
+            digests[identity] = read.code == err::kNone ? ValuesDigest(TextsOf(names, read.values)) : "-";
             return true;
         }))
         return std::nullopt;
@@ -68,8 +68,9 @@ class EntryWriter : public RecordStore::RecordJournal {
 public:
     EntryWriter(RecordStore& store, Source source, std::function<void(std::size_t, Source&)> sourceOf,
                 std::vector<std::string> ids = {})
-        : fields_(store.Fields()), dateField_(dateField(fields_)), source_(std::move(source)),
-          sourceOf_(std::move(sourceOf)), ids_(std::move(ids)), moment_(MomentText(CurrentDateTime())) {}
+        : fields_(store.Fields()), names_(FieldNamesOf(fields_)), dateField_(dateField(fields_)),
+          source_(std::move(source)), sourceOf_(std::move(sourceOf)), ids_(std::move(ids)),
+          moment_(MomentText(CurrentDateTime())) {}
 
     // Prepares 起始 when the file has no history yet.
     bool prepare(RecordStore& store) {
@@ -83,6 +84,7 @@ public:
     }
 
     int begin(const JournalRead* last, const JournalAppend& append) override {
+        if (written_) written_->clear();
         if (last) {
             next_ = last->entry.number + 1;
             // An entry that does not open chains on from nothing: the check
@@ -101,7 +103,10 @@ public:
 
     // The writes of WriteSynced: each record written takes its own source
     // and id, and the writes without a record become notes in their place.
-    void takeSynced(const std::vector<SyncedWrite>& synced) { synced_ = &synced; }
+    void takeSynced(const std::vector<SyncedWrite>& synced, std::vector<JournalEntry>* written) {
+        synced_ = &synced;
+        written_ = written;
+    }
 
     int record(const RecordStore::RecordChangeSeen& change, const JournalAppend& append) override {
         const SyncedWrite* synced = nullptr;
@@ -123,11 +128,11 @@ public:
         if (entry.action == Action::Add && entry.source.restores == 0)
             entry.uid = synced && !synced->uid.empty() ? synced->uid : NewRecordId();
         if (change.before) {
-            entry.before = TextsOf(fields_, *change.before);
+            entry.before = TextsOf(names_, *change.before);
             entry.digestBefore = ValuesDigest(entry.before);
         }
         if (change.after) {
-            entry.after = TextsOf(fields_, *change.after);
+            entry.after = TextsOf(names_, *change.after);
             entry.digestAfter = ValuesDigest(entry.after);
         }
         // A modification keeps the fields it changed, on both sides; the
@@ -186,11 +191,13 @@ private:
             stored.bytes = WithRecordId(stored.bytes, ids_[records_ - 1]);
         if (int code = append(stored)) return code;
         previous_ = HashOf(stored.bytes);
+        if (written_) written_->push_back(std::move(stored));
         ++next_;
         return err::kNone;
     }
 
     std::vector<FieldDefinition> fields_;
+    std::vector<std::string> names_; // in UTF-8
     std::optional<std::size_t> dateField_;
     Source source_;
     std::function<void(std::size_t, Source&)> sourceOf_;
@@ -202,6 +209,7 @@ private:
     std::string previous_{kNoHash};
     std::size_t records_ = 0;
     const std::vector<SyncedWrite>* synced_ = nullptr;
+    std::vector<JournalEntry>* written_ = nullptr;
     std::size_t nextSynced_ = 0;
 };
 
@@ -291,7 +299,7 @@ bool WriteChange(RecordStore& store, const std::vector<RecordStore::RecordWrite>
         source, sourceOf);
 }
 
-bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
+bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes, std::vector<JournalEntry>* written) {
     if (writes.empty()) return store.AddRecords({});
     if (!store.HasCurrentFile()) return store.AddRecords({});
     std::vector<const SyncedWrite*> records;
@@ -301,9 +309,10 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
         if (write.write) records.push_back(&write);
     }
     EntryWriter writer(store, Source(SourceKind::Synced), {});
-    writer.takeSynced(writes);
+    std::vector<JournalEntry> entries;
+    writer.takeSynced(writes, written ? &entries : nullptr);
     if (!writer.prepare(store)) return false;
-    return store.Write(
+    const bool ok = store.Write(
         records.size(),
         [&](std::size_t index, RecordStore::RecordWrite& out) {
             out = *records[index]->write;
@@ -315,6 +324,8 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes) {
             return true;
         },
         writer);
+    if (ok && written) *written = std::move(entries);
+    return ok;
 }
 
 bool Note(RecordStore& store, const Source& source) {

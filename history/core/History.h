@@ -53,7 +53,10 @@ struct SyncedWrite {
 // Several such writes as one change, their entries in the order given, in
 // one commit. A later one may modify or remove a record an earlier one
 // added: its write's `addedBy` is that one's index in `writes`.
-bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes);
+// `written`, when given, receives the entries as stored (起始 first when
+// the history begins with them), for folding them without reading them back.
+bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes,
+                 std::vector<JournalEntry>* written = nullptr);
 // An entry without a change of records: a restore, noted in the restored
 // file.
 bool Note(RecordStore& store, const Source& source);

@@ -50,11 +50,11 @@ public:
 
     // The records as they are now, after the last entry.
     bool compare(RecordStore& store) {
-        const std::vector<FieldDefinition> fields = store.Fields();
+        const std::vector<std::string> names = FieldNamesOf(store.Fields());
         std::unordered_map<std::int64_t, bool> seen;
         const bool read = store.ReadAll([&](const RecordStore::RecordRead& record) {
             const std::int64_t identity = store.RecordIdentity(record.recordNumber);
-            const std::string digest = record.code == err::kNone ? ValuesDigest(TextsOf(fields, record.values)) : "-";
+            const std::string digest = record.code == err::kNone ? ValuesDigest(TextsOf(names, record.values)) : "-";
             const auto found = touched_.find(identity);
             if (found == touched_.end()) {
                 start_[identity] = digest;

@@ -279,7 +279,7 @@ struct Exchange::State : FoldState {
 
     // Folds the history's entries not folded yet into the merge; from the
     // start when the history is no longer the one folded (a restore).
-    bool catchUp() {
+    bool catchUp(const std::vector<JournalEntry>* written = nullptr) {
         if (fields.empty()) fields = store.Fields();
         if (folded > 0) {
             JournalQuery query;
@@ -293,21 +293,29 @@ struct Exchange::State : FoldState {
                 return false;
             if (!same) reset();
         }
+        // What this process has just written follows on from the entries
+        // folded: folded from the bytes it wrote, not read back.
+        if (written && !written->empty() && written->front().number == folded + 1)
+            for (const JournalEntry& entry : *written) foldStored(entry.number, err::kNone, entry.bytes);
         JournalQuery query;
         query.fromNumber = folded + 1;
         return store.ReadJournal(query, [&](const JournalRead& read) {
-            folded = read.entry.number;
-            foldedHash.clear();
-            if (read.code != err::kNone) return true;
-            std::optional<FoldEntry> light = ReadFoldEntry(read.entry.bytes);
-            if (!light) {
-                foldedHash = history::HashOf(read.entry.bytes);
-                return true;
-            }
-            foldedHash = light->entry.hash;
-            foldRead(*light, read.entry.bytes);
+            foldStored(read.entry.number, read.code, read.entry.bytes);
             return true;
         });
+    }
+
+    void foldStored(std::int64_t number, int code, const std::string& bytes) {
+        folded = number;
+        foldedHash.clear();
+        if (code != err::kNone) return;
+        std::optional<FoldEntry> light = ReadFoldEntry(bytes);
+        if (!light) {
+            foldedHash = history::HashOf(bytes);
+            return;
+        }
+        foldedHash = light->entry.hash;
+        foldRead(*light, bytes);
     }
 
     // Folds an entry as fold() does, without decoding its whole JSON when
@@ -519,7 +527,8 @@ struct Exchange::State : FoldState {
             writes.push_back(std::move(write));
         }
         if (writes.empty()) return true;
-        return history::WriteSynced(store, writes) && catchUp();
+        std::vector<JournalEntry> written;
+        return history::WriteSynced(store, writes, &written) && catchUp(&written);
     }
 
     // Gives each record brought back here the values the merge holds for
@@ -560,7 +569,8 @@ struct Exchange::State : FoldState {
                 writes.push_back(std::move(write));
             }
         }
-        if (!writes.empty() && (!history::WriteSynced(store, writes) || !catchUp())) return false;
+        std::vector<JournalEntry> written;
+        if (!writes.empty() && (!history::WriteSynced(store, writes, &written) || !catchUp(&written))) return false;
         broughtBack.clear();
         return true;
     }
