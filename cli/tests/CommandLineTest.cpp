@@ -1151,6 +1151,7 @@ TEST_F(CommandLineTest, SyncCarriesAPunchToAnotherProgramFolderThroughTheSyncFol
     check(home.folder(), {"a wrong password", {"sync", "--password-stdin"}, "柏树\n", 1, "", "密码错误"});
 
     ASSERT_EQ(run(folder_.folder(), {"punch", "in", "--date", "2026-03-04", "--at", "08:30"}).code, 0);
+    awaitFolder(folder_.folder()); // the day's backup reads the book until it is done
     {
         calendar::CalendarBook book;
         ASSERT_TRUE(book.Open());
