@@ -121,7 +121,7 @@ bool setLeftoversAside(const fs::path& location) {
         } else if (name.starts_with(kPartialPrefix)) {
             if (files::KindOf(entry.path()) != files::Kind::OwnFolder)
                 fs::remove(entry.path(), ec);
-            else if (std::rename(entry.path().c_str(), RemovedName(location, name).c_str()) == 0)
+            else if (files::RenameDurably(entry.path(), RemovedName(location, name)))
                 waiting = true;
             else
                 fs::remove_all(entry.path(), ec);
@@ -298,10 +298,8 @@ bool BackupFolder::prune(Moment now, const std::string& spared) {
         // Out of the list in one step; removed afterwards, off the caller's
         // path: a removal cut short leaves a hidden folder, which the next
         // removal takes, and never half a backup among the others.
-        pruned = std::rename(entries[i].folder.c_str(), RemovedName(location_, entries[i].name).c_str()) == 0 || pruned;
+        pruned = files::RenameDurably(entries[i].folder, RemovedName(location_, entries[i].name)) || pruned;
     }
-    // Not synced: a removal that a power cut undoes leaves the backup under
-    // its name or hidden, which the next backup takes.
     return pruned;
 }
 
