@@ -17,9 +17,9 @@ import subprocess
 import time
 
 from desktop import Failure
-from scenario_calendar import HOURS, click_on, one, screen_reader, until, wait_for_text
-from windows import (LOGIN, LOGIN_CONTROLS, LOGIN_SIZE, MAIN_PREFIX, connect, expect, fill, give_hours_settings, open_list,
-                     quit_program)
+from scenario_calendar import HOURS, click_on, objects, one, screen_reader, until, wait_for_text
+from windows import (LOGIN, LOGIN_CONTROLS, LOGIN_SIZE, MAIN_PREFIX, connect, expect, fill, give_hours_settings,
+                     open_list, quit_program)
 
 SYNC = '同步'
 CONFLICTS = '同步冲突'
@@ -156,11 +156,19 @@ def check_leave(desktop, main, month):
     for _ in range(24):
         if shown == month:
             break
+        # The month row's button or the 月历's: either steps both.
         step = '上月' if shown > month else '下月'
-        click_on(desktop, one(desktop, HOURS, step, lambda o: o['role'] == 'push button' and o['name'] == step))
+        buttons = [o for o in objects(desktop, HOURS)
+                   if o['showing'] and o['role'] == 'push button' and o['name'] == step]
+        if not buttons:
+            raise Failure('工时统计 shows no %s button' % step)
+        click_on(desktop, buttons[-1])
         previous = shown
-        shown = until(lambda: shown_month(desktop) != previous and shown_month(desktop), 5,
-                      lambda: 'the 月历 did not move from %s' % (previous,))
+
+        def moved():
+            now = shown_month(desktop)
+            return now if now != previous else None
+        shown = until(moved, 5, lambda: 'the 月历 did not move from %s' % (previous,))
     cell = leave_cell(desktop)
     desktop.shot('home-shows-the-leave')
     if shown != month or not cell['name'].endswith(LEAVE_SHOWN):
