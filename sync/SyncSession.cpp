@@ -12,7 +12,6 @@
 #include "history/core/History.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
-#include "sync/exchange/CalendarExchange.h"
 
 namespace qs::sync {
 namespace {
@@ -39,10 +38,6 @@ std::string BookState() {
     const auto written = std::filesystem::last_write_time(path, error);
     if (error) return {};
     return std::to_string(size) + ":" + std::to_string(written.time_since_epoch().count());
-}
-
-CalendarExchange calendarExchange() {
-    return CalendarExchange(ProgramDirectory(), accountPassword(), CalendarBookPath());
 }
 
 // The calendar book's exchange told with the work log's: the figures added,
@@ -101,12 +96,16 @@ void SyncSession::followSettings() {
     if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     if (!settings_) {
         exchange_.reset();
+        calendarExchange_.reset();
         fallback_->stop();
         changes_->stop();
         soon_->stop();
         return;
     }
-    if (moved) exchange_.reset();
+    if (moved) {
+        exchange_.reset();
+        calendarExchange_.reset();
+    }
     watcher_->addPath(QString::fromStdString(settings_->folder.string()));
     fallback_->start();
     changes_->start();
@@ -198,6 +197,13 @@ Exchange* SyncSession::exchange() {
     return exchange_.get();
 }
 
+CalendarExchange& SyncSession::calendarExchange() {
+    if (!calendarExchange_)
+        calendarExchange_ =
+            std::make_unique<CalendarExchange>(ProgramDirectory(), accountPassword(), CalendarBookPath());
+    return *calendarExchange_;
+}
+
 std::optional<ExchangeReport> SyncSession::exchangeNow() {
     soon_->stop();
     if (!settings_) return std::nullopt;
@@ -227,6 +233,7 @@ Outcome SyncSession::join(const QString& folder, const QString& name, const std:
     });
     if (!joined) joined = Outcome{Problem::MachineFileFailed, WorkLogFilePath()};
     exchange_.reset();
+    calendarExchange_.reset();
     if (joined->ok()) {
         // A password typed here serves the rest of the run.
         accountPassword() = used;

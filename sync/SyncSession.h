@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sync/exchange/CalendarExchange.h"
 #include "sync/exchange/Exchange.h"
 
 class QFileSystemWatcher;
@@ -70,11 +71,13 @@ private:
     void runWhenAllowed();
     void checkForChange();
     Exchange* exchange();
+    CalendarExchange& calendarExchange();
     template <typename Action>
     auto onWorkLog(Action action) -> std::optional<decltype(action())>;
 
     std::function<bool()> canExchange_;
     std::unique_ptr<Exchange> exchange_;
+    std::unique_ptr<CalendarExchange> calendarExchange_; // kept as exchange_ is
     std::optional<SyncSettings> settings_;
     std::optional<ExchangeReport> lastReport_;
     QFileSystemWatcher* watcher_ = nullptr;

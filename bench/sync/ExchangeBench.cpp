@@ -4,7 +4,10 @@
 // publishes its changes, home's first exchange that applies them all, home's
 // first exchange of a new process (the merge worked out again from its whole
 // history, then from the fold kept beside the record files), and an exchange
-// that brings one new change.
+// that brings one new change. Then the calendar books of the same two
+// program folders, 2,000 leave marks made on each (on days of their own):
+// their first exchanges, and an exchange that publishes, then one that
+// applies, one new mark (median of five rounds, a new mark each).
 //
 // QS_BENCH_RECORDS sets the records (10,000); the changes are five per
 // record.
@@ -16,11 +19,13 @@
 #include <string>
 
 #include "bench/Measure.h"
+#include "calendar/core/CalendarBook.h"
 #include "history/core/History.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/Vocabulary.h"
 #include "store/testing/SampleWorkLog.h"
+#include "sync/exchange/CalendarExchange.h"
 #include "sync/exchange/Exchange.h"
 #include "sync/exchange/Snapshot.h"
 
@@ -126,6 +131,43 @@ int main() {
     Report("office: exchange that publishes one new change", report, timing);
     timing = bench::Time([&] { report = home.exchange->run(); });
     Report("home: exchange that applies one new change", report, timing);
+
+    // The calendar books.
+    constexpr int kMarks = 2'000;
+    const auto bookPath = [](const Side& side) { return (side.folder / "CAL.edb").string(); };
+    calendar::CalendarBook officeBook, homeBook;
+    if (!officeBook.Open(bookPath(office)) || !homeBook.Open(bookPath(home))) {
+        std::fprintf(stderr, "the calendar books did not open\n");
+        return 1;
+    }
+    for (int k = 0; k < kMarks; ++k)
+        if (!officeBook.SetLeave({calendar::DateOfDayNumber(10'000 + k), calendar::LeaveKind::Annual, 0, "o"}) ||
+            !homeBook.SetLeave({calendar::DateOfDayNumber(15'000 + k), calendar::LeaveKind::Sick, 0, "h"})) {
+            std::fprintf(stderr, "a leave mark failed\n");
+            return 1;
+        }
+    std::printf("%d leave marks in each calendar book\n", kMarks);
+    sync::CalendarExchange officeCalendar(office.folder, kPassword, bookPath(office));
+    sync::CalendarExchange homeCalendar(home.folder, kPassword, bookPath(home));
+    timing = bench::Time([&] { report = officeCalendar.run(); });
+    Report("calendar, office: first exchange (publishes its marks)", report, timing);
+    timing = bench::Time([&] { report = homeCalendar.run(); });
+    Report("calendar, home: first exchange (applies the office's)", report, timing);
+    timing = bench::Time([&] { report = officeCalendar.run(); });
+    Report("calendar, office: exchange that applies home's marks", report, timing);
+    std::vector<double> publishing, applying;
+    for (int round = 0; round < 5; ++round) {
+        officeBook.SetLeave({calendar::DateOfDayNumber(20'000 + round), calendar::LeaveKind::InLieu, 0, "新"});
+        timing = bench::Time([&] { report = officeCalendar.run(); });
+        publishing.push_back(timing.cpu);
+        timing = bench::Time([&] { report = homeCalendar.run(); });
+        applying.push_back(timing.cpu);
+        if (report.applied != 1) std::fprintf(stderr, "home applied %zu marks, not one\n", report.applied);
+    }
+    std::printf("%-58s %9.1f ms processor (median of 5)\n", "calendar, office: exchange that publishes one new mark",
+                bench::Median(publishing));
+    std::printf("%-58s %9.1f ms processor (median of 5)\n", "calendar, home: exchange that applies one new mark",
+                bench::Median(applying));
 
     std::error_code error;
     fs::remove_all(root, error);

@@ -136,31 +136,37 @@ bool CalendarBook::Fail() {
     return false;
 }
 
+bool OpenBookFile(RecordStore& store, const std::string& path, int& error) {
+    const auto failed = [&] {
+        error = LastErrorCode();
+        if (error == err::kNone) error = err::kRecordWriteFailed;
+        return false;
+    };
+    error = err::kNone;
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(path, ec) && !ec;
+    if (missing && !CreateRecordFile(store, path, CalendarBookFields(), kCalendarBookAlias)) return failed();
+    if (!store.Open(path, kCalendarBookAlias, AccessPassword())) return failed();
+    // A record file of other fields is not a calendar book.
+    const std::vector<FieldDefinition> fields = CalendarBookFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto found = store.FindField(fields[i].name);
+        if (!found || found->index != i || found->type != fields[i].type) {
+            store.Close();
+            error = err::kFieldNotFound;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CalendarBook::Open(const std::string& path) {
     Close();
     lastError_ = err::kNone;
     store_ = std::make_unique<RecordStore>();
-    std::error_code ec;
-    const bool missing = !std::filesystem::exists(path, ec) && !ec;
-    if (missing && !CreateRecordFile(*store_, path, CalendarBookFields(), kCalendarBookAlias)) {
-        Fail();
+    if (!OpenBookFile(*store_, path, lastError_)) {
         store_.reset();
         return false;
-    }
-    if (!store_->Open(path, kCalendarBookAlias, AccessPassword())) {
-        Fail();
-        store_.reset();
-        return false;
-    }
-    // A record file of other fields is not a calendar book.
-    const std::vector<FieldDefinition> fields = CalendarBookFields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto found = store_->FindField(fields[i].name);
-        if (!found || found->index != i || found->type != fields[i].type) {
-            Close();
-            lastError_ = err::kFieldNotFound;
-            return false;
-        }
     }
     if (!Load()) {
         Fail();

@@ -141,6 +141,13 @@ private:
     int lastError_ = 0;
 };
 
+// Opens the book's record file at `path` in `store`, as its current file,
+// without reading its records, making an empty book first when there is
+// none: what Open does before it reads. False, with the store's code in
+// `error` (or -40 for a record file of other fields, which is closed again),
+// when it cannot be made or opened or is no calendar book.
+bool OpenBookFile(RecordStore& store, const std::string& path, int& error);
+
 // The id of the book's record with `values` (as the history keeps them): the
 // same on every machine for what it marks, whatever it holds. A leave mark,
 // a hand-marked kind and a 加班说明 are named by their kind and day; a part

@@ -1,6 +1,7 @@
 #include "sync/exchange/CalendarExchange.h"
 
 #include "calendar/core/CalendarBook.h"
+#include "history/core/History.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
 #include "store/StoreErrors.h"
@@ -23,30 +24,51 @@ Book CalendarBookCarried() {
 
 CalendarExchange::CalendarExchange(std::filesystem::path programFolder, std::string accountPassword,
                                    std::string bookPath)
-    : programFolder_(std::move(programFolder)), password_(std::move(accountPassword)), bookPath_(std::move(bookPath)) {}
+    : programFolder_(std::move(programFolder)), password_(std::move(accountPassword)), bookPath_(std::move(bookPath)),
+      store_(std::make_unique<RecordStore>()) {}
+CalendarExchange::~CalendarExchange() = default;
+CalendarExchange::CalendarExchange(CalendarExchange&&) noexcept = default;
+CalendarExchange& CalendarExchange::operator=(CalendarExchange&&) noexcept = default;
 
-// Runs `action` on an exchange of the book opened now; false when the book
-// cannot be opened (outcome_ says why).
+namespace {
+
+// Whether the store's current file holds the entry `number` with that hash.
+bool HoldsEntry(RecordStore& store, std::int64_t number, const std::string& hash) {
+    JournalQuery query;
+    query.fromNumber = number;
+    bool held = false;
+    store.ReadJournal(query, [&](const JournalRead& read) {
+        held = read.code == err::kNone && read.entry.number == number && history::HashOf(read.entry.bytes) == hash;
+        return false;
+    });
+    return held;
+}
+
+} // namespace
+
+// Runs `action` on the book's exchange with the book opened now; false when
+// the book cannot be opened (outcome_ says why).
 template <typename Action>
 bool CalendarExchange::withBook(Action action) {
     outcome_ = {};
-    {
-        // Opening the book makes it when there is none, and reads it whole:
-        // a file that is not a calendar book is refused here.
-        calendar::CalendarBook book;
-        if (!book.Open(bookPath_)) {
-            outcome_ = {Problem::RecordsFailed, StoreError(book.lastError())};
-            return false;
-        }
-    }
-    RecordStore store;
-    if (!store.Open(bookPath_, kCalendarBookAlias, AccessPassword())) {
-        outcome_ = {Problem::RecordsFailed, StoreError(LastErrorCode())};
+    // The book is made when there is none; a file that is not a calendar
+    // book is refused here.
+    int error = 0;
+    if (!calendar::OpenBookFile(*store_, bookPath_, error)) {
+        outcome_ = {Problem::RecordsFailed, StoreError(error)};
         return false;
     }
-    Exchange exchange(store, programFolder_, password_, CalendarBookCarried());
-    action(exchange);
-    outcome_ = exchange.lastOutcome();
+    // A history that no longer holds the entry the last call ended on is
+    // another one (the book put back from a copy): the files in the folder
+    // are read again from their start, for what it lacks.
+    if (exchange_ && headEntries_ > 0 && !HoldsEntry(*store_, headEntries_, headHash_)) exchange_.reset();
+    if (!exchange_) exchange_ = std::make_unique<Exchange>(*store_, programFolder_, password_, CalendarBookCarried());
+    action(*exchange_);
+    outcome_ = exchange_->lastOutcome();
+    const std::optional<history::Head> head = history::ReadHead(*store_);
+    headEntries_ = head ? head->entries : 0;
+    headHash_ = head ? head->hash : std::string();
+    store_->Close();
     return true;
 }
 

@@ -9,7 +9,9 @@
 //
 // The book joins at its first exchange, the work log having joined the
 // folder: its marks get their ids then, in one 同步 entry of its history.
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,21 @@ inline constexpr char kCalendarBookName[] = "calendar";
 
 Book CalendarBookCarried();
 
-// The book's exchange. Each call opens the book afresh (making an empty one
-// when there is none) and closes it again: the windows keep books of their
-// own open on the file, which read it again when it changed.
+// The book's exchange. Each call opens the book's file afresh (making an
+// empty book when there is none) and closes it again: the windows keep books
+// of their own open on the file, which read it again when it changed. What
+// the exchange knows stays from one call to the next, as the work log's
+// Exchange keeps it: the fold of the book's history (beside it in
+// `<book>.sync-fold` too, for the next process), where each machine's file
+// in the folder was read to, and which files were there (a file gone is
+// told). A book whose history is no longer the one folded (put back from a
+// copy) is taken up anew, every file read again from its start.
 class CalendarExchange {
 public:
     CalendarExchange(std::filesystem::path programFolder, std::string accountPassword, std::string bookPath);
+    ~CalendarExchange();
+    CalendarExchange(CalendarExchange&&) noexcept;
+    CalendarExchange& operator=(CalendarExchange&&) noexcept;
 
     ExchangeReport run();
     std::vector<ConflictView> openConflicts();
@@ -43,6 +54,12 @@ private:
     std::string password_;
     std::string bookPath_;
     Outcome outcome_;
+    // Open on the book during a call only; the exchange refers to it.
+    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<Exchange> exchange_;
+    // The last entry of the book's history as the last call left it.
+    std::int64_t headEntries_ = 0;
+    std::string headHash_;
 };
 
 } // namespace qs::sync

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "calendar/core/CalendarBook.h"
 #include "history/core/History.h"
@@ -30,11 +31,23 @@ calendar::Arrangement Parsed(std::string_view text) {
 }
 
 // A program folder with its work log (joined to the folder) and its
-// calendar book, open as a window keeps it, and the book's exchange.
+// calendar book, open as a window keeps it, and the book's exchange: made
+// anew for a call (as a new process makes it), or kept (as the windows keep
+// it for the run).
 struct Machine {
-    Machine(const fs::path& folder, int records) : program(folder, records) { EXPECT_TRUE(book.Open(bookPath())); }
+    Machine(const fs::path& folder, int records)
+        : program(folder, records), kept(program.folder(), kAccountPassword, bookPath()) {
+        EXPECT_TRUE(book.Open(bookPath()));
+    }
     std::string bookPath() const { return (program.folder() / "CAL.edb").string(); }
     CalendarExchange exchange() { return CalendarExchange(program.folder(), kAccountPassword, bookPath()); }
+    // This machine's file of the book in the sync folder.
+    fs::path bookFile(const fs::path& syncFolder) const {
+        Outcome outcome;
+        const std::optional<SyncSettings> settings = ReadSettings(program.folder(), outcome);
+        EXPECT_TRUE(settings);
+        return syncFolder / LogFileName(settings ? settings->machine.id : MachineId(), CalendarBookCarried().format);
+    }
     // The book as a new reading of its file finds it.
     std::unique_ptr<CalendarBook> reread() {
         auto fresh = std::make_unique<CalendarBook>();
@@ -56,6 +69,7 @@ struct Machine {
     }
 
     Program program;
+    CalendarExchange kept;
     CalendarBook book;
 };
 
@@ -81,6 +95,15 @@ protected:
             for (Machine* machine : machines) {
                 EXPECT_TRUE(machine->program.exchange().run().outcome.ok());
                 const ExchangeReport report = machine->exchange().run();
+                EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
+            }
+    }
+    // The same with the machines' kept book exchanges.
+    void exchangeKept(std::initializer_list<Machine*> machines, int rounds = 2) {
+        for (int round = 0; round < rounds; ++round)
+            for (Machine* machine : machines) {
+                EXPECT_TRUE(machine->program.exchange().run().outcome.ok());
+                const ExchangeReport report = machine->kept.run();
                 EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
             }
     }
@@ -265,6 +288,106 @@ TEST_F(CalendarExchangeTest, MarksOfOneDayMadeBeforeJoiningDifferingAreAConflict
     exchange({&home, &office});
     EXPECT_TRUE(office.exchange().openConflicts().empty());
     EXPECT_EQ(office.reread()->leaveMarks(), home.reread()->leaveMarks());
+}
+
+// A kept exchange reads each machine's file on from where it stopped: a
+// frame already read and merged is not read again, so damage done to it
+// since (a sync tool that rewrote bytes in place) keeps nothing new from
+// arriving. A file cut, put back from an older copy, or a book put back
+// from a copy is read again from its start, and nothing is missed.
+TEST_F(CalendarExchangeTest, AKeptExchangeReadsOnlyWhatCameSince) {
+    Machine office(at("办公室"), 0), home(at("家里"), 0);
+    for (int day = 1; day <= 3; ++day)
+        ASSERT_TRUE(office.book.SetLeave({MakeDate(2026, 11, day), LeaveKind::Annual, 0, "旧"}));
+    join(office, home);
+    exchangeKept({&office, &home});
+    ASSERT_EQ(home.reread()->leaveMarks().size(), 3u);
+    const fs::path officeFile = office.bookFile(at("同步"));
+    const auto readTo = fs::file_size(officeFile);
+
+    later();
+    ASSERT_TRUE(office.book.SetLeave({kDay, LeaveKind::Sick, 0, "新"}));
+    ASSERT_EQ(office.kept.run().published, 1u);
+    {
+        // A byte of the last frame home read, rewritten.
+        std::fstream file(officeFile, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(readTo) - 5);
+        const char byte = static_cast<char>(file.get() ^ 0x5a);
+        file.seekp(static_cast<std::streamoff>(readTo) - 5);
+        file.put(byte);
+    }
+    ExchangeReport report = home.kept.run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.applied, 1u) << "the new mark, read after what was read before";
+    EXPECT_TRUE(report.notices.empty()) << report.notices.front();
+    EXPECT_EQ(home.reread()->leaveMarks().size(), 4u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> mend; // what happens to the office's file or home's book
+    };
+    const fs::path copy = at("copy"), bookCopy = at("CAL.copy");
+    fs::copy_file(officeFile, copy);
+    const Case cases[] = {
+        {"the office's file cut inside a frame", [&] { fs::resize_file(officeFile, readTo - 7); }},
+        {"the office's file put back from an older copy",
+         [&] { fs::copy_file(copy, officeFile, fs::copy_options::overwrite_existing); }},
+        {"home's book put back from a copy taken before the office's last mark",
+         [&] {
+             home.book.Close();
+             fs::copy_file(bookCopy, home.bookPath(), fs::copy_options::overwrite_existing);
+             ASSERT_TRUE(home.book.Open(home.bookPath()));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(home.bookPath(), bookCopy, fs::copy_options::overwrite_existing);
+        later();
+        const calendar::Date day = MakeDate(2026, 12, 20 + n++);
+        ASSERT_TRUE(office.book.SetLeave({day, LeaveKind::Personal, 60, "事"}));
+        exchangeKept({&office, &home}, 1);
+        ASSERT_TRUE(home.reread()->leaveMarks().contains(day));
+        c.mend();
+        later();
+        ASSERT_TRUE(office.book.SetLeave({day, LeaveKind::Personal, 120, "事"}));
+        exchangeKept({&office, &home});
+        EXPECT_EQ(home.reread()->leaveMarks(), office.reread()->leaveMarks());
+        EXPECT_EQ(home.reread()->leaveMarks().at(day).minutes, 120);
+        EXPECT_TRUE(home.historyIntact());
+    }
+}
+
+// A machine's file of the book gone from the folder (deleted by hand or by
+// the sync tool) is told, as the work log's is, and once; the marks it
+// brought stay, and its machine writes it again at its next exchange.
+TEST_F(CalendarExchangeTest, AMachinesFileGoneIsToldAndTheNextExchangeGoesOn) {
+    Machine office(at("办公室"), 0), home(at("家里"), 0);
+    ASSERT_TRUE(office.book.SetLeave({kDay, LeaveKind::Annual, 0, ""}));
+    ASSERT_TRUE(home.book.SetLeave({MakeDate(2026, 12, 15), LeaveKind::Sick, 0, ""}));
+    join(office, home);
+    exchangeKept({&office, &home});
+    const auto marks = home.reread()->leaveMarks();
+    ASSERT_EQ(marks.size(), 2u);
+
+    ASSERT_TRUE(fs::remove(office.bookFile(at("同步"))));
+    ExchangeReport report = home.kept.run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.notices,
+              std::vector<std::string>{"“办公室”的同步文件不在同步文件夹里了，本机已经读到的修改都还在"});
+    EXPECT_EQ(home.reread()->leaveMarks(), marks);
+    EXPECT_TRUE(home.kept.run().notices.empty()) << "told once";
+
+    later();
+    ASSERT_TRUE(office.book.SetLeave({MakeDate(2026, 12, 16), LeaveKind::InLieu, 0, ""}));
+    EXPECT_TRUE(office.kept.run().outcome.ok());
+    EXPECT_TRUE(fs::exists(office.bookFile(at("同步"))));
+    report = home.kept.run();
+    ASSERT_TRUE(report.outcome.ok()) << Text(report.outcome);
+    EXPECT_EQ(report.applied, 1u);
+    EXPECT_TRUE(report.notices.empty()) << report.notices.front();
+    EXPECT_EQ(home.reread()->leaveMarks(), office.reread()->leaveMarks());
+    EXPECT_EQ(home.reread()->leaveMarks().size(), 3u);
 }
 
 // The files in the folder: one per machine and book, and a reader of the

@@ -112,11 +112,17 @@ enum BookOf : std::size_t { WorkLog = 0, Calendar = 1 };
 
 struct Site {
     Site(const fs::path& programFolder, const fs::path& view, int records, const fs::path& copyOf = {})
-        : program(programFolder, records, copyOf), view(view) {
+        : program(programFolder, records, copyOf), view(view), bookExchange_(newBookExchange()) {
         EXPECT_TRUE(book.Open(bookPath()));
     }
     std::string bookPath() const { return (program.folder() / "CAL.edb").string(); }
-    CalendarExchange bookExchange() { return CalendarExchange(program.folder(), kAccountPassword, bookPath()); }
+    // The book's exchange, kept for the run as the program keeps it.
+    CalendarExchange& bookExchange() { return bookExchange_; }
+    // The program started anew: both exchanges made anew.
+    void restart() {
+        program.restart();
+        bookExchange_ = newBookExchange();
+    }
     std::map<calendar::Date, calendar::LeaveMark> leaveMarks() const {
         calendar::CalendarBook fresh;
         EXPECT_TRUE(fresh.Open(bookPath()));
@@ -134,6 +140,12 @@ struct Site {
     fs::path view;
     MachineId id;
     std::set<ConflictKey> shown[2]; // by book
+
+private:
+    CalendarExchange newBookExchange() const {
+        return CalendarExchange(program.folder(), kAccountPassword, bookPath());
+    }
+    CalendarExchange bookExchange_;
 };
 
 std::string FileOf(const MachineId& id, std::size_t book) {
@@ -176,7 +188,7 @@ public:
             const std::size_t m = random_() % 3;
             const unsigned action = random_() % 100;
             if (action < 3)
-                machines_[m]->program.restart(); // the program started anew: the merge worked out from the history
+                machines_[m]->restart(); // the program started anew: the merge worked out from the history
             else if (action < 45)
                 change(*machines_[m]);
             else if (action < 65)
