@@ -36,6 +36,9 @@ ImportDialog::ImportDialog(RecordStore& store, QWidget* parent)
     ui_->编码框->setCurrentIndex(-1);
     ui_->编码提示标签->hide();
     ui_->摘要标签->setText(QStringLiteral("请选择要导入的 CSV 文件。"));
+    // The name box only shows the file chosen: the keyboard starts on the
+    // button that chooses it.
+    ui_->选择文件按钮->setFocus();
     connect(ui_->选择文件按钮, &QPushButton::clicked, this, &ImportDialog::chooseFile);
     connect(ui_->编码框, &QComboBox::activated, this, &ImportDialog::onEncodingChosen);
     connect(ui_->跳过选择框, &QCheckBox::toggled, this, [this] {

@@ -1,6 +1,7 @@
 #include "ui/WindowTemplate.h"
 
 #include "ui/PictureBox.h"
+#include "ui/skin/SkinPictures.h"
 
 #include <QAbstractScrollArea>
 #include <QDialog>
@@ -323,7 +324,10 @@ void ApplyWindowTemplate(QWidget* window, const WindowTemplate& settings) {
         window->resize(settings.size); // the effects resize these windows
     else
         window->setFixedSize(ClientSize(settings));
-    if (!settings.icon.isNull()) window->setWindowIcon(settings.icon);
+    // A window given no icon shows the program's, as the executable's own
+    // icon would be shown: without an owner (the account window on the first
+    // start) it would otherwise show a blank one.
+    window->setWindowIcon(settings.icon.isNull() ? ProgramIcon() : settings.icon);
     delete window->findChild<WindowDecorator*>(QStringLiteral("qsWindowDecorator"), Qt::FindDirectChildrenOnly);
     new WindowDecorator(window, settings);
     if (settings.roundedOutline) window->setMask(RoundedOutline(window->size()));

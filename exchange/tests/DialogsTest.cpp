@@ -234,6 +234,18 @@ TEST_F(DialogsTest, ImportShowsTheRowsAndLetsTheUserSkipOrAddDaysThatHaveARecord
     EXPECT_EQ(dialog.recordsToAdd().size(), 3u);
 }
 
+// The file's name can only be chosen, not typed: the dialog opens with the
+// keyboard on 选择文件…, not in the box that shows the name.
+TEST_F(DialogsTest, ImportOpensWithTheKeyboardOnChoosingTheFile) {
+    ImportDialog dialog(store);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(Find<QLineEdit>(dialog, "文件名编辑框")->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>(dialog, "选择文件按钮"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+}
+
 TEST_F(DialogsTest, ImportOfAFileWithProblemsListsThemAndCannotGoOn) {
     const std::string csv = folder.path("bad.csv");
     WriteFile(csv,

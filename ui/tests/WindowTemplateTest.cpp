@@ -17,6 +17,7 @@
 #include "ui/PictureBox.h"
 #include "ui/TransparentLabel.h"
 #include "ui/WindowTemplate.h"
+#include "ui/skin/SkinPictures.h"
 
 namespace qs::ui {
 namespace {
@@ -104,6 +105,19 @@ TEST(WindowTemplateTest, OnlyTheSplashWindowStaysOffTheTaskbar) {
     EXPECT_EQ(splash.windowType(), Qt::Tool);
     EXPECT_EQ(list.windowType(), Qt::Window);
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The login and account windows are given no icon of their own, and on the
+// first start the account window has no owner to take one from: they show
+// the program's icon in their title bar and on the taskbar, not a blank one.
+TEST(WindowTemplateTest, WindowsWithoutAnIconOfTheirOwnShowTheProgramIcon) {
+    const QImage program = ProgramIcon().pixmap(16, 16).toImage();
+    for (const auto& [name, settings] :
+         {std::pair{"login", windows::Login()}, std::pair{"account", windows::Account()}}) {
+        QDialog window;
+        ApplyWindowTemplate(&window, settings);
+        EXPECT_EQ(window.windowIcon().pixmap(16, 16).toImage(), program) << name;
+    }
 }
 
 // A framed window is centred by its outer size, frame included, even before
