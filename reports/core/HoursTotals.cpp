@@ -41,7 +41,7 @@ struct Gathering {
     std::int64_t clockOutSum = 0;
     int spans = 0; // days with a work span
 
-    void add(const DayTotal& day) {
+    void add(const DayTotal& day, const std::vector<WorkDay>& records) {
         total.recordCount += static_cast<int>(day.records.size());
         if (!day.readable) {
             ++total.unreadableDays;
@@ -57,7 +57,8 @@ struct Gathering {
         for (std::size_t rate = 0; rate < day.rateSeconds.size(); ++rate)
             total.rateSeconds[rate] += day.rateSeconds[rate];
         std::optional<Span> first; // first clock-in and last clock-out of the day
-        for (const RecordHours& hours : day.hours) {
+        for (std::size_t index : day.records) {
+            const RecordHours& hours = records[index].Hours();
             if (!hours.work) continue;
             if (!first) first = hours.work;
             first->start = std::min(first->start, hours.work->start);
@@ -78,9 +79,10 @@ struct Gathering {
     }
 };
 
-void settle(DayTotal& day, const HoursRule& rule) {
+void settle(DayTotal& day, const std::vector<WorkDay>& records, const HoursRule& rule) {
     int work = 0;
-    for (const RecordHours& hours : day.hours) {
+    for (std::size_t index : day.records) {
+        const RecordHours& hours = records[index].Hours();
         if (!hours.Readable()) {
             day.readable = false;
             day.worked = false;
@@ -174,7 +176,6 @@ public:
         }
         DayTotal& total = report_.days.back();
         total.records.push_back(index);
-        total.hours.push_back(records_[index].Hours());
     }
 
     // The 调休 each day of the range earned, in date order.
@@ -193,7 +194,7 @@ private:
         const CivilDate civil = openDate_;
         day.kind = kinds_.KindOf(civil);
         day.kindSource = kinds_.SourceOf(civil);
-        settle(day, rule_);
+        settle(day, records_, rule_);
         day.inLieuEarnedMinutes = earnedMinutes(day, calendar_.leaveRule);
         if (day.inLieuEarnedMinutes) earned_.emplace_back(civil, day.inLieuEarnedMinutes);
         if (calendar_.leave) {
@@ -220,8 +221,8 @@ private:
             weekTotals_.total.first = std::max(static_cast<DateTime>(monday), whole_.total.first);
             weekTotals_.total.last = std::min(static_cast<DateTime>(monday + 6), whole_.total.last);
         }
-        weekTotals_.add(day);
-        whole_.add(day);
+        weekTotals_.add(day, records_);
+        whole_.add(day, records_);
     }
 
     void closeWeek() {
@@ -265,18 +266,18 @@ LeaveTotals leaveTotals(const std::vector<WorkDay>& records, const std::vector<D
         DayTotal day;
         CivilDate civil{};
         const auto settleDay = [&] {
-            if (day.hours.empty()) return;
-            settle(day, rule);
+            if (day.records.empty()) return;
+            settle(day, records, rule);
             if (const int minutes = earnedMinutes(day, calendar.leaveRule)) earned[civil] += minutes;
         };
         for (const Dated& record : before) {
-            if (!day.hours.empty() && civil != records[record.index].workDate) {
+            if (!day.records.empty() && civil != records[record.index].workDate) {
                 settleDay();
                 day = DayTotal{};
             }
             civil = records[record.index].workDate;
             day.kind = kinds.KindOf(civil);
-            day.hours.push_back(records[record.index].Hours());
+            day.records.push_back(record.index);
         }
         settleDay();
     }

@@ -29,26 +29,26 @@ const std::vector<WorkDay>& awkwardDays() {
             DateTime date;
             TimeTexts times;
         } days[] = {
-            {date(2025, 11, 1), {"9:00", "15:00", "", ""}},            // a Saturday before the range: earns 调休
-            {date(2025, 11, 2), {"8点多", "15:00", "", ""}},           // a Sunday before it, unreadable: earns nothing
-            {date(2025, 12, 29), {"22:00", "6:00", "", ""}},           // before the range, a workday
-            {date(2025, 12, 31), {"8:00", "12:00", "", ""}},           // first date, a Wednesday
+            {date(2025, 11, 1), {"9:00", "15:00", "", ""}},             // a Saturday before the range: earns 调休
+            {date(2025, 11, 2), {"8点多", "15:00", "", ""}},            // a Sunday before it, unreadable: earns nothing
+            {date(2025, 12, 29), {"22:00", "6:00", "", ""}},            // before the range, a workday
+            {date(2025, 12, 31), {"8:00", "12:00", "", ""}},            // first date, a Wednesday
             {date(2025, 12, 31), {"13:00", "17:30", "18:00", "21:30"}}, // its second record, past the day's cap
-            {date(2026, 1, 1), {"9:00", "13:00", "", ""}},             // 元旦
-            {date(2026, 1, 3), {"9:00", "18:00", "", ""}},             // in the 元旦 break
-            {date(2026, 1, 5), {"", "", "", ""}},                      // a note only
-            {date(2026, 1, 6), {"8点多", "17:00", "", ""}},            // unreadable
-            {date(2026, 1, 10), {"9:00", "18:00", "", ""}},            // a Saturday marked worked by hand
-            {date(2026, 1, 12), {"8:30", "12:00", "", ""}},            // a whole day of 调休 besides
-            {date(2026, 1, 17), {"10:00", "16:00", "", ""}},           // a Saturday
-            {date(2026, 1, 31), {"20:00", "次日2:00", "", ""}},        // a Saturday night into February
-            {date(2026, 2, 2), {"8:00", "17:00", "", ""}},             // 2 hours of 调休 besides
-            {date(2026, 2, 14), {"9:00", "19:00", "", ""}},            // a makeup Saturday
-            {date(2026, 2, 15), {"10:00", "12:00", "", ""}},           // a Sunday of the 春节 break
-            {date(2026, 2, 17), {"9:00", "18:00", "19:00", "20:00"}},  // 初一
-            {date(2026, 2, 24), {"8:00", "5:30", "", ""}},             // read as 17:30
-            {date(2026, 2, 25), {"20:00", "8:00", "", ""}},            // a night shift, last date
-            {date(2026, 3, 2), {"8:00", "17:00", "", ""}},             // after the range
+            {date(2026, 1, 1), {"9:00", "13:00", "", ""}},              // 元旦
+            {date(2026, 1, 3), {"9:00", "18:00", "", ""}},              // in the 元旦 break
+            {date(2026, 1, 5), {"", "", "", ""}},                       // a note only
+            {date(2026, 1, 6), {"8点多", "17:00", "", ""}},             // unreadable
+            {date(2026, 1, 10), {"9:00", "18:00", "", ""}},             // a Saturday marked worked by hand
+            {date(2026, 1, 12), {"8:30", "12:00", "", ""}},             // a whole day of 调休 besides
+            {date(2026, 1, 17), {"10:00", "16:00", "", ""}},            // a Saturday
+            {date(2026, 1, 31), {"20:00", "次日2:00", "", ""}},         // a Saturday night into February
+            {date(2026, 2, 2), {"8:00", "17:00", "", ""}},              // 2 hours of 调休 besides
+            {date(2026, 2, 14), {"9:00", "19:00", "", ""}},             // a makeup Saturday
+            {date(2026, 2, 15), {"10:00", "12:00", "", ""}},            // a Sunday of the 春节 break
+            {date(2026, 2, 17), {"9:00", "18:00", "19:00", "20:00"}},   // 初一
+            {date(2026, 2, 24), {"8:00", "5:30", "", ""}},              // read as 17:30
+            {date(2026, 2, 25), {"20:00", "8:00", "", ""}},             // a night shift, last date
+            {date(2026, 3, 2), {"8:00", "17:00", "", ""}},              // after the range
         };
         std::vector<WorkDay> made;
         for (const auto& day : days)
@@ -78,8 +78,8 @@ HoursCalendar awkwardCalendar() {
 
 void describe(std::ostream& out, const PeriodTotal& total) {
     out << IsoText(total.first) << ".." << IsoText(total.last) << " records " << total.recordCount << " worked "
-        << total.daysWorked << " unreadable " << total.unreadableDays << " work " << total.workSeconds
-        << " overtime " << total.overtimeSeconds << " difference " << total.differenceSeconds << " rates";
+        << total.daysWorked << " unreadable " << total.unreadableDays << " work " << total.workSeconds << " overtime "
+        << total.overtimeSeconds << " difference " << total.differenceSeconds << " rates";
     for (int seconds : total.rateSeconds) out << ' ' << seconds;
     out << " by kind";
     for (int days : total.daysWorkedByKind) out << ' ' << days;
@@ -91,7 +91,8 @@ void describe(std::ostream& out, const DayTotal& day, const std::vector<WorkDay>
     out << IsoText(day.date) << " records";
     for (std::size_t index : day.records) out << ' ' << records[index].recordNumber;
     out << " hours";
-    for (const RecordHours& hours : day.hours) out << ' ' << hours.WorkSeconds() << '+' << hours.OvertimeSeconds();
+    for (std::size_t index : day.records)
+        out << ' ' << records[index].Hours().WorkSeconds() << '+' << records[index].Hours().OvertimeSeconds();
     out << " readable " << day.readable << " worked " << day.worked << " work " << day.workSeconds << " break "
         << day.breakSeconds << " overtime " << day.overtimeSeconds << " difference " << day.differenceSeconds
         << " kind " << DayKindMachineName(day.kind) << ' ' << KindSourceMachineName(day.kindSource) << " rates";
