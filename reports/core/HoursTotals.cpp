@@ -238,7 +238,7 @@ private:
     bool open_ = false; // a day is being gathered
     long openDay_ = 0;
     CivilDate openDate_{};
-    LeaveMarks::const_iterator mark_; // the first leave mark not before the open day, with leave
+    LeaveMarks::const_iterator mark_; // with leave marks: the first not before the last day closed
     std::optional<IsoWeekOfDate> week_;
     long weekMonday_ = 0; // of the week open
     Gathering weekTotals_, whole_;
@@ -250,10 +250,13 @@ private:
 // keeps its texts beside them), more than the processor foresees.
 constexpr std::size_t kAhead = 8;
 void prefetch(const WorkDay& record) {
+    // The record number, the work date and the hours: at most three lines of 64 bytes.
+    constexpr std::size_t kHead = sizeof(int) + sizeof(CivilDate) + sizeof(std::optional<RecordHours>);
+    static_assert(kHead <= 128);
     const char* at = reinterpret_cast<const char*>(&record);
     __builtin_prefetch(at);
     __builtin_prefetch(at + 64);
-    __builtin_prefetch(at + 120);
+    __builtin_prefetch(at + kHead - 1);
 }
 
 // The ledger of the range: what the days before it earned (only records on
