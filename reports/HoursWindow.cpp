@@ -192,8 +192,7 @@ void HoursWindow::ruleChanged() {
 void HoursWindow::refresh() {
     report_ = ComputeHours(log_.records, firstDate(), lastDate(), rule(), calendar_);
     // Notes are converted only for the days shown.
-    for (const DayTotal& day : report_.days)
-        for (std::size_t index : day.records) ConvertNotes(log_.records[index]);
+    ConvertNotesOfDays(report_, log_.records);
     const PrintedHours printed = PrintedHoursOf(log_, report_, rule(), calendar_);
     ui_->标题标签->setText(
         QStringLiteral("%1　%2　%3至%4")

@@ -31,6 +31,7 @@
 #include "reports/HoursPrint.h"
 #include "reports/HoursWindow.h"
 #include "reports/core/HoursCalendar.h"
+#include "reports/core/HoursRows.h"
 #include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "ui/Fonts.h"
@@ -215,8 +216,7 @@ int main(int argc, char** argv) {
         const DateTime lastDay = DateTimeOf(log.records.back().workDate);
         const reports::HoursReport month = reports::ComputeHours(
             log.records, reports::FirstOfMonth(YearOf(lastDay), MonthOf(lastDay)), lastDay, {30, 480});
-        for (const reports::DayTotal& day : month.days)
-            for (std::size_t index : day.records) reports::ConvertNotes(log.records[index]);
+        reports::ConvertNotesOfDays(month, log.records);
     };
     // A year of totals with the working calendar (the kind and rates of
     // every date): the file read without notes, then the last year's totals.

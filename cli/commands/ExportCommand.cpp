@@ -17,6 +17,7 @@
 #include "exchange/core/ExportFile.h"
 #include "exchange/core/IcsExport.h"
 #include "exchange/core/XlsxExport.h"
+#include "reports/core/HoursRows.h"
 #include "reports/core/WorkLog.h"
 #include "store/RecordFiles.h"
 #include "store/RecordStore.h"
@@ -54,12 +55,15 @@ int exportEvidence(DateTime month, const std::string& given) {
     RecordStore store;
     if (const int opened = OpenWorkLog(store)) return opened;
     reports::WorkLog log;
-    if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    // The month's sheet shows the notes of its days alone.
+    if (!reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes))
+        return Failure(StoreFailure("无法读取记事簿："));
     MarkLateEntriesOf(store, log);
     const exchange::WorkDateRange range = exchange::WorkDateRange::MonthOf(month);
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report =
         reports::ComputeHours(log.records, *range.first, *range.last, HoursRuleOfFolder(), calendar);
+    reports::ConvertNotesOfDays(report, log.records);
     const std::string pdf = WriterOfMonthSheets()(log, report, HoursRuleOfFolder(), calendar,
                                                   reports::ReadRangeHistory(store, *range.first, *range.last));
     if (pdf.empty()) return Failure("无法生成这个月的工时统计 PDF");

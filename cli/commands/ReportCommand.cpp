@@ -155,10 +155,13 @@ int run(Invocation& cli) {
     RecordStore store;
     if (const int opened = OpenWorkLog(store)) return opened;
     reports::WorkLog log;
-    if (!reports::ReadWorkLog(store, log)) return Failure(StoreFailure("无法读取记事簿："));
+    // Only the range's days show their notes: the others stay as stored.
+    if (!reports::ReadWorkLog(store, log, reports::WorkLogTexts::WithoutNotes))
+        return Failure(StoreFailure("无法读取记事簿："));
     MarkLateEntriesOf(store, log);
     const reports::HoursCalendar calendar = BookCalendar();
     const reports::HoursReport report = reports::ComputeHours(log.records, first, last, rule, calendar);
+    reports::ConvertNotesOfDays(report, log.records);
     if (format == "pdf") {
         const std::string pdf =
             WriterOfMonthSheets()(log, report, rule, calendar, reports::ReadRangeHistory(store, first, last));

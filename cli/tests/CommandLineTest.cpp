@@ -875,6 +875,25 @@ TEST_F(CommandLineTest, TheReportsJsonIsTheCoresFigures) {
         EXPECT_FALSE(jsonDays[other].toObject().contains("overtime_note")) << other;
 }
 
+// The report shows each of its days' notes as typed, and no note of a day
+// outside its range.
+TEST_F(CommandLineTest, TheReportShowsTheNotesOfItsDays) {
+    makeFiles(false);
+    std::vector<DayRecord> days = {
+        day(MakeDateTime(2025, 9, 30), "09:00", "18:00"), day(MakeDateTime(2025, 10, 9), "09:00", "18:00"),
+        day(MakeDateTime(2025, 10, 9), "19:00", "20:00"), day(MakeDateTime(2025, 11, 3), "09:00", "18:00")};
+    days[0].notes = "九月的备注";
+    days[1].notes = "整理需求文档";
+    days[2].notes = "和测试组对账";
+    days[3].notes = "十一月的备注";
+    makeOctober(days, {});
+    const Ran ran =
+        run(folder_.folder(), {"report", "--month", "2025-10", "--format", "csv", "--password-stdin"}, "松树 pine\n");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.out.find("\"整理需求文档；和测试组对账\"\n"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("月的备注"), std::string::npos) << ran.out;
+}
+
 // The text report shows what the other faces show: a kind marked by hand
 // with its mark and, under the table, its note; a day of leave without a
 // record as a row of its own; a 调休 past the balance beside the balance.

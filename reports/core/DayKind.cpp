@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "calendar/core/CalendarBook.h"
@@ -81,6 +82,14 @@ bool DayKinds::IsRestDay(CivilDate date) const {
     const int year = calendar::YearOf(date);
     if ((last_.kinds == nullptr || last_.year != year) && years_.count(year) == 0) {
         auto found = withoutStatutory_.find(year);
+        if (found == withoutStatutory_.end() && !calendar::IsWeekend(date)) {
+            // A weekday is a rest day only by its mark or as a day off of a
+            // break: asked alone, so that years of earlier records on
+            // weekdays need no table of their own.
+            if (const std::optional<DayKind> mark = calendar_.MarkOf(date)) return isRestKind(*mark);
+            if (calendar_.arrangement().Find(date).as != calendar::ArrangedAs::DayOff) return false;
+            return isRestKind(KindOf(date));
+        }
         if (found == withoutStatutory_.end())
             found = withoutStatutory_.emplace(year, calendar_.KindsOfYear(year, false)).first;
         // A statutory day only ever makes a date a holiday, and a mark is

@@ -23,11 +23,16 @@ DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records) {
     row.differenceSeconds = day.differenceSeconds;
     row.rateSeconds = day.rateSeconds;
     row.records.reserve(day.records.size());
-    for (std::size_t i = 0; i < day.records.size(); ++i) {
-        const WorkDay& record = records[day.records[i]];
-        row.records.push_back({day.hours[i], record.times, record.notes, record.late});
+    for (std::size_t index : day.records) {
+        const WorkDay& record = records[index];
+        row.records.push_back({record.Hours(), record.times, record.notes, record.late});
     }
     return row;
+}
+
+void ConvertNotesOfDays(const HoursReport& report, std::vector<WorkDay>& records) {
+    for (const DayTotal& day : report.days)
+        for (std::size_t index : day.records) ConvertNotes(records[index]);
 }
 
 DayRow DayRowOfDate(const HoursReport& report, DateTime date) {

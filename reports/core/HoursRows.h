@@ -37,6 +37,9 @@ struct DayRow {
     std::vector<DayRowRecord> records; // in record order; none for a date without records
 };
 DayRow DayRowOf(const DayTotal& day, const std::vector<WorkDay>& records);
+// The notes of the report's days converted (ConvertNotes), for records read
+// WithoutNotes: the rows of those days are all that show notes.
+void ConvertNotesOfDays(const HoursReport& report, std::vector<WorkDay>& records);
 // A date of the report's range without records: its kind, leave and warning.
 DayRow DayRowOfDate(const HoursReport& report, DateTime date);
 

@@ -67,8 +67,7 @@ struct InLieuWarning {
 
 struct DayTotal {
     DateTime date = 0.0;
-    OneOrMore<std::size_t> records; // indexes into the records given, in record order
-    OneOrMore<RecordHours> hours;   // one per record, same order
+    OneOrMore<std::size_t> records; // indexes into the records given, in record order (their Hours())
     bool readable = true;           // false when any record's hours cannot be read
     bool worked = false;            // readable and some time given
     int workSeconds = 0;            // after the break

@@ -1,7 +1,7 @@
 #pragma once
 // A list that keeps its first element in place and the rest in a vector:
-// nearly every day of a work log has one record, so the lists of a day's
-// records and hours cost no allocation of their own.
+// nearly every day of a work log has one record, so the list of a day's
+// records costs no allocation of its own.
 #include <cstddef>
 #include <iterator>
 #include <type_traits>

@@ -57,7 +57,6 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
         SCOPED_TRACE(want.day);
         EXPECT_EQ(got.date, march(want.day));
         EXPECT_EQ(got.records, want.records);
-        EXPECT_EQ(got.hours.size(), want.records.size());
         EXPECT_EQ(got.readable, want.readable);
         EXPECT_EQ(got.worked, want.worked);
         EXPECT_EQ(got.workSeconds, want.work);
@@ -65,7 +64,7 @@ TEST(HoursTotalsTest, TotalsAMonthByDayWeekAndRange) {
         EXPECT_EQ(got.differenceSeconds, want.difference);
     }
     EXPECT_EQ(report.days[4].breakSeconds, h(0.5));
-    EXPECT_EQ(report.days[3].hours[0].problem, HoursProblem::UnreadableTime);
+    EXPECT_EQ(records[report.days[3].records[0]].Hours().problem, HoursProblem::UnreadableTime);
 
     ASSERT_EQ(report.weeks.size(), 2u);
     const PeriodTotal& week10 = report.weeks[0].total;
