@@ -40,6 +40,10 @@ harness's own sleeps and key delays are not counted.
   start alone, with 1,000 records, in N rounds): the processor time of all
   the process's threads when the splash or the login window shows (the bare
   window's once it shows), steadier than the wall times on a busy machine.
+With --start-only, a last line gives each of the first four beside the
+bare window started just before it in the same round (the median of those
+ratios, with the least and the most), steadier than the ratio of the
+medians on a busy machine.
 The baseline of the first two and of memory is a bare Qt program that shows
 one window with one Chinese label in the program's font, so that starting
 the font machinery is not counted as the program's own cost; it is started
@@ -268,6 +272,15 @@ def main():
     print('|---|' + '---:|' * len(columns))
     for row in rows:
         print('| %s | %s |' % (row, ' | '.join(cell(runs, row) for runs in columns.values())))
+    if options.start_only:
+        # Each round beside the bare window started just before it, under
+        # the same load: steadier than the ratio of the medians.
+        rounds = list(zip(columns['bare Qt window'], columns['1,000 records']))
+        ratios = []
+        for row in rows[:4]:
+            values = [program[row] / bare[row] for bare, program in rounds]
+            ratios.append('%s %.2f× (%.2f–%.2f)' % (row, statistics.median(values), min(values), max(values)))
+        print('\nTo the bare window of the same round (median, least–most): ' + '; '.join(ratios) + '.')
 
 
 if __name__ == '__main__':
