@@ -12,10 +12,10 @@ come and stamped with the monotonic clock (e2e/watcher.py): nothing asks
 the server while the program starts. With --polling, the windows are found
 as before, by asking the server with xdotool every 2 ms, which competes
 with the program for the processor and adds its own latency (kept to
-compare the two). Each figure starts at the input event itself: the pointer is put in place
-beforehand, and the clock starts when the run that sends the click or keys
-has delivered them (it ends with a round trip to the server). The
-harness's own sleeps and key delays are not counted.
+compare the two). Each figure starts at the input event itself: the
+pointer is put in place beforehand, and the clock starts when the run that
+sends the click or keys has delivered them (it ends with a round trip to
+the server). The harness's own sleeps and key delays are not counted.
 
 - start → splash: process start to the splash window on screen. The
   program is started as its desktop entry and tools/run.sh start it, by the
