@@ -12,7 +12,8 @@ come and stamped with the monotonic clock (e2e/watcher.py): nothing asks
 the server while the program starts. With --polling, the windows are found
 as before, by asking the server with xdotool every 2 ms, which competes
 with the program for the processor and adds its own latency (kept to
-compare the two). Each figure starts at the input event itself: the
+compare the two: a last line then gives how long after the server's report
+the polling found each window). Each figure starts at the input event itself: the
 pointer is put in place beforehand, and the clock starts when the run that
 sends the click or keys has delivered them (it ends with a round trip to
 the server). The harness's own sleeps and key delays are not counted.
@@ -69,10 +70,14 @@ SPLASH_WAIT = 1.0
 
 
 class PolledWindows:
-    """Finds windows by asking the server with xdotool every 2 ms."""
+    """Finds windows by asking the server with xdotool every 2 ms. A window
+    watcher listens beside it, so that each window found can be compared
+    with the time the server reported it (`lateness`)."""
 
     def __init__(self, desktop):
         self.desktop = desktop
+        self.watcher = WindowWatcher(desktop)
+        self.lateness = []
 
     def seen(self, name, since, size=None, exact=True, timeout=60):
         """Seconds from `since` until the window is mapped (at `size`, if given)."""
@@ -81,12 +86,15 @@ class PolledWindows:
             for window in self.desktop.find(name, exact):
                 geometry = self.desktop.geometry(window)
                 if geometry and (size is None or geometry[2:] == size):
-                    return time.monotonic() - since, window
+                    found = time.monotonic() - since
+                    reported, _ = self.watcher.seen(name, since, size, exact, timeout=5)
+                    self.lateness.append(found - reported)
+                    return found, window
             time.sleep(0.002)
         raise RuntimeError('window %s never showed' % name)
 
     def close(self):
-        pass
+        self.watcher.close()
 
 
 def mapped_libraries(pid):
@@ -281,6 +289,10 @@ def main():
             values = [program[row] / bare[row] for bare, program in rounds]
             ratios.append('%s %.2f× (%.2f–%.2f)' % (row, statistics.median(values), min(values), max(values)))
         print('\nTo the bare window of the same round (median, least–most): ' + '; '.join(ratios) + '.')
+    if options.polling:
+        late = windows.lateness
+        print('\nPolling found each window %.1f ms (median; %.1f–%.1f) after the X server reported it.' % (
+            statistics.median(late) * 1000, min(late) * 1000, max(late) * 1000))
 
 
 if __name__ == '__main__':
