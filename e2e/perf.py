@@ -1,14 +1,22 @@
 """Times the installed program as a user feels it, beside baselines measured
 in the same run under the same X server (Xvfb with openbox).
 
-    perf.py --build-dir DIR --tools-dir DIR [--runs N] [--start-only]
+    perf.py --build-dir DIR --tools-dir DIR [--runs N] [--start-only] [--polling]
 
-Every figure is the median of N runs (one run for 100,000 records) and
-comes from the X server: a window counts as shown when it is mapped. Each
-figure starts at the input event itself: the pointer is put in place
-beforehand, and the clock starts when the run that sends the click or keys
-has delivered them (it ends with a round trip to the server). The
-harness's own sleeps and key delays are not counted.
+Every figure is the median of N runs (one run for 100,000 records), with
+the least and the most of them beside it, and comes from the X server: a
+window counts as shown when it is mapped and every window it lies in is
+(viewable), with its name and, where a size is named, at that size. The
+times are the X server's own reports, read by e2e_window_watcher as they
+come and stamped with the monotonic clock (e2e/watcher.py): nothing asks
+the server while the program starts. With --polling, the windows are found
+as before, by asking the server with xdotool every 2 ms, which competes
+with the program for the processor and adds its own latency (kept to
+compare the two: a last line then gives how long after the server's report
+the polling found each window). Each figure starts at the input event itself: the
+pointer is put in place beforehand, and the clock starts when the run that
+sends the click or keys has delivered them (it ends with a round trip to
+the server). The harness's own sleeps and key delays are not counted.
 
 - start → splash: process start to the splash window on screen. The
   program is started as its desktop entry and tools/run.sh start it, by the
@@ -33,6 +41,10 @@ harness's own sleeps and key delays are not counted.
   start alone, with 1,000 records, in N rounds): the processor time of all
   the process's threads when the splash or the login window shows (the bare
   window's once it shows), steadier than the wall times on a busy machine.
+With --start-only, a last line gives each of the first four beside the
+bare window started just before it in the same round (the median of those
+ratios, with the least and the most), steadier than the ratio of the
+medians on a busy machine.
 The baseline of the first two and of memory is a bare Qt program that shows
 one window with one Chinese label in the program's font, so that starting
 the font machinery is not counted as the program's own cost; it is started
@@ -50,22 +62,39 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
+from watcher import WindowWatcher  # noqa: E402
 from windows import (DETAIL_SIZE, LIST, LIST_SIZE, LOGIN, LOGIN_CONTROLS, MAIN, MAIN_PREFIX,  # noqa: E402
                      SPLASH, fill, list_row, quit_program)
 
 SPLASH_WAIT = 1.0
 
 
-def seen(desktop, name, since, size=None, exact=True, timeout=60):
-    """Seconds from `since` until the window is mapped (at `size`, if given)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for window in desktop.find(name, exact):
-            geometry = desktop.geometry(window)
-            if geometry and (size is None or geometry[2:] == size):
-                return time.monotonic() - since, window
-        time.sleep(0.002)
-    raise RuntimeError('window %s never showed' % name)
+class PolledWindows:
+    """Finds windows by asking the server with xdotool every 2 ms. A window
+    watcher listens beside it, so that each window found can be compared
+    with the time the server reported it (`lateness`)."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.watcher = WindowWatcher(desktop)
+        self.lateness = []
+
+    def seen(self, name, since, size=None, exact=True, timeout=60):
+        """Seconds from `since` until the window is mapped (at `size`, if given)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in self.desktop.find(name, exact):
+                geometry = self.desktop.geometry(window)
+                if geometry and (size is None or geometry[2:] == size):
+                    found = time.monotonic() - since
+                    reported, _ = self.watcher.seen(name, since, size, exact, timeout=5)
+                    self.lateness.append(found - reported)
+                    return found, window
+            time.sleep(0.002)
+        raise RuntimeError('window %s never showed' % name)
+
+    def close(self):
+        self.watcher.close()
 
 
 def mapped_libraries(pid):
@@ -117,48 +146,48 @@ def keys_now(desktop, *keys):
     return time.monotonic()
 
 
-def measure_program(desktop, records):
+def measure_program(desktop, windows, records):
     figures = {}
     subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, str(records)],
                    check=True)
     started = time.monotonic()
     program = desktop.start('perf-%d' % records, executable='qingsong-windows')
-    figures['start → splash'], _ = seen(desktop, SPLASH, started)
-    figures['start → login'], _ = seen(desktop, LOGIN, started)
+    figures['start → splash'], _ = windows.seen(SPLASH, started)
+    figures['start → login'], _ = windows.seen(LOGIN, started)
     figures['start → login'] -= SPLASH_WAIT
-    _, login = seen(desktop, LOGIN, started, (300, 152))
+    _, login = windows.seen(LOGIN, started, (300, 152))
     figures['libraries at login'] = mapped_libraries(program.pid)
     desktop.settle(login)
     fill(desktop, login, LOGIN_CONTROLS, {'用户框': 'rowan', '口令框': 'rowan'})
     clicked = click_now(desktop, login, *LOGIN_CONTROLS['登录'])
-    figures['login → main'], main = seen(desktop, MAIN_PREFIX, clicked, exact=False)
+    figures['login → main'], main = windows.seen(MAIN_PREFIX, clicked, exact=False)
     time.sleep(1.0)  # the fade-in
     desktop.activate(main)
 
     pressed = keys_now(desktop, 'F5', 'F1')
-    figures['connect'], about = seen(desktop, '关于软件', pressed)
+    figures['connect'], about = windows.seen('关于软件', pressed)
     desktop.activate(about)
     desktop.key('Return')
     desktop.wait_gone(about)
 
     clicked = click_now(desktop, main, *MAIN['列表'])
-    figures['list shown'], window = seen(desktop, LIST, clicked, LIST_SIZE)
+    figures['list shown'], window = windows.seen(LIST, clicked, LIST_SIZE)
     x, y = list_row(1)
     desktop.xdotool('mousemove', '--window', window, x, y, 'click', '--repeat', 2, '--delay', 1, 1, *ROUND_TRIP)
-    figures['list filled'], detail = seen(desktop, LIST, clicked, DETAIL_SIZE)
+    figures['list filled'], detail = windows.seen(LIST, clicked, DETAIL_SIZE)
     figures['peak memory MiB'] = peak_memory_kib(program.pid) / 1024
     program.kill()
     program.wait()
     return figures
 
 
-def measure_start(desktop):
+def measure_start(desktop, windows):
     figures = {}
     started = time.monotonic()
     program = desktop.start('perf-start', executable='qingsong-windows')
-    figures['start → splash'], _ = seen(desktop, SPLASH, started)
+    figures['start → splash'], _ = windows.seen(SPLASH, started)
     figures['processor to splash'] = processor_seconds(program.pid)
-    figures['start → login'], _ = seen(desktop, LOGIN, started)
+    figures['start → login'], _ = windows.seen(LOGIN, started)
     figures['start → login'] -= SPLASH_WAIT
     figures['processor to login'] = processor_seconds(program.pid)
     figures['libraries at login'] = mapped_libraries(program.pid)
@@ -167,10 +196,10 @@ def measure_start(desktop):
     return figures
 
 
-def measure_baseline(desktop):
+def measure_baseline(desktop, windows):
     started = time.monotonic()
     process = subprocess.Popen([os.path.join(desktop.tools_dir, 'e2e_baseline_window')], env=desktop.env)
-    shown, _ = seen(desktop, 'baseline', started)
+    shown, _ = windows.seen('baseline', started)
     processor = processor_seconds(process.pid)
     libraries = mapped_libraries(process.pid)
     time.sleep(0.2)
@@ -181,9 +210,19 @@ def measure_baseline(desktop):
             'libraries at login': libraries, 'processor to splash': processor, 'processor to login': processor}
 
 
-def median(runs, key):
-    values = [run[key] for run in runs if key in run]
-    return statistics.median(values) if values else None
+def cell(runs, row):
+    """The median of the runs, with the least and the most beside it."""
+    values = [run[row] for run in runs if row in run]
+    if not values:
+        return ''
+    if row.endswith('MiB') or row == 'libraries at login':
+        scale, unit = 1, ''
+    else:
+        scale, unit = 1000, ' ms'
+    text = '%.0f%s' % (statistics.median(values) * scale, unit)
+    if len(values) > 1 and min(values) != max(values):
+        text += ' (%.0f–%.0f)' % (min(values) * scale, max(values) * scale)
+    return text
 
 
 def main():
@@ -192,26 +231,30 @@ def main():
     parser.add_argument('--tools-dir', required=True)
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--start-only', action='store_true')
+    parser.add_argument('--polling', action='store_true')
     options = parser.parse_args()
     artefacts = tempfile.mkdtemp(prefix='qs-perf-')
+    load_before = os.getloadavg()
     desktop = Desktop('perf', options.build_dir, artefacts, options.tools_dir)
+    windows = None
     try:
         desktop.install()
+        windows = PolledWindows(desktop) if options.polling else WindowWatcher(desktop)
         # A bare window before each run of the program, so that both see the
         # same load of the machine.
         baselines = []
 
         def after_baseline(records):
-            baselines.append(measure_baseline(desktop))
-            return measure_program(desktop, records)
+            baselines.append(measure_baseline(desktop, windows))
+            return measure_program(desktop, windows, records)
 
         if options.start_only:
             subprocess.run([os.path.join(desktop.tools_dir, 'e2e_records'), 'make', desktop.folder, '1000'],
                            check=True)
 
             def start_after_baseline():
-                baselines.append(measure_baseline(desktop))
-                return measure_start(desktop)
+                baselines.append(measure_baseline(desktop, windows))
+                return measure_start(desktop, windows)
 
             columns = {'bare Qt window': baselines,
                        '1,000 records': [start_after_baseline() for _ in range(options.runs)]}
@@ -223,24 +266,33 @@ def main():
                 '100,000 records': [after_baseline(100000)],
             }
     finally:
+        if windows:
+            windows.close()
         desktop.close()
     rows = ['start → splash', 'start → login', 'login → main', 'connect', 'list shown', 'list filled',
             'peak memory MiB', 'libraries at login']
     if options.start_only:
         rows = ['start → splash', 'start → login', 'processor to splash', 'processor to login', 'libraries at login']
+    print('Windows found %s; load averages %.1f before, %.1f after.\n' % (
+        'by polling xdotool' if options.polling else "from the X server's reports", load_before[0],
+        os.getloadavg()[0]))
     print('| figure | ' + ' | '.join(columns) + ' |')
     print('|---|' + '---:|' * len(columns))
     for row in rows:
-        cells = []
-        for runs in columns.values():
-            value = median(runs, row)
-            if value is None:
-                cells.append('')
-            elif row.endswith('MiB') or row == 'libraries at login':
-                cells.append('%.0f' % value)
-            else:
-                cells.append('%.0f ms' % (value * 1000))
-        print('| %s | %s |' % (row, ' | '.join(cells)))
+        print('| %s | %s |' % (row, ' | '.join(cell(runs, row) for runs in columns.values())))
+    if options.start_only:
+        # Each round beside the bare window started just before it, under
+        # the same load: steadier than the ratio of the medians.
+        rounds = list(zip(columns['bare Qt window'], columns['1,000 records']))
+        ratios = []
+        for row in rows[:4]:
+            values = [program[row] / bare[row] for bare, program in rounds]
+            ratios.append('%s %.2f× (%.2f–%.2f)' % (row, statistics.median(values), min(values), max(values)))
+        print('\nTo the bare window of the same round (median, least–most): ' + '; '.join(ratios) + '.')
+    if options.polling:
+        late = windows.lateness
+        print('\nPolling found each window %.1f ms (median; %.1f–%.1f) after the X server reported it.' % (
+            statistics.median(late) * 1000, min(late) * 1000, max(late) * 1000))
 
 
 if __name__ == '__main__':
