@@ -354,7 +354,9 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
     }
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
     if (!keepWaiting) state.waiting = std::move(plan.waiting);
-    ++state.version;
+    // A step at a time: a plan taken whole leaves the state as its steps
+    // taken one by one do.
+    state.version += std::max<std::size_t>(plan.steps.size(), 1);
     return true;
 }
 
@@ -578,6 +580,25 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     auto clash = [&](const MessageKey& key) {
         if (std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end()) plan.clashes.push_back(key);
     };
+    // Each 同步 entry of the history, folded, brings one message alone:
+    // what the queues below would do with it, without them.
+    if (incoming.size() == 1) {
+        Message& message = incoming.front();
+        if (message.sequence <= overlay.seenOf(message.machine)) {
+            ++plan.repeated;
+            auto known = state.applied.find(message.key());
+            if (known != state.applied.end() && !(known->second == message)) clash(message.key());
+        } else if (!overlay.applicable(message)) {
+            MessageKey key = message.key();
+            plan.waiting.emplace(std::move(key), std::move(message));
+        } else {
+            const Stamp place = overlay.placeOf(message);
+            plan.steps.reserve(1);
+            plan.steps.push_back({std::move(message), {}});
+            overlay.apply(plan.steps.back(), place, plan.found);
+        }
+        return plan;
+    }
     // What may be applied, by machine, in sequence (pointing into
     // `incoming`, whose messages move into the steps).
     struct Queue {

@@ -56,7 +56,8 @@ struct SyncState {
     std::map<MessageKey, Message> waiting;
     // Every conflict found, as the keys of its two changes (in the order of application).
     std::set<std::pair<MessageKey, MessageKey>> conflicts;
-    // Counts each change, so a plan is accepted only into the state it was made on.
+    // Counts each change (each step of a plan, or one for a plan without
+    // steps), so a plan is accepted only into the state it was made on.
     std::uint64_t version = 0;
     // Which messages changed each field of each record, kept by the calls
     // below (the members above are read, never changed by hand, except self
