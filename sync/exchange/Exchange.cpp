@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -404,7 +405,14 @@ struct Exchange::State : FoldState {
         const history::Entry& entry = light.entry;
         if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
         if (light.whole) {
-            if (std::optional<history::Entry> whole = history::DecodeEntry(bytes)) fold(*whole);
+            // The sync part as the whole decoding keeps it (an object; the
+            // last of a key given twice), taken from the body parsed once:
+            // a joining lists every record of the log.
+            const json body = json::parse(bytes.substr(bytes.find('\n') + 1), nullptr, false);
+            const auto source = body.is_object() ? body.find("source") : body.end();
+            if (source == body.end() || !source->is_object()) return;
+            if (const auto sync = source->find("sync"); sync != source->end() && sync->is_object())
+                foldSync(entry, *sync, WallOf(entry.moment));
             return;
         }
         if (light.message) foldMessage(entry, *light.message, WallOf(entry.moment));
@@ -416,20 +424,23 @@ struct Exchange::State : FoldState {
         const std::int64_t wall = WallOf(entry.moment);
         if (entry.source.kind == SourceKind::Synced) {
             const json sync = json::parse(entry.source.sync, nullptr, false);
-            if (!sync.is_object()) return;
-            if (sync.contains("join")) return foldJoin(entry, sync["join"]);
-            if (sync.contains("message")) {
-                const json& message = sync["message"];
-                if (message.is_string()) foldMessage(entry, message.get_ref<const std::string&>(), wall);
-                return;
-            }
-            if (sync.contains("choice")) return foldLocal(entry, &sync["choice"], wall);
+            if (sync.is_object()) foldSync(entry, sync, wall);
             return;
         }
         if (!joined || entry.source.kind == SourceKind::Opening || entry.action == Action::Note ||
             entry.action == Action::Start)
             return;
         foldLocal(entry, nullptr, wall);
+    }
+
+    // A 同步 entry by its sync part.
+    void foldSync(const history::Entry& entry, const json& sync, std::int64_t wall) {
+        if (const auto join = sync.find("join"); join != sync.end()) return foldJoin(entry, *join);
+        if (const auto message = sync.find("message"); message != sync.end()) {
+            if (message->is_string()) foldMessage(entry, message->get_ref<const std::string&>(), wall);
+            return;
+        }
+        if (const auto choice = sync.find("choice"); choice != sync.end()) foldLocal(entry, &*choice, wall);
     }
 
     void foldJoin(const history::Entry& entry, const json& records) {
@@ -579,7 +590,7 @@ struct Exchange::State : FoldState {
             std::optional<std::size_t> addedBy;
             history::RecordTexts values;
         };
-        std::map<RecordId, Now> records; // as the writes before leave them
+        std::unordered_map<RecordId, Now> records; // as the writes before leave them
         std::vector<history::SyncedWrite> writes;
         writes.reserve(plan.steps.size());
         const auto now = [&](const RecordId& uid) -> Now& {
