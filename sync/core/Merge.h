@@ -142,6 +142,17 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming);
 // was made. `wallNow` is this machine's clock, in milliseconds since 1970.
 bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow);
 
+// What PlanMerge of `message` alone and Accept of that plan do, at once:
+// the fields its step writes and the conflicts it brings. Nothing, and the
+// state as it was, when that plan has no step (the message was applied
+// before, or waits for another) or messages wait in the state (the plan
+// would take them in too).
+struct AppliedAlone {
+    std::vector<FieldChange> writes;
+    std::vector<Conflict> found;
+};
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow);
+
 // A change made on this machine: its message, taken into the state.
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,
                     std::string source, std::string payload = {});

@@ -479,14 +479,30 @@ struct Exchange::State : FoldState {
         }
         const RecordId uid = message->record;
         history::RecordTexts* held = tally(entry, uid);
-        std::vector<Message> incoming;
-        incoming.push_back(std::move(*message));
-        MergePlan plan = PlanMerge(sync, std::move(incoming));
-        if (plan.steps.empty()) return; // not applicable: the entry does not hold what was applied
-        plan.waiting.clear();
+        // This machine's own messages (merged back from its file) are kept
+        // in `own` too.
+        std::optional<Message> kept;
+        if (message->machine == sync.self) kept = *message;
+        std::vector<FieldChange> writes;
+        std::vector<Conflict> conflicts;
+        if (sync.waiting.empty()) {
+            std::optional<AppliedAlone> applied = ApplyAlone(sync, std::move(*message), wall);
+            if (!applied) return; // not applicable: the entry does not hold what was applied
+            writes = std::move(applied->writes);
+            conflicts = std::move(applied->found);
+        } else {
+            std::vector<Message> incoming;
+            incoming.push_back(std::move(*message));
+            MergePlan plan = PlanMerge(sync, std::move(incoming));
+            if (plan.steps.empty()) return;
+            plan.waiting.clear();
+            writes = plan.steps.front().writes;
+            conflicts = plan.found;
+            Accept(sync, std::move(plan), wall);
+        }
         // The values the record holds by the merge, also while it is removed
         // here (its entry then changes no record): what it comes back with.
-        for (const FieldChange& write : plan.steps.front().writes)
+        for (const FieldChange& write : writes)
             if (write.field != kRemovedField) {
                 if (!held) held = &values[uid];
                 Overlay(*held, write.field, write.after);
@@ -495,12 +511,11 @@ struct Exchange::State : FoldState {
         // choice: not kept, so that looking for the open conflicts stays
         // quick (two copies of one file joining make one for each record).
         std::set<std::pair<MessageKey, MessageKey>> equal, differing;
-        for (const Conflict& conflict : plan.found) {
+        for (const Conflict& conflict : conflicts) {
             (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
             if (found && differs(conflict)) found->push_back(conflict);
         }
-        if (plan.steps.front().message.machine == sync.self) own.push_back(plan.steps.front().message);
-        Accept(sync, std::move(plan), wall);
+        if (kept) own.push_back(std::move(*kept));
         for (const auto& pair : equal)
             if (!differing.contains(pair)) sync.conflicts.erase(pair);
     }
