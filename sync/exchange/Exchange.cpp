@@ -179,17 +179,23 @@ std::optional<SyncKey> KeyOf(const fs::path& folder, const std::string& password
 }
 
 // The sync part of a 同步 entry that applies a message, as
-// json{{"message", <bytes in hexadecimal>}}.dump() writes it (hexadecimal needs no
-// escape), without building the JSON.
+// json{{"message", <bytes in hexadecimal>}}.dump() writes it (hexadecimal
+// needs no escape), without building the JSON.
+constexpr std::string_view kMessageHead = "{\"message\":\"", kMessageTail = "\"}";
+
 std::string MessageSync(std::string_view bytes) {
-    static constexpr char kHead[] = "{\"message\":\"";
-    static constexpr char kTail[] = "\"}";
     std::string text;
-    text.reserve(sizeof kHead + bytes.size() * 2 + sizeof kTail);
-    text += kHead;
+    text.reserve(kMessageHead.size() + bytes.size() * 2 + kMessageTail.size());
+    text += kMessageHead;
     AppendHex(text, bytes);
-    text += kTail;
+    text += kMessageTail;
     return text;
+}
+
+// Whether `sync` is the sync part MessageSync writes of the message `hex`.
+bool HoldsMessage(std::string_view sync, std::string_view hex) {
+    return sync.size() == kMessageHead.size() + hex.size() + kMessageTail.size() && sync.starts_with(kMessageHead) &&
+           sync.ends_with(kMessageTail) && sync.substr(kMessageHead.size(), hex.size()) == hex;
 }
 
 history::Source SyncedSource(const std::string& machine, json sync) {
@@ -305,7 +311,8 @@ struct Exchange::State : FoldState {
 
     // Folds the history's entries not folded yet into the merge; from the
     // start when the history is no longer the one folded (a restore).
-    bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr) {
+    bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr,
+                 const std::vector<history::SyncedWrite>* writes = nullptr) {
         if (fields.empty()) fields = store.Fields();
         if (folded > 0) {
             JournalQuery query;
@@ -322,7 +329,7 @@ struct Exchange::State : FoldState {
         // What this process has just written follows on from the entries
         // folded: folded from the bytes it wrote, not read back.
         if (written && !written->empty() && written->front().number == folded + 1 &&
-            !(plan && foldApplied(*written, *plan)))
+            !(plan && writes && foldApplied(*written, *plan, *writes)))
             for (const JournalEntry& entry : *written) foldStored(entry.number, err::kNone, entry.bytes);
         JournalQuery query;
         query.fromNumber = folded + 1;
@@ -338,20 +345,21 @@ struct Exchange::State : FoldState {
     // planning each message again. False, and nothing folded, when the
     // entries are not those (the history then begins with them, or the
     // merge changed since the plan was made).
-    bool foldApplied(const std::vector<JournalEntry>& written, MergePlan& plan) {
-        if (written.size() != plan.steps.size() || plan.basedOn != sync.version || !plan.waiting.empty()) return false;
+    bool foldApplied(const std::vector<JournalEntry>& written, MergePlan& plan,
+                     const std::vector<history::SyncedWrite>& writes) {
+        if (written.size() != plan.steps.size() || writes.size() != plan.steps.size() || plan.basedOn != sync.version ||
+            !plan.waiting.empty())
+            return false;
         std::vector<FoldEntry> entries;
         entries.reserve(written.size());
-        std::string encoded;
         for (std::size_t i = 0; i < written.size(); ++i) {
             std::optional<FoldEntry> light = ReadFoldEntry(written[i].bytes);
             if (!light || written[i].number != folded + 1 + static_cast<std::int64_t>(i) ||
                 light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
                 light->entry.moment != (i ? entries.front().entry.moment : light->entry.moment))
                 return false;
-            encoded.clear();
-            AppendHex(encoded, Encode(plan.steps[i].message));
-            if (*light->message != encoded) return false;
+            // The message of the step (whose write made the sync text).
+            if (!HoldsMessage(writes[i].source.sync, *light->message)) return false;
             entries.push_back(std::move(*light));
         }
         std::set<std::pair<MessageKey, MessageKey>> equal, differing;
@@ -652,7 +660,7 @@ struct Exchange::State : FoldState {
         }
         if (writes.empty()) return true;
         std::vector<JournalEntry> written;
-        return history::WriteSynced(store, writes, &written) && catchUp(&written, &plan);
+        return history::WriteSynced(store, writes, &written) && catchUp(&written, &plan, &writes);
     }
 
     // Gives each record brought back here the values the merge holds for
