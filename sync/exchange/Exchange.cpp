@@ -416,7 +416,7 @@ struct Exchange::State : FoldState {
             // The sync part as the whole decoding keeps it (an object; the
             // last of a key given twice), taken from the body parsed once:
             // a joining lists every record of the log.
-            const json body = json::parse(bytes.substr(bytes.find('\n') + 1), nullptr, false);
+            const json body = ReadJson(bytes.substr(bytes.find('\n') + 1));
             const auto source = body.is_object() ? body.find("source") : body.end();
             if (source == body.end() || !source->is_object()) return;
             if (const auto sync = source->find("sync"); sync != source->end() && sync->is_object())
@@ -461,11 +461,13 @@ struct Exchange::State : FoldState {
             if (!IsId(uid)) continue;
             history::RecordTexts texts;
             std::vector<FieldChange> changes;
-            for (const json& pair : record.value("values", json::array()))
-                if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-                    texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
-                    changes.push_back({texts.back().field, "", texts.back().value});
-                }
+            const auto listed = record.find("values");
+            if (listed != record.end())
+                for (const json& pair : *listed)
+                    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+                        texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+                        changes.push_back({texts.back().field, "", texts.back().value});
+                    }
             uidOf[identity] = uid;
             identityOf[uid] = identity;
             values[uid] = texts;

@@ -372,7 +372,38 @@ private:
     json::json_sax_t& sax_;
 };
 
+// A document built from the events PlainJson gives, by the parser's own
+// builder.
+class Document final : public json::json_sax_t {
+public:
+    explicit Document(json& result) : dom_(result, false) {}
+
+    bool null() override { return dom_.null(); }
+    bool boolean(bool value) override { return dom_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return dom_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return dom_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override { return dom_.number_float(value, text); }
+    bool string(string_t& value) override { return dom_.string(value); }
+    bool binary(binary_t& value) override { return dom_.binary(value); }
+    bool start_object(std::size_t size) override { return dom_.start_object(size); }
+    bool key(string_t& key) override { return dom_.key(key); }
+    bool end_object() override { return dom_.end_object(); }
+    bool start_array(std::size_t size) override { return dom_.start_array(size); }
+    bool end_array() override { return dom_.end_array(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+};
+
 } // namespace
+
+json ReadJson(std::string_view text) {
+    json result;
+    Document document(result);
+    if (PlainJson(text, document).run() == PlainJson::Result::Read) return result;
+    return json::parse(text, nullptr, false);
+}
 
 std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes) {
     const std::optional<history::HeadLine> head = history::ReadHeadLine(bytes);

@@ -142,6 +142,11 @@ TEST(FoldEntryTest, ReadsOddlyWrittenJsonAsTheWholeDecoding) {
         EXPECT_EQ(history::DecodeEntry(bytes).has_value(), c.read) << c.body;
         EXPECT_EQ(light.has_value(), c.read) << c.body;
         if (light && c.read) ExpectSameAsWhole(bytes, *light);
+        const nlohmann::json parsed = nlohmann::json::parse(c.body, nullptr, false), read = ReadJson(c.body);
+        EXPECT_EQ(read.is_discarded(), parsed.is_discarded()) << c.body;
+        if (!parsed.is_discarded()) {
+            EXPECT_EQ(read, parsed) << c.body;
+        }
     }
 }
 
