@@ -236,9 +236,9 @@ private:
         if (at_ == end_ || depth > kDeepest) return Result::Unsure;
         switch (*at_) {
             case '{':
-                return object(depth);
+                return container(depth, true);
             case '[':
-                return array(depth);
+                return container(depth, false);
             case '"': {
                 std::string text;
                 if (!string(text)) return Result::Unsure;
@@ -255,55 +255,34 @@ private:
         }
     }
 
-    Result object(int depth) {
+    // An object or an array, from its opening bracket.
+    Result container(int depth, bool object) {
         ++at_;
-        if (!sax_.start_object(static_cast<std::size_t>(-1))) return Result::Refused;
+        const char close = object ? '}' : ']';
+        if (!(object ? sax_.start_object(static_cast<std::size_t>(-1))
+                     : sax_.start_array(static_cast<std::size_t>(-1))))
+            return Result::Refused;
         skipSpace();
-        if (at_ != end_ && *at_ == '}') {
-            ++at_;
-            return Called(sax_.end_object());
-        }
-        for (;;) {
-            std::string key;
-            if (at_ == end_ || *at_ != '"' || !string(key)) return Result::Unsure;
-            if (!sax_.key(key)) return Result::Refused;
-            skipSpace();
-            if (at_ == end_ || *at_ != ':') return Result::Unsure;
-            ++at_;
-            skipSpace();
+        for (bool first = true;; first = false) {
+            if (first && at_ != end_ && *at_ == close) break;
+            if (object) {
+                std::string key;
+                if (at_ == end_ || *at_ != '"' || !string(key)) return Result::Unsure;
+                if (!sax_.key(key)) return Result::Refused;
+                skipSpace();
+                if (at_ == end_ || *at_ != ':') return Result::Unsure;
+                ++at_;
+                skipSpace();
+            }
             if (const Result result = value(depth + 1); result != Result::Read) return result;
             skipSpace();
-            if (at_ == end_) return Result::Unsure;
-            if (*at_ == '}') {
-                ++at_;
-                return Called(sax_.end_object());
-            }
-            if (*at_ != ',') return Result::Unsure;
+            if (at_ != end_ && *at_ == close) break;
+            if (at_ == end_ || *at_ != ',') return Result::Unsure;
             ++at_;
             skipSpace();
         }
-    }
-
-    Result array(int depth) {
         ++at_;
-        if (!sax_.start_array(static_cast<std::size_t>(-1))) return Result::Refused;
-        skipSpace();
-        if (at_ != end_ && *at_ == ']') {
-            ++at_;
-            return Called(sax_.end_array());
-        }
-        for (;;) {
-            if (const Result result = value(depth + 1); result != Result::Read) return result;
-            skipSpace();
-            if (at_ == end_) return Result::Unsure;
-            if (*at_ == ']') {
-                ++at_;
-                return Called(sax_.end_array());
-            }
-            if (*at_ != ',') return Result::Unsure;
-            ++at_;
-            skipSpace();
-        }
+        return Called(object ? sax_.end_object() : sax_.end_array());
     }
 
     // A text from its opening quote: false at an escape, a control
