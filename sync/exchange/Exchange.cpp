@@ -148,6 +148,8 @@ std::string NoticeText(const FileNotice& notice, const std::string& machine) {
     return {};
 }
 
+std::pair<MessageKey, MessageKey> PairOf(const Conflict& conflict) { return {conflict.first.key, conflict.second.key}; }
+
 // The keys derived in this process, by the key file's bytes and the
 // password's digest: Argon2id once per folder and password.
 struct KeyCache {
@@ -362,11 +364,12 @@ struct Exchange::State : FoldState {
             if (!HoldsMessage(writes[i].source.sync, *light->message)) return false;
             entries.push_back(std::move(*light));
         }
-        std::set<std::pair<MessageKey, MessageKey>> equal, differing;
-        for (const Conflict& conflict : plan.found) {
-            (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
-            if (found && differs(conflict)) found->push_back(conflict);
-        }
+        // The plan's conflicts that fold() would leave in the merge, alone
+        // taken into it.
+        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(plan.found);
+        std::erase_if(plan.found, [&](const Conflict& conflict) {
+            return !std::binary_search(differing.begin(), differing.end(), PairOf(conflict));
+        });
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const history::Entry& entry = entries[i].entry;
             const Step& step = plan.steps[i];
@@ -385,12 +388,7 @@ struct Exchange::State : FoldState {
         folded = entries.back().entry.number;
         foldedHash = entries.back().entry.hash;
         // Made on this state: taken (were it not, the fold starts over).
-        if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) {
-            reset();
-            return true;
-        }
-        for (const auto& pair : equal)
-            if (!differing.contains(pair)) sync.conflicts.erase(pair);
+        if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) reset();
         return true;
     }
 
@@ -517,17 +515,28 @@ struct Exchange::State : FoldState {
                 if (!held) held = &values[uid];
                 Overlay(*held, write.field, write.after);
             }
-        // Two changes that gave every field they share one value ask for no
-        // choice: not kept, so that looking for the open conflicts stays
-        // quick (two copies of one file joining make one for each record).
-        std::set<std::pair<MessageKey, MessageKey>> equal, differing;
-        for (const Conflict& conflict : conflicts) {
-            (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
-            if (found && differs(conflict)) found->push_back(conflict);
-        }
+        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(conflicts);
+        for (const Conflict& conflict : conflicts)
+            if (!std::binary_search(differing.begin(), differing.end(), PairOf(conflict)))
+                sync.conflicts.erase(PairOf(conflict));
         if (kept) own.push_back(std::move(*kept));
-        for (const auto& pair : equal)
-            if (!differing.contains(pair)) sync.conflicts.erase(pair);
+    }
+
+    // Two changes that gave every field they share one value ask for no
+    // choice: not kept in the merge, so that looking for the open conflicts
+    // stays quick (two copies of one file joining make one for each record).
+    // The pairs of changes of `conflicts` that differ somewhere, sorted,
+    // each of those conflicts noted in `found` while an exchange folds.
+    std::vector<std::pair<MessageKey, MessageKey>> noteDiffering(const std::vector<Conflict>& conflicts) const {
+        std::vector<std::pair<MessageKey, MessageKey>> differing;
+        for (const Conflict& conflict : conflicts)
+            if (differs(conflict)) {
+                differing.push_back(PairOf(conflict));
+                if (found) found->push_back(conflict);
+            }
+        std::sort(differing.begin(), differing.end());
+        differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
+        return differing;
     }
 
     // The record's identity and values as an entry leaves them: the values
