@@ -458,7 +458,7 @@ void PutMessages(ByteWriter& out, const std::map<MessageKey, Message>& messages)
 bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
     const std::uint32_t count = in.u32();
     for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
-        std::optional<Message> message = Decode(in.text());
+        std::optional<Message> message = Decode(in.view());
         if (!message) return false;
         MessageKey key = message->key();
         messages.emplace(std::move(key), std::move(*message));
@@ -533,7 +533,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     index.places.reserve(messages);
     index.machineOf.reserve(messages);
     for (std::uint32_t number = 0; number < messages; ++number) {
-        std::optional<Message> message = Decode(in.text());
+        std::optional<Message> message = Decode(in.view());
         const Stamp place = TakeStamp(in);
         if (!message || !in.ok()) return std::nullopt;
         auto [machine, isNew] =

@@ -86,7 +86,7 @@ std::string EncodeFold(const FoldState& fold) {
 std::optional<FoldState> DecodeFold(std::string_view bytes) {
     ByteReader in(bytes);
     if (in.u8() != kFormat) return std::nullopt;
-    std::optional<SyncState> sync = DecodeState(in.text());
+    std::optional<SyncState> sync = DecodeState(in.view());
     if (!sync) return std::nullopt;
     FoldState fold;
     fold.sync = std::move(*sync);
