@@ -228,10 +228,13 @@ TEST(FoldEntryTest, EveryEntryOfExchangedHistoriesReadsAsDecodedWhole) {
                 return true;
             }
             for (const auto& [key, value] : sync.items()) kinds.insert(key);
-            if (sync.contains("message") && sync.size() == 1)
+            if (sync.contains("message") && sync.size() == 1) {
                 EXPECT_EQ(light->message, sync["message"].get<std::string>());
-            else
+                // Written as the JSON library writes it, to the byte.
+                EXPECT_NE(read.entry.bytes.find("\"sync\":" + sync.dump()), std::string::npos) << read.entry.bytes;
+            } else {
                 EXPECT_TRUE(light->whole);
+            }
             return true;
         }));
     EXPECT_EQ(kinds, (std::set<std::string>{"choice", "join", "message"}));
