@@ -42,6 +42,14 @@ public:
         const std::uint32_t size = u32();
         return raw(size);
     }
+    // The same text as a view into the bytes read, not copied.
+    std::string_view view() {
+        const std::uint32_t size = u32();
+        if (!ok_ || in_.size() < size) return fail(), std::string_view();
+        const std::string_view out = in_.substr(0, size);
+        in_.remove_prefix(size);
+        return out;
+    }
     std::string raw(std::size_t size) {
         if (!ok_ || in_.size() < size) return fail(), std::string();
         std::string out(in_.substr(0, size));

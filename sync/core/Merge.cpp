@@ -132,8 +132,12 @@ bool RemovedIn(const RecordSlot& record, const std::vector<const Message*>& mess
 // lies beside the state's index (in the delta) and is looked at first.
 class Overlay {
 public:
-    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps)
-        : base_(base), delta_(delta), steps_(steps) {
+    // `inPlace`, the index `base` itself, when the steps are taken into the
+    // state whatever they bring (a change made here, a message folded
+    // alone): a record already indexed is then changed where it lies
+    // instead of in a copy.
+    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps, MergeIndex* inPlace = nullptr)
+        : base_(base), delta_(delta), steps_(steps), inPlace_(inPlace) {
         delta_.baseMessages = base.messages.size();
         delta_.baseMachines = base.byMachine.size();
         delta_.baseRecords = base.records.size();
@@ -298,6 +302,7 @@ private:
     }
 
     RecordSlot& slots(std::uint32_t record) {
+        if (inPlace_ && record < base_.records.size()) return inPlace_->records[record];
         auto [at, isNew] = delta_.touched.try_emplace(record);
         if (isNew && record < base_.records.size()) at->second = base_.records[record];
         return at->second;
@@ -311,6 +316,7 @@ private:
     const MergeIndex& base_;
     MergeDelta& delta_;
     const std::vector<Step>& steps_;
+    MergeIndex* inPlace_;
     std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
     std::vector<std::uint32_t> others_; // the changes it may be in conflict with
 };
@@ -354,7 +360,9 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
     }
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
     if (!keepWaiting) state.waiting = std::move(plan.waiting);
-    ++state.version;
+    // A step at a time: a plan taken whole leaves the state as its steps
+    // taken one by one do.
+    state.version += std::max<std::size_t>(plan.steps.size(), 1);
     return true;
 }
 
@@ -450,7 +458,7 @@ void PutMessages(ByteWriter& out, const std::map<MessageKey, Message>& messages)
 bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
     const std::uint32_t count = in.u32();
     for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
-        std::optional<Message> message = Decode(in.text());
+        std::optional<Message> message = Decode(in.view());
         if (!message) return false;
         MessageKey key = message->key();
         messages.emplace(std::move(key), std::move(*message));
@@ -525,7 +533,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     index.places.reserve(messages);
     index.machineOf.reserve(messages);
     for (std::uint32_t number = 0; number < messages; ++number) {
-        std::optional<Message> message = Decode(in.text());
+        std::optional<Message> message = Decode(in.view());
         const Stamp place = TakeStamp(in);
         if (!message || !in.ok()) return std::nullopt;
         auto [machine, isNew] =
@@ -578,6 +586,25 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     auto clash = [&](const MessageKey& key) {
         if (std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end()) plan.clashes.push_back(key);
     };
+    // Each 同步 entry of the history, folded, brings one message alone:
+    // what the queues below would do with it, without them.
+    if (incoming.size() == 1) {
+        Message& message = incoming.front();
+        if (message.sequence <= overlay.seenOf(message.machine)) {
+            ++plan.repeated;
+            auto known = state.applied.find(message.key());
+            if (known != state.applied.end() && !(known->second == message)) clash(message.key());
+        } else if (!overlay.applicable(message)) {
+            MessageKey key = message.key();
+            plan.waiting.emplace(std::move(key), std::move(message));
+        } else {
+            const Stamp place = overlay.placeOf(message);
+            plan.steps.reserve(1);
+            plan.steps.push_back({std::move(message), {}});
+            overlay.apply(plan.steps.back(), place, plan.found);
+        }
+        return plan;
+    }
     // What may be applied, by machine, in sequence (pointing into
     // `incoming`, whose messages move into the steps).
     struct Queue {
@@ -657,15 +684,33 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
     message.payload = std::move(payload);
     // Applied like any other: it has seen every message applied, so it
     // writes every field it changes and makes no conflict.
+    if (!state.index) state.index = std::make_unique<MergeIndex>();
     MergePlan plan;
     plan.basedOn = state.version;
     plan.delta = std::make_shared<MergeDelta>();
     plan.steps.reserve(1);
     plan.steps.push_back({message, {}});
-    Overlay overlay(IndexOf(state), *plan.delta, plan.steps);
+    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
     overlay.apply(plan.steps.back(), overlay.placeOf(message), plan.found);
     Take(state, plan, wallNow, true);
     return message;
+}
+
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow) {
+    if (!state.waiting.empty()) return std::nullopt;
+    if (!state.index) state.index = std::make_unique<MergeIndex>();
+    MergePlan plan;
+    plan.basedOn = state.version;
+    plan.delta = std::make_shared<MergeDelta>();
+    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
+    if (message.sequence <= overlay.seenOf(message.machine) || !overlay.applicable(message)) return std::nullopt;
+    const Stamp place = overlay.placeOf(message);
+    plan.steps.reserve(1);
+    plan.steps.push_back({std::move(message), {}});
+    overlay.apply(plan.steps.back(), place, plan.found);
+    AppliedAlone applied{plan.steps.back().writes, plan.found};
+    Take(state, plan, wallNow, false);
+    return applied;
 }
 
 std::vector<std::string> ConflictFields(const Message& a, const Message& b) {

@@ -56,7 +56,8 @@ struct SyncState {
     std::map<MessageKey, Message> waiting;
     // Every conflict found, as the keys of its two changes (in the order of application).
     std::set<std::pair<MessageKey, MessageKey>> conflicts;
-    // Counts each change, so a plan is accepted only into the state it was made on.
+    // Counts each change (each step of a plan, or one for a plan without
+    // steps), so a plan is accepted only into the state it was made on.
     std::uint64_t version = 0;
     // Which messages changed each field of each record, kept by the calls
     // below (the members above are read, never changed by hand, except self
@@ -140,6 +141,17 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming);
 // records. False, and nothing taken, when the state changed since the plan
 // was made. `wallNow` is this machine's clock, in milliseconds since 1970.
 bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow);
+
+// What PlanMerge of `message` alone and Accept of that plan do, at once:
+// the fields its step writes and the conflicts it brings. Nothing, and the
+// state as it was, when that plan has no step (the message was applied
+// before, or waits for another) or messages wait in the state (the plan
+// would take them in too).
+struct AppliedAlone {
+    std::vector<FieldChange> writes;
+    std::vector<Conflict> found;
+};
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow);
 
 // A change made on this machine: its message, taken into the state.
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,

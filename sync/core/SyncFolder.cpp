@@ -104,13 +104,22 @@ Layout Lay(std::string_view magic, std::string_view head, std::string_view tail,
 
 Layout Lay(std::string_view magic, std::string_view bytes) { return Lay(magic, bytes, bytes, 0); }
 
+// What is left of `in`, read in blocks (a stream's iterator reads a byte
+// at a time, and a machine's file holds every change it made).
+std::string Rest(std::ifstream& in) {
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
 std::optional<std::string> ReadWhole(const fs::path& path, int& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = errno;
         return std::nullopt;
     }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Rest(in);
 }
 
 // The first bytes of a file (enough for its header) into `head`, and its
@@ -121,7 +130,7 @@ bool ReadFrom(const fs::path& path, std::size_t offset, std::string& head, std::
     if (!in) return false;
     const std::size_t headSize = kMagicBytes + 4 + kLargestHeader;
     if (offset == 0) {
-        tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        tail = Rest(in);
         head = tail.substr(0, headSize);
         return true;
     }
@@ -132,7 +141,7 @@ bool ReadFrom(const fs::path& path, std::size_t offset, std::string& head, std::
     in.seekg(0, std::ios::end);
     if (static_cast<std::size_t>(in.tellg()) < offset) return false;
     in.seekg(static_cast<std::streamoff>(offset));
-    tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    tail = Rest(in);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,7 @@ constexpr char kFolderLine[] = "folder=";
 constexpr char kJoinSource[] = "起始";
 
 // "2026-12-13T09:05:03+08:00" in milliseconds since 1970; 0 when it does not read.
-std::int64_t WallOf(const std::string& moment) {
+std::int64_t ReadWall(const std::string& moment) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offsetHours = 0, offsetMinutes = 0;
     char sign = '+';
     if (std::sscanf(moment.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &year, &month, &day, &hour, &minute, &second,
@@ -53,6 +54,18 @@ std::int64_t WallOf(const std::string& moment) {
     return (static_cast<std::int64_t>(::timegm(&parts)) - offset) * 1000;
 }
 
+// ReadWall, the moment read last kept: the entries of one commit share
+// their moment, and a merge folds thousands of them in a row.
+std::int64_t WallOf(const std::string& moment) {
+    thread_local std::string lastMoment;
+    thread_local std::int64_t lastWall = 0;
+    if (moment != lastMoment) {
+        lastWall = ReadWall(moment);
+        lastMoment = moment;
+    }
+    return lastWall;
+}
+
 std::string LocalText(std::int64_t wall) {
     const time_t seconds = static_cast<time_t>(wall / 1000);
     tm parts{};
@@ -62,15 +75,12 @@ std::string LocalText(std::int64_t wall) {
     return text;
 }
 
-std::string Hex(std::string_view bytes) {
+void AppendHex(std::string& text, std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
     for (unsigned char byte : bytes) {
         text.push_back(kHex[byte >> 4]);
         text.push_back(kHex[byte & 15]);
     }
-    return text;
 }
 
 std::optional<std::string> FromHex(std::string_view text) {
@@ -108,15 +118,17 @@ std::string ValueOf(const history::RecordTexts& texts, const std::string& field)
     return {};
 }
 
+void Overlay(history::RecordTexts& values, const std::string& field, const std::string& value) {
+    auto found =
+        std::find_if(values.begin(), values.end(), [&](const history::FieldText& text) { return text.field == field; });
+    if (found != values.end())
+        found->value = value;
+    else
+        values.push_back({field, value});
+}
+
 void Overlay(history::RecordTexts& values, const history::RecordTexts& changes) {
-    for (const history::FieldText& change : changes) {
-        auto found = std::find_if(values.begin(), values.end(),
-                                  [&](const history::FieldText& value) { return value.field == change.field; });
-        if (found != values.end())
-            found->value = change.value;
-        else
-            values.push_back(change);
-    }
+    for (const history::FieldText& change : changes) Overlay(values, change.field, change.value);
 }
 
 std::string NoticeText(const FileNotice& notice, const std::string& machine) {
@@ -135,6 +147,8 @@ std::string NoticeText(const FileNotice& notice, const std::string& machine) {
     }
     return {};
 }
+
+std::pair<MessageKey, MessageKey> PairOf(const Conflict& conflict) { return {conflict.first.key, conflict.second.key}; }
 
 // The keys derived in this process, by the key file's bytes and the
 // password's digest: Argon2id once per folder and password.
@@ -164,6 +178,26 @@ std::optional<SyncKey> KeyOf(const fs::path& folder, const std::string& password
             .keys[{std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), name.second}] =
             *key;
     return key;
+}
+
+// The sync part of a 同步 entry that applies a message, as
+// json{{"message", <bytes in hexadecimal>}}.dump() writes it (hexadecimal
+// needs no escape), without building the JSON.
+constexpr std::string_view kMessageHead = "{\"message\":\"", kMessageTail = "\"}";
+
+std::string MessageSync(std::string_view bytes) {
+    std::string text;
+    text.reserve(kMessageHead.size() + bytes.size() * 2 + kMessageTail.size());
+    text += kMessageHead;
+    AppendHex(text, bytes);
+    text += kMessageTail;
+    return text;
+}
+
+// Whether `sync` is the sync part MessageSync writes of the message `hex`.
+bool HoldsMessage(std::string_view sync, std::string_view hex) {
+    return sync.size() == kMessageHead.size() + hex.size() + kMessageTail.size() && sync.starts_with(kMessageHead) &&
+           sync.ends_with(kMessageTail) && sync.substr(kMessageHead.size(), hex.size()) == hex;
 }
 
 history::Source SyncedSource(const std::string& machine, json sync) {
@@ -279,7 +313,8 @@ struct Exchange::State : FoldState {
 
     // Folds the history's entries not folded yet into the merge; from the
     // start when the history is no longer the one folded (a restore).
-    bool catchUp(const std::vector<JournalEntry>* written = nullptr) {
+    bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr,
+                 const std::vector<history::SyncedWrite>* writes = nullptr) {
         if (fields.empty()) fields = store.Fields();
         if (folded > 0) {
             JournalQuery query;
@@ -295,7 +330,8 @@ struct Exchange::State : FoldState {
         }
         // What this process has just written follows on from the entries
         // folded: folded from the bytes it wrote, not read back.
-        if (written && !written->empty() && written->front().number == folded + 1)
+        if (written && !written->empty() && written->front().number == folded + 1 &&
+            !(plan && writes && foldApplied(*written, *plan, *writes)))
             for (const JournalEntry& entry : *written) foldStored(entry.number, err::kNone, entry.bytes);
         JournalQuery query;
         query.fromNumber = folded + 1;
@@ -303,6 +339,57 @@ struct Exchange::State : FoldState {
             foldStored(read.entry.number, read.code, read.entry.bytes);
             return true;
         });
+    }
+
+    // Folds the entries an exchange has just written for `plan`, one 同步
+    // entry for each of its steps in order, to what foldStored() makes of
+    // them one by one, but takes the plan into the merge whole instead of
+    // planning each message again. False, and nothing folded, when the
+    // entries are not those (the history then begins with them, or the
+    // merge changed since the plan was made).
+    bool foldApplied(const std::vector<JournalEntry>& written, MergePlan& plan,
+                     const std::vector<history::SyncedWrite>& writes) {
+        if (written.size() != plan.steps.size() || writes.size() != plan.steps.size() || plan.basedOn != sync.version ||
+            !plan.waiting.empty())
+            return false;
+        std::vector<FoldEntry> entries;
+        entries.reserve(written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            std::optional<FoldEntry> light = ReadFoldEntry(written[i].bytes);
+            if (!light || written[i].number != folded + 1 + static_cast<std::int64_t>(i) ||
+                light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
+                light->entry.moment != (i ? entries.front().entry.moment : light->entry.moment))
+                return false;
+            // The message of the step (whose write made the sync text).
+            if (!HoldsMessage(writes[i].source.sync, *light->message)) return false;
+            entries.push_back(std::move(*light));
+        }
+        // The plan's conflicts that fold() would leave in the merge, alone
+        // taken into it.
+        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(plan.found);
+        std::erase_if(plan.found, [&](const Conflict& conflict) {
+            return !std::binary_search(differing.begin(), differing.end(), PairOf(conflict));
+        });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const history::Entry& entry = entries[i].entry;
+            const Step& step = plan.steps[i];
+            if (!entry.source.machine.empty()) {
+                auto [name, isNew] = names.try_emplace(step.message.machine, entry.source.machine);
+                if (!isNew && name->second != entry.source.machine) name->second = entry.source.machine;
+            }
+            history::RecordTexts* held = tally(entry, step.message.record);
+            for (const FieldChange& write : step.writes)
+                if (write.field != kRemovedField) {
+                    if (!held) held = &values[step.message.record];
+                    Overlay(*held, write.field, write.after);
+                }
+            if (step.message.machine == sync.self) own.push_back(step.message);
+        }
+        folded = entries.back().entry.number;
+        foldedHash = entries.back().entry.hash;
+        // Made on this state: taken (were it not, the fold starts over).
+        if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) reset();
+        return true;
     }
 
     void foldStored(std::int64_t number, int code, const std::string& bytes) {
@@ -324,10 +411,17 @@ struct Exchange::State : FoldState {
         const history::Entry& entry = light.entry;
         if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
         if (light.whole) {
-            if (std::optional<history::Entry> whole = history::DecodeEntry(bytes)) fold(*whole);
+            // The sync part as the whole decoding keeps it (an object; the
+            // last of a key given twice), taken from the body parsed once:
+            // a joining lists every record of the log.
+            const json body = ReadJson(bytes.substr(bytes.find('\n') + 1));
+            const auto source = body.is_object() ? body.find("source") : body.end();
+            if (source == body.end() || !source->is_object()) return;
+            if (const auto sync = source->find("sync"); sync != source->end() && sync->is_object())
+                foldSync(entry, *sync, WallOf(entry.moment));
             return;
         }
-        if (light.message) foldMessage(entry, json(std::move(*light.message)), WallOf(entry.moment));
+        if (light.message) foldMessage(entry, *light.message, WallOf(entry.moment));
     }
 
     void fold(const history::Entry& entry) {
@@ -336,16 +430,23 @@ struct Exchange::State : FoldState {
         const std::int64_t wall = WallOf(entry.moment);
         if (entry.source.kind == SourceKind::Synced) {
             const json sync = json::parse(entry.source.sync, nullptr, false);
-            if (!sync.is_object()) return;
-            if (sync.contains("join")) return foldJoin(entry, sync["join"]);
-            if (sync.contains("message")) return foldMessage(entry, sync["message"], wall);
-            if (sync.contains("choice")) return foldLocal(entry, &sync["choice"], wall);
+            if (sync.is_object()) foldSync(entry, sync, wall);
             return;
         }
         if (!joined || entry.source.kind == SourceKind::Opening || entry.action == Action::Note ||
             entry.action == Action::Start)
             return;
         foldLocal(entry, nullptr, wall);
+    }
+
+    // A 同步 entry by its sync part.
+    void foldSync(const history::Entry& entry, const json& sync, std::int64_t wall) {
+        if (const auto join = sync.find("join"); join != sync.end()) return foldJoin(entry, *join);
+        if (const auto message = sync.find("message"); message != sync.end()) {
+            if (message->is_string()) foldMessage(entry, message->get_ref<const std::string&>(), wall);
+            return;
+        }
+        if (const auto choice = sync.find("choice"); choice != sync.end()) foldLocal(entry, &*choice, wall);
     }
 
     void foldJoin(const history::Entry& entry, const json& records) {
@@ -358,11 +459,13 @@ struct Exchange::State : FoldState {
             if (!IsId(uid)) continue;
             history::RecordTexts texts;
             std::vector<FieldChange> changes;
-            for (const json& pair : record.value("values", json::array()))
-                if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-                    texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
-                    changes.push_back({texts.back().field, "", texts.back().value});
-                }
+            const auto listed = record.find("values");
+            if (listed != record.end())
+                for (const json& pair : *listed)
+                    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+                        texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+                        changes.push_back({texts.back().field, "", texts.back().value});
+                    }
             uidOf[identity] = uid;
             identityOf[uid] = identity;
             values[uid] = texts;
@@ -374,47 +477,87 @@ struct Exchange::State : FoldState {
         (void)entry;
     }
 
-    void foldMessage(const history::Entry& entry, const json& encoded, std::int64_t wall) {
-        if (!encoded.is_string()) return;
-        const std::optional<std::string> bytes = FromHex(encoded.get<std::string>());
+    void foldMessage(const history::Entry& entry, std::string_view encoded, std::int64_t wall) {
+        const std::optional<std::string> bytes = FromHex(encoded);
         std::optional<Message> message = bytes ? Decode(*bytes) : std::nullopt;
         if (!message) return;
-        if (!entry.source.machine.empty()) names[message->machine] = entry.source.machine;
+        if (!entry.source.machine.empty()) {
+            auto [name, isNew] = names.try_emplace(message->machine, entry.source.machine);
+            if (!isNew && name->second != entry.source.machine) name->second = entry.source.machine;
+        }
         const RecordId uid = message->record;
-        tally(entry, uid);
-        MergePlan plan = PlanMerge(sync, {std::move(*message)});
-        if (plan.steps.empty()) return; // not applicable: the entry does not hold what was applied
-        plan.waiting.clear();
+        history::RecordTexts* held = tally(entry, uid);
+        // This machine's own messages (merged back from its file) are kept
+        // in `own` too.
+        std::optional<Message> kept;
+        if (message->machine == sync.self) kept = *message;
+        std::vector<FieldChange> writes;
+        std::vector<Conflict> conflicts;
+        if (sync.waiting.empty()) {
+            std::optional<AppliedAlone> applied = ApplyAlone(sync, std::move(*message), wall);
+            if (!applied) return; // not applicable: the entry does not hold what was applied
+            writes = std::move(applied->writes);
+            conflicts = std::move(applied->found);
+        } else {
+            std::vector<Message> incoming;
+            incoming.push_back(std::move(*message));
+            MergePlan plan = PlanMerge(sync, std::move(incoming));
+            if (plan.steps.empty()) return;
+            plan.waiting.clear();
+            writes = plan.steps.front().writes;
+            conflicts = plan.found;
+            Accept(sync, std::move(plan), wall);
+        }
         // The values the record holds by the merge, also while it is removed
         // here (its entry then changes no record): what it comes back with.
-        for (const FieldChange& write : plan.steps.front().writes)
-            if (write.field != kRemovedField) Overlay(values[uid], {{write.field, write.after}});
-        const std::vector<Conflict> conflicts = plan.found;
-        const bool ownMessage = plan.steps.front().message.machine == sync.self;
-        if (ownMessage) own.push_back(plan.steps.front().message);
-        Accept(sync, std::move(plan), wall);
-        // Two changes that gave every field they share one value ask for no
-        // choice: not kept, so that looking for the open conflicts stays
-        // quick (two copies of one file joining make one for each record).
-        std::set<std::pair<MessageKey, MessageKey>> equal, differing;
-        for (const Conflict& conflict : conflicts) {
-            (differs(conflict) ? differing : equal).insert({conflict.first.key, conflict.second.key});
-            if (found && differs(conflict)) found->push_back(conflict);
-        }
-        for (const auto& pair : equal)
-            if (!differing.contains(pair)) sync.conflicts.erase(pair);
+        for (const FieldChange& write : writes)
+            if (write.field != kRemovedField) {
+                if (!held) held = &values[uid];
+                Overlay(*held, write.field, write.after);
+            }
+        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(conflicts);
+        for (const Conflict& conflict : conflicts)
+            if (!std::binary_search(differing.begin(), differing.end(), PairOf(conflict)))
+                sync.conflicts.erase(PairOf(conflict));
+        if (kept) own.push_back(std::move(*kept));
     }
 
-    // The record's identity and values as an entry leaves them.
-    void tally(const history::Entry& entry, const RecordId& uid) {
+    // Two changes that gave every field they share one value ask for no
+    // choice: not kept in the merge, so that looking for the open conflicts
+    // stays quick (two copies of one file joining make one for each record).
+    // The pairs of changes of `conflicts` that differ somewhere, sorted,
+    // each of those conflicts noted in `found` while an exchange folds.
+    std::vector<std::pair<MessageKey, MessageKey>> noteDiffering(const std::vector<Conflict>& conflicts) const {
+        std::vector<std::pair<MessageKey, MessageKey>> differing;
+        for (const Conflict& conflict : conflicts)
+            if (differs(conflict)) {
+                differing.push_back(PairOf(conflict));
+                if (found) found->push_back(conflict);
+            }
+        std::sort(differing.begin(), differing.end());
+        differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
+        return differing;
+    }
+
+    // The record's identity and values as an entry leaves them: the values
+    // when the entry gave them.
+    history::RecordTexts* tally(const history::Entry& entry, const RecordId& uid) {
         using history::Action;
-        if (entry.identity == 0 || uid.empty()) return;
-        uidOf[entry.identity] = uid;
-        identityOf[uid] = entry.identity;
-        if (entry.action == Action::Add)
-            values[uid] = entry.after;
-        else if (entry.action == Action::Modify)
-            Overlay(values[uid], entry.after);
+        if (entry.identity == 0 || uid.empty()) return nullptr;
+        if (auto [known, isNew] = uidOf.try_emplace(entry.identity, uid); !isNew && known->second != uid)
+            known->second = uid;
+        if (auto [known, isNew] = identityOf.try_emplace(uid, entry.identity); !isNew) known->second = entry.identity;
+        if (entry.action == Action::Add) {
+            history::RecordTexts& held = values[uid];
+            held = entry.after;
+            return &held;
+        }
+        if (entry.action == Action::Modify) {
+            history::RecordTexts& held = values[uid];
+            Overlay(held, entry.after);
+            return &held;
+        }
+        return nullptr;
     }
 
     void foldLocal(const history::Entry& entry, const json* choice, std::int64_t wall) {
@@ -472,7 +615,7 @@ struct Exchange::State : FoldState {
     // entry, in one commit, and folds them. A step of a record that an
     // earlier step of the plan added (or brought back) names that one's
     // write, as the record's identity is given only as it is written.
-    bool apply(const MergePlan& plan) {
+    bool apply(MergePlan plan) {
         using Kind = RecordStore::RecordWrite::Kind;
         struct Now {
             bool present = false;
@@ -481,7 +624,7 @@ struct Exchange::State : FoldState {
             std::optional<std::size_t> addedBy;
             history::RecordTexts values;
         };
-        std::map<RecordId, Now> records; // as the writes before leave them
+        std::unordered_map<RecordId, Now> records; // as the writes before leave them
         std::vector<history::SyncedWrite> writes;
         writes.reserve(plan.steps.size());
         const auto now = [&](const RecordId& uid) -> Now& {
@@ -528,7 +671,7 @@ struct Exchange::State : FoldState {
         }
         if (writes.empty()) return true;
         std::vector<JournalEntry> written;
-        return history::WriteSynced(store, writes, &written) && catchUp(&written);
+        return history::WriteSynced(store, writes, &written) && catchUp(&written, &plan, &writes);
     }
 
     // Gives each record brought back here the values the merge holds for
@@ -577,7 +720,9 @@ struct Exchange::State : FoldState {
 
     // The source of the 同步 entry that writes what a message changed.
     history::Source sourceOf(const Message& message) const {
-        history::Source source = SyncedSource(nameOf(message.machine), json{{"message", Hex(Encode(message))}});
+        history::Source source(history::SourceKind::Synced);
+        source.machine = nameOf(message.machine);
+        source.sync = MessageSync(Encode(message));
         source.origin = KindNamed(message.source).value_or(history::SourceKind::Typed);
         source.originMoment = message.payload;
         return source;
@@ -743,21 +888,23 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
                 "“" + s.nameOf(clash.machine) +
                 "”的同步文件里有两条编号相同而内容不同的修改（可能是两台电脑用了同一个程序文件夹的副本），"
                 "后一条没有合并");
+        s.waiting = std::move(plan.waiting);
+        plan.waiting.clear();
         if (!plan.steps.empty()) {
+            const std::size_t steps = plan.steps.size();
             std::vector<Conflict> found;
             s.found = &found;
-            const bool applied = s.apply(plan);
+            const bool applied = s.apply(std::move(plan));
             s.found = nullptr;
             if (!applied) {
                 report.outcome = {Problem::RecordsFailed, StoreError(LastErrorCode())};
                 return report;
             }
-            report.applied += plan.steps.size();
+            report.applied += steps;
             for (const Conflict& conflict : found)
                 if (shown.insert({conflict.first.key, conflict.second.key, conflict.field}).second)
                     report.newConflicts.push_back(s.viewOf(conflict));
         }
-        s.waiting = std::move(plan.waiting);
         s.folder->confirm(read);
         outcome = s.folder->publish(s.own);
         report.published += s.folder->appended();

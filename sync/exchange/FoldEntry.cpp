@@ -1,6 +1,8 @@
 #include "sync/exchange/FoldEntry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -198,23 +200,223 @@ private:
     std::optional<history::SourceKind> kind_;
 };
 
+// Walks JSON written plainly, calling a SAX reader as json::sax_parse
+// calls it: objects, arrays, texts without escapes, integers of up to 18
+// digits, true, false and null, between the whitespace the parser skips. It
+// is unsure of anything else (an escape, a fraction or exponent, bytes that
+// are no UTF-8, a control character, a syntax error, a nesting deeper than
+// kDeepest), and the parser then reads the text from the start: what it
+// reads itself, it reads as the parser would, only faster (the history's
+// entries are written plainly, and a merge reads thousands of them).
+class PlainJson {
+public:
+    enum class Result { Read, Refused, Unsure };
+
+    PlainJson(std::string_view text, json::json_sax_t& sax)
+        : at_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+
+    Result run() {
+        skipSpace();
+        const Result result = value(0);
+        if (result != Result::Read) return result;
+        skipSpace();
+        return at_ == end_ ? Result::Read : Result::Unsure;
+    }
+
+private:
+    static constexpr int kDeepest = 64;
+
+    static Result Called(bool accepted) { return accepted ? Result::Read : Result::Refused; }
+
+    void skipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    }
+
+    Result value(int depth) {
+        if (at_ == end_ || depth > kDeepest) return Result::Unsure;
+        switch (*at_) {
+            case '{':
+                return container(depth, true);
+            case '[':
+                return container(depth, false);
+            case '"': {
+                std::string text;
+                if (!string(text)) return Result::Unsure;
+                return Called(sax_.string(text));
+            }
+            case 't':
+                return literal("true") ? Called(sax_.boolean(true)) : Result::Unsure;
+            case 'f':
+                return literal("false") ? Called(sax_.boolean(false)) : Result::Unsure;
+            case 'n':
+                return literal("null") ? Called(sax_.null()) : Result::Unsure;
+            default:
+                return number();
+        }
+    }
+
+    // An object or an array, from its opening bracket.
+    Result container(int depth, bool object) {
+        ++at_;
+        const char close = object ? '}' : ']';
+        if (!(object ? sax_.start_object(static_cast<std::size_t>(-1))
+                     : sax_.start_array(static_cast<std::size_t>(-1))))
+            return Result::Refused;
+        skipSpace();
+        for (bool first = true;; first = false) {
+            if (first && at_ != end_ && *at_ == close) break;
+            if (object) {
+                std::string key;
+                if (at_ == end_ || *at_ != '"' || !string(key)) return Result::Unsure;
+                if (!sax_.key(key)) return Result::Refused;
+                skipSpace();
+                if (at_ == end_ || *at_ != ':') return Result::Unsure;
+                ++at_;
+                skipSpace();
+            }
+            if (const Result result = value(depth + 1); result != Result::Read) return result;
+            skipSpace();
+            if (at_ != end_ && *at_ == close) break;
+            if (at_ == end_ || *at_ != ',') return Result::Unsure;
+            ++at_;
+            skipSpace();
+        }
+        ++at_;
+        return Called(object ? sax_.end_object() : sax_.end_array());
+    }
+
+    // A text from its opening quote: false at an escape, a control
+    // character or bytes that are no UTF-8 (RFC 3629), as at its end.
+    bool string(std::string& text) {
+        const char* start = ++at_;
+        while (at_ != end_) {
+            const auto byte = static_cast<unsigned char>(*at_);
+            if (byte == '"') {
+                text.assign(start, at_);
+                ++at_;
+                return true;
+            }
+            if (byte == '\\' || byte < 0x20) return false;
+            if (byte < 0x80) {
+                ++at_;
+                continue;
+            }
+            int more = 0;
+            unsigned char low = 0x80, high = 0xbf; // the bounds of the byte after the first
+            if (byte >= 0xc2 && byte <= 0xdf) {
+                more = 1;
+            } else if (byte >= 0xe0 && byte <= 0xef) {
+                more = 2;
+                if (byte == 0xe0) low = 0xa0;
+                if (byte == 0xed) high = 0x9f;
+            } else if (byte >= 0xf0 && byte <= 0xf4) {
+                more = 3;
+                if (byte == 0xf0) low = 0x90;
+                if (byte == 0xf4) high = 0x8f;
+            } else {
+                return false;
+            }
+            if (end_ - at_ <= more) return false;
+            for (int i = 1; i <= more; ++i) {
+                const auto next = static_cast<unsigned char>(at_[i]);
+                if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xbf)) return false;
+            }
+            at_ += more + 1;
+        }
+        return false;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+
+    Result number() {
+        const bool negative = *at_ == '-';
+        if (negative) ++at_;
+        const char* digits = at_;
+        std::uint64_t value = 0;
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9') value = value * 10 + static_cast<unsigned>(*at_++ - '0');
+        const std::ptrdiff_t count = at_ - digits;
+        if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return Result::Unsure;
+        if (at_ != end_ && (*at_ == '.' || *at_ == 'e' || *at_ == 'E')) return Result::Unsure;
+        if (negative) return Called(sax_.number_integer(-static_cast<std::int64_t>(value)));
+        return Called(sax_.number_unsigned(value));
+    }
+
+    const char* at_;
+    const char* end_;
+    json::json_sax_t& sax_;
+};
+
+// A document built from the events PlainJson gives, by the parser's own
+// builder.
+class Document final : public json::json_sax_t {
+public:
+    explicit Document(json& result) : dom_(result, false) {}
+
+    bool null() override { return dom_.null(); }
+    bool boolean(bool value) override { return dom_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return dom_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return dom_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override { return dom_.number_float(value, text); }
+    bool string(string_t& value) override { return dom_.string(value); }
+    bool binary(binary_t& value) override { return dom_.binary(value); }
+    bool start_object(std::size_t size) override { return dom_.start_object(size); }
+    bool key(string_t& key) override { return dom_.key(key); }
+    bool end_object() override { return dom_.end_object(); }
+    bool start_array(std::size_t size) override { return dom_.start_array(size); }
+    bool end_array() override { return dom_.end_array(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+};
+
 } // namespace
+
+json ReadJson(std::string_view text) {
+    json result;
+    Document document(result);
+    if (PlainJson(text, document).run() == PlainJson::Result::Read) return result;
+    return json::parse(text, nullptr, false);
+}
 
 std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes) {
     const std::optional<history::HeadLine> head = history::ReadHeadLine(bytes);
     if (!head) return std::nullopt;
-    FoldEntry out;
-    Reader reader(out);
     const std::string_view body = bytes.substr(bytes.find('\n') + 1);
-    if (!json::sax_parse(body.begin(), body.end(), &reader) || !reader.bodyRead() || !reader.sourceRead())
-        return std::nullopt;
+    FoldEntry out;
+    std::optional<history::SourceKind> kind;
+    {
+        Reader reader(out);
+        switch (PlainJson(body, reader).run()) {
+            case PlainJson::Result::Read:
+                if (!reader.bodyRead() || !reader.sourceRead()) return std::nullopt;
+                kind = reader.kind();
+                break;
+            case PlainJson::Result::Refused:
+                return std::nullopt;
+            case PlainJson::Result::Unsure:
+                break;
+        }
+    }
+    if (!kind) {
+        out = FoldEntry();
+        Reader reader(out);
+        if (!json::sax_parse(body.begin(), body.end(), &reader) || !reader.bodyRead() || !reader.sourceRead())
+            return std::nullopt;
+        kind = reader.kind();
+    }
     history::Entry& entry = out.entry;
     entry.number = head->number;
     entry.change = head->change;
     entry.action = head->action;
     entry.identity = head->identity;
     entry.hash = history::HashOf(bytes);
-    entry.source.kind = reader.kind();
+    entry.source.kind = *kind;
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "history/core/Entry.h"
 
 namespace qs::sync {
@@ -30,5 +32,10 @@ std::optional<history::SourceKind> KindNamed(const std::string& name);
 
 // Nothing when history::DecodeEntry refuses the bytes.
 std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes);
+
+// The JSON of `text` as json::parse(text, nullptr, false) gives it (a
+// discarded value when it is none), read faster where it is written
+// plainly, as the history writes its entries.
+nlohmann::json ReadJson(std::string_view text);
 
 } // namespace qs::sync

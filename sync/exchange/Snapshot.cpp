@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "files/SafeFile.h"
 #include "sync/core/Bytes.h"
@@ -33,6 +34,17 @@ bool TakeTexts(ByteReader& in, history::RecordTexts& texts) {
     return in.ok();
 }
 
+// A map's entries in the order of their keys: the same fold gives the same
+// bytes.
+template <class Map>
+std::vector<const typename Map::value_type*> InKeyOrder(const Map& map) {
+    std::vector<const typename Map::value_type*> entries;
+    entries.reserve(map.size());
+    for (const auto& entry : map) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    return entries;
+}
+
 } // namespace
 
 std::filesystem::path SnapshotPathOf(const std::filesystem::path& recordFile) {
@@ -49,19 +61,19 @@ std::string EncodeFold(const FoldState& fold) {
     out.text(fold.foldedHash);
     out.u8(fold.joined ? 1 : 0);
     out.u32(static_cast<std::uint32_t>(fold.uidOf.size()));
-    for (const auto& [identity, uid] : fold.uidOf) {
-        out.u64(static_cast<std::uint64_t>(identity));
-        out.text(uid);
+    for (const auto* at : InKeyOrder(fold.uidOf)) {
+        out.u64(static_cast<std::uint64_t>(at->first));
+        out.text(at->second);
     }
     out.u32(static_cast<std::uint32_t>(fold.identityOf.size()));
-    for (const auto& [uid, identity] : fold.identityOf) {
-        out.text(uid);
-        out.u64(static_cast<std::uint64_t>(identity));
+    for (const auto* at : InKeyOrder(fold.identityOf)) {
+        out.text(at->first);
+        out.u64(static_cast<std::uint64_t>(at->second));
     }
     out.u32(static_cast<std::uint32_t>(fold.values.size()));
-    for (const auto& [uid, texts] : fold.values) {
-        out.text(uid);
-        PutTexts(out, texts);
+    for (const auto* at : InKeyOrder(fold.values)) {
+        out.text(at->first);
+        PutTexts(out, at->second);
     }
     out.u32(static_cast<std::uint32_t>(fold.names.size()));
     for (const auto& [machine, name] : fold.names) {
@@ -74,7 +86,7 @@ std::string EncodeFold(const FoldState& fold) {
 std::optional<FoldState> DecodeFold(std::string_view bytes) {
     ByteReader in(bytes);
     if (in.u8() != kFormat) return std::nullopt;
-    std::optional<SyncState> sync = DecodeState(in.text());
+    std::optional<SyncState> sync = DecodeState(in.view());
     if (!sync) return std::nullopt;
     FoldState fold;
     fold.sync = std::move(*sync);
@@ -82,20 +94,27 @@ std::optional<FoldState> DecodeFold(std::string_view bytes) {
     fold.folded = static_cast<std::int64_t>(in.u64());
     fold.foldedHash = in.text();
     fold.joined = in.u8() != 0;
+    // Each entry takes 8 bytes or more: a count beyond that is no fold.
     const std::uint32_t identities = in.u32();
+    if (!in.ok() || identities > in.left() / 8) return std::nullopt;
+    fold.uidOf.reserve(identities);
     for (std::uint32_t i = 0; i < identities && in.ok(); ++i) {
         const auto identity = static_cast<std::int64_t>(in.u64());
-        fold.uidOf.emplace_hint(fold.uidOf.end(), identity, in.text());
+        fold.uidOf.emplace(identity, in.text());
     }
     const std::uint32_t uids = in.u32();
+    if (!in.ok() || uids > in.left() / 8) return std::nullopt;
+    fold.identityOf.reserve(uids);
     for (std::uint32_t i = 0; i < uids && in.ok(); ++i) {
         RecordId uid = in.text();
-        fold.identityOf.emplace_hint(fold.identityOf.end(), std::move(uid), static_cast<std::int64_t>(in.u64()));
+        fold.identityOf.emplace(std::move(uid), static_cast<std::int64_t>(in.u64()));
     }
     const std::uint32_t records = in.u32();
+    if (!in.ok() || records > in.left() / 8) return std::nullopt;
+    fold.values.reserve(records);
     for (std::uint32_t i = 0; i < records && in.ok(); ++i) {
         RecordId uid = in.text();
-        if (!TakeTexts(in, fold.values.emplace_hint(fold.values.end(), std::move(uid), history::RecordTexts())->second))
+        if (!TakeTexts(in, fold.values.emplace(std::move(uid), history::RecordTexts()).first->second))
             return std::nullopt;
     }
     const std::uint32_t names = in.u32();

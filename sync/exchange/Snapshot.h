@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "crypto/Sealing.h"
@@ -38,9 +39,11 @@ struct FoldState {
     std::int64_t folded = 0;
     std::string foldedHash;
     bool joined = false;
-    std::map<std::int64_t, RecordId> uidOf;      // by identity
-    std::map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
-    std::map<RecordId, history::RecordTexts> values;
+    // By record, looked up for every entry folded: hashed (the file lists
+    // them in the order of their keys).
+    std::unordered_map<std::int64_t, RecordId> uidOf;      // by identity
+    std::unordered_map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
+    std::unordered_map<RecordId, history::RecordTexts> values;
     std::map<MachineId, std::string> names;
 };
 

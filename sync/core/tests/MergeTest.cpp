@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sync/core/Merge.h"
@@ -491,6 +492,76 @@ TEST(MergeTest, TheResultIsTheSameWhateverOrderTheMessagesArriveIn) {
     }
     EXPECT_GT(conflicts, 0u) << "the histories hold conflicts";
     EXPECT_GT(waits, 0u) << "and messages that came before what they had seen";
+}
+
+// A fold of the history applies its messages one at a time, each changing
+// the state's index where it lies: it must leave the state, the fields
+// written and the conflicts found as the plan of that message alone,
+// accepted, does; also for a message applied before or that came too early.
+TEST(MergeTest, AMessageAppliedAloneLeavesTheStateAsItsPlanAccepted) {
+    using Found = std::tuple<RecordId, std::string, MessageKey, MessageKey, std::string, std::string>;
+    const auto found = [](const std::vector<Conflict>& conflicts) {
+        std::vector<Found> out;
+        for (const Conflict& c : conflicts)
+            out.emplace_back(c.record, c.field, c.first.key, c.second.key, c.first.value, c.second.value);
+        return out;
+    };
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<SyncState> machines{StateOf(IdOf('a')), StateOf(IdOf('b')), StateOf(IdOf('c'))};
+        std::vector<Message> all;
+        const std::vector<RecordId> records{IdOf('r'), IdOf('s')};
+        const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
+        for (int op = 0; op < 50; ++op) {
+            const std::size_t m = random() % 3;
+            const std::int64_t now = kMorning + op * 1000;
+            const RecordId& record = records[random() % 2];
+            const std::string value = std::to_string(op);
+            switch (random() % 8) {
+                case 0:
+                case 1: {
+                    std::vector<Message> some;
+                    for (const Message& message : all)
+                        if (random() % 2) some.push_back(message);
+                    Exchange(machines[m], some, now);
+                    break;
+                }
+                case 2:
+                    all.push_back(RecordLocal(machines[m], now, record, {{kRemovedField, "", kRemoved}}, "手动"));
+                    break;
+                case 3:
+                    all.push_back(RecordLocal(machines[m], now, record,
+                                              {{kRemovedField, kRemoved, ""}, {fields[0], "", value}}, "撤销"));
+                    break;
+                default:
+                    all.push_back(RecordLocal(machines[m], now, record, {{fields[random() % 3], "", value}}, "手动"));
+            }
+        }
+        // In the order made, with repeats and messages that come too early.
+        std::vector<Message> arriving;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            arriving.push_back(all[i]);
+            if (random() % 4 == 0) arriving.push_back(all[random() % all.size()]);
+        }
+        SyncState planned = StateOf(IdOf('z')), alone = StateOf(IdOf('z'));
+        std::size_t applied = 0;
+        for (const Message& message : arriving) {
+            MergePlan plan = PlanMerge(planned, {message});
+            const std::optional<AppliedAlone> result = ApplyAlone(alone, message, kMorning);
+            ASSERT_EQ(result.has_value(), !plan.steps.empty()) << "seed " << seed;
+            if (result) {
+                ++applied;
+                EXPECT_EQ(result->writes, plan.steps.front().writes) << "seed " << seed;
+                EXPECT_EQ(found(result->found), found(plan.found)) << "seed " << seed;
+                plan.waiting.clear();
+                ASSERT_TRUE(Accept(planned, std::move(plan), kMorning));
+            }
+            ASSERT_EQ(EncodeState(alone), EncodeState(planned)) << "seed " << seed;
+        }
+        ASSERT_EQ(applied, all.size()) << "seed " << seed;
+        EXPECT_EQ(alone.records(), planned.records()) << "seed " << seed;
+        EXPECT_EQ(alone.conflicts, planned.conflicts) << "seed " << seed;
+    }
 }
 
 } // namespace

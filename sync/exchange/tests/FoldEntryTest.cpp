@@ -103,6 +103,53 @@ TEST(FoldEntryTest, RefusesWhatTheWholeDecodingRefuses) {
     }
 }
 
+// Entries are read fast where they are written plainly and by the JSON
+// parser otherwise: both ways must keep and refuse what the whole decoding
+// does, at every turn of the JSON grammar.
+TEST(FoldEntryTest, ReadsOddlyWrittenJsonAsTheWholeDecoding) {
+    const std::string source = R"("source": {"kind": "录入", "machine": "家里", "restores": )";
+    const std::string deep = std::string(70, '[') + std::string(70, ']');
+    struct Case {
+        std::string body;
+        bool read;
+    };
+    const Case cases[] = {
+        {"{" + source + R"(12}, "at": "2026-12-13T09:05:03+08:00", "after": [["备注", "😀 \u00e9\n"]]})", true},
+        {"\xef\xbb\xbf{" + source + "3}}", true}, // a byte order mark
+        {" \t\r\n{ " + source + " 3 } ,\"uid\" : \"x\" } \n", true},
+        {"{" + source + R"(-0}, "uid": "a\"b", "at": "\ud83d\ude00"})", true},
+        {"{" + source + "-5}}", true},
+        {"{" + source + "1.5}}", true},
+        {"{" + source + "1e2}}", true},
+        {"{" + source + "123456789012345678901234}}", true},
+        {"{" + source + "3}, \"x\": [true, false, null, {}, [], " + deep + "]}", true},
+        {"{" + source + "01}}", false},
+        {"{" + source + "3},}", false},
+        {"{" + source + "3}, \"x\": trux}", false},
+        {"{" + source + "3}, \"x\": -}", false},
+        {"{" + source + "3}, \"at\": \"\x01\"}", false},             // a control character
+        {"{" + source + "3}, \"at\": \"\xff\"}", false},             // no UTF-8
+        {"{" + source + "3}, \"at\": \"\xc0\xaf\"}", false},         // an overlong form
+        {"{" + source + "3}, \"at\": \"\xed\xa0\x80\"}", false},     // a surrogate
+        {"{" + source + "3}, \"at\": \"\xe5\xae\"}", false},         // cut short
+        {"{" + source + "3}, \"at\": \"\xf4\x90\x80\x80\"}", false}, // beyond U+10FFFF
+        {"{" + source + "3}, \"at\": \"2026}", false},
+        {"{" + source + "3}} x", false},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = Head() + c.body;
+        const std::optional<FoldEntry> light = ReadFoldEntry(bytes);
+        EXPECT_EQ(history::DecodeEntry(bytes).has_value(), c.read) << c.body;
+        EXPECT_EQ(light.has_value(), c.read) << c.body;
+        if (light && c.read) ExpectSameAsWhole(bytes, *light);
+        const nlohmann::json parsed = nlohmann::json::parse(c.body, nullptr, false), read = ReadJson(c.body);
+        EXPECT_EQ(read.is_discarded(), parsed.is_discarded()) << c.body;
+        if (!parsed.is_discarded()) {
+            EXPECT_EQ(read, parsed) << c.body;
+        }
+    }
+}
+
 TEST(FoldEntryTest, ASyncPartOfMoreThanAMessageIsLeftToTheWholeDecoding) {
     struct Case {
         const char* sync;
@@ -181,10 +228,13 @@ TEST(FoldEntryTest, EveryEntryOfExchangedHistoriesReadsAsDecodedWhole) {
                 return true;
             }
             for (const auto& [key, value] : sync.items()) kinds.insert(key);
-            if (sync.contains("message") && sync.size() == 1)
+            if (sync.contains("message") && sync.size() == 1) {
                 EXPECT_EQ(light->message, sync["message"].get<std::string>());
-            else
+                // Written as the JSON library writes it, to the byte.
+                EXPECT_NE(read.entry.bytes.find("\"sync\":" + sync.dump()), std::string::npos) << read.entry.bytes;
+            } else {
                 EXPECT_TRUE(light->whole);
+            }
             return true;
         }));
     EXPECT_EQ(kinds, (std::set<std::string>{"choice", "join", "message"}));

@@ -109,6 +109,13 @@ TEST_F(SnapshotTest, AProcessGoesOnFromAnOlderFoldOfTheSameHistory) {
     run(*home_);
     ASSERT_TRUE(fold(*home_));
     EXPECT_EQ(EncodeFold(*fold(*home_)), wholeFold(*home_));
+    // Read back, a fold gives the same bytes: its records in the order of
+    // their ids, whatever order its maps hold them in.
+    const std::string bytes = EncodeFold(*fold(*home_));
+    const std::optional<FoldState> decoded = DecodeFold(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_GT(decoded->values.size(), 1u);
+    EXPECT_EQ(EncodeFold(*decoded), bytes);
 }
 
 TEST_F(SnapshotTest, AFoldOfAnotherHistoryOrAnotherMachineOrAlteredIsNotTrusted) {
