@@ -309,8 +309,11 @@ TimeReading ReadTimeText(std::string_view utf8) {
     if (clock.bareHour && part == DayPart::None) return unreadable;
     if (clock.minute > 59 || clock.second > 59) return unreadable;
     int hour = 0;
-    if (clock.hour == 24 && part == DayPart::None) {
-        if (clock.minute != 0 || clock.second != 0) return unreadable;
+    // 24:00 is the midnight that ends the day: 0:00 of the next day. Said
+    // after 次日 it would be the end of the day after, which no span reaches.
+    const bool endOfDay = clock.hour == 24 && part == DayPart::None;
+    if (endOfDay) {
+        if (clock.minute != 0 || clock.second != 0 || nextDay) return unreadable;
         hour = 0;
     } else {
         hour = hourOfDay(clock.hour, part);
@@ -318,7 +321,7 @@ TimeReading ReadTimeText(std::string_view utf8) {
     }
     TimeWord word = TimeWord::Other;
     const bool eitherHalf = part == DayPart::None && !nextDay && clock.hour >= 1 && clock.hour <= 12;
-    if (nextDay)
+    if (nextDay || endOfDay)
         word = TimeWord::NextDay;
     else if (part == DayPart::None)
         word = TimeWord::Plain;

@@ -20,7 +20,8 @@
 //   the evening),
 //   or am / pm / a.m. / p.m. after them: 5:30pm  5pm  下午5
 //   and 次日 before all of them: the time is on the next day.
-//   24:00 and 晚上12点 are midnight (0:00).
+//   24:00 is the midnight that ends the day, read as 次日0:00; 晚上12点 is
+//   midnight too (0:00, the night after it).
 // Refused: a bare number ("8", "830"), one digit after a point or colon
 // ("8.5", "8:5"), "8点5" (five or fifty?), hours or minutes out of range, a
 // part of the day that contradicts the hour ("上午17点"), two parts of the

@@ -115,6 +115,9 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
         {"下午两点一刻", "上午九点", "上午九点", kFlagged, "从上班到下班超过16小时"}, // the next morning
         {"下午两点一刻", "下午一点", "下午一点", kFlagged, "下班时间早于上班时间"},
         {"16:00", "早上7点", "早上7点", 15, ""},
+        {"8:00", "24:00", "24:00", 16, ""}, // the midnight that ends the day
+        {"20:00", "24:00", "24:00", 4, ""},
+        {"24:00", "8:00", "8:00", 8, ""}, // a start at midnight starts the day
     };
     for (const auto& c : cases) {
         const FittedTime fitted = FitTimeText(c.typed, 8);
