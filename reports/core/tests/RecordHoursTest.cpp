@@ -140,6 +140,29 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
     }
 }
 
+// A time shortened to fit its field ends every span where the typed text
+// would: it keeps 次日, the night, the morning and the half of the day, or
+// is refused.
+TEST(RecordHoursTest, AShortenedTimeEndsTheSpanTheTypedTimeEnds) {
+    const char* const starts[] = {"0:00", "8:00", "10:00", "13:00", "17:00", "20:00", "23:30"};
+    const char* const typed[] = {
+        "次日13点半", "次日下午3点", "次日十一点",  "次日早上6点",     "次日凌晨零点",    "上午十一点半",
+        "上午零点整", "凌晨2点半",   "夜里12点半",  "晚上十二点",      "中午十二点半",    "中午十一点",
+        "下午五点半", "晚上9点半",   "8点30分15秒", "上午8点30分15秒", "次日8点30分15秒",
+    };
+    for (const char* text : typed) {
+        const FittedTime fitted = FitTimeText(text, 8);
+        if (fitted.fit == TimeFit::Refused) continue;
+        ASSERT_EQ(fitted.fit, TimeFit::Shortened) << text;
+        for (const char* start : starts) {
+            const RecordHours asTyped = ReadRecordHours({start, text, "", ""});
+            const RecordHours asStored = ReadRecordHours({start, fitted.text, "", ""});
+            EXPECT_EQ(asStored.work, asTyped.work) << start << " to " << text << " stored as " << fitted.text;
+            EXPECT_EQ(asStored.problem, asTyped.problem) << start << " to " << text << " stored as " << fitted.text;
+        }
+    }
+}
+
 // An end that does not say which half of the day it is takes its first
 // reading after the start, and the reports say which reading they took;
 // real night shifts keep counting as before, and a span over 12 hours is

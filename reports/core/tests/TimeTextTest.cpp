@@ -227,7 +227,7 @@ TEST(TimeTextTest, ATimeTooLongForItsFieldIsShortenedOrRefusedNeverCut) {
         {"凌晨2点半", 8, TimeFit::Shortened, "凌晨2:30"},
         {"夜里12点半", 8, TimeFit::Shortened, "凌晨0:30"},
         {"次日早上6点", 8, TimeFit::Shortened, "次日6:00"},
-        {"次日下午3点", 8, TimeFit::Shortened, "15:00"},
+        {"次日下午3点", 8, TimeFit::Shortened, "次日1500"},
         {"上午十一点半", 8, TimeFit::Shortened, "上午1130"}, // "11:30" could be read as 23:30
         {"次日十一点", 8, TimeFit::Shortened, "次日1100"},
         {"中午十二点半", 8, TimeFit::Shortened, "中午1230"},
