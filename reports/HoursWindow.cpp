@@ -331,7 +331,7 @@ void HoursWindow::print() {
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印工时统计"));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintHours(Printed(), printer))
+    if (!PrintHoursOn(Printed(), printer))
         ui::OwnedMessageBox(this, QStringLiteral("打印失败。"), kTitle, ui::Buttons::Ok, ui::Icon::Error);
 }
 

@@ -9,6 +9,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QPrintDialog>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QDir>
@@ -16,6 +21,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -428,6 +435,53 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_FALSE(window.ExportPdf(bad));
     EXPECT_EQ(boxes.last().text, "无法写入文件 " + bad);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+}
+
+// 打印… to a file: the file is the owner's alone from the start, and a file
+// already there (answered yes to overwrite) is replaced whole.
+TEST_F(HoursWindowTest, PrintingToAFileWritesItOwnerOnlyAndWhole) {
+    const QString path = QString::fromStdString(directory.filePath("打印.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200000, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::Files);
+
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    bool printed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // 打印到文件 (PDF)
+        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText(path);
+        QTimer::singleShot(0, [&] { // the file is there: overwrite it
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            question->button(QMessageBox::Yes)->click();
+        });
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        printed = true;
+    });
+    window.printMenu()->actions().at(1)->trigger(); // 打印…
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_FALSE(bytes.contains(QByteArray(100, 'x'))) << "nothing of the old file is left";
+    EXPECT_TRUE(pdfText(path).contains(QStringLiteral("工时统计")));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), before) << "no new file left beside it";
 }
 
 // A clock-out that did not say its half of the day shows how it was read,
