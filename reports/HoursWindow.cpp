@@ -255,9 +255,11 @@ void HoursWindow::fillWeeks() {
         font.setBold(true);
         ui_->周表->item(last, c)->setFont(font);
     }
+    // The date range shows whole; the kinds, the one free-length text, take
+    // what is left.
     QHeaderView* header = ui_->周表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 // The chart shows the whole range: a bar per date up to two months, per

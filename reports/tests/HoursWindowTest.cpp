@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTabWidget>
 #include <QPrintDialog>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -435,6 +437,27 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_FALSE(window.ExportPdf(bad));
     EXPECT_EQ(boxes.last().text, "无法写入文件 " + bad);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+}
+
+// 每周汇总 at 1024×768: the date range of every week shows whole; the kinds
+// take what is left.
+TEST_F(HoursWindowTest, TheWeeksDateRangesShowWholeAt1024By768) {
+    for (int day : {1, 2, 3, 4, 8, 9, 10, 11, 12, 17, 24, 31})
+        ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 10, day), "8:00", "17:00", "19:00", "21:00", ""})));
+    HoursWindow window(nullptr, MakeDateTime(2026, 10, 1));
+    window.show();
+    window.resize(1024, 768);
+    auto* pages = control<QTabWidget>(window, "分页框");
+    pages->setCurrentWidget(control(window, "每周页"));
+    auto* weeks = control<QTableWidget>(window, "周表");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ASSERT_GT(weeks->rowCount(), 4);
+    for (int row = 0; row < weeks->rowCount(); ++row) {
+        const QString dates = weeks->item(row, 1)->text();
+        QFont font = weeks->item(row, 1)->font();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(dates), weeks->columnWidth(1)) << dates.toStdString();
+    }
 }
 
 // 打印… to a file: the file is the owner's alone from the start, and a file
