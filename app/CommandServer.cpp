@@ -133,7 +133,13 @@ void CommandServer::serve(QLocalSocket* client) {
             *answered = true;
             cli::Windows windows;
             windows.punch = [this](const punch::Request& request) { return window_->punchHandedOver(request); };
-            windows.findDay = [](DateTime day, bool& failed) {
+            windows.findDay = [this](DateTime day, bool& failed, std::string& refused) {
+                // Disconnected windows leave no work log current: say so, as
+                // a punch is told, not the store's failure to find one.
+                if (!window_->isConnected()) {
+                    refused = punch::kWindowsNotOpen;
+                    return std::optional<reports::WorkDay>();
+                }
                 return punch::FindDay(RecordStore::Shared(), day, &failed);
             };
             QString error;

@@ -64,8 +64,9 @@ struct Reply {
 // What the windows do for a handed-over command, on their shared cursor.
 struct Windows {
     std::function<punch::Outcome(const punch::Request&)> punch;
-    // The day's record; `failed` set when the records cannot be read.
-    std::function<std::optional<reports::WorkDay>(DateTime day, bool& failed)> findDay;
+    // The day's record; `failed` set when the records cannot be read, and
+    // `refused` given when the windows do not read them now (and why).
+    std::function<std::optional<reports::WorkDay>(DateTime day, bool& failed, std::string& refused)> findDay;
 };
 
 // Runs a handed-over command (the arguments after the program's name,

@@ -79,6 +79,8 @@ public:
     // windows, when open, show the change. Refused (Failed, code 0) while no
     // work-log file is open or a record is being typed.
     punch::Outcome punchHandedOver(const punch::Request& request);
+    // Whether the work-log file is open (连接, not 断开).
+    bool isConnected() const;
 
     QSystemTrayIcon* trayIcon() const;
     QMenu* trayMenu() const;
@@ -115,7 +117,6 @@ private:
     void openHolidays();
     void openAccountSettings();
 
-    bool isConnected() const;
     void keepToolHotkeysFromEditBoxes();
     void exportRecords();
     void importRecords();

@@ -122,7 +122,7 @@ punch::Outcome PunchController::punchHandedOver(const punch::Request& request) {
     punch::Outcome refused;
     refused.result = punch::Result::Failed;
     if (!window_.isConnected()) {
-        refused.message = "程序正在运行，但还没有打开记事簿：请先在窗口中登录并打开数据库";
+        refused.message = punch::kWindowsNotOpen;
         return refused;
     }
     if (!window_.isBrowsing()) {

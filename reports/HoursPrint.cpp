@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -272,6 +273,19 @@ bool WriteHoursPdf(const PrintedHours& hours, const QString& path) {
         if (!device.flush() || device.size() == 0) return false;
     }
     return file.commit();
+}
+
+bool PrintHoursOn(const PrintedHours& hours, QPrinter& printer) {
+    const QString path = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || path.isEmpty()) return PrintHours(hours, printer);
+    // The printer writes the file it is given: here the new file beside the
+    // chosen one, made owner-only, which takes the chosen name when whole.
+    files::SafeFile file(QFile::encodeName(path).toStdString());
+    if (!file.ok()) return false;
+    printer.setOutputFileName(QFile::decodeName(file.temporaryPath().c_str()));
+    const bool printed = PrintHours(hours, printer);
+    printer.setOutputFileName(path);
+    return printed && file.commit();
 }
 
 QByteArray HoursPdf(const PrintedHours& hours) {

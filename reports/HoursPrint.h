@@ -17,6 +17,7 @@
 #include "reports/core/WorkLog.h"
 
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace qs::reports {
 
@@ -56,6 +57,11 @@ bool PrintHours(const PrintedHours& hours, QPagedPaintDevice& device);
 // it, so a failure leaves no half file and spoils no older one. False with
 // nothing written when it fails.
 bool WriteHoursPdf(const PrintedHours& hours, const QString& path);
+
+// Prints the report on `printer` as its print dialog set it up. Printed to
+// a file, the file is written as WriteHoursPdf writes it: its owner's alone
+// from the start, and whole or not at all. False when printing failed.
+bool PrintHoursOn(const PrintedHours& hours, QPrinter& printer);
 
 // The same PDF in memory (for a package that holds it); empty when it fails.
 QByteArray HoursPdf(const PrintedHours& hours);

@@ -254,9 +254,11 @@ void HoursWindow::fillWeeks() {
         font.setBold(true);
         ui_->周表->item(last, c)->setFont(font);
     }
+    // The date range shows whole; the kinds, the one free-length text, take
+    // what is left.
     QHeaderView* header = ui_->周表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 // The chart shows the whole range: a bar per date up to two months, per
@@ -330,7 +332,7 @@ void HoursWindow::print() {
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印工时统计"));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintHours(Printed(), printer))
+    if (!PrintHoursOn(Printed(), printer))
         ui::OwnedMessageBox(this, QStringLiteral("打印失败。"), kTitle, ui::Buttons::Ok, ui::Icon::Error);
 }
 

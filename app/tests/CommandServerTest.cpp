@@ -82,6 +82,25 @@ TEST_F(CommandServerTest, ARecordBeingTypedIsLeftAlone) {
     EXPECT_EQ(count, 3);
 }
 
+// Disconnected windows (断开数据库连接) refuse a punch and a status alike, in the same
+// words, and take both again once connected.
+TEST_F(CommandServerTest, DisconnectedWindowsRefusePunchAndStatusAlike) {
+    ASSERT_NE(server_, nullptr);
+    window_->menuItem(QStringLiteral("断开数据库连接"))->trigger();
+    ASSERT_FALSE(window_->isConnected());
+    const std::string refusal = "程序正在运行，但还没有打开记事簿：请先在窗口中登录并打开数据库\n";
+    const cli::Reply punched = run({"punch", "in"});
+    EXPECT_EQ(punched.code, 1);
+    EXPECT_EQ(punched.err, "打卡失败：" + refusal);
+    const cli::Reply status = run({"status"});
+    EXPECT_EQ(status.code, 1);
+    EXPECT_EQ(status.err, "无法读取记事簿：" + refusal);
+    EXPECT_EQ(status.out, "");
+    window_->menuItem(QStringLiteral("打开数据库"))->trigger();
+    ASSERT_TRUE(window_->isConnected());
+    EXPECT_EQ(run({"status", "--date", "2011-04-04"}).code, 0);
+}
+
 // With the list window open (the main window hidden behind it), the list
 // shows the punched day at once.
 TEST_F(CommandServerTest, AnOpenListWindowIsFilledAgain) {

@@ -36,7 +36,9 @@ std::optional<DateTime> statusDay(const Arguments& parser, const std::vector<std
 }
 
 // The texts of a day's record, the same wherever it was read.
-int statusResult(DateTime day, const std::optional<reports::WorkDay>& found, bool failed) {
+int statusResult(DateTime day, const std::optional<reports::WorkDay>& found, bool failed,
+                 const std::string& refused = {}) {
+    if (!refused.empty()) return Failure("无法读取记事簿：" + refused);
     if (failed) return Failure(StoreFailure("无法读取记事簿："));
     const std::string date = IsoText(day);
     if (!found) {
@@ -71,8 +73,9 @@ int runInWindows(const Arguments& parser, const std::vector<std::string>& words,
     const auto day = statusDay(parser, words, code);
     if (!day) return code;
     bool failed = false;
-    const auto found = windows.findDay(*day, failed);
-    return statusResult(*day, found, failed);
+    std::string refused;
+    const auto found = windows.findDay(*day, failed, refused);
+    return statusResult(*day, found, failed, refused);
 }
 
 } // namespace

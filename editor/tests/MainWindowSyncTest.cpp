@@ -23,6 +23,7 @@
 #include <string>
 
 #include "MainWindowDriver.h"
+#include "backup/RestoreWindow.h"
 #include "calendar/core/CalendarBook.h"
 #include "store/RecordFiles.h"
 #include "sync/SyncSession.h"
@@ -386,6 +387,55 @@ TEST_F(MainWindowSync, TheRecordShownStaysShownWhenAnotherMachineRemovesOneBefor
     exchange();
     EXPECT_EQ(text("姓名编辑框").toStdString(), SampleDay(2).name);
     EXPECT_EQ(shownNumber(), 1);
+}
+
+// 从备份恢复 puts back a work log that lacks a day another machine sent:
+// the next exchange of the same run brings the day back, without a restart.
+TEST_F(MainWindowSync, ADayAnotherMachineSentComesBackAfterARestoreInTheSameRun) {
+    for (const std::string& folder : {office, home}) {
+        switchTo(folder);
+        CreateWorkLog(1);
+    }
+    start(office);
+    join("办公室");
+    start(home);
+    join("家里");
+    trigger("加入新记录");
+    type("姓名编辑框", "家里加的一天");
+    expectBox("确定添加数据吗？");
+    click("添加按钮");
+    exchange();
+
+    // Every backup of the office was taken before the office read home's day.
+    start(office);
+    exchange();
+    ASSERT_TRUE(listShows(QStringLiteral("2011年7月10日")));
+    if (ListWindow* list = ListWindow::Current()) delete list;
+    boxes.answerNext(Answer::Ok); // the question
+    boxes.answerNext(Answer::Ok); // done
+    bool restored = false;
+    QTimer::singleShot(0, [&] {
+        backup::RestoreWindow* restore = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (restore = qobject_cast<backup::RestoreWindow*>(QApplication::activeModalWidget())); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restore->allChecked(); }));
+        auto* list = restore->findChild<QTableWidget*>("备份列表");
+        ASSERT_GT(list->rowCount(), 0);
+        list->selectRow(0);
+        restore->findChild<QPushButton*>("恢复按钮")->click();
+        restored = true;
+        if (restore->isVisible()) restore->reject();
+    });
+    trigger("从备份恢复…");
+    ASSERT_TRUE(restored);
+    int count = 0;
+    ReadBack(1, &count);
+    ASSERT_EQ(count, 1) << "the backup lacks home's day";
+
+    exchange();
+    ReadBack(1, &count);
+    EXPECT_EQ(count, 2) << "home's day read again";
+    EXPECT_TRUE(listShows(QStringLiteral("2011年7月10日")));
 }
 
 } // namespace

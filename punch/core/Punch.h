@@ -48,6 +48,10 @@ enum class Result {
     Failed,            // the store failed: `code` and `message`
 };
 
+// What a punch or status handed to the running windows is told while they
+// have not opened the work log (not logged in yet, or disconnected).
+inline constexpr const char* kWindowsNotOpen = "程序正在运行，但还没有打开记事簿：请先在窗口中登录并打开数据库";
+
 struct Outcome {
     Result result = Result::Failed;
     DateTime day = 0;        // the work date punched or asked about

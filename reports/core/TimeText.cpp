@@ -309,8 +309,11 @@ TimeReading ReadTimeText(std::string_view utf8) {
     if (clock.bareHour && part == DayPart::None) return unreadable;
     if (clock.minute > 59 || clock.second > 59) return unreadable;
     int hour = 0;
-    if (clock.hour == 24 && part == DayPart::None) {
-        if (clock.minute != 0 || clock.second != 0) return unreadable;
+    // 24:00 is the midnight that ends the day: 0:00 of the next day. Said
+    // after 次日 it would be the end of the day after, which no span reaches.
+    const bool endOfDay = clock.hour == 24 && part == DayPart::None;
+    if (endOfDay) {
+        if (clock.minute != 0 || clock.second != 0 || nextDay) return unreadable;
         hour = 0;
     } else {
         hour = hourOfDay(clock.hour, part);
@@ -318,7 +321,7 @@ TimeReading ReadTimeText(std::string_view utf8) {
     }
     TimeWord word = TimeWord::Other;
     const bool eitherHalf = part == DayPart::None && !nextDay && clock.hour >= 1 && clock.hour <= 12;
-    if (nextDay)
+    if (nextDay || endOfDay)
         word = TimeWord::NextDay;
     else if (part == DayPart::None)
         word = TimeWord::Plain;
@@ -336,24 +339,27 @@ FittedTime FitTimeText(std::string_view utf8, int maxGbkBytes) {
     if (read.status == TimeStatus::Empty) return {TimeFit::Shortened, {}};
     if (read.status != TimeStatus::Read) return {TimeFit::Refused, {}};
     const int hour = read.seconds / 3600, minute = read.seconds / 60 % 60, second = read.seconds % 60;
+    // The word the short form keeps: 次日 always, the night after midnight,
+    // the morning, and the half of the day of an hour from 1 to 12. Without
+    // it the short form could end a span elsewhere ("上午十一点半" as "11:30"
+    // could be 23:30, "次日下午3点" as "15:00" the same day).
+    const char* word = read.word == TimeWord::NextDay                            ? "次日"
+                       : read.word == TimeWord::Night                            ? "凌晨"
+                       : read.word == TimeWord::Morning                          ? "上午"
+                       : read.word == TimeWord::Other && hour >= 1 && hour <= 12 ? "中午"
+                                                                                 : "";
     char text[32];
-    if (second != 0)
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
-    else if (read.word == TimeWord::NextDay && hour < 10)
-        std::snprintf(text, sizeof text, "次日%d:%02d", hour, minute);
-    else if (read.word == TimeWord::Night && hour < 10)
-        std::snprintf(text, sizeof text, "凌晨%d:%02d", hour, minute);
-    else if (read.word != TimeWord::Plain && hour >= 1 && hour <= 12) {
-        // Without its word the short form would leave its half of the day
-        // open ("上午十一点半" as "11:30" could end a span at 23:30).
-        const char* word = read.word == TimeWord::Morning   ? "上午"
-                           : read.word == TimeWord::NextDay ? "次日"
-                           : read.word == TimeWord::Night   ? "凌晨"
-                                                            : "中午";
+    if (*word == '\0') {
+        if (second != 0)
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
+        else
+            std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    } else if (second != 0) {
+        std::snprintf(text, sizeof text, "%s%d:%02d:%02d", word, hour, minute, second);
+    } else {
         std::snprintf(text, sizeof text, "%s%d:%02d", word, hour, minute);
         if (width(text) > maxGbkBytes) std::snprintf(text, sizeof text, "%s%02d%02d", word, hour, minute);
-    } else
-        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    }
     if (width(text) > maxGbkBytes) return {TimeFit::Refused, {}};
     return {TimeFit::Shortened, text};
 }

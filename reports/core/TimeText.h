@@ -20,7 +20,8 @@
 //   the evening),
 //   or am / pm / a.m. / p.m. after them: 5:30pm  5pm  下午5
 //   and 次日 before all of them: the time is on the next day.
-//   24:00 and 晚上12点 are midnight (0:00).
+//   24:00 is the midnight that ends the day, read as 次日0:00; 晚上12点 is
+//   midnight too (0:00, the night after it).
 // Refused: a bare number ("8", "830"), one digit after a point or colon
 // ("8.5", "8:5"), "8点5" (five or fifty?), hours or minutes out of range, a
 // part of the day that contradicts the hour ("上午17点"), two parts of the
@@ -60,11 +61,13 @@ TimeReading ReadTimeText(std::string_view utf8);
 
 // How a typed time goes into a record field of `maxGbkBytes` bytes: a text
 // that fits is kept as typed, readable or not. A longer text that reads as
-// a time is written in its short form, which reads as the same time and
-// keeps the word for the next day ("21:30", "08:30:15", "凌晨2:30",
-// "次日6:00"), and the word for the half of the day of an hour from 1 to 12
-// ("上午1130", "次日1100", "中午1230"); a longer text that does not read as a time is refused, never
-// cut. Blank text too long for the field becomes empty.
+// a time is written in its short form, which ends every span where the
+// typed text would: it keeps 次日 at any hour, the night, the morning, and
+// the word for the half of the day of an hour from 1 to 12 ("21:30",
+// "08:30:15", "凌晨2:30", "次日6:00", "次日1330", "上午1130", "中午1230"),
+// and is refused when that does not fit; a longer text that does not read
+// as a time is refused, never cut. Blank text too long for the field
+// becomes empty.
 enum class TimeFit { Fits, Shortened, Refused };
 struct FittedTime {
     TimeFit fit = TimeFit::Fits;

@@ -9,13 +9,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTabWidget>
+#include <QPrintDialog>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -428,6 +437,74 @@ TEST_F(HoursWindowTest, WritesTheMonthAsAPdfWithSelectableChineseText) {
     EXPECT_FALSE(window.ExportPdf(bad));
     EXPECT_EQ(boxes.last().text, "无法写入文件 " + bad);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
+}
+
+// 每周汇总 at 1024×768: the date range of every week shows whole; the kinds
+// take what is left.
+TEST_F(HoursWindowTest, TheWeeksDateRangesShowWholeAt1024By768) {
+    for (int day : {1, 2, 3, 4, 8, 9, 10, 11, 12, 17, 24, 31})
+        ASSERT_TRUE(store().AddRecord(valuesOf({MakeDateTime(2026, 10, day), "8:00", "17:00", "19:00", "21:00", ""})));
+    HoursWindow window(nullptr, MakeDateTime(2026, 10, 1));
+    window.show();
+    window.resize(1024, 768);
+    auto* pages = control<QTabWidget>(window, "分页框");
+    pages->setCurrentWidget(control(window, "每周页"));
+    auto* weeks = control<QTableWidget>(window, "周表");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ASSERT_GT(weeks->rowCount(), 4);
+    for (int row = 0; row < weeks->rowCount(); ++row) {
+        const QString dates = weeks->item(row, 1)->text();
+        QFont font = weeks->item(row, 1)->font();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(dates), weeks->columnWidth(1)) << dates.toStdString();
+    }
+}
+
+// 打印… to a file: the file is the owner's alone from the start, and a file
+// already there (answered yes to overwrite) is replaced whole.
+TEST_F(HoursWindowTest, PrintingToAFileWritesItOwnerOnlyAndWhole) {
+    const QString path = QString::fromStdString(directory.filePath("打印.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200000, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::Files);
+
+    HoursWindow window(nullptr, MakeDateTime(2026, 3, 1));
+    bool printed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // 打印到文件 (PDF)
+        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText(path);
+        QTimer::singleShot(0, [&] { // the file is there: overwrite it
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            question->button(QMessageBox::Yes)->click();
+        });
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        printed = true;
+    });
+    window.printMenu()->actions().at(1)->trigger(); // 打印…
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_FALSE(bytes.contains(QByteArray(100, 'x'))) << "nothing of the old file is left";
+    EXPECT_TRUE(pdfText(path).contains(QStringLiteral("工时统计")));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), before) << "no new file left beside it";
 }
 
 // A clock-out that did not say its half of the day shows how it was read,

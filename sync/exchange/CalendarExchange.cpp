@@ -30,10 +30,7 @@ CalendarExchange::~CalendarExchange() = default;
 CalendarExchange::CalendarExchange(CalendarExchange&&) noexcept = default;
 CalendarExchange& CalendarExchange::operator=(CalendarExchange&&) noexcept = default;
 
-namespace {
-
-// Whether the store's current file holds the entry `number` with that hash.
-bool HoldsEntry(RecordStore& store, std::int64_t number, const std::string& hash) {
+bool HoldsHistoryEntry(RecordStore& store, std::int64_t number, const std::string& hash) {
     JournalQuery query;
     query.fromNumber = number;
     bool held = false;
@@ -43,8 +40,6 @@ bool HoldsEntry(RecordStore& store, std::int64_t number, const std::string& hash
     });
     return held;
 }
-
-} // namespace
 
 // Runs `action` on the book's exchange with the book opened now; false when
 // the book cannot be opened (outcome_ says why).
@@ -61,7 +56,7 @@ bool CalendarExchange::withBook(Action action) {
     // A history that no longer holds the entry the last call ended on is
     // another one (the book put back from a copy): the files in the folder
     // are read again from their start, for what it lacks.
-    if (exchange_ && headEntries_ > 0 && !HoldsEntry(*store_, headEntries_, headHash_)) exchange_.reset();
+    if (exchange_ && headEntries_ > 0 && !HoldsHistoryEntry(*store_, headEntries_, headHash_)) exchange_.reset();
     if (!exchange_) exchange_ = std::make_unique<Exchange>(*store_, programFolder_, password_, CalendarBookCarried());
     action(*exchange_);
     outcome_ = exchange_->lastOutcome();

@@ -24,6 +24,10 @@ inline constexpr char kCalendarBookName[] = "calendar";
 
 Book CalendarBookCarried();
 
+// Whether the store's current file holds the entry `number` of its history
+// with that hash: false once the file was put back from a copy that lacks it.
+bool HoldsHistoryEntry(RecordStore& store, std::int64_t number, const std::string& hash);
+
 // The book's exchange. Each call opens the book's file afresh (making an
 // empty book when there is none) and closes it again: the windows keep books
 // of their own open on the file, which read it again when it changed. What

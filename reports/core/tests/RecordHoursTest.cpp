@@ -115,6 +115,9 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
         {"下午两点一刻", "上午九点", "上午九点", kFlagged, "从上班到下班超过16小时"}, // the next morning
         {"下午两点一刻", "下午一点", "下午一点", kFlagged, "下班时间早于上班时间"},
         {"16:00", "早上7点", "早上7点", 15, ""},
+        {"8:00", "24:00", "24:00", 16, ""}, // the midnight that ends the day
+        {"20:00", "24:00", "24:00", 4, ""},
+        {"24:00", "8:00", "8:00", 8, ""}, // a start at midnight starts the day
     };
     for (const auto& c : cases) {
         const FittedTime fitted = FitTimeText(c.typed, 8);
@@ -133,6 +136,29 @@ TEST(RecordHoursTest, TypedClockOutsFromFieldToCount) {
         } else {
             EXPECT_TRUE(hours.Readable()) << c.typed << " " << ProblemText(hours, texts);
             EXPECT_EQ(hours.WorkSeconds(), h(c.hours)) << c.typed;
+        }
+    }
+}
+
+// A time shortened to fit its field ends every span where the typed text
+// would: it keeps 次日, the night, the morning and the half of the day, or
+// is refused.
+TEST(RecordHoursTest, AShortenedTimeEndsTheSpanTheTypedTimeEnds) {
+    const char* const starts[] = {"0:00", "8:00", "10:00", "13:00", "17:00", "20:00", "23:30"};
+    const char* const typed[] = {
+        "次日13点半", "次日下午3点", "次日十一点",  "次日早上6点",     "次日凌晨零点",    "上午十一点半",
+        "上午零点整", "凌晨2点半",   "夜里12点半",  "晚上十二点",      "中午十二点半",    "中午十一点",
+        "下午五点半", "晚上9点半",   "8点30分15秒", "上午8点30分15秒", "次日8点30分15秒",
+    };
+    for (const char* text : typed) {
+        const FittedTime fitted = FitTimeText(text, 8);
+        if (fitted.fit == TimeFit::Refused) continue;
+        ASSERT_EQ(fitted.fit, TimeFit::Shortened) << text;
+        for (const char* start : starts) {
+            const RecordHours asTyped = ReadRecordHours({start, text, "", ""});
+            const RecordHours asStored = ReadRecordHours({start, fitted.text, "", ""});
+            EXPECT_EQ(asStored.work, asTyped.work) << start << " to " << text << " stored as " << fitted.text;
+            EXPECT_EQ(asStored.problem, asTyped.problem) << start << " to " << text << " stored as " << fitted.text;
         }
     }
 }

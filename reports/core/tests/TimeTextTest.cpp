@@ -144,6 +144,8 @@ TEST(TimeTextTest, ReadsTypedTimesAndRefusesWhatItCannotBeSureOf) {
         {"0am", kRefused},
         {"下午5pm", kRefused},
         {"上午24:00", kRefused},
+        {"次日24:00", kRefused},
+        {"24:30", kRefused},
         {"8点多", kRefused},
         {"8点左右", kRefused},
         {"约8:30", kRefused},
@@ -174,11 +176,12 @@ TEST(TimeTextTest, TellsWhetherATimeSaysTheNextDayOrTheNight) {
         const char* text;
         TimeWord word;
     } cases[] = {
-        {"02:00", TimeWord::Plain},         {"2点", TimeWord::Plain},      {"九点", TimeWord::Plain},
-        {"上午8点", TimeWord::Morning},     {"6am", TimeWord::Morning},    {"凌晨2点", TimeWord::Night},
-        {"夜里1点", TimeWord::Night},       {"晚上12点", TimeWord::Night}, {"次日6:00", TimeWord::NextDay},
-        {"次日下午3点", TimeWord::NextDay}, {"晚上9点", TimeWord::Other},  {"深夜11点", TimeWord::Other},
-        {"下午5:30", TimeWord::Other},      {"5:30pm", TimeWord::Other},   {"中午12点", TimeWord::Other},
+        {"02:00", TimeWord::Plain},     {"2点", TimeWord::Plain},           {"九点", TimeWord::Plain},
+        {"上午8点", TimeWord::Morning}, {"6am", TimeWord::Morning},         {"凌晨2点", TimeWord::Night},
+        {"夜里1点", TimeWord::Night},   {"晚上12点", TimeWord::Night},      {"次日6:00", TimeWord::NextDay},
+        {"24:00", TimeWord::NextDay},   {"次日下午3点", TimeWord::NextDay}, {"晚上9点", TimeWord::Other},
+        {"深夜11点", TimeWord::Other},  {"下午5:30", TimeWord::Other},      {"5:30pm", TimeWord::Other},
+        {"中午12点", TimeWord::Other},
     };
     for (const auto& c : cases) {
         const TimeReading read = ReadTimeText(c.text);
@@ -224,7 +227,7 @@ TEST(TimeTextTest, ATimeTooLongForItsFieldIsShortenedOrRefusedNeverCut) {
         {"凌晨2点半", 8, TimeFit::Shortened, "凌晨2:30"},
         {"夜里12点半", 8, TimeFit::Shortened, "凌晨0:30"},
         {"次日早上6点", 8, TimeFit::Shortened, "次日6:00"},
-        {"次日下午3点", 8, TimeFit::Shortened, "15:00"},
+        {"次日下午3点", 8, TimeFit::Shortened, "次日1500"},
         {"上午十一点半", 8, TimeFit::Shortened, "上午1130"}, // "11:30" could be read as 23:30
         {"次日十一点", 8, TimeFit::Shortened, "次日1100"},
         {"中午十二点半", 8, TimeFit::Shortened, "中午1230"},
