@@ -103,12 +103,18 @@ bool readInteger(std::string_view word, std::int64_t& value) {
     return error == std::errc() && end == word.data() + word.size() && !word.empty();
 }
 
+// Every entry read checks three of these, so the digits are checked all
+// at once rather than one branch each.
 bool isDigest(std::string_view word) {
-    if (word == "-") return true;
-    if (word.size() != 64) return false;
-    for (char c : word)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    if (word.size() != 64) return word == "-";
+    const auto* digits = reinterpret_cast<const unsigned char*>(word.data());
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < 64; ++i) {
+        const unsigned char c = digits[i];
+        bad |= static_cast<unsigned>(static_cast<unsigned char>(c - '0') > 9) &
+               static_cast<unsigned>(static_cast<unsigned char>(c - 'a') > 5);
+    }
+    return bad == 0;
 }
 
 RecordTexts textsFrom(const json& array) {

@@ -187,5 +187,33 @@ TEST(EntryBytesTest, SyncTextKeptOnlyWhenAlreadyCompact) {
     }
 }
 
+// A head line's three digests are read back only as 64 lower-case
+// hexadecimal digits (or "-" for none): every byte tried in every digest, at
+// either end of it.
+TEST(EntryBytesTest, HeadLineDigestsAreLowerCaseHexOrADash) {
+    const std::string good(64, '0');
+    const auto line = [](const std::string& previous, const std::string& before, const std::string& after) {
+        return "qsh1 12 11 M 4711 T 0 " + previous + " " + before + " " + after + "\n{}";
+    };
+    ASSERT_TRUE(ReadHeadLine(line(good, "-", "-")));
+    EXPECT_FALSE(ReadHeadLine(line("-", good, good))) << "the previous hash is always a digest";
+    EXPECT_FALSE(ReadHeadLine(line(good, "--", good)));
+    EXPECT_FALSE(ReadHeadLine(line(good, good + "0", good)));
+    EXPECT_FALSE(ReadHeadLine(line(good, good.substr(1), good)));
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (c == ' ' || c == '\n') continue; // they end the word instead
+        for (std::size_t at : {std::size_t{0}, std::size_t{63}}) {
+            std::string digest = good;
+            digest[at] = c;
+            SCOPED_TRACE(::testing::Message() << "byte " << byte << " at " << at);
+            EXPECT_EQ(ReadHeadLine(line(digest, good, good)).has_value(), hex);
+            EXPECT_EQ(ReadHeadLine(line(good, digest, "-")).has_value(), hex);
+            EXPECT_EQ(ReadHeadLine(line(good, "-", digest)).has_value(), hex);
+        }
+    }
+}
+
 } // namespace
 } // namespace qs::history
