@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -234,7 +235,27 @@ bool wellFormed(std::string_view text) {
     return true;
 }
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote
+// and the backslash. Most texts are nothing else, and are copied whole.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+bool allPlain(std::string_view text) {
+    for (const char c : text)
+        if (!kPlain[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
 std::string& appendString(std::string& out, std::string_view text) {
+    if (allPlain(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return out;
+    }
     if (!wellFormed(text)) {
         out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
         return out;
@@ -361,12 +382,16 @@ private:
     bool string(std::string_view& content) {
         if (!take('"')) return false;
         const std::size_t start = at_;
-        for (; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+        bool ascii = true;
+        for (; at_ < text_.size(); ++at_) {
             const unsigned char c = static_cast<unsigned char>(text_[at_]);
+            if (kPlain[c]) continue;
+            if (c == '"') break;
             if (c < 0x20 || c == '\\') return false;
+            ascii = false;
         }
         content = text_.substr(start, at_ - start);
-        return take('"') && wellFormed(content);
+        return take('"') && (ascii || wellFormed(content));
     }
 
     bool number() {
