@@ -1109,9 +1109,10 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         if (int result = nextRowId(next)) return result;
         Step step;
         std::string before;
-        // The records this write has written so far, as written: a later
-        // step on one of them starts from these bytes, which are what the
-        // select would read back and unseal.
+        // The records this write has written so far, as written (moved here
+        // once the journal has seen them): a later step on one of them
+        // starts from these bytes, which are what the select would read
+        // back and unseal.
         std::unordered_map<std::int64_t, std::string> written;
         for (std::size_t index = 0; index < count; ++index) {
             step = Step();
@@ -1128,7 +1129,6 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 done.index = rowIds.size() - 1;
                 done.after = &step.plaintext;
                 noteDays(done.rowId, std::nullopt, &step.plaintext);
-                written[done.rowId] = step.plaintext;
             } else {
                 const std::optional<std::size_t> at = rowIds.indexOf(step.rowId);
                 if (!at) return err::kNoCurrentRecord;
@@ -1138,6 +1138,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 int readCode = err::kRecordReadFailed;
                 if (const auto kept = written.find(step.rowId); kept != written.end()) {
                     before.swap(kept->second);
+                    done.beforeWritten = true;
                     readCode = before.size() == layout_.recordSize() ? static_cast<int>(err::kNone)
                                                                      : static_cast<int>(err::kFieldReadFailed);
                 } else {
@@ -1162,7 +1163,6 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                     done.after = &step.plaintext;
                     // What the reads hold of the record is stale now.
                     forgetRead(step.rowId);
-                    written[step.rowId] = step.plaintext;
                 } else {
                     Query remove(statements_->remove);
                     remove.bind(1, step.rowId);
@@ -1173,6 +1173,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 }
             }
             if (int result = journal.step(done, append)) return result;
+            if (done.after) written[done.rowId] = std::move(step.plaintext);
         }
         return journal.end(append);
     });

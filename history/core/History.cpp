@@ -122,8 +122,8 @@ public:
         // its texts and digest are taken as they were made then.
         Written before;
         if (change.before) {
-            const auto kept = left_.find(change.identity);
-            if (kept != left_.end() && kept->second.values == *change.before) {
+            const auto kept = change.beforeWritten ? left_.find(change.identity) : left_.end();
+            if (kept != left_.end()) {
                 before = std::move(kept->second);
             } else {
                 before.texts = TextsOf(names_, *change.before);
@@ -150,7 +150,6 @@ public:
             entry.after = after.texts;
         }
         if (change.after) {
-            after.values = *change.after;
             left_[change.identity] = std::move(after);
         } else {
             left_.erase(change.identity);
@@ -213,9 +212,8 @@ private:
         return err::kNone;
     }
 
-    // A record as this write left it: its values, their texts and digest.
+    // A record as this write left it: its values' texts and their digest.
     struct Written {
-        std::vector<FieldValue> values;
         RecordTexts texts;
         std::string digest;
     };
