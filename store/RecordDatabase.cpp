@@ -1109,10 +1109,11 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         if (int result = nextRowId(next)) return result;
         Step step;
         std::string before;
-        // The records this write has written so far, as written (moved here
-        // once the journal has seen them): a later step on one of them
+        // The records this write has modified so far, as written (moved
+        // here once the journal has seen them): a later step on one of them
         // starts from these bytes, which are what the select would read
-        // back and unseal.
+        // back and unseal. Only modifications are kept, so that a write of
+        // many new records (an import) holds no more than it did.
         std::unordered_map<std::int64_t, std::string> written;
         for (std::size_t index = 0; index < count; ++index) {
             step = Step();
@@ -1173,7 +1174,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 }
             }
             if (int result = journal.step(done, append)) return result;
-            if (done.after) written[done.rowId] = std::move(step.plaintext);
+            if (step.kind == Step::Kind::Update) written[done.rowId] = std::move(step.plaintext);
         }
         return journal.end(append);
     });

@@ -93,8 +93,9 @@ public:
         int recordNumber = 0;
         const std::vector<FieldValue>* before = nullptr;
         const std::vector<FieldValue>* after = nullptr;
-        // Whether the record before is as an earlier change of the same
-        // Write left it: `before` holds the values that change's `after` did.
+        // Whether the record before is as an earlier modification of the
+        // same Write left it: `before` holds the values that modification's
+        // `after` did.
         bool beforeWritten = false;
     };
     // What a journaled write calls inside its transaction: `begin` with the

@@ -118,7 +118,7 @@ public:
         // A record brought back by an undo keeps the id of the one removed.
         if (entry.action == Action::Add && entry.source.restores == 0)
             entry.uid = synced && !synced->uid.empty() ? synced->uid : NewRecordId();
-        // A record written earlier in this write comes back as it was left:
+        // A record modified earlier in this write comes back as it was left:
         // its texts and digest are taken as they were made then.
         Written before;
         if (change.before) {
@@ -149,7 +149,7 @@ public:
             entry.before = std::move(before.texts);
             entry.after = after.texts;
         }
-        if (change.after) {
+        if (entry.action == Action::Modify) {
             left_[change.identity] = std::move(after);
         } else {
             left_.erase(change.identity);
@@ -212,7 +212,8 @@ private:
         return err::kNone;
     }
 
-    // A record as this write left it: its values' texts and their digest.
+    // A record as a modification of this write left it: its values' texts
+    // and their digest.
     struct Written {
         RecordTexts texts;
         std::string digest;

@@ -141,8 +141,8 @@ TEST_F(JournalTest, AWriteModifiesAndRemovesTheRecordsItAdded) {
     EXPECT_EQ(journal.seen,
               (std::vector<std::string>{"add - > record 3", "modify record 3 > record 3", "add - > record 4",
                                         "modify record 3 > renamed", "remove record 4 > -", "add - > record 5"}));
-    EXPECT_EQ(journal.beforeWritten, (std::vector<bool>{false, true, false, true, true, false}))
-        << "the records before are as the write's earlier changes left them";
+    EXPECT_EQ(journal.beforeWritten, (std::vector<bool>{false, false, false, true, false, false}))
+        << "the record before is as the write's earlier modification left it";
     EXPECT_EQ(journal.identities[1], journal.identities[0]);
     EXPECT_EQ(journal.identities[4], journal.identities[2]);
     EXPECT_GT(journal.identities[5], journal.identities[2]) << "a removed record's identity is not taken again";
