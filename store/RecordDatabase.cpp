@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "store/FieldList.h"
@@ -305,25 +307,39 @@ std::string dayIndexAssociated(std::int64_t rowId) {
     return text;
 }
 
-std::string journalAssociated(const JournalEntry& entry) {
-    std::string text = "qsjrn";
-    const auto put = [&](std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(static_cast<std::uint64_t>(entry.number), 8);
-    put(static_cast<std::uint64_t>(entry.subject), 8);
-    put(static_cast<std::uint32_t>(entry.firstDay), 4);
-    put(static_cast<std::uint32_t>(entry.lastDay), 4);
-    return text;
-}
+// The associated data of an entry's seal: its place and keys, 29 bytes held
+// in place (a read of the journal makes one per entry).
+class JournalAssociated {
+public:
+    explicit JournalAssociated(const JournalEntry& entry) {
+        std::size_t at = 0;
+        for (char c : std::string_view("qsjrn")) bytes_[at++] = c;
+        const auto put = [&](std::uint64_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) bytes_[at++] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        put(static_cast<std::uint64_t>(entry.number), 8);
+        put(static_cast<std::uint64_t>(entry.subject), 8);
+        put(static_cast<std::uint32_t>(entry.firstDay), 4);
+        put(static_cast<std::uint32_t>(entry.lastDay), 4);
+    }
+    operator std::string_view() const { return {bytes_.data(), bytes_.size()}; }
 
-// An entry's keys from the columns of kJournalColumns.
-JournalEntry journalKeys(const Query& row) {
-    JournalEntry entry;
+private:
+    std::array<char, 29> bytes_{};
+};
+
+// An entry's keys from the columns of kJournalColumns, into `entry` (its
+// bytes left as they are, so a read reuses their room).
+void readJournalKeys(const Query& row, JournalEntry& entry) {
     entry.number = row.integer(0);
     entry.subject = row.integer(1);
     entry.firstDay = static_cast<std::int32_t>(row.integer(2));
     entry.lastDay = static_cast<std::int32_t>(row.integer(3));
+}
+
+JournalEntry journalKeys(const Query& row) {
+    JournalEntry entry;
+    readJournalKeys(row, entry);
     return entry;
 }
 
@@ -1069,7 +1085,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
             Query query(lastEntry);
             if ((rc = query.step()) == SQLITE_ROW) {
                 last.emplace(JournalRead{journalKeys(query), err::kNone});
-                if (!sealer_.unseal(query.blob(4), journalAssociated(last->entry), last->entry.bytes))
+                if (!sealer_.unseal(query.blob(4), JournalAssociated(last->entry), last->entry.bytes))
                     last->code = err::kRecordReadFailed;
             } else if (rc != SQLITE_DONE) {
                 return codeFor(db_, rc, err::kRecordWriteFailed);
@@ -1078,7 +1094,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         std::int64_t expected = last ? last->entry.number + 1 : 1;
         const JournalAppend append = [&](const JournalEntry& entry) {
             if (entry.number != expected) return static_cast<int>(err::kRecordWriteFailed);
-            const std::string sealed = sealer_.seal(entry.bytes, journalAssociated(entry));
+            const std::string sealed = sealer_.seal(entry.bytes, JournalAssociated(entry));
             Query insert(insertEntry);
             insert.bind(1, entry.number).bind(2, entry.subject).bind(3, std::int64_t{entry.firstDay});
             insert.bind(4, std::int64_t{entry.lastDay}).bind(5, std::string_view(sealed));
@@ -1093,6 +1109,12 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         if (int result = nextRowId(next)) return result;
         Step step;
         std::string before;
+        // The records this write has modified so far, as written (moved
+        // here once the journal has seen them): a later step on one of them
+        // starts from these bytes, which are what the select would read
+        // back and unseal. Only modifications are kept, so that a write of
+        // many new records (an import) holds no more than it did.
+        std::unordered_map<std::int64_t, std::string> written;
         for (std::size_t index = 0; index < count; ++index) {
             step = Step();
             if (int produced = produce(index, step)) return produced;
@@ -1115,12 +1137,17 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 // Inside the transaction the select sees what the earlier
                 // steps wrote: a record they appended or updated.
                 int readCode = err::kRecordReadFailed;
-                {
+                if (const auto kept = written.find(step.rowId); kept != written.end()) {
+                    before.swap(kept->second);
+                    done.beforeWritten = true;
+                    readCode = before.size() == layout_.recordSize() ? static_cast<int>(err::kNone)
+                                                                     : static_cast<int>(err::kFieldReadFailed);
+                } else {
                     Query select(statements_->selectPayload);
                     select.bind(1, step.rowId);
                     if (select.step() == SQLITE_ROW) readCode = unsealRecord(step.rowId, select.blob(0), before);
-                    if (readCode == err::kNone) done.before = &before;
                 }
+                if (readCode == err::kNone) done.before = &before;
                 if (step.kind == Step::Kind::Update && step.edit)
                     if (int edited = step.edit(done.before, readCode, step.plaintext)) return edited;
                 std::optional<DayNumber> dayBefore;
@@ -1143,9 +1170,11 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                     if ((rc = remove.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
                     rowIds.erase({step.rowId});
                     removed.push_back(step.rowId);
+                    written.erase(step.rowId);
                 }
             }
             if (int result = journal.step(done, append)) return result;
+            if (step.kind == Step::Kind::Update) written[done.rowId] = std::move(step.plaintext);
         }
         return journal.end(append);
     });
@@ -1177,8 +1206,8 @@ int RecordDatabase::readJournal(const JournalQuery& query, const std::function<b
     JournalRead read;
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) {
-        read.entry = journalKeys(rows);
-        read.code = sealer_.unseal(rows.blob(4), journalAssociated(read.entry), read.entry.bytes)
+        readJournalKeys(rows, read.entry);
+        read.code = sealer_.unseal(rows.blob(4), JournalAssociated(read.entry), read.entry.bytes)
                         ? static_cast<int>(err::kNone)
                         : static_cast<int>(err::kRecordReadFailed);
         if (!visit(read)) return err::kNone;
@@ -1197,8 +1226,8 @@ int RecordDatabase::resealJournal(Sealer& newSealer) {
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) {
         const JournalEntry keys = journalKeys(rows);
-        if (!sealer_.unseal(rows.blob(4), journalAssociated(keys), plaintext)) return err::kPasswordRewriteFailed;
-        const std::string sealed = newSealer.seal(plaintext, journalAssociated(keys));
+        if (!sealer_.unseal(rows.blob(4), JournalAssociated(keys), plaintext)) return err::kPasswordRewriteFailed;
+        const std::string sealed = newSealer.seal(plaintext, JournalAssociated(keys));
         Query change(update);
         change.bind(1, keys.number).bind(2, std::string_view(sealed));
         if (change.step() != SQLITE_DONE) return err::kPasswordRewriteFailed;

@@ -109,6 +109,9 @@ public:
         std::size_t index = 0;
         const std::string* before = nullptr;
         const std::string* after = nullptr;
+        // Whether `before` is the plaintext an earlier update of the same
+        // write wrote (and told the journal as its `after`).
+        bool beforeWritten = false;
     };
     // The journal of a write, called inside its transaction: `begin` with
     // the journal's last entry (null when it has none) before any step,

@@ -301,6 +301,7 @@ public:
             for (std::size_t field = 0; field < before_.size(); ++field)
                 layout_.readInto(*done.before, field, before_[field]);
             seen.before = &before_;
+            seen.beforeWritten = done.beforeWritten;
         }
         if (done.after) {
             for (std::size_t field = 0; field < after_.size(); ++field)

@@ -93,6 +93,10 @@ public:
         int recordNumber = 0;
         const std::vector<FieldValue>* before = nullptr;
         const std::vector<FieldValue>* after = nullptr;
+        // Whether the record before is as an earlier modification of the
+        // same Write left it: `before` holds the values that modification's
+        // `after` did.
+        bool beforeWritten = false;
     };
     // What a journaled write calls inside its transaction: `begin` with the
     // journal's last entry (null when it has none) before any record is

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -103,12 +104,18 @@ bool readInteger(std::string_view word, std::int64_t& value) {
     return error == std::errc() && end == word.data() + word.size() && !word.empty();
 }
 
+// Every entry read checks three of these, so the digits are checked all
+// at once rather than one branch each.
 bool isDigest(std::string_view word) {
-    if (word == "-") return true;
-    if (word.size() != 64) return false;
-    for (char c : word)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    if (word.size() != 64) return word == "-";
+    const auto* digits = reinterpret_cast<const unsigned char*>(word.data());
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < 64; ++i) {
+        const unsigned char c = digits[i];
+        bad |= static_cast<unsigned>(static_cast<unsigned char>(c - '0') > 9) &
+               static_cast<unsigned>(static_cast<unsigned char>(c - 'a') > 5);
+    }
+    return bad == 0;
 }
 
 RecordTexts textsFrom(const json& array) {
@@ -228,7 +235,27 @@ bool wellFormed(std::string_view text) {
     return true;
 }
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote
+// and the backslash. Most texts are nothing else, and are copied whole.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+bool allPlain(std::string_view text) {
+    for (const char c : text)
+        if (!kPlain[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
 std::string& appendString(std::string& out, std::string_view text) {
+    if (allPlain(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return out;
+    }
     if (!wellFormed(text)) {
         out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
         return out;
@@ -355,12 +382,16 @@ private:
     bool string(std::string_view& content) {
         if (!take('"')) return false;
         const std::size_t start = at_;
-        for (; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+        bool ascii = true;
+        for (; at_ < text_.size(); ++at_) {
             const unsigned char c = static_cast<unsigned char>(text_[at_]);
+            if (kPlain[c]) continue;
+            if (c == '"') break;
             if (c < 0x20 || c == '\\') return false;
+            ascii = false;
         }
         content = text_.substr(start, at_ - start);
-        return take('"') && wellFormed(content);
+        return take('"') && (ascii || wellFormed(content));
     }
 
     bool number() {
@@ -399,6 +430,154 @@ private:
     std::string_view text_;
     std::size_t at_ = 0;
 };
+
+// Walks a JSON text's structure without reading its values: where a value
+// lies, for reading a large one apart. It checks only the nesting; what it
+// finds is parsed or checked afterwards.
+class JsonWalk {
+public:
+    explicit JsonWalk(std::string_view text) : text_(text) {}
+
+    std::size_t at() {
+        space();
+        return at_;
+    }
+    bool ended() { return at() == text_.size(); }
+
+    bool take(char c) {
+        space();
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+
+    // A key as written; one with an escape is refused, so that keys
+    // compare by their bytes.
+    bool key(std::string_view& name) {
+        space();
+        if (at_ >= text_.size() || text_[at_] != '"') return false;
+        const std::size_t start = ++at_;
+        for (; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\') return false;
+            if (text_[at_] == '"') {
+                name = text_.substr(start, at_ - start);
+                ++at_;
+                return take(':');
+            }
+        }
+        return false;
+    }
+
+    bool skip(int depth = 0) {
+        space();
+        if (at_ >= text_.size() || depth > 512) return false;
+        const char c = text_[at_];
+        if (c == '"') return skipString();
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++at_;
+            if (take(close)) return true;
+            for (;;) {
+                std::string_view name;
+                if (c == '{' && !key(name)) return false;
+                if (!skip(depth + 1)) return false;
+                if (take(close)) return true;
+                if (!take(',')) return false;
+            }
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() && !ends(text_[at_])) ++at_;
+        return at_ > start;
+    }
+
+private:
+    static bool ends(char c) {
+        return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+    void space() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+            ++at_;
+    }
+    bool skipString() {
+        for (++at_; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\') {
+                ++at_;
+            } else if (text_[at_] == '"') {
+                ++at_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// Where the value of "sync" in the object "source" lies in an entry's body
+// (its offset and size): nothing unless the body is one object with one
+// "source", an object with one "sync".
+std::optional<std::pair<std::size_t, std::size_t>> syncSpan(std::string_view body) {
+    JsonWalk walk(body);
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    int sources = 0;
+    if (!walk.take('{')) return std::nullopt;
+    if (!walk.take('}')) {
+        for (;;) {
+            std::string_view name;
+            if (!walk.key(name)) return std::nullopt;
+            if (name == "source") {
+                if (++sources > 1 || !walk.take('{')) return std::nullopt;
+                if (!walk.take('}')) {
+                    for (;;) {
+                        std::string_view inner;
+                        if (!walk.key(inner)) return std::nullopt;
+                        const std::size_t start = walk.at();
+                        if (!walk.skip()) return std::nullopt;
+                        if (inner == "sync") {
+                            if (found) return std::nullopt;
+                            found.emplace(start, walk.at() - start);
+                        }
+                        if (walk.take('}')) break;
+                        if (!walk.take(',')) return std::nullopt;
+                    }
+                }
+            } else if (!walk.skip()) {
+                return std::nullopt;
+            }
+            if (walk.take('}')) break;
+            if (!walk.take(',')) return std::nullopt;
+        }
+    }
+    if (!walk.ended()) return std::nullopt;
+    return found;
+}
+
+// An entry's body parsed; a large "sync" of its source, already as the JSON
+// library writes it, is kept as text rather than parsed and written again
+// (`sync` then holds it, and the body holds {} in its place).
+json parseBody(std::string_view text, std::string_view& sync) {
+    sync = {};
+    if (const auto span = syncSpan(text); span && span->second > 2) {
+        const std::string_view kept = text.substr(span->first, span->second);
+        if (CompactObject::is(kept)) {
+            std::string rest;
+            rest.reserve(text.size() - kept.size() + 2);
+            rest.append(text.substr(0, span->first)).append("{}").append(text.substr(span->first + span->second));
+            json body = json::parse(rest, nullptr, false);
+            const auto source = body.is_object() ? body.find("source") : body.end();
+            if (body.is_object() && source != body.end() && source->is_object()) {
+                const auto placed = source->find("sync");
+                if (placed != source->end() && placed->is_object() && placed->empty()) {
+                    sync = kept;
+                    return body;
+                }
+            }
+        }
+    }
+    return json::parse(text, nullptr, false);
+}
 
 void appendSource(std::string& out, const Source& source) {
     ObjectWriter object(out);
@@ -569,10 +748,14 @@ std::string EncodeEntry(const Entry& entry) {
 std::optional<Entry> DecodeEntry(std::string_view bytes) {
     const std::optional<HeadLine> head = ReadHeadLine(bytes);
     if (!head) return std::nullopt;
-    const json body = json::parse(bytes.substr(bytes.find('\n') + 1), nullptr, false);
+    std::string_view sync;
+    const json body = parseBody(bytes.substr(bytes.find('\n') + 1), sync);
     if (!body.is_object()) return std::nullopt;
-    const std::optional<Source> source = sourceFrom(body.value("source", json()));
+    static const json kNone;
+    const auto sourceObject = body.find("source");
+    std::optional<Source> source = sourceFrom(sourceObject != body.end() ? *sourceObject : kNone);
     if (!source) return std::nullopt;
+    if (!sync.empty()) source->sync = sync;
     Entry entry;
     entry.number = head->number;
     entry.change = head->change;
@@ -583,7 +766,7 @@ std::optional<Entry> DecodeEntry(std::string_view bytes) {
     entry.digestAfter = head->digestAfter;
     entry.hash = HashOf(bytes);
     entry.moment = stringAt(body, "at");
-    entry.source = *source;
+    entry.source = std::move(*source);
     entry.recordNumber = body.value("record", 0);
     entry.workDate = stringAt(body, "date");
     entry.before = textsFrom(body.value("before", json()));

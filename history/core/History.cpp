@@ -1,6 +1,7 @@
 #include "history/core/History.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "store/Gbk.h"
@@ -25,17 +26,6 @@ std::optional<std::size_t> dateField(const std::vector<FieldDefinition>& fields)
 std::int32_t dayOf(const std::vector<FieldValue>* values, std::optional<std::size_t> field) {
     if (!values || !field || *field >= values->size()) return 0;
     return static_cast<std::int32_t>(DateOnly(LimitDateTime((*values)[*field].dateTime)));
-}
-
-void keepChangedFields(Entry& entry) {
-    RecordTexts before, after;
-    for (std::size_t i = 0; i < entry.before.size() && i < entry.after.size(); ++i) {
-        if (entry.before[i] == entry.after[i]) continue;
-        before.push_back(std::move(entry.before[i]));
-        after.push_back(std::move(entry.after[i]));
-    }
-    entry.before = std::move(before);
-    entry.after = std::move(after);
 }
 
 // Whether the current file's history has begun.
@@ -85,6 +75,7 @@ public:
 
     int begin(const JournalRead* last, const JournalAppend& append) override {
         if (written_) written_->clear();
+        left_.clear();
         if (last) {
             next_ = last->entry.number + 1;
             // An entry that does not open chains on from nothing: the check
@@ -127,17 +118,42 @@ public:
         // A record brought back by an undo keeps the id of the one removed.
         if (entry.action == Action::Add && entry.source.restores == 0)
             entry.uid = synced && !synced->uid.empty() ? synced->uid : NewRecordId();
+        // A record modified earlier in this write comes back as it was left:
+        // its texts and digest are taken as they were made then.
+        Written before;
         if (change.before) {
-            entry.before = TextsOf(names_, *change.before);
-            entry.digestBefore = ValuesDigest(entry.before);
+            const auto kept = change.beforeWritten ? left_.find(change.identity) : left_.end();
+            if (kept != left_.end()) {
+                before = std::move(kept->second);
+            } else {
+                before.texts = TextsOf(names_, *change.before);
+                before.digest = ValuesDigest(before.texts);
+            }
+            entry.digestBefore = before.digest;
         }
+        Written after;
         if (change.after) {
-            entry.after = TextsOf(names_, *change.after);
-            entry.digestAfter = ValuesDigest(entry.after);
+            after.texts = TextsOf(names_, *change.after);
+            after.digest = ValuesDigest(after.texts);
+            entry.digestAfter = after.digest;
         }
         // A modification keeps the fields it changed, on both sides; the
         // digests stand for the whole record.
-        if (entry.action == Action::Modify && change.before) keepChangedFields(entry);
+        if (entry.action == Action::Modify && change.before) {
+            for (std::size_t i = 0; i < before.texts.size() && i < after.texts.size(); ++i) {
+                if (before.texts[i] == after.texts[i]) continue;
+                entry.before.push_back(before.texts[i]);
+                entry.after.push_back(after.texts[i]);
+            }
+        } else {
+            entry.before = std::move(before.texts);
+            entry.after = after.texts;
+        }
+        if (entry.action == Action::Modify) {
+            left_[change.identity] = std::move(after);
+        } else {
+            left_.erase(change.identity);
+        }
         const std::int32_t dayBefore = dayOf(change.before, dateField_);
         const std::int32_t dayAfter = dayOf(change.after, dateField_);
         const std::int32_t shown = change.after ? dayAfter : dayBefore;
@@ -196,8 +212,16 @@ private:
         return err::kNone;
     }
 
+    // A record as a modification of this write left it: its values' texts
+    // and their digest.
+    struct Written {
+        RecordTexts texts;
+        std::string digest;
+    };
+
     std::vector<FieldDefinition> fields_;
-    std::vector<std::string> names_; // in UTF-8
+    std::vector<std::string> names_;                 // in UTF-8
+    std::unordered_map<std::int64_t, Written> left_; // by identity
     std::optional<std::size_t> dateField_;
     Source source_;
     std::function<void(std::size_t, Source&)> sourceOf_;

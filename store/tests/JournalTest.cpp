@@ -105,12 +105,14 @@ public:
                                                                                    : "remove";
         seen.push_back(std::string(kind) + " " + name(change.before) + " > " + name(change.after));
         identities.push_back(change.identity);
+        beforeWritten.push_back(change.beforeWritten);
         return 0;
     }
     int end(const JournalAppend&) override { return 0; }
 
     std::vector<std::string> seen;
     std::vector<std::int64_t> identities;
+    std::vector<bool> beforeWritten;
 };
 
 // One write that adds records and then modifies or removes them: each
@@ -139,6 +141,8 @@ TEST_F(JournalTest, AWriteModifiesAndRemovesTheRecordsItAdded) {
     EXPECT_EQ(journal.seen,
               (std::vector<std::string>{"add - > record 3", "modify record 3 > record 3", "add - > record 4",
                                         "modify record 3 > renamed", "remove record 4 > -", "add - > record 5"}));
+    EXPECT_EQ(journal.beforeWritten, (std::vector<bool>{false, false, false, true, false, false}))
+        << "the record before is as the write's earlier modification left it";
     EXPECT_EQ(journal.identities[1], journal.identities[0]);
     EXPECT_EQ(journal.identities[4], journal.identities[2]);
     EXPECT_GT(journal.identities[5], journal.identities[2]) << "a removed record's identity is not taken again";

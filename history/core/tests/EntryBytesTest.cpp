@@ -187,5 +187,79 @@ TEST(EntryBytesTest, SyncTextKeptOnlyWhenAlreadyCompact) {
     }
 }
 
+// A head line's three digests are read back only as 64 lower-case
+// hexadecimal digits (or "-" for none): every byte tried in every digest, at
+// either end of it.
+TEST(EntryBytesTest, HeadLineDigestsAreLowerCaseHexOrADash) {
+    const std::string good(64, '0');
+    const auto line = [](const std::string& previous, const std::string& before, const std::string& after) {
+        return "qsh1 12 11 M 4711 T 0 " + previous + " " + before + " " + after + "\n{}";
+    };
+    ASSERT_TRUE(ReadHeadLine(line(good, "-", "-")));
+    EXPECT_FALSE(ReadHeadLine(line("-", good, good))) << "the previous hash is always a digest";
+    EXPECT_FALSE(ReadHeadLine(line(good, "--", good)));
+    EXPECT_FALSE(ReadHeadLine(line(good, good + "0", good)));
+    EXPECT_FALSE(ReadHeadLine(line(good, good.substr(1), good)));
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (c == ' ' || c == '\n') continue; // they end the word instead
+        for (std::size_t at : {std::size_t{0}, std::size_t{63}}) {
+            std::string digest = good;
+            digest[at] = c;
+            SCOPED_TRACE(::testing::Message() << "byte " << byte << " at " << at);
+            EXPECT_EQ(ReadHeadLine(line(digest, good, good)).has_value(), hex);
+            EXPECT_EQ(ReadHeadLine(line(good, digest, "-")).has_value(), hex);
+            EXPECT_EQ(ReadHeadLine(line(good, "-", digest)).has_value(), hex);
+        }
+    }
+}
+
+// Decoding keeps a source's sync object as the text the library writes of
+// it, whether that text is read apart (already compact) or parsed with the
+// rest of the body: the cases hold it to the library's parse and dump.
+TEST(EntryBytesTest, SyncDecodedAsTheLibraryReadsAndWritesIt) {
+    const std::string head = "qsh1 1 1 N 0 Y 0 " + std::string(kNoHash) + " - -\n";
+    const std::vector<std::string> bodies = {
+        R"({"at":"t","source":{"kind":"同步","machine":"家里","sync":{"join":[["a",1],{"b":null}]}}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"message":"00ff"},"via":"窗口"},"uid":"x"})",
+        R"({"at":"t","source":{"kind":"同步","sync":{ "a": 1 }}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"b":1,"a":2}}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":"\n"}}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1},"sync":{"b":2}}})",
+        R"({"at":"t","source":{"kind":"同步","\u0073ync":{"a":1}}})",
+        R"({"at":"t","source":{"kind":"同步","\u0073ync":{"a":1},"sync":{"b":2}}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1}},"source":{"kind":"录入"}})",
+        R"({"at":"t","source":{"kind":"同步","sync":"{\"a\":1}"}})",
+        R"({"at":"t","source":{"kind":"同步","sync":[1]}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{}}})",
+        R"({"date":"\"sync\":{\"x\":1}","source":{"kind":"同步","sync":{"y":2}}})",
+        R"({"before":[["备注","a\"}],\\"]],"source":{"kind":"同步","sync":{"z":[{}]}}})",
+        " { \"at\" : \"t\" , \"source\" : { \"kind\" : \"同步\" , \"sync\" : {\"a\":[1,2]} } } ",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1}}} x)",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1}})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1}},})",
+        R"({"at":"t","source":{"kind":"同步","sync":{"a":1}x}})",
+        R"({"at":"t","source":{"kind":"无此来源","sync":{"a":1}}})",
+        R"({"at":"t","source":{"sync":{"a":1},"kind":"同步"}})",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        const json parsed = json::parse(body, nullptr, false);
+        const bool accepted = parsed.is_object() && parsed.contains("source") && parsed["source"].is_object() &&
+                              parsed["source"].value("kind", "") != "无此来源";
+        const std::optional<Entry> entry = DecodeEntry(head + body);
+        ASSERT_EQ(entry.has_value(), accepted);
+        if (!entry) continue;
+        const json& source = parsed["source"];
+        const auto sync = source.find("sync");
+        EXPECT_EQ(entry->source.sync, sync != source.end() && sync->is_object()
+                                          ? sync->dump(-1, ' ', false, json::error_handler_t::replace)
+                                          : "");
+        EXPECT_EQ(entry->moment, parsed.value("at", ""));
+        EXPECT_EQ(entry->source.machine, source.value("machine", ""));
+    }
+}
+
 } // namespace
 } // namespace qs::history

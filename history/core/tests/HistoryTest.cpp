@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/core/History.h"
+#include "store/Gbk.h"
 #include "store/RecordFiles.h"
 #include "store/StoreErrors.h"
 #include "store/Vocabulary.h"
@@ -217,6 +218,54 @@ TEST_F(HistoryTest, ASyncedWriteChangesARecordAnEarlierOneAddedInTheSameChange) 
                                       {RecordStore::RecordWrite{Kind::Modify, 0, clockOut("21:00"), 0}, synced, ""}}));
     EXPECT_EQ(LastErrorCode(), err::kNoCurrentRecord);
     EXPECT_EQ(all().size(), 5u);
+}
+
+// Several steps on one record in one write carry the same values and
+// digests as the same steps written one write each in a copy of the file,
+// and chain: each step's before is the step before's after.
+TEST_F(HistoryTest, StepsOnOneRecordInOneWriteAreEntriedAsWrittenApart) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    FieldValues notes(worklog::field::Count);
+    notes[worklog::field::Notes] = FieldValue::OfText(Gbk("改了备注"));
+    FieldValues date(worklog::field::Count);
+    date[worklog::field::WorkDate] = FieldValue::OfDateTime(MakeDateTime(2026, 12, 24, 8, 30));
+    const auto steps = [&](std::int64_t identity) {
+        return std::vector<RecordStore::RecordWrite>{{Kind::Modify, identity, clockOut("19:00")},
+                                                     {Kind::Modify, identity, notes},
+                                                     {Kind::Modify, identity, clockOut("19:00")},
+                                                     {Kind::Modify, identity, date},
+                                                     {Kind::Remove, identity, {}}};
+    };
+    ASSERT_TRUE(WriteChange(store_, steps(store_.RecordIdentity(2)), {SourceKind::Typed}));
+    const std::vector<Entry> together = all();
+    store_.Close();
+
+    qs::testing::ScratchFolder copy;
+    SetProgramDirectory(copy.folder());
+    qs::testing::MakeWorkLogFile(3, [](int n) { return day(n, MakeDateTime(2026, 11, n)); });
+    ASSERT_TRUE(OpenWorkLogFile(store_));
+    for (const RecordStore::RecordWrite& step : steps(store_.RecordIdentity(2)))
+        ASSERT_TRUE(WriteChange(store_, {step}, {SourceKind::Typed}));
+    const std::vector<Entry> apart = all();
+
+    ASSERT_EQ(together.size(), 6u);
+    ASSERT_EQ(apart.size(), 6u);
+    for (std::size_t i = 1; i < together.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i].change, 2);
+        EXPECT_EQ(apart[i].change, apart[i].number);
+        EXPECT_EQ(together[i].before, apart[i].before);
+        EXPECT_EQ(together[i].after, apart[i].after);
+        EXPECT_EQ(together[i].digestBefore, apart[i].digestBefore);
+        EXPECT_EQ(together[i].digestAfter, apart[i].digestAfter);
+        EXPECT_EQ(together[i].workDate, apart[i].workDate);
+        if (i > 1) {
+            EXPECT_EQ(together[i].digestBefore, together[i - 1].digestAfter);
+        }
+    }
+    EXPECT_EQ(together[3].before, RecordTexts{}) << "a step that changes nothing keeps no field";
+    EXPECT_EQ(valueOf(together[5].before, "工作备注"), "改了备注") << "a removal keeps every field before";
+    EXPECT_EQ(valueOf(together[5].before, "上班日期"), "2026-12-24 08:30:00");
 }
 
 TEST_F(HistoryTest, AChangeThatFailsWritesNeitherRecordsNorEntries) {
