@@ -22,8 +22,11 @@ the server). The harness's own sleeps and key delays are not counted.
   program is started as its desktop entry and tools/run.sh start it, by the
   windows' executable `qingsong-windows` itself.
 - start → login: process start to the login window on screen (the first
-  step of its reveal), less the splash window's fixed one-second wait; the
-  reveal itself is not counted.
+  step of its reveal), less the splash window's wait as it is designed:
+  one second, rounded up to the tick of the system timer on which it ends
+  (see `designed_wait`); the reveal itself is not counted.
+- start → login, less one second: the same, less one second only, so that
+  the wait's rounding (0 to 15.6 ms) is counted as the program's.
 - login → main: the click on 登录 to the main window on screen (the first
   step of its fade-in).
 - connect: F5 with F1 queued behind it, to the about box that F1 opens once
@@ -41,7 +44,7 @@ the server). The harness's own sleeps and key delays are not counted.
   start alone, with 1,000 records, in N rounds): the processor time of all
   the process's threads when the splash or the login window shows (the bare
   window's once it shows), steadier than the wall times on a busy machine.
-With --start-only, a last line gives each of the first four beside the
+With --start-only, a last line gives each of the first five beside the
 bare window started just before it in the same round (the median of those
 ratios, with the least and the most), steadier than the ratio of the
 medians on a busy machine.
@@ -52,6 +55,7 @@ just before each run of the program, and its column is the median of all.
 """
 
 import argparse
+import math
 import os
 import statistics
 import subprocess
@@ -67,6 +71,29 @@ from windows import (DETAIL_SIZE, LIST, LIST_SIZE, LOGIN, LOGIN_CONTROLS, MAIN, 
                      SPLASH, fill, list_row, quit_program)
 
 SPLASH_WAIT = 1.0
+# The program's delays wait until the system tick count has moved on more
+# than the delay past the count noted at their start; the count moves in
+# ticks of 1/64 s (ui/Waiting.h), on the monotonic clock this script reads.
+TICK = 1.0 / 64
+
+
+def designed_wait(splash_shown, login_shown):
+    """The splash window's wait, on the monotonic clock: from the splash
+    window on screen to the tick on which the wait ended, the last tick
+    before the login window showed (the login window is made during the
+    wait and shows well within a tick of its end). The wait began before
+    the splash window reached the screen, so this is never longer than the
+    wait itself and the figure left is never understated; it is kept
+    between one second and one second and a tick, what the wait can be."""
+    ended = math.floor(login_shown / TICK) * TICK
+    return min(max(SPLASH_WAIT, ended - splash_shown), SPLASH_WAIT + TICK)
+
+
+def login_figures(figures, started, login_seen):
+    """Sets both start → login figures from the login window's time."""
+    figures['start → login, less one second'] = login_seen - SPLASH_WAIT
+    figures['start → login'] = login_seen - designed_wait(started + figures['start → splash'],
+                                                         started + login_seen)
 
 
 class PolledWindows:
@@ -153,8 +180,8 @@ def measure_program(desktop, windows, records):
     started = time.monotonic()
     program = desktop.start('perf-%d' % records, executable='qingsong-windows')
     figures['start → splash'], _ = windows.seen(SPLASH, started)
-    figures['start → login'], _ = windows.seen(LOGIN, started)
-    figures['start → login'] -= SPLASH_WAIT
+    login_seen, _ = windows.seen(LOGIN, started)
+    login_figures(figures, started, login_seen)
     _, login = windows.seen(LOGIN, started, (300, 152))
     figures['libraries at login'] = mapped_libraries(program.pid)
     desktop.settle(login)
@@ -187,8 +214,8 @@ def measure_start(desktop, windows):
     program = desktop.start('perf-start', executable='qingsong-windows')
     figures['start → splash'], _ = windows.seen(SPLASH, started)
     figures['processor to splash'] = processor_seconds(program.pid)
-    figures['start → login'], _ = windows.seen(LOGIN, started)
-    figures['start → login'] -= SPLASH_WAIT
+    login_seen, _ = windows.seen(LOGIN, started)
+    login_figures(figures, started, login_seen)
     figures['processor to login'] = processor_seconds(program.pid)
     figures['libraries at login'] = mapped_libraries(program.pid)
     program.kill()
@@ -206,7 +233,8 @@ def measure_baseline(desktop, windows):
     memory = peak_memory_kib(process.pid) / 1024
     process.kill()
     process.wait()
-    return {'start → splash': shown, 'start → login': shown, 'peak memory MiB': memory,
+    return {'start → splash': shown, 'start → login': shown, 'start → login, less one second': shown,
+            'peak memory MiB': memory,
             'libraries at login': libraries, 'processor to splash': processor, 'processor to login': processor}
 
 
@@ -269,10 +297,11 @@ def main():
         if windows:
             windows.close()
         desktop.close()
-    rows = ['start → splash', 'start → login', 'login → main', 'connect', 'list shown', 'list filled',
+    rows = ['start → splash', 'start → login', 'start → login, less one second', 'login → main', 'connect', 'list shown', 'list filled',
             'peak memory MiB', 'libraries at login']
     if options.start_only:
-        rows = ['start → splash', 'start → login', 'processor to splash', 'processor to login', 'libraries at login']
+        rows = ['start → splash', 'start → login', 'start → login, less one second', 'processor to splash',
+                'processor to login', 'libraries at login']
     print('Windows found %s; load averages %.1f before, %.1f after.\n' % (
         'by polling xdotool' if options.polling else "from the X server's reports", load_before[0],
         os.getloadavg()[0]))
@@ -285,7 +314,7 @@ def main():
         # the same load: steadier than the ratio of the medians.
         rounds = list(zip(columns['bare Qt window'], columns['1,000 records']))
         ratios = []
-        for row in rows[:4]:
+        for row in rows[:5]:
             values = [program[row] / bare[row] for bare, program in rounds]
             ratios.append('%s %.2f× (%.2f–%.2f)' % (row, statistics.median(values), min(values), max(values)))
         print('\nTo the bare window of the same round (median, least–most): ' + '; '.join(ratios) + '.')
