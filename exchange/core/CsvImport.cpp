@@ -14,6 +14,7 @@
 #include "history/core/History.h"
 #include "reports/core/TimeText.h"
 #include "store/Gbk.h"
+#include "store/Utf8.h"
 
 namespace qs::exchange {
 namespace {
@@ -22,37 +23,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Length of the well-formed UTF-8 character at the front, or 0.
-std::size_t utf8Character(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    if (s.empty()) return 0;
-    if (b(0) < 0x80) return 1;
-    if (b(0) >= 0xC2 && b(0) <= 0xDF) return tail(1) ? 2 : 0;
-    if (b(0) >= 0xE0 && b(0) <= 0xEF) {
-        if (!tail(1) || !tail(2)) return 0;
-        if (b(0) == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-        if (b(0) == 0xED && b(1) >= 0xA0) return 0; // surrogate
-        return 3;
-    }
-    if (b(0) >= 0xF0 && b(0) <= 0xF4) {
-        if (!tail(1) || !tail(2) || !tail(3)) return 0;
-        if (b(0) == 0xF0 && b(1) < 0x90) return 0;
-        if (b(0) == 0xF4 && b(1) >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
-}
-
-bool isUtf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t length = utf8Character(bytes);
-        if (length == 0) return false;
-        bytes.remove_prefix(length);
-    }
-    return true;
 }
 
 // Widths of the text fields by column, 0 for the date columns.
@@ -70,7 +40,7 @@ std::string quoted(std::string_view utf8) {
     std::string shown;
     std::size_t characters = 0;
     while (!utf8.empty() && characters < 24) {
-        std::size_t length = std::max<std::size_t>(utf8Character(utf8), 1);
+        std::size_t length = std::max<std::size_t>(Utf8CharacterLength(utf8), 1);
         shown.append(utf8.substr(0, length));
         utf8.remove_prefix(length);
         ++characters;
@@ -85,7 +55,7 @@ std::string unencodable(std::string_view utf8) {
     std::unordered_set<std::string_view> seen;
     std::string named;
     while (!utf8.empty()) {
-        const std::size_t length = utf8Character(utf8);
+        const std::size_t length = Utf8CharacterLength(utf8);
         if (length == 0) return "含有不是 UTF-8 的字节，请检查文件的编码";
         const std::string_view character = utf8.substr(0, length);
         utf8.remove_prefix(length);
@@ -363,7 +333,7 @@ LoadedFile LoadImportFile(const std::string& path) {
 
 EncodingGuess GuessEncoding(std::string_view bytes) {
     if (bytes.substr(0, kBom.size()) == kBom || isAscii(bytes)) return EncodingGuess::Utf8;
-    const bool utf8 = isUtf8(bytes);
+    const bool utf8 = IsUtf8(bytes);
     // Checked a piece at a time: the file is not held twice.
     bool gbk = true;
     for (std::string_view rest = bytes; gbk && !rest.empty();) {

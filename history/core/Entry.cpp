@@ -12,6 +12,7 @@
 #include "history/core/EntryJson.h"
 #include "store/CivilDate.h"
 #include "store/Gbk.h"
+#include "store/Utf8.h"
 #include "crypto/Sha256.h"
 
 namespace qs::history {
@@ -201,40 +202,6 @@ std::string& appendInteger(std::string& out, Integer value) {
     return out;
 }
 
-// Whether `text` is well-formed UTF-8: no overlong forms, no surrogates,
-// nothing past U+10FFFF.
-bool wellFormed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the bounds of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return false;
-        i += length;
-    }
-    return true;
-}
-
 // The bytes a JSON string holds as they are: printable ASCII but the quote
 // and the backslash. Most texts are nothing else, and are copied whole.
 constexpr std::array<bool, 256> kPlain = [] {
@@ -256,7 +223,7 @@ std::string& appendString(std::string& out, std::string_view text) {
         out += '"';
         return out;
     }
-    if (!wellFormed(text)) {
+    if (!IsUtf8(text)) {
         out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
         return out;
     }
@@ -391,7 +358,7 @@ private:
             ascii = false;
         }
         content = text_.substr(start, at_ - start);
-        return take('"') && (ascii || wellFormed(content));
+        return take('"') && (ascii || IsUtf8(content));
     }
 
     bool number() {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/Utf8.h"
+
 namespace qs::sync {
 
 std::optional<history::SourceKind> KindNamed(const std::string& name) {
@@ -301,27 +303,9 @@ private:
                 ++at_;
                 continue;
             }
-            int more = 0;
-            unsigned char low = 0x80, high = 0xbf; // the bounds of the byte after the first
-            if (byte >= 0xc2 && byte <= 0xdf) {
-                more = 1;
-            } else if (byte >= 0xe0 && byte <= 0xef) {
-                more = 2;
-                if (byte == 0xe0) low = 0xa0;
-                if (byte == 0xed) high = 0x9f;
-            } else if (byte >= 0xf0 && byte <= 0xf4) {
-                more = 3;
-                if (byte == 0xf0) low = 0x90;
-                if (byte == 0xf4) high = 0x8f;
-            } else {
-                return false;
-            }
-            if (end_ - at_ <= more) return false;
-            for (int i = 1; i <= more; ++i) {
-                const auto next = static_cast<unsigned char>(at_[i]);
-                if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xbf)) return false;
-            }
-            at_ += more + 1;
+            const std::size_t length = Utf8CharacterLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)));
+            if (length == 0) return false;
+            at_ += length;
         }
         return false;
     }
