@@ -255,7 +255,8 @@ void HoursWindow::fillWeeks() {
         ui_->周表->item(last, c)->setFont(font);
     }
     // The date range shows whole; the kinds, the one free-length text, take
-    // what is left.
+    // what is left, and a kinds cell cut short shows whole as its tip.
+    for (int r = 0; r <= last; ++r) ui_->周表->item(r, 2)->setToolTip(ui_->周表->item(r, 2)->text());
     QHeaderView* header = ui_->周表->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::Stretch);

@@ -457,6 +457,7 @@ TEST_F(HoursWindowTest, TheWeeksDateRangesShowWholeAt1024By768) {
         const QString dates = weeks->item(row, 1)->text();
         QFont font = weeks->item(row, 1)->font();
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(dates), weeks->columnWidth(1)) << dates.toStdString();
+        EXPECT_EQ(weeks->item(row, 2)->toolTip(), weeks->item(row, 2)->text()); // the kinds, whole
     }
 }
 
