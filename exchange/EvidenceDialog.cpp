@@ -119,7 +119,7 @@ void EvidenceDialog::exportPackage() {
         return;
     }
     QString done = QStringLiteral(
-                       "已把%1的存证包（%2 条记录）导出到“%3”。\n"
+                       "已把 %1的存证包（%2 条记录）导出到“%3”。\n"
                        "请按包中“说明.txt”的步骤，尽快请可信的时间戳服务为清单盖上时间戳。")
                        .arg(text(exchange::MonthText(chosen)))
                        .arg(scan.records)

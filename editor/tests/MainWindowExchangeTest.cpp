@@ -215,7 +215,7 @@ TEST_F(MainWindowExchangeTest, EvidencePackageOfTheShownMonthHoldsItsPdf) {
         EXPECT_FALSE(dialog.isVisible());
     }));
     EXPECT_TRUE(
-        boxes.last().text.startsWith(QStringLiteral("已把2011 年 3 月的存证包（1 条记录）导出到“%1”。").arg(zip)))
+        boxes.last().text.startsWith(QStringLiteral("已把 2011 年 3 月的存证包（1 条记录）导出到“%1”。").arg(zip)))
         << boxes.last().text.toStdString();
     EXPECT_EQ(shownNumber(), 2) << "the window stays on its record";
 
