@@ -209,16 +209,9 @@ std::optional<ExchangeReport> SyncSession::exchangeNow() {
     if (!settings_) return std::nullopt;
     std::optional<ExchangeReport> report = onWorkLog([this] {
         store().FlushAllCaches();
-        // A work log whose history no longer holds the entry the last
-        // exchange ended on was put back from a copy (从备份恢复): it is
-        // taken up anew, every machine's file read again from its start for
-        // what the copy lacks, as the calendar book's exchange does.
-        if (exchange_ && headEntries_ > 0 && !HoldsHistoryEntry(store(), headEntries_, headHash_)) exchange_.reset();
         ExchangeReport done = exchange()->run();
         const std::optional<history::Head> at = history::ReadHead(store());
         headSeen_ = at ? std::to_string(at->entries) + at->hash : std::string();
-        headEntries_ = at ? at->entries : 0;
-        headHash_ = at ? at->hash : std::string();
         return done;
     });
     if (!report) return std::nullopt;

@@ -12,7 +12,6 @@
 // per run and folder, on a thread of its own, before the first exchange.
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,9 +85,6 @@ private:
     QTimer* soon_ = nullptr;     // a requested exchange, retried while not allowed
     QTimer* changes_ = nullptr;  // looks at the history's head
     std::string headSeen_;
-    // The last entry of the work log's history as the last exchange left it.
-    std::int64_t headEntries_ = 0;
-    std::string headHash_;
     std::string bookSeen_;  // the calendar book's file as the last exchange left it
     bool deriving_ = false; // the key's thread runs
 };

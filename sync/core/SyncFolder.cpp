@@ -371,4 +371,13 @@ FolderRead SyncFolder::read(Outcome& outcome) {
 
 void SyncFolder::confirm(const FolderRead& read) { positions_ = read.positions; }
 
+void SyncFolder::startOver() {
+    ownSize_.reset();
+    ownWritten_ = 0;
+    appended_ = 0;
+    ownAhead_.clear();
+    filesSeen_.clear();
+    positions_.clear();
+}
+
 } // namespace qs::sync

@@ -107,6 +107,10 @@ public:
     // Takes note that what `read` brought is safely merged: the next read
     // starts after it. Without it the next read brings the same again.
     void confirm(const FolderRead& read);
+    // Forgets where each file was read to, which files were seen and what
+    // this machine's own file was known to hold: the next read and publish
+    // go as a new session's would (the records were put back from a copy).
+    void startOver();
 
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -30,17 +30,6 @@ CalendarExchange::~CalendarExchange() = default;
 CalendarExchange::CalendarExchange(CalendarExchange&&) noexcept = default;
 CalendarExchange& CalendarExchange::operator=(CalendarExchange&&) noexcept = default;
 
-bool HoldsHistoryEntry(RecordStore& store, std::int64_t number, const std::string& hash) {
-    JournalQuery query;
-    query.fromNumber = number;
-    bool held = false;
-    store.ReadJournal(query, [&](const JournalRead& read) {
-        held = read.code == err::kNone && read.entry.number == number && history::HashOf(read.entry.bytes) == hash;
-        return false;
-    });
-    return held;
-}
-
 // Runs `action` on the book's exchange with the book opened now; false when
 // the book cannot be opened (outcome_ says why).
 template <typename Action>
@@ -53,16 +42,9 @@ bool CalendarExchange::withBook(Action action) {
         outcome_ = {Problem::RecordsFailed, StoreError(error)};
         return false;
     }
-    // A history that no longer holds the entry the last call ended on is
-    // another one (the book put back from a copy): the files in the folder
-    // are read again from their start, for what it lacks.
-    if (exchange_ && headEntries_ > 0 && !HoldsHistoryEntry(*store_, headEntries_, headHash_)) exchange_.reset();
     if (!exchange_) exchange_ = std::make_unique<Exchange>(*store_, programFolder_, password_, CalendarBookCarried());
     action(*exchange_);
     outcome_ = exchange_->lastOutcome();
-    const std::optional<history::Head> head = history::ReadHead(*store_);
-    headEntries_ = head ? head->entries : 0;
-    headHash_ = head ? head->hash : std::string();
     store_->Close();
     return true;
 }

@@ -9,7 +9,6 @@
 //
 // The book joins at its first exchange, the work log having joined the
 // folder: its marks get their ids then, in one 同步 entry of its history.
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,10 +22,6 @@ namespace qs::sync {
 inline constexpr char kCalendarBookName[] = "calendar";
 
 Book CalendarBookCarried();
-
-// Whether the store's current file holds the entry `number` of its history
-// with that hash: false once the file was put back from a copy that lacks it.
-bool HoldsHistoryEntry(RecordStore& store, std::int64_t number, const std::string& hash);
 
 // The book's exchange. Each call opens the book's file afresh (making an
 // empty book when there is none) and closes it again: the windows keep books
@@ -61,9 +56,6 @@ private:
     // Open on the book during a call only; the exchange refers to it.
     std::unique_ptr<RecordStore> store_;
     std::unique_ptr<Exchange> exchange_;
-    // The last entry of the book's history as the last call left it.
-    std::int64_t headEntries_ = 0;
-    std::string headHash_;
 };
 
 } // namespace qs::sync

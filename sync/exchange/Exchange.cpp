@@ -312,7 +312,9 @@ struct Exchange::State : FoldState {
     }
 
     // Folds the history's entries not folded yet into the merge; from the
-    // start when the history is no longer the one folded (a restore).
+    // start when the history is no longer the one folded (a restore), and
+    // then every machine's file is read again from its start for what the
+    // restored records lack.
     bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr,
                  const std::vector<history::SyncedWrite>* writes = nullptr) {
         if (fields.empty()) fields = store.Fields();
@@ -326,7 +328,10 @@ struct Exchange::State : FoldState {
                     return false;
                 }))
                 return false;
-            if (!same) reset();
+            if (!same) {
+                reset();
+                if (folder) folder->startOver();
+            }
         }
         // What this process has just written follows on from the entries
         // folded: folded from the bytes it wrote, not read back.
