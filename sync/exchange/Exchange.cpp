@@ -378,16 +378,8 @@ struct Exchange::State : FoldState {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const history::Entry& entry = entries[i].entry;
             const Step& step = plan.steps[i];
-            if (!entry.source.machine.empty()) {
-                auto [name, isNew] = names.try_emplace(step.message.machine, entry.source.machine);
-                if (!isNew && name->second != entry.source.machine) name->second = entry.source.machine;
-            }
-            history::RecordTexts* held = tally(entry, step.message.record);
-            for (const FieldChange& write : step.writes)
-                if (write.field != kRemovedField) {
-                    if (!held) held = &values[step.message.record];
-                    Overlay(*held, write.field, write.after);
-                }
+            noteName(step.message.machine, entry.source.machine);
+            overlay(tally(entry, step.message.record), step.message.record, step.writes);
             if (step.message.machine == sync.self) own.push_back(step.message);
         }
         folded = entries.back().entry.number;
@@ -395,6 +387,23 @@ struct Exchange::State : FoldState {
         // Made on this state: taken (were it not, the fold starts over).
         if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) reset();
         return true;
+    }
+
+    // A machine's name as its latest entry gives it.
+    void noteName(const MachineId& machine, const std::string& name) {
+        if (name.empty()) return;
+        auto [known, isNew] = names.try_emplace(machine, name);
+        if (!isNew) known->second = name;
+    }
+
+    // Lays a message's writes over the values the fold holds of its record
+    // (`held`, when tally() gave them); a removal leaves them as they were.
+    void overlay(history::RecordTexts* held, const RecordId& uid, const std::vector<FieldChange>& writes) {
+        for (const FieldChange& write : writes)
+            if (write.field != kRemovedField) {
+                if (!held) held = &values[uid];
+                Overlay(*held, write.field, write.after);
+            }
     }
 
     void foldStored(std::int64_t number, int code, const std::string& bytes) {
@@ -486,10 +495,7 @@ struct Exchange::State : FoldState {
         const std::optional<std::string> bytes = FromHex(encoded);
         std::optional<Message> message = bytes ? Decode(*bytes) : std::nullopt;
         if (!message) return;
-        if (!entry.source.machine.empty()) {
-            auto [name, isNew] = names.try_emplace(message->machine, entry.source.machine);
-            if (!isNew && name->second != entry.source.machine) name->second = entry.source.machine;
-        }
+        noteName(message->machine, entry.source.machine);
         const RecordId uid = message->record;
         history::RecordTexts* held = tally(entry, uid);
         // This machine's own messages (merged back from its file) are kept
@@ -515,11 +521,7 @@ struct Exchange::State : FoldState {
         }
         // The values the record holds by the merge, also while it is removed
         // here (its entry then changes no record): what it comes back with.
-        for (const FieldChange& write : writes)
-            if (write.field != kRemovedField) {
-                if (!held) held = &values[uid];
-                Overlay(*held, write.field, write.after);
-            }
+        overlay(held, uid, writes);
         const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(conflicts);
         for (const Conflict& conflict : conflicts)
             if (!std::binary_search(differing.begin(), differing.end(), PairOf(conflict)))
