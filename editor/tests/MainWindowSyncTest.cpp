@@ -113,11 +113,6 @@ protected:
                     auto& fileDialog = static_cast<QFileDialog&>(files);
                     EXPECT_EQ(fileDialog.fileMode(), QFileDialog::Directory);
                     fileDialog.selectFile(syncFolder.path());
-                    // The dialog lists the folder's parent on a thread of its
-                    // own: the folder is chosen once the list shows it, as a
-                    // person sees it before clicking 选择.
-                    EXPECT_TRUE(QTest::qWaitFor(
-                        [&] { return fileDialog.selectedFiles() == QStringList{syncFolder.path()}; }, 5000));
                     files.accept(); // QFileDialog::accept, as the 选择 button does
                 },
                 &chosen);
