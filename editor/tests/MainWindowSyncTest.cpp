@@ -112,8 +112,8 @@ protected:
                 [&](QDialog& files) {
                     auto& fileDialog = static_cast<QFileDialog&>(files);
                     EXPECT_EQ(fileDialog.fileMode(), QFileDialog::Directory);
-                    fileDialog.selectFile(syncFolder.path());
-                    files.accept(); // QFileDialog::accept, as the 选择 button does
+                    fileDialog.setDirectory(syncFolder.path()); // the folder opened, nothing in it chosen
+                    files.accept();                             // QFileDialog::accept, as the 选择 button does
                 },
                 &chosen);
             EXPECT_TRUE(chosen) << "no file dialog";
