@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,10 @@ int main() {
     SyncState officeState, homeState;
     officeState.self = office.id;
     homeState.self = home.id;
-    MakeChanges(officeState, records, "o");
+    const qs::bench::Timing making = qs::bench::Time([&] { MakeChanges(officeState, records, "o"); });
     MakeChanges(homeState, records, "h");
+    std::printf("%d changes made on one machine (each taken into its state): %.0f ms wall, %.0f ms processor\n",
+                kChanges, making.wall, making.cpu);
     SyncFolder officeSide(folder, office, key, "账户密码"), homeSide(folder, home, key, "账户密码");
     officeSide.publish(officeState.own());
     homeSide.publish(homeState.own());
@@ -152,6 +155,28 @@ int main() {
     });
     std::printf("exchange of one new change: %.0f ms wall, %.0f ms processor\n", next.wall, next.cpu);
     std::printf("records: %zu, conflicts found: %zu\n", merged.records().size(), merged.conflicts.size());
+
+    // The state kept and read back, beside the floor of encoding and
+    // decoding each of its messages alone.
+    std::string kept;
+    std::optional<SyncState> keptBack;
+    const qs::bench::Timing encoding = qs::bench::Time([&] { kept = EncodeState(merged); });
+    const qs::bench::Timing decoding = qs::bench::Time([&] { keptBack = DecodeState(kept); });
+    std::vector<std::string> alone;
+    alone.reserve(merged.applied.size());
+    const qs::bench::Timing encodingAlone = qs::bench::Time([&] {
+        for (const auto& [key, message] : merged.applied) alone.push_back(Encode(message));
+    });
+    std::size_t decodedAlone = 0;
+    const qs::bench::Timing decodingAlone = qs::bench::Time([&] {
+        for (const std::string& bytes : alone) decodedAlone += Decode(bytes).has_value();
+    });
+    std::printf(
+        "the state kept (%.1f MB): encoded in %.0f ms, decoded in %.0f ms processor; floor (each message alone): "
+        "%.0f ms, %.0f ms\n",
+        kept.size() / 1e6, encoding.cpu, decoding.cpu, encodingAlone.cpu, decodingAlone.cpu);
+    if (!keptBack || keptBack->records() != merged.records() || decodedAlone != alone.size())
+        std::printf("the state read back differs\n");
 
     // The same state made again one message at a time, as a program rebuilds
     // it from its history: a plan and an acceptance per message.

@@ -9,21 +9,36 @@ namespace qs::sync {
 
 class ByteWriter {
 public:
+    void reserve(std::size_t size) { out_.reserve(size); }
+    std::size_t size() const { return out_.size(); }
+
     void u8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-    void u32(std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    }
-    void u64(std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    }
+    void u32(std::uint32_t value) { little(value, 4); }
+    void u64(std::uint64_t value) { little(value, 8); }
     void text(std::string_view value) {
         u32(static_cast<std::uint32_t>(value.size()));
         out_.append(value);
+    }
+    // A text whose bytes `write` appends, its length filled in once known:
+    // what text() of those bytes gives, without building them apart first.
+    template <class Write>
+    void textOf(Write write) {
+        const std::size_t at = out_.size();
+        u32(0);
+        write();
+        const auto length = static_cast<std::uint32_t>(out_.size() - at - 4);
+        for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>((length >> (8 * i)) & 0xff);
     }
     void raw(std::string_view value) { out_.append(value); }
     std::string take() { return std::move(out_); }
 
 private:
+    void little(std::uint64_t value, int size) {
+        char bytes[8];
+        for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        out_.append(bytes, static_cast<std::size_t>(size));
+    }
+
     std::string out_;
 };
 

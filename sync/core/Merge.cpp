@@ -351,12 +351,19 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
         index.machineOf.insert(index.machineOf.end(), delta.machineOf.begin(), delta.machineOf.end());
         for (auto& [record, slot] : delta.touched) index.records[record] = std::move(slot);
     }
+    // A machine's steps follow one another in sequence, each just after
+    // the machine's last message applied: once the first is placed, the
+    // map takes the next where the last went, without looking for it.
+    using Applied = std::map<MessageKey, Message>::iterator;
+    std::vector<std::optional<Applied>> lastOf(index.byMachine.size());
     for (Step& step : plan.steps) {
+        std::optional<Applied>& last = lastOf[index.machineOf[index.messages.size()]];
+        const Applied at = last ? std::next(*last) : state.applied.lower_bound(step.message.key());
         state.seen[step.message.machine] = step.message.sequence;
         state.clock.observe(step.message.stamp, wallNow);
         MessageKey key = step.message.key();
-        auto at = state.applied.emplace(std::move(key), std::move(step.message)).first;
-        index.messages.push_back(&at->second);
+        last = state.applied.emplace_hint(at, std::move(key), std::move(step.message));
+        index.messages.push_back(&(*last)->second);
     }
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
     if (!keepWaiting) state.waiting = std::move(plan.waiting);
@@ -386,6 +393,7 @@ SyncState& SyncState::operator=(const SyncState& other) {
 
 std::vector<Message> SyncState::own() const {
     std::vector<Message> messages;
+    if (auto last = seen.find(self); last != seen.end()) messages.reserve(last->second);
     for (auto it = applied.lower_bound({self, 0}); it != applied.end() && it->first.machine == self; ++it)
         messages.push_back(it->second);
     return messages;
@@ -452,7 +460,7 @@ Stamp TakeStamp(ByteReader& in) {
 
 void PutMessages(ByteWriter& out, const std::map<MessageKey, Message>& messages) {
     out.u32(static_cast<std::uint32_t>(messages.size()));
-    for (const auto& [key, message] : messages) out.text(Encode(message));
+    for (const auto& [key, message] : messages) out.textOf([&] { EncodeTo(out, message); });
 }
 
 bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
@@ -466,11 +474,41 @@ bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
     return in.ok() && messages.size() == count;
 }
 
+// The bytes EncodeState appends for the messages applied and the records,
+// worked out first so that they are written into one buffer.
+std::size_t IndexSize(const MergeIndex& index) {
+    std::size_t size = 8;
+    for (const Message* message : index.messages) size += 4 + EncodedSize(*message) + 12;
+    for (std::size_t record = 0; record < index.records.size(); ++record) {
+        size += 8 + index.recordIds[record].size();
+        for (const detail::FieldSlot& slot : index.records[record].fields)
+            size += 12 + slot.field.size() + 4 * slot.writers.size();
+    }
+    return size;
+}
+
+// The machines by their ids (the order of the keys of their messages).
+std::vector<std::uint32_t> MachinesById(const MergeIndex& index, const std::vector<Message>& messages) {
+    std::vector<std::uint32_t> machines(index.byMachine.size());
+    for (std::uint32_t machine = 0; machine < machines.size(); ++machine) machines[machine] = machine;
+    const auto idOf = [&](std::uint32_t machine) -> const MachineId& {
+        return messages[index.byMachine[machine].front()].machine;
+    };
+    std::sort(machines.begin(), machines.end(), [&](std::uint32_t a, std::uint32_t b) { return idOf(a) < idOf(b); });
+    return machines;
+}
+
 } // namespace
 
 std::string EncodeState(const SyncState& state) {
-    const MergeIndex& index = IndexOf(state);
     ByteWriter out;
+    EncodeState(state, out);
+    return out.take();
+}
+
+void EncodeState(const SyncState& state, ByteWriter& out, std::size_t more) {
+    const MergeIndex& index = IndexOf(state);
+    out.reserve(out.size() + IndexSize(index) + more + 4096);
     out.u8(kStateFormat);
     out.text(state.self);
     PutStamp(out, state.clock.last());
@@ -490,7 +528,7 @@ std::string EncodeState(const SyncState& state) {
     // machines are numbered by their first message.
     out.u32(static_cast<std::uint32_t>(index.messages.size()));
     for (std::size_t number = 0; number < index.messages.size(); ++number) {
-        out.text(Encode(*index.messages[number]));
+        out.textOf([&] { EncodeTo(out, *index.messages[number]); });
         PutStamp(out, index.places[number]);
     }
     out.u32(static_cast<std::uint32_t>(index.records.size()));
@@ -504,7 +542,6 @@ std::string EncodeState(const SyncState& state) {
             for (std::uint32_t writer : slot.writers) out.u32(writer);
         }
     }
-    return out.take();
 }
 
 std::optional<SyncState> DecodeState(std::string_view bytes) {
@@ -529,30 +566,41 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     const std::uint32_t messages = in.u32();
     // Each message takes more than 8 bytes: a count beyond that is no state.
     if (!in.ok() || messages > in.left() / 8) return std::nullopt;
-    index.messages.reserve(messages);
+    std::vector<Message> decoded;
+    decoded.reserve(messages);
     index.places.reserve(messages);
     index.machineOf.reserve(messages);
     for (std::uint32_t number = 0; number < messages; ++number) {
         std::optional<Message> message = Decode(in.view());
         const Stamp place = TakeStamp(in);
         if (!message || !in.ok()) return std::nullopt;
-        auto [machine, isNew] =
-            index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size()));
-        if (isNew) index.byMachine.emplace_back();
+        auto machine = index.machineNumbers.find(message->machine);
+        if (machine == index.machineNumbers.end()) {
+            machine =
+                index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size())).first;
+            index.byMachine.emplace_back();
+        }
+        // A machine's messages come in sequence, so no key comes twice.
         std::vector<std::uint32_t>& sequence = index.byMachine[machine->second];
         if (message->sequence != sequence.size() + 1) return std::nullopt;
         sequence.push_back(number);
         index.places.push_back(place);
         index.machineOf.push_back(machine->second);
-        MessageKey key = message->key();
-        auto [at, added] = state.applied.emplace(std::move(key), std::move(*message));
-        if (!added) return std::nullopt;
-        index.messages.push_back(&at->second);
+        decoded.push_back(std::move(*message));
     }
+    // Taken into the map in the order of their keys, each after the last.
+    index.messages.resize(messages);
+    for (std::uint32_t machine : MachinesById(index, decoded))
+        for (std::uint32_t number : index.byMachine[machine]) {
+            MessageKey key = decoded[number].key();
+            auto at = state.applied.emplace_hint(state.applied.end(), std::move(key), std::move(decoded[number]));
+            index.messages[number] = &at->second;
+        }
     const std::uint32_t records = in.u32();
     if (!in.ok() || records > in.left() / 8) return std::nullopt;
     index.records.resize(records);
     index.recordIds.reserve(records);
+    index.recordNumbers.reserve(records);
     for (std::uint32_t record = 0; record < records; ++record) {
         RecordId id = in.text();
         if (!index.recordNumbers.emplace(id, record).second) return std::nullopt;

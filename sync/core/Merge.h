@@ -130,6 +130,9 @@ struct MergePlan {
 // goes on from it instead of applying every message again. The same state
 // gives the same bytes. Nothing when the bytes are no state of this format.
 std::string EncodeState(const SyncState& state);
+// The same bytes appended to `out`, with room reserved for them and for
+// `more` bytes after them.
+void EncodeState(const SyncState& state, ByteWriter& out, std::size_t more = 0);
 std::optional<SyncState> DecodeState(std::string_view bytes);
 
 // What to apply of `incoming`, in order, and the conflicts it brings.

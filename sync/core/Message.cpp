@@ -24,8 +24,12 @@ std::uint64_t SeenOf(const Message& message, const MachineId& machine) {
 std::string NewRandomId() { return RandomHex(16); }
 
 bool IsId(std::string_view text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(),
-                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (text.size() != 32) return false;
+    // Every character looked at, without a branch for each: ids are checked
+    // for every message read.
+    bool hex = true;
+    for (char c : text) hex &= (c >= '0' && c <= '9') | (c >= 'a' && c <= 'f');
+    return hex;
 }
 
 Stamp HybridClock::tick(std::int64_t wallNow) {
@@ -70,8 +74,16 @@ bool HasSeen(const Message& later, const Message& earlier) {
 
 bool Concurrent(const Message& a, const Message& b) { return !HasSeen(a, b) && !HasSeen(b, a); }
 
-std::string Encode(const Message& message) {
-    ByteWriter out;
+std::size_t EncodedSize(const Message& message) {
+    std::size_t size = 1 + 4 + message.machine.size() + 8 + 8 + 4 + 4;
+    for (const auto& [machine, sequence] : message.seen) size += 4 + machine.size() + 8;
+    size += 4 + message.record.size() + 4;
+    for (const FieldChange& change : message.changes)
+        size += 12 + change.field.size() + change.before.size() + change.after.size();
+    return size + 4 + message.source.size() + 4 + message.payload.size();
+}
+
+void EncodeTo(ByteWriter& out, const Message& message) {
     out.u8(kFormat);
     out.text(message.machine);
     out.u64(message.sequence);
@@ -91,6 +103,12 @@ std::string Encode(const Message& message) {
     }
     out.text(message.source);
     out.text(message.payload);
+}
+
+std::string Encode(const Message& message) {
+    ByteWriter out;
+    out.reserve(EncodedSize(message));
+    EncodeTo(out, message);
     return out.take();
 }
 
@@ -98,28 +116,28 @@ std::optional<Message> Decode(std::string_view bytes) {
     ByteReader in(bytes);
     if (in.u8() != kFormat) return std::nullopt;
     Message message;
-    message.machine = in.text();
+    message.machine.assign(in.view());
     message.sequence = in.u64();
     message.stamp.wall = static_cast<std::int64_t>(in.u64());
     message.stamp.counter = in.u32();
     const std::uint32_t machines = in.u32();
     if (machines > kMostMachines) return std::nullopt;
     for (std::uint32_t i = 0; i < machines && in.ok(); ++i) {
-        std::string machine = in.text();
-        message.seen[machine] = in.u64();
+        const std::string_view machine = in.view();
+        message.seen.emplace_hint(message.seen.end(), machine, in.u64());
     }
-    message.record = in.text();
+    message.record.assign(in.view());
     const std::uint32_t changes = in.u32();
-    if (changes > kMostChanges) return std::nullopt;
-    for (std::uint32_t i = 0; i < changes && in.ok(); ++i) {
-        FieldChange change;
-        change.field = in.text();
-        change.before = in.text();
-        change.after = in.text();
-        message.changes.push_back(std::move(change));
+    // Each change takes 12 bytes or more.
+    if (changes > kMostChanges || changes > in.left() / 12) return std::nullopt;
+    message.changes.resize(changes);
+    for (FieldChange& change : message.changes) {
+        change.field.assign(in.view());
+        change.before.assign(in.view());
+        change.after.assign(in.view());
     }
-    message.source = in.text();
-    message.payload = in.text();
+    message.source.assign(in.view());
+    message.payload.assign(in.view());
     if (!in.ok() || !in.atEnd() || !IsId(message.machine) || !IsId(message.record) || message.sequence == 0 ||
         message.seen.size() != machines || message.seen.count(message.machine))
         return std::nullopt;

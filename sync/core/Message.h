@@ -5,6 +5,7 @@
 // version vector), which record and what changed (field by field, before and
 // after), and an opaque slot for the history entry that goes with it.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -112,7 +113,13 @@ bool HasSeen(const Message& later, const Message& earlier);
 // Neither was made after seeing the other.
 bool Concurrent(const Message& a, const Message& b);
 
+class ByteWriter;
+
 std::string Encode(const Message& message);
+// What Encode gives, appended to `out`, and its size in bytes (to reserve
+// room for many messages at once).
+void EncodeTo(ByteWriter& out, const Message& message);
+std::size_t EncodedSize(const Message& message);
 // Nothing when the bytes are no message of this format.
 std::optional<Message> Decode(std::string_view bytes);
 

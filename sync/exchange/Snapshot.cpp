@@ -54,32 +54,36 @@ std::filesystem::path SnapshotPathOf(const std::filesystem::path& recordFile) {
 }
 
 std::string EncodeFold(const FoldState& fold) {
+    // What follows the merge's state, first: the state, by far the larger,
+    // is then written once into a buffer with room for both.
+    ByteWriter rest;
+    rest.u64(static_cast<std::uint64_t>(fold.folded));
+    rest.text(fold.foldedHash);
+    rest.u8(fold.joined ? 1 : 0);
+    rest.u32(static_cast<std::uint32_t>(fold.uidOf.size()));
+    for (const auto* at : InKeyOrder(fold.uidOf)) {
+        rest.u64(static_cast<std::uint64_t>(at->first));
+        rest.text(at->second);
+    }
+    rest.u32(static_cast<std::uint32_t>(fold.identityOf.size()));
+    for (const auto* at : InKeyOrder(fold.identityOf)) {
+        rest.text(at->first);
+        rest.u64(static_cast<std::uint64_t>(at->second));
+    }
+    rest.u32(static_cast<std::uint32_t>(fold.values.size()));
+    for (const auto* at : InKeyOrder(fold.values)) {
+        rest.text(at->first);
+        PutTexts(rest, at->second);
+    }
+    rest.u32(static_cast<std::uint32_t>(fold.names.size()));
+    for (const auto& [machine, name] : fold.names) {
+        rest.text(machine);
+        rest.text(name);
+    }
     ByteWriter out;
     out.u8(kFormat);
-    out.text(EncodeState(fold.sync));
-    out.u64(static_cast<std::uint64_t>(fold.folded));
-    out.text(fold.foldedHash);
-    out.u8(fold.joined ? 1 : 0);
-    out.u32(static_cast<std::uint32_t>(fold.uidOf.size()));
-    for (const auto* at : InKeyOrder(fold.uidOf)) {
-        out.u64(static_cast<std::uint64_t>(at->first));
-        out.text(at->second);
-    }
-    out.u32(static_cast<std::uint32_t>(fold.identityOf.size()));
-    for (const auto* at : InKeyOrder(fold.identityOf)) {
-        out.text(at->first);
-        out.u64(static_cast<std::uint64_t>(at->second));
-    }
-    out.u32(static_cast<std::uint32_t>(fold.values.size()));
-    for (const auto* at : InKeyOrder(fold.values)) {
-        out.text(at->first);
-        PutTexts(out, at->second);
-    }
-    out.u32(static_cast<std::uint32_t>(fold.names.size()));
-    for (const auto& [machine, name] : fold.names) {
-        out.text(machine);
-        out.text(name);
-    }
+    out.textOf([&] { EncodeState(fold.sync, out, rest.size()); });
+    out.raw(rest.take());
     return out.take();
 }
 
