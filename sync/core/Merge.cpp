@@ -24,6 +24,9 @@ struct FieldSlot {
 
 struct RecordSlot {
     std::vector<FieldSlot> fields;
+    // Whether the last change of kRemovedField removed the record: kept as
+    // the changes are applied, as it is looked at for every one.
+    bool removed = false;
 
     const FieldSlot* find(std::string_view field) const {
         for (const FieldSlot& slot : fields)
@@ -123,11 +126,6 @@ ConflictSide SideOf(const Message& message, const std::string& field) {
     return {message.key(), message.stamp, message.source, change ? change->after : std::string()};
 }
 
-bool RemovedIn(const RecordSlot& record, const std::vector<const Message*>& messages) {
-    const detail::FieldSlot* flag = record.find(kRemovedField);
-    return flag && flag->winner != kNone && Removes(*messages[flag->winner]);
-}
-
 // The state as a plan leaves it, without copying it: what the plan changed
 // lies beside the state's index (in the delta) and is looked at first.
 class Overlay {
@@ -207,7 +205,7 @@ public:
             return by != machine && seen_[by] < this->message(other).sequence;
         };
         RecordSlot& record = slots(internRecord(message.record));
-        const bool wasRemoved = removed(record);
+        const bool wasRemoved = record.removed;
 
         // The changes it may be in conflict with: those of the fields it
         // changes, of every field when it removes the record, of the removal
@@ -247,9 +245,12 @@ public:
             slot.writers.push_back(number);
             if (!last) continue;
             slot.winner = number;
-            if (change.field != kRemovedField) wins.push_back(change);
+            if (change.field != kRemovedField)
+                wins.push_back(change);
+            else
+                record.removed = change.after == kRemoved;
         }
-        const bool isRemoved = removed(record);
+        const bool isRemoved = record.removed;
         if (!wasRemoved && isRemoved) {
             step.writes = {{kRemovedField, "", kRemoved}};
         } else if (wasRemoved && !isRemoved) {
@@ -306,11 +307,6 @@ private:
         auto [at, isNew] = delta_.touched.try_emplace(record);
         if (isNew && record < base_.records.size()) at->second = base_.records[record];
         return at->second;
-    }
-
-    bool removed(const RecordSlot& record) const {
-        const detail::FieldSlot* flag = record.find(kRemovedField);
-        return flag && flag->winner != kNone && Removes(message(flag->winner));
     }
 
     const MergeIndex& base_;
@@ -403,7 +399,7 @@ std::map<RecordId, std::map<std::string, std::string>> SyncState::records() cons
     std::map<RecordId, std::map<std::string, std::string>> result;
     const MergeIndex& index = IndexOf(*this);
     for (std::size_t record = 0; record < index.records.size(); ++record) {
-        if (RemovedIn(index.records[record], index.messages)) continue;
+        if (index.records[record].removed) continue;
         std::map<std::string, std::string> fields;
         for (const detail::FieldSlot& slot : index.records[record].fields)
             if (slot.field != kRemovedField && slot.winner != kNone)
@@ -416,7 +412,7 @@ std::map<RecordId, std::map<std::string, std::string>> SyncState::records() cons
 bool IsRemoved(const SyncState& state, const RecordId& record) {
     const MergeIndex& index = IndexOf(state);
     auto found = index.recordNumbers.find(record);
-    return found != index.recordNumbers.end() && RemovedIn(index.records[found->second], index.messages);
+    return found != index.recordNumbers.end() && index.records[found->second].removed;
 }
 
 std::map<std::string, std::string> FieldsOf(const SyncState& state, const RecordId& record) {
@@ -469,7 +465,7 @@ bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
         std::optional<Message> message = Decode(in.view());
         if (!message) return false;
         MessageKey key = message->key();
-        messages.emplace(std::move(key), std::move(*message));
+        messages.emplace_hint(messages.end(), std::move(key), std::move(*message));
     }
     return in.ok() && messages.size() == count;
 }
@@ -554,13 +550,13 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     const std::uint32_t machines = in.u32();
     for (std::uint32_t i = 0; i < machines && in.ok(); ++i) {
         std::string machine = in.text();
-        state.seen[std::move(machine)] = in.u64();
+        state.seen.emplace_hint(state.seen.end(), std::move(machine), in.u64());
     }
-    if (!in.ok() || !TakeMessages(in, state.waiting)) return std::nullopt;
+    if (!in.ok() || state.seen.size() != machines || !TakeMessages(in, state.waiting)) return std::nullopt;
     const std::uint32_t conflicts = in.u32();
     for (std::uint32_t i = 0; i < conflicts && in.ok(); ++i) {
         MessageKey first = TakeKey(in);
-        state.conflicts.emplace(std::move(first), TakeKey(in));
+        state.conflicts.emplace_hint(state.conflicts.end(), std::move(first), TakeKey(in));
     }
     MergeIndex& index = *state.index;
     const std::uint32_t messages = in.u32();
@@ -576,8 +572,8 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
         if (!message || !in.ok()) return std::nullopt;
         auto machine = index.machineNumbers.find(message->machine);
         if (machine == index.machineNumbers.end()) {
-            machine =
-                index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size())).first;
+            machine = index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size()))
+                          .first;
             index.byMachine.emplace_back();
         }
         // A machine's messages come in sequence, so no key comes twice.
@@ -617,6 +613,8 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
             slot.writers.resize(writers);
             for (std::uint32_t& writer : slot.writers)
                 if ((writer = in.u32()) >= messages) return std::nullopt;
+            if (slot.field == kRemovedField && slot.winner != kNone)
+                index.records[record].removed = Removes(*index.messages[slot.winner]);
         }
     }
     if (!in.ok() || !in.atEnd()) return std::nullopt;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -381,6 +383,78 @@ TEST(MergeTest, AStateReadBackFromItsBytesGoesOnAsTheOriginal) {
 
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_FALSE(DecodeState(std::string_view(bytes).substr(0, size))) << size;
+}
+
+// Two machines whose ids sort the other way round from the order their
+// messages were applied in; a removal made apart from a change (a conflict),
+// a record kept, and a message that waits for an earlier one.
+SyncState KeptState() {
+    SyncState home = StateOf(IdOf('b')), office = StateOf(IdOf('a'));
+    RecordLocal(home, kMorning, kDay, {{"姓名", "", "张三"}}, "导入", "entry 1");
+    RecordLocal(home, kMorning + 1, std::string(32, 'e'), {{"备注", "", "留着"}}, "手动");
+    const Message removal = RecordLocal(office, kMorning + 2, kDay, {kRemoval}, "手动", "entry 2");
+    RecordLocal(home, kMorning + 3, kDay, {kEdit}, "手动");
+    RecordLocal(office, kMorning + 4, std::string(32, 'f'), {{"备注", "", "二"}}, "手动");
+    const Message third = RecordLocal(office, kMorning + 5, std::string(32, 'f'), {{"备注", "二", "三"}}, "手动");
+    Accept(home, PlanMerge(home, {removal, third}), kMorning + 6);
+    return home;
+}
+
+// KeptState() as the program before this one wrote it.
+constexpr char kKeptHex[] =
+    "0120000000626262626262626262626262626262626262626262626262626262626262626206f8f5159b01000000000000040000"
+    "00000000000200000020000000616161616161616161616161616161616161616161616161616161616161616101000000000000"
+    "002000000062626262626262626262626262626262626262626262626262626262626262620300000000000000010000008b0000"
+    "0001200000006161616161616161616161616161616161616161616161616161616161616161030000000000000005f8f5159b01"
+    "00000000000000000000200000006666666666666666666666666666666666666666666666666666666666666666010000000600"
+    "0000e5a487e6b3a803000000e4ba8c03000000e4b88906000000e6898be58aa80000000002000000200000006161616161616161"
+    "61616161616161616161616161616161616161616161616101000000000000002000000062626262626262626262626262626262"
+    "62626262626262626262626262626262030000000000000020000000626262626262626262626262626262626262626262626262"
+    "62626262626262620100000000000000200000006161616161616161616161616161616161616161616161616161616161616161"
+    "01000000000000000400000092000000012000000062626262626262626262626262626262626262626262626262626262626262"
+    "62010000000000000000f8f5159b0100000000000000000000200000006464646464646464646464646464646464646464646464"
+    "6464646464646464640100000006000000e5a793e5908d0000000006000000e5bca0e4b88906000000e5afbce585a50700000065"
+    "6e747279203100f8f5159b010000000000008b000000012000000062626262626262626262626262626262626262626262626262"
+    "62626262626262020000000000000001f8f5159b0100000000000000000000200000006565656565656565656565656565656565"
+    "6565656565656565656565656565650100000006000000e5a487e6b3a80000000006000000e79599e79d8006000000e6898be58a"
+    "a80000000001f8f5159b010000000000009700000001200000006262626262626262626262626262626262626262626262626262"
+    "626262626262030000000000000003f8f5159b010000000000000000000020000000646464646464646464646464646464646464"
+    "64646464646464646464646464640100000006000000e5a487e6b3a806000000e58e9fe69da50c000000e5aeb6e9878ce694b9e7"
+    "9a8406000000e6898be58aa80000000003f8f5159b010000000000008f0000000120000000616161616161616161616161616161"
+    "6161616161616161616161616161616161010000000000000002f8f5159b01000000000000000000002000000064646464646464"
+    "6464646464646464646464646464646464646464646464646401000000080000000172656d6f7665640000000001000000310600"
+    "0000e6898be58aa807000000656e747279203202f8f5159b01000000000000020000002000000064646464646464646464646464"
+    "646464646464646464646464646464646464640300000006000000e5a793e5908d00000000010000000000000006000000e5a487"
+    "e6b3a8020000000100000002000000080000000172656d6f76656403000000010000000300000020000000656565656565656565"
+    "65656565656565656565656565656565656565656565650100000006000000e5a487e6b3a8010000000100000001000000";
+
+std::string FromHex(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+// A state kept by the program before this one reads back whole: the same
+// records, the removed one removed, the conflict and the waiting message
+// kept, and it is written again byte for byte.
+TEST(MergeTest, AStateKeptByTheEarlierProgramReadsBackAndIsWrittenTheSame) {
+    const SyncState state = KeptState();
+    const std::string kept = FromHex(kKeptHex);
+    EXPECT_EQ(EncodeState(state), kept);
+    std::optional<SyncState> read = DecodeState(kept);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(EncodeState(*read), kept);
+    EXPECT_EQ(read->applied, state.applied);
+    EXPECT_EQ(read->waiting, state.waiting);
+    EXPECT_EQ(read->waiting.size(), 1u);
+    EXPECT_EQ(read->conflicts, state.conflicts);
+    EXPECT_EQ(read->conflicts.size(), 2u);
+    EXPECT_TRUE(IsRemoved(*read, kDay));
+    EXPECT_FALSE(IsRemoved(*read, std::string(32, 'e')));
+    EXPECT_EQ(read->records(), state.records());
+    EXPECT_EQ(FieldsOf(*read, kDay), FieldsOf(state, kDay));
+    EXPECT_EQ(OpenConflicts(*read).size(), OpenConflicts(state).size());
 }
 
 // A machine whose clock runs a year ahead: the others follow its stamps
