@@ -7,11 +7,12 @@
 #include <unordered_map>
 
 #include "sync/core/Bytes.h"
+#include "sync/core/IdNumbers.h"
 
 namespace qs::sync {
 namespace detail {
 
-inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+inline constexpr std::uint32_t kNone = IdNumbers::kAbsent;
 
 // Inside the merge, machines, records and messages are small numbers: a
 // machine and a record by the order in which this state first met them, a
@@ -45,9 +46,9 @@ struct MergeIndex {
     std::vector<const Message*> messages; // into SyncState::applied
     std::vector<Stamp> places;            // each message's place in the order
     std::vector<std::uint32_t> machineOf; // each message's machine
-    std::unordered_map<MachineId, std::uint32_t> machineNumbers;
+    IdNumbers machineNumbers;
     std::vector<std::vector<std::uint32_t>> byMachine; // [machine][sequence - 1]: the message
-    std::unordered_map<RecordId, std::uint32_t> recordNumbers;
+    IdNumbers recordNumbers;
     std::vector<RecordId> recordIds;
     std::vector<RecordSlot> records;
 };
@@ -60,10 +61,10 @@ struct MergeDelta {
     std::vector<Stamp> places;
     std::vector<std::uint32_t> machineOf;
     std::vector<MachineId> machines;
-    std::unordered_map<MachineId, std::uint32_t> machineNumbers;
+    IdNumbers machineNumbers;
     std::vector<std::vector<std::uint32_t>> byMachine; // [machine]: the messages added
     std::vector<RecordId> records;
-    std::unordered_map<RecordId, std::uint32_t> recordNumbers;
+    IdNumbers recordNumbers;
     std::unordered_map<std::uint32_t, RecordSlot> touched;
 };
 
@@ -143,10 +144,8 @@ public:
     }
 
     std::uint32_t machineNumber(const MachineId& machine) const {
-        if (auto found = base_.machineNumbers.find(machine); found != base_.machineNumbers.end()) return found->second;
-        if (auto found = delta_.machineNumbers.find(machine); found != delta_.machineNumbers.end())
-            return found->second;
-        return kNone;
+        if (const std::uint32_t known = base_.machineNumbers.find(machine); known != kNone) return known;
+        return delta_.machineNumbers.find(machine);
     }
 
     std::uint64_t seenOf(std::uint32_t machine) const {
@@ -234,7 +233,7 @@ public:
             const Message& first = otherFirst ? earlier : message;
             const Message& second = otherFirst ? message : earlier;
             ForEachFieldInConflict(first, second, [&](const std::string& field) {
-                found.push_back({message.record, field, SideOf(first, field), SideOf(second, field)});
+                found.emplace_back(message.record, field, SideOf(first, field), SideOf(second, field));
             });
         }
 
@@ -288,18 +287,18 @@ private:
     std::uint32_t internMachine(const MachineId& machine) {
         if (const std::uint32_t known = machineNumber(machine); known != kNone) return known;
         const auto number = static_cast<std::uint32_t>(delta_.baseMachines + delta_.machines.size());
-        delta_.machineNumbers.emplace(machine, number);
+        delta_.machineNumbers.add(machine, number);
         delta_.machines.push_back(machine);
         delta_.byMachine.emplace_back();
         return number;
     }
 
     std::uint32_t internRecord(const RecordId& record) {
-        if (auto found = base_.recordNumbers.find(record); found != base_.recordNumbers.end()) return found->second;
-        auto [at, isNew] = delta_.recordNumbers.emplace(
-            record, static_cast<std::uint32_t>(delta_.baseRecords + delta_.records.size()));
-        if (isNew) delta_.records.push_back(record);
-        return at->second;
+        if (const std::uint32_t known = base_.recordNumbers.find(record); known != kNone) return known;
+        const auto next = static_cast<std::uint32_t>(delta_.baseRecords + delta_.records.size());
+        const std::uint32_t number = delta_.recordNumbers.add(record, next);
+        if (number == next) delta_.records.push_back(record);
+        return number;
     }
 
     RecordSlot& slots(std::uint32_t record) {
@@ -332,11 +331,12 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
         MergeDelta copy;
         MergeDelta& delta = own ? *plan.delta : (copy = *plan.delta);
         for (std::size_t i = 0; i < delta.machines.size(); ++i) {
-            index.machineNumbers.emplace(delta.machines[i], static_cast<std::uint32_t>(delta.baseMachines + i));
+            index.machineNumbers.add(delta.machines[i], static_cast<std::uint32_t>(delta.baseMachines + i));
             index.byMachine.emplace_back();
         }
+        index.recordNumbers.reserve(index.recordNumbers.size() + delta.records.size());
         for (std::size_t i = 0; i < delta.records.size(); ++i) {
-            index.recordNumbers.emplace(delta.records[i], static_cast<std::uint32_t>(delta.baseRecords + i));
+            index.recordNumbers.add(delta.records[i], static_cast<std::uint32_t>(delta.baseRecords + i));
             index.recordIds.push_back(std::move(delta.records[i]));
         }
         index.records.resize(index.recordIds.size());
@@ -411,16 +411,16 @@ std::map<RecordId, std::map<std::string, std::string>> SyncState::records() cons
 
 bool IsRemoved(const SyncState& state, const RecordId& record) {
     const MergeIndex& index = IndexOf(state);
-    auto found = index.recordNumbers.find(record);
-    return found != index.recordNumbers.end() && index.records[found->second].removed;
+    const std::uint32_t number = index.recordNumbers.find(record);
+    return number != kNone && index.records[number].removed;
 }
 
 std::map<std::string, std::string> FieldsOf(const SyncState& state, const RecordId& record) {
     std::map<std::string, std::string> fields;
     const MergeIndex& index = IndexOf(state);
-    auto found = index.recordNumbers.find(record);
-    if (found == index.recordNumbers.end()) return fields;
-    for (const detail::FieldSlot& slot : index.records[found->second].fields)
+    const std::uint32_t number = index.recordNumbers.find(record);
+    if (number == kNone) return fields;
+    for (const detail::FieldSlot& slot : index.records[number].fields)
         if (slot.field != kRemovedField && slot.winner != kNone)
             fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
     return fields;
@@ -570,18 +570,15 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
         std::optional<Message> message = Decode(in.view());
         const Stamp place = TakeStamp(in);
         if (!message || !in.ok()) return std::nullopt;
-        auto machine = index.machineNumbers.find(message->machine);
-        if (machine == index.machineNumbers.end()) {
-            machine = index.machineNumbers.emplace(message->machine, static_cast<std::uint32_t>(index.byMachine.size()))
-                          .first;
-            index.byMachine.emplace_back();
-        }
+        const std::uint32_t machine =
+            index.machineNumbers.add(message->machine, static_cast<std::uint32_t>(index.byMachine.size()));
+        if (machine == index.byMachine.size()) index.byMachine.emplace_back();
         // A machine's messages come in sequence, so no key comes twice.
-        std::vector<std::uint32_t>& sequence = index.byMachine[machine->second];
+        std::vector<std::uint32_t>& sequence = index.byMachine[machine];
         if (message->sequence != sequence.size() + 1) return std::nullopt;
         sequence.push_back(number);
         index.places.push_back(place);
-        index.machineOf.push_back(machine->second);
+        index.machineOf.push_back(machine);
         decoded.push_back(std::move(*message));
     }
     // Taken into the map in the order of their keys, each after the last.
@@ -599,7 +596,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     index.recordNumbers.reserve(records);
     for (std::uint32_t record = 0; record < records; ++record) {
         RecordId id = in.text();
-        if (!index.recordNumbers.emplace(id, record).second) return std::nullopt;
+        if (index.recordNumbers.add(id, record) != record) return std::nullopt;
         index.recordIds.push_back(std::move(id));
         const std::uint32_t fields = in.u32();
         if (!in.ok() || fields > in.left() / 8) return std::nullopt;
@@ -771,9 +768,9 @@ std::vector<Conflict> OpenConflicts(const SyncState& state) {
         auto first = state.applied.find(firstKey), second = state.applied.find(secondKey);
         if (first == state.applied.end() || second == state.applied.end()) continue;
         const Message &a = first->second, &b = second->second;
-        auto number = index.recordNumbers.find(a.record);
-        if (number == index.recordNumbers.end()) continue;
-        const RecordSlot& record = index.records[number->second];
+        const std::uint32_t number = index.recordNumbers.find(a.record);
+        if (number == kNone) continue;
+        const RecordSlot& record = index.records[number];
         // A later change that had seen `side`, among `writers`.
         auto seenBy = [&](const std::vector<std::uint32_t>& writers, const Message& side) {
             return std::any_of(writers.begin(), writers.end(), [&](std::uint32_t writer) {
