@@ -43,7 +43,9 @@ struct RecordSlot {
 };
 
 struct MergeIndex {
-    std::vector<const Message*> messages; // into SyncState::applied
+    // Where each message lies in SyncState::applied: a machine's next
+    // message goes just after its last.
+    std::vector<std::map<MessageKey, Message>::const_iterator> messages;
     std::vector<Stamp> places;            // each message's place in the order
     std::vector<std::uint32_t> machineOf; // each message's machine
     IdNumbers machineNumbers;
@@ -51,6 +53,8 @@ struct MergeIndex {
     IdNumbers recordNumbers;
     std::vector<RecordId> recordIds;
     std::vector<RecordSlot> records;
+
+    const Message& message(std::uint32_t number) const { return messages[number]->second; }
 };
 
 // What a plan adds to the index: its steps' messages (numbered on from the
@@ -163,7 +167,7 @@ public:
     }
 
     const Message& message(std::uint32_t number) const {
-        return number < delta_.baseMessages ? *base_.messages[number] : steps_[number - delta_.baseMessages].message;
+        return number < delta_.baseMessages ? base_.message(number) : steps_[number - delta_.baseMessages].message;
     }
 
     // The place in the order of an applicable message: its stamp, or just
@@ -350,16 +354,16 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
     // A machine's steps follow one another in sequence, each just after
     // the machine's last message applied: once the first is placed, the
     // map takes the next where the last went, without looking for it.
-    using Applied = std::map<MessageKey, Message>::iterator;
-    std::vector<std::optional<Applied>> lastOf(index.byMachine.size());
     for (Step& step : plan.steps) {
-        std::optional<Applied>& last = lastOf[index.machineOf[index.messages.size()]];
-        const Applied at = last ? std::next(*last) : state.applied.lower_bound(step.message.key());
-        state.seen[step.message.machine] = step.message.sequence;
+        const std::vector<std::uint32_t>& ofMachine = index.byMachine[index.machineOf[index.messages.size()]];
+        const std::uint64_t sequence = step.message.sequence;
+        const auto at = sequence >= 2 && sequence - 2 < ofMachine.size()
+                            ? std::next(index.messages[ofMachine[sequence - 2]])
+                            : state.applied.lower_bound(step.message.key());
+        state.seen[step.message.machine] = sequence;
         state.clock.observe(step.message.stamp, wallNow);
         MessageKey key = step.message.key();
-        last = state.applied.emplace_hint(at, std::move(key), std::move(step.message));
-        index.messages.push_back(&(*last)->second);
+        index.messages.push_back(state.applied.emplace_hint(at, std::move(key), std::move(step.message)));
     }
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
     if (!keepWaiting) state.waiting = std::move(plan.waiting);
@@ -379,7 +383,7 @@ SyncState& SyncState::operator=(SyncState&& other) noexcept = default;
 SyncState::SyncState(const SyncState& other)
     : self(other.self), clock(other.clock), applied(other.applied), seen(other.seen), waiting(other.waiting),
       conflicts(other.conflicts), version(other.version), index(std::make_unique<MergeIndex>(IndexOf(other))) {
-    for (const Message*& message : index->messages) message = &applied.find(message->key())->second;
+    for (auto& message : index->messages) message = applied.find(message->first);
 }
 
 SyncState& SyncState::operator=(const SyncState& other) {
@@ -403,7 +407,7 @@ std::map<RecordId, std::map<std::string, std::string>> SyncState::records() cons
         std::map<std::string, std::string> fields;
         for (const detail::FieldSlot& slot : index.records[record].fields)
             if (slot.field != kRemovedField && slot.winner != kNone)
-                fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
+                fields.emplace(slot.field, ChangeOf(index.message(slot.winner), slot.field)->after);
         if (!fields.empty()) result.emplace(index.recordIds[record], std::move(fields));
     }
     return result;
@@ -422,7 +426,7 @@ std::map<std::string, std::string> FieldsOf(const SyncState& state, const Record
     if (number == kNone) return fields;
     for (const detail::FieldSlot& slot : index.records[number].fields)
         if (slot.field != kRemovedField && slot.winner != kNone)
-            fields.emplace(slot.field, ChangeOf(*index.messages[slot.winner], slot.field)->after);
+            fields.emplace(slot.field, ChangeOf(index.message(slot.winner), slot.field)->after);
     return fields;
 }
 
@@ -474,7 +478,7 @@ bool TakeMessages(ByteReader& in, std::map<MessageKey, Message>& messages) {
 // worked out first so that they are written into one buffer.
 std::size_t IndexSize(const MergeIndex& index) {
     std::size_t size = 8;
-    for (const Message* message : index.messages) size += 4 + EncodedSize(*message) + 12;
+    for (const auto& message : index.messages) size += 4 + EncodedSize(message->second) + 12;
     for (std::size_t record = 0; record < index.records.size(); ++record) {
         size += 8 + index.recordIds[record].size();
         for (const detail::FieldSlot& slot : index.records[record].fields)
@@ -524,7 +528,7 @@ void EncodeState(const SyncState& state, ByteWriter& out, std::size_t more) {
     // machines are numbered by their first message.
     out.u32(static_cast<std::uint32_t>(index.messages.size()));
     for (std::size_t number = 0; number < index.messages.size(); ++number) {
-        out.textOf([&] { EncodeTo(out, *index.messages[number]); });
+        out.textOf([&] { EncodeTo(out, index.message(number)); });
         PutStamp(out, index.places[number]);
     }
     out.u32(static_cast<std::uint32_t>(index.records.size()));
@@ -587,7 +591,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
         for (std::uint32_t number : index.byMachine[machine]) {
             MessageKey key = decoded[number].key();
             auto at = state.applied.emplace_hint(state.applied.end(), std::move(key), std::move(decoded[number]));
-            index.messages[number] = &at->second;
+            index.messages[number] = at;
         }
     const std::uint32_t records = in.u32();
     if (!in.ok() || records > in.left() / 8) return std::nullopt;
@@ -611,7 +615,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
             for (std::uint32_t& writer : slot.writers)
                 if ((writer = in.u32()) >= messages) return std::nullopt;
             if (slot.field == kRemovedField && slot.winner != kNone)
-                index.records[record].removed = Removes(*index.messages[slot.winner]);
+                index.records[record].removed = Removes(index.message(slot.winner));
         }
     }
     if (!in.ok() || !in.atEnd()) return std::nullopt;
@@ -751,9 +755,8 @@ std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::i
     plan.steps.reserve(1);
     plan.steps.push_back({std::move(message), {}});
     overlay.apply(plan.steps.back(), place, plan.found);
-    AppliedAlone applied{plan.steps.back().writes, plan.found};
-    Take(state, plan, wallNow, false);
-    return applied;
+    Take(state, plan, wallNow, false); // takes the step's message, and the conflicts' keys
+    return AppliedAlone{std::move(plan.steps.back().writes), std::move(plan.found)};
 }
 
 std::vector<std::string> ConflictFields(const Message& a, const Message& b) {
@@ -774,7 +777,7 @@ std::vector<Conflict> OpenConflicts(const SyncState& state) {
         // A later change that had seen `side`, among `writers`.
         auto seenBy = [&](const std::vector<std::uint32_t>& writers, const Message& side) {
             return std::any_of(writers.begin(), writers.end(), [&](std::uint32_t writer) {
-                const Message& later = *index.messages[writer];
+                const Message& later = index.message(writer);
                 return &later != &a && &later != &b && HasSeen(later, side);
             });
         };
