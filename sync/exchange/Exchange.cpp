@@ -19,6 +19,7 @@
 #include "files/SafeFile.h"
 #include "history/core/History.h"
 #include "store/StoreErrors.h"
+#include "store/Utf8.h"
 #include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
@@ -200,6 +201,20 @@ bool HoldsMessage(std::string_view sync, std::string_view hex) {
            sync.ends_with(kMessageTail) && sync.substr(kMessageHead.size(), hex.size()) == hex;
 }
 
+// Whether a head line is that of the entry numbered `number` a history
+// write gives `write`: of source 同步, the write's action, and its record
+// where the write names it.
+bool IsEntryOf(const history::HeadLine& head, const history::SyncedWrite& write, std::int64_t number) {
+    using history::Action;
+    using Kind = RecordStore::RecordWrite::Kind;
+    if (head.number != number || head.source != history::SourceKind::Synced) return false;
+    if (!write.write) return head.action == Action::Note && head.identity == 0;
+    const Kind kind = write.write->kind;
+    if (head.action != (kind == Kind::Add ? Action::Add : kind == Kind::Modify ? Action::Modify : Action::Remove))
+        return false;
+    return kind == Kind::Add || write.write->addedBy || head.identity == write.write->identity;
+}
+
 history::Source SyncedSource(const std::string& machine, json sync) {
     history::Source source(history::SourceKind::Synced);
     source.machine = machine;
@@ -256,6 +271,7 @@ struct Exchange::State : FoldState {
     std::optional<SyncSettings> settings;
     std::unique_ptr<SyncFolder> folder;
     std::vector<FieldDefinition> fields;
+    std::vector<std::string> fieldNames; // as the history names them
 
     // The merge as the history left it, folded entry by entry (FoldState),
     // and the snapshot of it: the sync key that seals it, whether this
@@ -317,7 +333,10 @@ struct Exchange::State : FoldState {
     // restored records lack.
     bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr,
                  const std::vector<history::SyncedWrite>* writes = nullptr) {
-        if (fields.empty()) fields = store.Fields();
+        if (fields.empty()) {
+            fields = store.Fields();
+            fieldNames = history::FieldNamesOf(fields);
+        }
         if (folded > 0) {
             JournalQuery query;
             query.fromNumber = folded;
@@ -349,44 +368,82 @@ struct Exchange::State : FoldState {
     // Folds the entries an exchange has just written for `plan`, one 同步
     // entry for each of its steps in order, to what foldStored() makes of
     // them one by one, but takes the plan into the merge whole instead of
-    // planning each message again. False, and nothing folded, when the
-    // entries are not those (the history then begins with them, or the
-    // merge changed since the plan was made).
+    // planning each message again, and takes what an entry tells from its
+    // step and write where they tell the same (knownFromWrite): only the
+    // others are read back. False, and nothing folded, when the entries are
+    // not those (the history then begins with them, or the merge changed
+    // since the plan was made).
     bool foldApplied(const std::vector<JournalEntry>& written, MergePlan& plan,
                      const std::vector<history::SyncedWrite>& writes) {
-        if (written.size() != plan.steps.size() || writes.size() != plan.steps.size() || plan.basedOn != sync.version ||
-            !plan.waiting.empty())
+        if (written.empty() || written.size() != plan.steps.size() || writes.size() != plan.steps.size() ||
+            plan.basedOn != sync.version || !plan.waiting.empty())
             return false;
-        std::vector<FoldEntry> entries;
-        entries.reserve(written.size());
+        // The record of each entry, and the entries read back, by step.
+        std::vector<std::int64_t> identities;
+        identities.reserve(written.size());
+        std::vector<std::pair<std::size_t, FoldEntry>> read;
         for (std::size_t i = 0; i < written.size(); ++i) {
+            const std::optional<history::HeadLine> head = history::ReadHeadLine(written[i].bytes);
+            if (!head || !IsEntryOf(*head, writes[i], folded + 1 + static_cast<std::int64_t>(i))) return false;
+            identities.push_back(head->identity);
+            if (knownFromWrite(head->action, writes[i], plan.steps[i])) continue;
             std::optional<FoldEntry> light = ReadFoldEntry(written[i].bytes);
-            if (!light || written[i].number != folded + 1 + static_cast<std::int64_t>(i) ||
-                light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
-                light->entry.moment != (i ? entries.front().entry.moment : light->entry.moment))
+            if (!light || light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
+                !HoldsMessage(writes[i].source.sync, *light->message))
                 return false;
-            // The message of the step (whose write made the sync text).
-            if (!HoldsMessage(writes[i].source.sync, *light->message)) return false;
-            entries.push_back(std::move(*light));
+            read.emplace_back(i, std::move(*light));
         }
+        // One write, one moment: its first entry's.
+        const std::optional<FoldEntry> first = ReadFoldEntry(written.front().bytes);
+        if (!first) return false;
         // The plan's conflicts that fold() would leave in the merge, alone
         // taken into it.
         const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(plan.found);
         std::erase_if(plan.found, [&](const Conflict& conflict) {
             return !std::binary_search(differing.begin(), differing.end(), PairOf(conflict));
         });
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const history::Entry& entry = entries[i].entry;
+        auto next = read.begin();
+        for (std::size_t i = 0; i < plan.steps.size(); ++i) {
             const Step& step = plan.steps[i];
-            noteName(step.message.machine, entry.source.machine);
-            overlay(tally(entry, step.message.record), step.message.record, step.writes);
+            const RecordId& uid = step.message.record;
+            history::RecordTexts* held = nullptr;
+            if (next != read.end() && next->first == i) {
+                const history::Entry& entry = (next++)->second.entry;
+                noteName(step.message.machine, entry.source.machine);
+                held = tally(entry, uid);
+            } else {
+                noteName(step.message.machine, writes[i].source.machine);
+                noteIdentity(identities[i], uid);
+            }
+            overlay(held, uid, step.writes);
             if (step.message.machine == sync.self) own.push_back(step.message);
         }
-        folded = entries.back().entry.number;
-        foldedHash = entries.back().entry.hash;
+        folded = written.back().number;
+        foldedHash = history::HashOf(written.back().bytes);
         // Made on this state: taken (were it not, the fold starts over).
-        if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) reset();
+        if (!Accept(sync, std::move(plan), WallOf(first->entry.moment))) reset();
         return true;
+    }
+
+    // Whether the entry of `write` tells the fold nothing its step and write
+    // do not, as tally() and noteName() take it: the machine's name as
+    // written (UTF-8: an entry keeps other bytes replaced), and for a
+    // modification no values of its own. The store changes only the fields
+    // a modification gives, and its entry names only those that changed,
+    // as the file names them; laid over values that hold each of those
+    // fields already, they are overwritten by the step's own writes. An
+    // addition's entry holds the record as the store made it.
+    bool knownFromWrite(history::Action action, const history::SyncedWrite& write, const Step& step) const {
+        if (!IsUtf8(write.source.machine) || action == history::Action::Add) return false;
+        if (action != history::Action::Modify) return true;
+        const auto held = values.find(step.message.record);
+        if (held == values.end()) return false;
+        return std::all_of(step.writes.begin(), step.writes.end(), [&](const FieldChange& change) {
+            return change.field == kRemovedField ||
+                   (std::find(fieldNames.begin(), fieldNames.end(), change.field) != fieldNames.end() &&
+                    std::any_of(held->second.begin(), held->second.end(),
+                                [&](const history::FieldText& text) { return text.field == change.field; }));
+        });
     }
 
     // A machine's name as its latest entry gives it.
@@ -550,10 +607,7 @@ struct Exchange::State : FoldState {
     // when the entry gave them.
     history::RecordTexts* tally(const history::Entry& entry, const RecordId& uid) {
         using history::Action;
-        if (entry.identity == 0 || uid.empty()) return nullptr;
-        if (auto [known, isNew] = uidOf.try_emplace(entry.identity, uid); !isNew && known->second != uid)
-            known->second = uid;
-        if (auto [known, isNew] = identityOf.try_emplace(uid, entry.identity); !isNew) known->second = entry.identity;
+        if (!noteIdentity(entry.identity, uid)) return nullptr;
         if (entry.action == Action::Add) {
             history::RecordTexts& held = values[uid];
             held = entry.after;
@@ -565,6 +619,14 @@ struct Exchange::State : FoldState {
             return &held;
         }
         return nullptr;
+    }
+
+    // The record `uid` has the identity `identity` (none: false).
+    bool noteIdentity(std::int64_t identity, const RecordId& uid) {
+        if (identity == 0 || uid.empty()) return false;
+        if (auto [known, isNew] = uidOf.try_emplace(identity, uid); !isNew && known->second != uid) known->second = uid;
+        if (auto [known, isNew] = identityOf.try_emplace(uid, identity); !isNew) known->second = identity;
+        return true;
     }
 
     void foldLocal(const history::Entry& entry, const json* choice, std::int64_t wall) {
