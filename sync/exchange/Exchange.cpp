@@ -355,14 +355,22 @@ struct Exchange::State : FoldState {
         // What this process has just written follows on from the entries
         // folded: folded from the bytes it wrote, not read back.
         if (written && !written->empty() && written->front().number == folded + 1 &&
-            !(plan && writes && foldApplied(*written, *plan, *writes)))
+            !(plan && writes && foldApplied(*written, *plan, *writes))) {
             for (const JournalEntry& entry : *written) foldStored(entry.number, err::kNone, entry.bytes);
+            foldedAt(err::kNone, written->back().bytes);
+        }
         JournalQuery query;
         query.fromNumber = folded + 1;
-        return store.ReadJournal(query, [&](const JournalRead& read) {
+        std::optional<int> lastCode;
+        std::string last;
+        const bool read = store.ReadJournal(query, [&](const JournalRead& read) {
             foldStored(read.entry.number, read.code, read.entry.bytes);
+            lastCode = read.code;
+            last.assign(read.entry.bytes);
             return true;
         });
+        if (lastCode) foldedAt(*lastCode, last);
+        return read;
     }
 
     // Folds the entries an exchange has just written for `plan`, one 同步
@@ -463,23 +471,24 @@ struct Exchange::State : FoldState {
             }
     }
 
-    void foldStored(std::int64_t number, int code, const std::string& bytes) {
+    // Folds the entries from `folded` + 1 on, in a row, as they were read
+    // or written (`code` the store's reading of each): the last one's hash
+    // is worked out once they are all folded (foldedAt).
+    void foldStored(std::int64_t number, int code, std::string_view bytes) {
         folded = number;
-        foldedHash.clear();
         if (code != err::kNone) return;
-        std::optional<FoldEntry> light = ReadFoldEntry(bytes);
-        if (!light) {
-            foldedHash = history::HashOf(bytes);
-            return;
-        }
-        foldedHash = light->entry.hash;
-        foldRead(*light, bytes);
+        if (std::optional<FoldEntry> light = ReadFoldEntry(bytes)) foldRead(*light, bytes);
+    }
+    void foldedAt(int code, std::string_view bytes) {
+        foldedHash = code == err::kNone ? history::HashOf(bytes) : std::string();
     }
 
     // Folds an entry as fold() does, without decoding its whole JSON when
     // it is a change made here or another machine's message.
     void foldRead(FoldEntry& light, std::string_view bytes) {
         const history::Entry& entry = light.entry;
+        // An addition that carries no id is named by its hash (foldLocal).
+        if (entry.action == history::Action::Add && entry.uid.empty()) light.entry.hash = history::HashOf(bytes);
         if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
         if (light.whole) {
             // The sync part as the whole decoding keeps it (an object; the

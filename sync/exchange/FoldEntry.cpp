@@ -399,7 +399,6 @@ std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes) {
     entry.change = head->change;
     entry.action = head->action;
     entry.identity = head->identity;
-    entry.hash = history::HashOf(bytes);
     entry.source.kind = *kind;
     return out;
 }

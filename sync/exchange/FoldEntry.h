@@ -16,8 +16,9 @@ namespace qs::sync {
 
 struct FoldEntry {
     // Filled as history::DecodeEntry fills them: number, action, identity,
-    // hash, moment, the source's kind, machine and restores, before, after
-    // and uid. The source's sync text is left empty.
+    // moment, the source's kind, machine and restores, before, after and
+    // uid. The source's sync text and the hash are left empty (the hash is
+    // history::HashOf of the bytes, needed for few entries).
     history::Entry entry;
     // The message a 同步 entry applies, in hexadecimal, when its sync part
     // holds that alone.

@@ -32,7 +32,6 @@ void ExpectSameAsWhole(const std::string& bytes, const FoldEntry& light) {
     EXPECT_EQ(light.entry.number, whole->number);
     EXPECT_EQ(light.entry.action, whole->action);
     EXPECT_EQ(light.entry.identity, whole->identity);
-    EXPECT_EQ(light.entry.hash, whole->hash);
     EXPECT_EQ(light.entry.moment, whole->moment);
     EXPECT_EQ(light.entry.source.kind, whole->source.kind);
     EXPECT_EQ(light.entry.source.machine, whole->source.machine);
