@@ -491,9 +491,14 @@ struct Exchange::State : FoldState {
         if (entry.action == history::Action::Add && entry.uid.empty()) light.entry.hash = history::HashOf(bytes);
         if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
         if (light.whole) {
+            // A joining lists every record of the log: read as it is
+            // written where it can be.
+            if (std::optional<std::vector<JoinedRecord>> records = ReadJoin(bytes)) {
+                if (!joined) foldJoin(entry, std::move(*records));
+                return;
+            }
             // The sync part as the whole decoding keeps it (an object; the
-            // last of a key given twice), taken from the body parsed once:
-            // a joining lists every record of the log.
+            // last of a key given twice), taken from the body parsed once.
             const json body = ReadJson(bytes.substr(bytes.find('\n') + 1));
             const auto source = body.is_object() ? body.find("source") : body.end();
             if (source == body.end() || !source->is_object()) return;
@@ -530,31 +535,23 @@ struct Exchange::State : FoldState {
     }
 
     void foldJoin(const history::Entry& entry, const json& records) {
-        if (joined || !records.is_array()) return;
+        if (!joined && records.is_array()) foldJoin(entry, JoinedRecords(records));
+    }
+    void foldJoin(const history::Entry& entry, std::vector<JoinedRecord> records) {
         joined = true;
-        for (const json& record : records) {
-            if (!record.is_object()) continue;
-            const std::int64_t identity = record.value("identity", std::int64_t{0});
-            const RecordId uid = record.value("uid", std::string());
-            if (!IsId(uid)) continue;
-            history::RecordTexts texts;
+        for (JoinedRecord& record : records) {
+            if (!IsId(record.uid)) continue;
             std::vector<FieldChange> changes;
-            const auto listed = record.find("values");
-            if (listed != record.end())
-                for (const json& pair : *listed)
-                    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-                        texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
-                        changes.push_back({texts.back().field, "", texts.back().value});
-                    }
-            uidOf[identity] = uid;
-            identityOf[uid] = identity;
-            values[uid] = texts;
+            changes.reserve(record.values.size());
+            for (const history::FieldText& text : record.values) changes.push_back({text.field, "", text.value});
+            uidOf[record.identity] = record.uid;
+            identityOf[record.uid] = record.identity;
             // Stamped before any change made anywhere (the clock's wall at 0):
             // the record as it was is the base every later change starts
             // from, never a change that wins over one made apart.
-            own.push_back(RecordLocal(sync, 0, uid, std::move(changes), kJoinSource, entry.moment));
+            own.push_back(RecordLocal(sync, 0, record.uid, std::move(changes), kJoinSource, entry.moment));
+            values[record.uid] = std::move(record.values);
         }
-        (void)entry;
     }
 
     void foldMessage(const history::Entry& entry, std::string_view encoded, std::int64_t wall) {

@@ -4,9 +4,11 @@
 // history::DecodeEntry checks them (the head line, the body one JSON object,
 // a source of a known kind), so an entry the fold would leave out is left
 // out here too.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -33,6 +35,27 @@ std::optional<history::SourceKind> KindNamed(const std::string& name);
 
 // Nothing when history::DecodeEntry refuses the bytes.
 std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes);
+
+// A record a joining lists (the "join" of a 同步 entry's sync part): the
+// fields of a record of the log when it joined a folder, and its id.
+struct JoinedRecord {
+    std::int64_t identity = 0;
+    std::string uid;
+    history::RecordTexts values;
+
+    bool operator==(const JoinedRecord&) const = default;
+};
+
+// The records of a joining's list as the fold takes them: each object of
+// it, with its "identity" and "uid" (0 and "" when it has none) and the
+// pairs of texts its "values" holds.
+std::vector<JoinedRecord> JoinedRecords(const nlohmann::json& list);
+
+// The same, read from the bytes of an entry whose sync part holds a joining
+// written plainly: the list and each record of it as the joining writes
+// them (an identity, an id, its values as pairs of texts), no key of those
+// given twice. Nothing otherwise: JoinedRecords() of the decoded JSON then.
+std::optional<std::vector<JoinedRecord>> ReadJoin(std::string_view bytes);
 
 // The JSON of `text` as json::parse(text, nullptr, false) gives it (a
 // discarded value when it is none), read faster where it is written

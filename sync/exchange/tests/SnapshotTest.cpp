@@ -168,8 +168,8 @@ TEST_F(SnapshotTest, TheFoldOfWhatAnExchangeAppliedIsTheFoldOfItsHistory) {
         std::find_if(open.begin(), open.end(), [](const ConflictView& conflict) { return conflict.removal; });
     ASSERT_NE(removal, open.end());
     const RecordId brought = removal->conflict.record;
-    ASSERT_TRUE(office.exchange().resolve(*removal, removal->conflict.first.value == kRemoved ? Side::Second
-                                                                                               : Side::First));
+    ASSERT_TRUE(
+        office.exchange().resolve(*removal, removal->conflict.first.value == kRemoved ? Side::Second : Side::First));
     run(office);
     run(home);
     ASSERT_TRUE(home.exchange().recordIds().contains(brought));
