@@ -386,15 +386,18 @@ struct Exchange::State : FoldState {
         if (written.empty() || written.size() != plan.steps.size() || writes.size() != plan.steps.size() ||
             plan.basedOn != sync.version || !plan.waiting.empty())
             return false;
-        // The record of each entry, and the entries read back, by step.
-        std::vector<std::int64_t> identities;
-        identities.reserve(written.size());
+        // By step: the record of its entry and the values the fold holds of
+        // it (knownFromWrite), or its entry read back.
+        std::vector<std::pair<std::int64_t, history::RecordTexts*>> known;
+        known.reserve(written.size());
         std::vector<std::pair<std::size_t, FoldEntry>> read;
         for (std::size_t i = 0; i < written.size(); ++i) {
             const std::optional<history::HeadLine> head = history::ReadHeadLine(written[i].bytes);
             if (!head || !IsEntryOf(*head, writes[i], folded + 1 + static_cast<std::int64_t>(i))) return false;
-            identities.push_back(head->identity);
-            if (knownFromWrite(head->action, writes[i], plan.steps[i])) continue;
+            history::RecordTexts* held = nullptr;
+            const bool fromWrite = knownFromWrite(head->action, writes[i], plan.steps[i], held);
+            known.emplace_back(head->identity, held);
+            if (fromWrite) continue;
             std::optional<FoldEntry> light = ReadFoldEntry(written[i].bytes);
             if (!light || light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
                 !HoldsMessage(writes[i].source.sync, *light->message))
@@ -421,7 +424,8 @@ struct Exchange::State : FoldState {
                 held = tally(entry, uid);
             } else {
                 noteName(step.message.machine, writes[i].source.machine);
-                noteIdentity(identities[i], uid);
+                noteIdentity(known[i].first, uid);
+                held = known[i].second;
             }
             overlay(held, uid, step.writes);
             if (step.message.machine == sync.self) own.push_back(step.message);
@@ -439,19 +443,25 @@ struct Exchange::State : FoldState {
     // modification no values of its own. The store changes only the fields
     // a modification gives, and its entry names only those that changed,
     // as the file names them; laid over values that hold each of those
-    // fields already, they are overwritten by the step's own writes. An
-    // addition's entry holds the record as the store made it.
-    bool knownFromWrite(history::Action action, const history::SyncedWrite& write, const Step& step) const {
+    // fields already, they are overwritten by the step's own writes. (A
+    // field of the file, once held, stays held while a plan is folded: an
+    // addition's entry gives them all.) An addition's entry holds the
+    // record as the store made it. `held`: a modification's values.
+    bool knownFromWrite(history::Action action, const history::SyncedWrite& write, const Step& step,
+                        history::RecordTexts*& held) {
         if (!IsUtf8(write.source.machine) || action == history::Action::Add) return false;
         if (action != history::Action::Modify) return true;
-        const auto held = values.find(step.message.record);
-        if (held == values.end()) return false;
-        return std::all_of(step.writes.begin(), step.writes.end(), [&](const FieldChange& change) {
+        const auto found = values.find(step.message.record);
+        if (found == values.end()) return false;
+        const history::RecordTexts& texts = found->second;
+        const bool known = std::all_of(step.writes.begin(), step.writes.end(), [&](const FieldChange& change) {
             return change.field == kRemovedField ||
                    (std::find(fieldNames.begin(), fieldNames.end(), change.field) != fieldNames.end() &&
-                    std::any_of(held->second.begin(), held->second.end(),
+                    std::any_of(texts.begin(), texts.end(),
                                 [&](const history::FieldText& text) { return text.field == change.field; }));
         });
+        if (known) held = &found->second;
+        return known;
     }
 
     // A machine's name as its latest entry gives it.
