@@ -3,7 +3,8 @@
 // at, without building the entry's whole JSON. The bytes are checked as
 // history::DecodeEntry checks them (the head line, the body one JSON object,
 // a source of a known kind), so an entry the fold would leave out is left
-// out here too.
+// out here too. A joining's list of records is read the same way where it
+// is written as the joining writes it.
 #include <cstdint>
 #include <optional>
 #include <string>
