@@ -182,20 +182,28 @@ SyncFolder::SyncFolder(fs::path folder, Machine self, SyncKey key, std::string p
     : folder_(std::move(folder)), self_(std::move(self)), format_(std::move(format)), key_(std::move(key)),
       password_(std::move(password)) {}
 
-std::string SyncFolder::frame(char kind, const std::string& body) {
+std::string SyncFolder::frames(std::optional<std::string_view> name, const std::vector<Message>& own,
+                               std::size_t from) {
     Sealer sealer(key_.seal);
-    std::string sealed = sealer.seal(std::string(1, kind) + body, format_.sealedFor + self_.id);
+    const std::string associated = format_.sealedFor + self_.id;
     ByteWriter out;
-    out.u32(static_cast<std::uint32_t>(sealed.size()));
-    out.raw(sealed);
+    std::string plain;
+    const auto frame = [&](char kind, std::string_view body) {
+        plain.assign(1, kind);
+        plain += body;
+        const std::string sealed = sealer.seal(plain, associated);
+        out.u32(static_cast<std::uint32_t>(sealed.size()));
+        out.raw(sealed);
+    };
+    if (name) frame(kNameFrame, *name);
+    for (std::size_t i = from; i < own.size(); ++i) frame(kMessageFrame, Encode(own[i]));
     return out.take();
 }
 
 Outcome SyncFolder::rewrite(const std::vector<Message>& own) {
     const fs::path path = folder_ / LogFileName(self_.id, format_);
     files::SafeFile file(path.string());
-    std::string bytes = HeaderBytes(format_.magic, self_.id, key_.origin) + frame(kNameFrame, self_.name);
-    for (const Message& message : own) bytes += frame(kMessageFrame, Encode(message));
+    const std::string bytes = HeaderBytes(format_.magic, self_.id, key_.origin) + frames(self_.name, own, 0);
     file.write(bytes);
     if (!file.commit()) {
         ownSize_.reset();
@@ -249,8 +257,7 @@ Outcome SyncFolder::publish(const std::vector<Message>& own) {
         ownWritten_ = held.size();
     }
     if (ownWritten_ >= own.size()) return {};
-    std::string bytes;
-    for (std::size_t i = ownWritten_; i < own.size(); ++i) bytes += frame(kMessageFrame, Encode(own[i]));
+    const std::string bytes = frames(std::nullopt, own, ownWritten_);
     if (!files::AppendDurably(path.string(), bytes)) {
         const int error = errno;
         ownSize_.reset();

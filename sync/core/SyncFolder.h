@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sync/core/Machine.h"
@@ -116,7 +117,9 @@ public:
 
 private:
     Outcome rewrite(const std::vector<Message>& own);
-    std::string frame(char kind, const std::string& body);
+    // The frames of the machine's name (when given) and of `own` from
+    // `from` on, sealed with one key schedule.
+    std::string frames(std::optional<std::string_view> name, const std::vector<Message>& own, std::size_t from);
     const SyncKey* keyFor(const KeyOrigin& origin);
 
     std::filesystem::path folder_;

@@ -19,6 +19,7 @@
 #include "files/SafeFile.h"
 #include "history/core/History.h"
 #include "store/StoreErrors.h"
+#include "store/Utf8.h"
 #include "store/Vocabulary.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
@@ -200,6 +201,20 @@ bool HoldsMessage(std::string_view sync, std::string_view hex) {
            sync.ends_with(kMessageTail) && sync.substr(kMessageHead.size(), hex.size()) == hex;
 }
 
+// Whether a head line is that of the entry numbered `number` a history
+// write gives `write`: of source 同步, the write's action, and its record
+// where the write names it.
+bool IsEntryOf(const history::HeadLine& head, const history::SyncedWrite& write, std::int64_t number) {
+    using history::Action;
+    using Kind = RecordStore::RecordWrite::Kind;
+    if (head.number != number || head.source != history::SourceKind::Synced) return false;
+    if (!write.write) return head.action == Action::Note && head.identity == 0;
+    const Kind kind = write.write->kind;
+    if (head.action != (kind == Kind::Add ? Action::Add : kind == Kind::Modify ? Action::Modify : Action::Remove))
+        return false;
+    return kind == Kind::Add || write.write->addedBy || head.identity == write.write->identity;
+}
+
 history::Source SyncedSource(const std::string& machine, json sync) {
     history::Source source(history::SourceKind::Synced);
     source.machine = machine;
@@ -256,6 +271,7 @@ struct Exchange::State : FoldState {
     std::optional<SyncSettings> settings;
     std::unique_ptr<SyncFolder> folder;
     std::vector<FieldDefinition> fields;
+    std::vector<std::string> fieldNames; // as the history names them
 
     // The merge as the history left it, folded entry by entry (FoldState),
     // and the snapshot of it: the sync key that seals it, whether this
@@ -317,7 +333,10 @@ struct Exchange::State : FoldState {
     // restored records lack.
     bool catchUp(const std::vector<JournalEntry>* written = nullptr, MergePlan* plan = nullptr,
                  const std::vector<history::SyncedWrite>* writes = nullptr) {
-        if (fields.empty()) fields = store.Fields();
+        if (fields.empty()) {
+            fields = store.Fields();
+            fieldNames = history::FieldNamesOf(fields);
+        }
         if (folded > 0) {
             JournalQuery query;
             query.fromNumber = folded;
@@ -336,57 +355,113 @@ struct Exchange::State : FoldState {
         // What this process has just written follows on from the entries
         // folded: folded from the bytes it wrote, not read back.
         if (written && !written->empty() && written->front().number == folded + 1 &&
-            !(plan && writes && foldApplied(*written, *plan, *writes)))
+            !(plan && writes && foldApplied(*written, *plan, *writes))) {
             for (const JournalEntry& entry : *written) foldStored(entry.number, err::kNone, entry.bytes);
+            foldedAt(err::kNone, written->back().bytes);
+        }
         JournalQuery query;
         query.fromNumber = folded + 1;
-        return store.ReadJournal(query, [&](const JournalRead& read) {
+        std::optional<int> lastCode;
+        std::string last;
+        const bool read = store.ReadJournal(query, [&](const JournalRead& read) {
             foldStored(read.entry.number, read.code, read.entry.bytes);
+            lastCode = read.code;
+            last.assign(read.entry.bytes);
             return true;
         });
+        if (lastCode) foldedAt(*lastCode, last);
+        return read;
     }
 
     // Folds the entries an exchange has just written for `plan`, one 同步
     // entry for each of its steps in order, to what foldStored() makes of
     // them one by one, but takes the plan into the merge whole instead of
-    // planning each message again. False, and nothing folded, when the
-    // entries are not those (the history then begins with them, or the
-    // merge changed since the plan was made).
+    // planning each message again, and takes what an entry tells from its
+    // step and write where they tell the same (knownFromWrite): only the
+    // others are read back. False, and nothing folded, when the entries are
+    // not those (the history then begins with them, or the merge changed
+    // since the plan was made).
     bool foldApplied(const std::vector<JournalEntry>& written, MergePlan& plan,
                      const std::vector<history::SyncedWrite>& writes) {
-        if (written.size() != plan.steps.size() || writes.size() != plan.steps.size() || plan.basedOn != sync.version ||
-            !plan.waiting.empty())
+        if (written.empty() || written.size() != plan.steps.size() || writes.size() != plan.steps.size() ||
+            plan.basedOn != sync.version || !plan.waiting.empty())
             return false;
-        std::vector<FoldEntry> entries;
-        entries.reserve(written.size());
+        // By step: the record of its entry and the values the fold holds of
+        // it (knownFromWrite), or its entry read back.
+        std::vector<std::pair<std::int64_t, history::RecordTexts*>> known;
+        known.reserve(written.size());
+        std::vector<std::pair<std::size_t, FoldEntry>> read;
         for (std::size_t i = 0; i < written.size(); ++i) {
+            const std::optional<history::HeadLine> head = history::ReadHeadLine(written[i].bytes);
+            if (!head || !IsEntryOf(*head, writes[i], folded + 1 + static_cast<std::int64_t>(i))) return false;
+            history::RecordTexts* held = nullptr;
+            const bool fromWrite = knownFromWrite(head->action, writes[i], plan.steps[i], held);
+            known.emplace_back(head->identity, held);
+            if (fromWrite) continue;
             std::optional<FoldEntry> light = ReadFoldEntry(written[i].bytes);
-            if (!light || written[i].number != folded + 1 + static_cast<std::int64_t>(i) ||
-                light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
-                light->entry.moment != (i ? entries.front().entry.moment : light->entry.moment))
+            if (!light || light->entry.source.kind != history::SourceKind::Synced || light->whole || !light->message ||
+                !HoldsMessage(writes[i].source.sync, *light->message))
                 return false;
-            // The message of the step (whose write made the sync text).
-            if (!HoldsMessage(writes[i].source.sync, *light->message)) return false;
-            entries.push_back(std::move(*light));
+            read.emplace_back(i, std::move(*light));
         }
+        // One write, one moment: its first entry's.
+        const std::optional<FoldEntry> first = ReadFoldEntry(written.front().bytes);
+        if (!first) return false;
         // The plan's conflicts that fold() would leave in the merge, alone
         // taken into it.
         const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(plan.found);
         std::erase_if(plan.found, [&](const Conflict& conflict) {
             return !std::binary_search(differing.begin(), differing.end(), PairOf(conflict));
         });
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const history::Entry& entry = entries[i].entry;
+        auto next = read.begin();
+        for (std::size_t i = 0; i < plan.steps.size(); ++i) {
             const Step& step = plan.steps[i];
-            noteName(step.message.machine, entry.source.machine);
-            overlay(tally(entry, step.message.record), step.message.record, step.writes);
+            const RecordId& uid = step.message.record;
+            history::RecordTexts* held = nullptr;
+            if (next != read.end() && next->first == i) {
+                const history::Entry& entry = (next++)->second.entry;
+                noteName(step.message.machine, entry.source.machine);
+                held = tally(entry, uid);
+            } else {
+                noteName(step.message.machine, writes[i].source.machine);
+                noteIdentity(known[i].first, uid);
+                held = known[i].second;
+            }
+            overlay(held, uid, step.writes);
             if (step.message.machine == sync.self) own.push_back(step.message);
         }
-        folded = entries.back().entry.number;
-        foldedHash = entries.back().entry.hash;
+        folded = written.back().number;
+        foldedHash = history::HashOf(written.back().bytes);
         // Made on this state: taken (were it not, the fold starts over).
-        if (!Accept(sync, std::move(plan), WallOf(entries.front().entry.moment))) reset();
+        if (!Accept(sync, std::move(plan), WallOf(first->entry.moment))) reset();
         return true;
+    }
+
+    // Whether the entry of `write` tells the fold nothing its step and write
+    // do not, as tally() and noteName() take it: the machine's name as
+    // written (UTF-8: an entry keeps other bytes replaced), and for a
+    // modification no values of its own. The store changes only the fields
+    // a modification gives, and its entry names only those that changed,
+    // as the file names them; laid over values that hold each of those
+    // fields already, they are overwritten by the step's own writes. (A
+    // field of the file, once held, stays held while a plan is folded: an
+    // addition's entry gives them all.) An addition's entry holds the
+    // record as the store made it. `held`: a modification's values.
+    bool knownFromWrite(history::Action action, const history::SyncedWrite& write, const Step& step,
+                        history::RecordTexts*& held) {
+        if (!IsUtf8(write.source.machine) || action == history::Action::Add) return false;
+        if (action != history::Action::Modify) return true;
+        const auto found = values.find(step.message.record);
+        if (found == values.end()) return false;
+        const history::RecordTexts& texts = found->second;
+        const bool known = std::all_of(step.writes.begin(), step.writes.end(), [&](const FieldChange& change) {
+            return change.field == kRemovedField ||
+                   (std::find(fieldNames.begin(), fieldNames.end(), change.field) != fieldNames.end() &&
+                    std::any_of(texts.begin(), texts.end(),
+                                [&](const history::FieldText& text) { return text.field == change.field; }));
+        });
+        if (known) held = &found->second;
+        return known;
     }
 
     // A machine's name as its latest entry gives it.
@@ -406,28 +481,34 @@ struct Exchange::State : FoldState {
             }
     }
 
-    void foldStored(std::int64_t number, int code, const std::string& bytes) {
+    // Folds the entries from `folded` + 1 on, in a row, as they were read
+    // or written (`code` the store's reading of each): the last one's hash
+    // is worked out once they are all folded (foldedAt).
+    void foldStored(std::int64_t number, int code, std::string_view bytes) {
         folded = number;
-        foldedHash.clear();
         if (code != err::kNone) return;
-        std::optional<FoldEntry> light = ReadFoldEntry(bytes);
-        if (!light) {
-            foldedHash = history::HashOf(bytes);
-            return;
-        }
-        foldedHash = light->entry.hash;
-        foldRead(*light, bytes);
+        if (std::optional<FoldEntry> light = ReadFoldEntry(bytes)) foldRead(*light, bytes);
+    }
+    void foldedAt(int code, std::string_view bytes) {
+        foldedHash = code == err::kNone ? history::HashOf(bytes) : std::string();
     }
 
     // Folds an entry as fold() does, without decoding its whole JSON when
     // it is a change made here or another machine's message.
     void foldRead(FoldEntry& light, std::string_view bytes) {
         const history::Entry& entry = light.entry;
+        // An addition that carries no id is named by its hash (foldLocal).
+        if (entry.action == history::Action::Add && entry.uid.empty()) light.entry.hash = history::HashOf(bytes);
         if (entry.source.kind != history::SourceKind::Synced) return fold(entry);
         if (light.whole) {
+            // A joining lists every record of the log: read as it is
+            // written where it can be.
+            if (std::optional<std::vector<JoinedRecord>> records = ReadJoin(bytes)) {
+                if (!joined) foldJoin(entry, std::move(*records));
+                return;
+            }
             // The sync part as the whole decoding keeps it (an object; the
-            // last of a key given twice), taken from the body parsed once:
-            // a joining lists every record of the log.
+            // last of a key given twice), taken from the body parsed once.
             const json body = ReadJson(bytes.substr(bytes.find('\n') + 1));
             const auto source = body.is_object() ? body.find("source") : body.end();
             if (source == body.end() || !source->is_object()) return;
@@ -464,31 +545,23 @@ struct Exchange::State : FoldState {
     }
 
     void foldJoin(const history::Entry& entry, const json& records) {
-        if (joined || !records.is_array()) return;
+        if (!joined && records.is_array()) foldJoin(entry, JoinedRecords(records));
+    }
+    void foldJoin(const history::Entry& entry, std::vector<JoinedRecord> records) {
         joined = true;
-        for (const json& record : records) {
-            if (!record.is_object()) continue;
-            const std::int64_t identity = record.value("identity", std::int64_t{0});
-            const RecordId uid = record.value("uid", std::string());
-            if (!IsId(uid)) continue;
-            history::RecordTexts texts;
+        for (JoinedRecord& record : records) {
+            if (!IsId(record.uid)) continue;
             std::vector<FieldChange> changes;
-            const auto listed = record.find("values");
-            if (listed != record.end())
-                for (const json& pair : *listed)
-                    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
-                        texts.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
-                        changes.push_back({texts.back().field, "", texts.back().value});
-                    }
-            uidOf[identity] = uid;
-            identityOf[uid] = identity;
-            values[uid] = texts;
+            changes.reserve(record.values.size());
+            for (const history::FieldText& text : record.values) changes.push_back({text.field, "", text.value});
+            uidOf[record.identity] = record.uid;
+            identityOf[record.uid] = record.identity;
             // Stamped before any change made anywhere (the clock's wall at 0):
             // the record as it was is the base every later change starts
             // from, never a change that wins over one made apart.
-            own.push_back(RecordLocal(sync, 0, uid, std::move(changes), kJoinSource, entry.moment));
+            own.push_back(RecordLocal(sync, 0, record.uid, std::move(changes), kJoinSource, entry.moment));
+            values[record.uid] = std::move(record.values);
         }
-        (void)entry;
     }
 
     void foldMessage(const history::Entry& entry, std::string_view encoded, std::int64_t wall) {
@@ -550,10 +623,7 @@ struct Exchange::State : FoldState {
     // when the entry gave them.
     history::RecordTexts* tally(const history::Entry& entry, const RecordId& uid) {
         using history::Action;
-        if (entry.identity == 0 || uid.empty()) return nullptr;
-        if (auto [known, isNew] = uidOf.try_emplace(entry.identity, uid); !isNew && known->second != uid)
-            known->second = uid;
-        if (auto [known, isNew] = identityOf.try_emplace(uid, entry.identity); !isNew) known->second = entry.identity;
+        if (!noteIdentity(entry.identity, uid)) return nullptr;
         if (entry.action == Action::Add) {
             history::RecordTexts& held = values[uid];
             held = entry.after;
@@ -565,6 +635,14 @@ struct Exchange::State : FoldState {
             return &held;
         }
         return nullptr;
+    }
+
+    // The record `uid` has the identity `identity` (none: false).
+    bool noteIdentity(std::int64_t identity, const RecordId& uid) {
+        if (identity == 0 || uid.empty()) return false;
+        if (auto [known, isNew] = uidOf.try_emplace(identity, uid); !isNew && known->second != uid) known->second = uid;
+        if (auto [known, isNew] = identityOf.try_emplace(uid, identity); !isNew) known->second = identity;
+        return true;
     }
 
     void foldLocal(const history::Entry& entry, const json* choice, std::int64_t wall) {

@@ -359,6 +359,160 @@ private:
     nlohmann::detail::json_sax_dom_parser<json> dom_;
 };
 
+// Walks an entry's body for the records of a joining, refusing (false)
+// anything the joining does not write itself: the fold then reads the body
+// decoded whole, as before. Every value outside the source's sync part, and
+// every other key of those objects, is read past.
+class JoinReader final : public json::json_sax_t {
+public:
+    explicit JoinReader(std::vector<JoinedRecord>& out) : out_(out) {}
+
+    bool null() override { return scalar(nullptr, nullptr); }
+    bool boolean(bool) override { return scalar(nullptr, nullptr); }
+    bool number_integer(number_integer_t value) override { return scalar(nullptr, &value); }
+    bool number_unsigned(number_unsigned_t value) override {
+        const auto integer = static_cast<std::int64_t>(value);
+        return scalar(nullptr, &integer);
+    }
+    bool number_float(number_float_t, const string_t&) override { return scalar(nullptr, nullptr); }
+    bool string(string_t& value) override { return scalar(&value, nullptr); }
+    bool binary(binary_t&) override { return scalar(nullptr, nullptr); }
+
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool key(string_t& key) override {
+        Frame& frame = frames_.back();
+        frame.key = std::move(key);
+        const int which = KeyIndex(frame.role, frame.key);
+        if (which < 0) return true;
+        if (frame.seen & (1u << which)) return false; // given twice: the decoding keeps the last
+        frame.seen |= 1u << which;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool found() const { return found_ && frames_.empty(); }
+
+private:
+    enum class Role { Body, Source, Sync, List, Record, Values, Pair, Past };
+
+    // The keys that matter in each object, by their place in `seen`; -1
+    // for the others.
+    static int KeyIndex(Role role, const std::string& key) {
+        switch (role) {
+            case Role::Body:
+                return key == "source" ? 0 : -1;
+            case Role::Source:
+                return key == "sync" ? 0 : -1;
+            case Role::Sync:
+                return key == "join" ? 0 : -1;
+            case Role::Record:
+                return key == "identity" ? 0 : key == "uid" ? 1 : key == "values" ? 2 : -1;
+            default:
+                return -1;
+        }
+    }
+
+    struct Frame {
+        Role role;
+        std::string key;
+        unsigned seen = 0;
+    };
+
+    // The role of a container opened under the top frame's key: Past when
+    // it matters not; nothing when the reading is refused.
+    std::optional<Role> roleOf(bool object) const {
+        if (frames_.empty()) return object ? std::optional(Role::Body) : std::nullopt;
+        const Frame& frame = frames_.back();
+        // The one key that matters here, the role of its value and whether
+        // that is an object.
+        const auto under = [&](const char* key, Role role, bool isObject) -> std::optional<Role> {
+            if (frame.key != key) return Role::Past;
+            return object == isObject ? std::optional(role) : std::nullopt;
+        };
+        switch (frame.role) {
+            case Role::Body:
+                return under("source", Role::Source, true);
+            case Role::Source:
+                return under("sync", Role::Sync, true);
+            case Role::Sync:
+                return under("join", Role::List, false);
+            case Role::List:
+                return object ? std::optional(Role::Record) : std::nullopt;
+            case Role::Record:
+                if (frame.key == "identity" || frame.key == "uid") return std::nullopt;
+                return under("values", Role::Values, false);
+            case Role::Values:
+                return object ? std::nullopt : std::optional(Role::Pair);
+            case Role::Pair:
+                return std::nullopt;
+            case Role::Past:
+                return Role::Past;
+        }
+        return std::nullopt;
+    }
+
+    bool open(bool object) {
+        const std::optional<Role> role = roleOf(object);
+        if (!role) return false;
+        if (*role == Role::Record) out_.emplace_back();
+        if (*role == Role::Pair) pair_.clear();
+        frames_.push_back({*role, {}, 0});
+        return true;
+    }
+
+    // A value that is no object nor array: a text or an integer when given.
+    bool scalar(std::string* text, const std::int64_t* integer) {
+        if (frames_.empty()) return false;
+        const Frame& frame = frames_.back();
+        switch (frame.role) {
+            case Role::Body:
+                return frame.key != "source";
+            case Role::Source:
+                return frame.key != "sync";
+            case Role::Sync:
+                return frame.key != "join";
+            case Role::Record:
+                if (frame.key == "identity") {
+                    if (integer) out_.back().identity = *integer;
+                    return integer != nullptr;
+                }
+                if (frame.key == "uid") {
+                    if (text) out_.back().uid = std::move(*text);
+                    return text != nullptr;
+                }
+                return frame.key != "values";
+            case Role::Pair:
+                if (!text || pair_.size() == 2) return false;
+                pair_.push_back(std::move(*text));
+                return true;
+            case Role::Past:
+                return true;
+            case Role::List:
+            case Role::Values:
+                return false;
+        }
+        return false;
+    }
+
+    bool close() {
+        const Role role = frames_.back().role;
+        frames_.pop_back();
+        if (role == Role::List) found_ = true;
+        if (role != Role::Pair) return true;
+        if (pair_.size() != 2) return false;
+        out_.back().values.push_back({std::move(pair_[0]), std::move(pair_[1])});
+        return true;
+    }
+
+    std::vector<JoinedRecord>& out_;
+    std::vector<Frame> frames_;
+    std::vector<std::string> pair_;
+    bool found_ = false;
+};
+
 } // namespace
 
 json ReadJson(std::string_view text) {
@@ -399,9 +553,41 @@ std::optional<FoldEntry> ReadFoldEntry(std::string_view bytes) {
     entry.change = head->change;
     entry.action = head->action;
     entry.identity = head->identity;
-    entry.hash = history::HashOf(bytes);
     entry.source.kind = *kind;
     return out;
+}
+
+std::vector<JoinedRecord> JoinedRecords(const json& list) {
+    std::vector<JoinedRecord> records;
+    for (const json& record : list) {
+        if (!record.is_object()) continue;
+        JoinedRecord& joined = records.emplace_back();
+        joined.identity = record.value("identity", std::int64_t{0});
+        joined.uid = record.value("uid", std::string());
+        const auto listed = record.find("values");
+        if (listed == record.end()) continue;
+        for (const json& pair : *listed)
+            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                joined.values.push_back({pair[0].get<std::string>(), pair[1].get<std::string>()});
+    }
+    return records;
+}
+
+std::optional<std::vector<JoinedRecord>> ReadJoin(std::string_view bytes) {
+    const std::size_t lineEnd = bytes.find('\n');
+    if (lineEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view body = bytes.substr(lineEnd + 1);
+    std::vector<JoinedRecord> records;
+    {
+        JoinReader reader(records);
+        const PlainJson::Result result = PlainJson(body, reader).run();
+        if (result == PlainJson::Result::Read) return reader.found() ? std::optional(std::move(records)) : std::nullopt;
+        if (result == PlainJson::Result::Refused) return std::nullopt;
+    }
+    records.clear();
+    JoinReader reader(records);
+    if (!json::sax_parse(body.begin(), body.end(), &reader) || !reader.found()) return std::nullopt;
+    return records;
 }
 
 } // namespace qs::sync

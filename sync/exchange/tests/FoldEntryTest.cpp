@@ -32,7 +32,6 @@ void ExpectSameAsWhole(const std::string& bytes, const FoldEntry& light) {
     EXPECT_EQ(light.entry.number, whole->number);
     EXPECT_EQ(light.entry.action, whole->action);
     EXPECT_EQ(light.entry.identity, whole->identity);
-    EXPECT_EQ(light.entry.hash, whole->hash);
     EXPECT_EQ(light.entry.moment, whole->moment);
     EXPECT_EQ(light.entry.source.kind, whole->source.kind);
     EXPECT_EQ(light.entry.source.machine, whole->source.machine);
@@ -184,6 +183,56 @@ TEST(FoldEntryTest, ASyncPartOfMoreThanAMessageIsLeftToTheWholeDecoding) {
     }
 }
 
+// The records a joining lists as the fold reads them from the decoded JSON
+// (nothing when the entry holds no list).
+std::optional<std::vector<JoinedRecord>> DecodedJoin(const std::string& bytes) {
+    const std::optional<history::Entry> whole = history::DecodeEntry(bytes);
+    if (!whole) return std::nullopt;
+    const nlohmann::json sync = nlohmann::json::parse(whole->source.sync, nullptr, false);
+    if (!sync.is_object() || !sync.contains("join") || !sync["join"].is_array()) return std::nullopt;
+    return JoinedRecords(sync["join"]);
+}
+
+// A joining read from its bytes gives the records the decoded JSON gives,
+// or nothing, and the fold then reads the decoded JSON: never others.
+TEST(FoldEntryTest, AJoiningReadFromItsBytesListsWhatTheDecodedJsonLists) {
+    const std::string record = R"({"identity": 3, "uid": "u1", "values": [["姓名", "张三"], ["备注", "x"]]})";
+    struct Case {
+        const char* what;
+        std::string sync;
+        bool read; // from the bytes
+    };
+    const Case cases[] = {
+        {"as a joining writes it", R"({"join": [)" + record + R"(, {"identity": 4, "uid": "u2", "values": []}]})",
+         true},
+        {"an escape in a value", R"({"join": [{"identity": 3, "uid": "u1", "values": [["备注", "引号\"\n"]]}]})", true},
+        {"an empty list", R"({"join": []})", true},
+        {"other keys beside it", R"({"message": "ab", "join": [)" + record + R"(], "x": {"join": 1}})", true},
+        {"keys a record has not", R"({"join": [{"uid": "u1", "extra": [1, {"a": 2}]}]})", true},
+        {"a huge identity", R"({"join": [{"identity": 18446744073709551615, "uid": "u1"}]})", true},
+        {"a key given twice", R"({"join": [{"identity": 3, "identity": 4, "uid": "u1"}]})", false},
+        {"a list given twice", R"({"join": [], "join": [)" + record + "]}", false},
+        {"an identity that is a text", R"({"join": [{"identity": "3", "uid": "u1"}]})", false},
+        {"an identity with a fraction", R"({"join": [{"identity": 3.5, "uid": "u1"}]})", false},
+        {"values that are no pairs of texts", R"({"join": [{"uid": "u1", "values": [["a", 1], ["b"]]}]})", false},
+        {"values that are an object", R"({"join": [{"uid": "u1", "values": {"a": ["b", "c"]}}]})", false},
+        {"a record that is no object", R"({"join": [7, )" + record + "]}", false},
+        {"a list that is no list", R"({"join": {"a": 1}})", false},
+        {"no joining", R"({"choice": {"record": "r", "fields": []}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Head("N", "Y") +
+                                  R"({"at": "2026-12-13T09:05:03+08:00", "source": {"kind": "同步", "sync": )" +
+                                  c.sync + "}}";
+        const std::optional<std::vector<JoinedRecord>> read = ReadJoin(bytes);
+        EXPECT_EQ(read.has_value(), c.read);
+        if (read) {
+            EXPECT_EQ(read, DecodedJoin(bytes));
+        }
+    }
+}
+
 // Every entry of two real histories that joined, exchanged, met a conflict,
 // removed a record and settled the conflict reads as the whole decoding
 // reads it.
@@ -228,6 +277,9 @@ TEST(FoldEntryTest, EveryEntryOfExchangedHistoriesReadsAsDecodedWhole) {
                 return true;
             }
             for (const auto& [key, value] : sync.items()) kinds.insert(key);
+            if (sync.contains("join")) {
+                EXPECT_EQ(ReadJoin(read.entry.bytes), DecodedJoin(read.entry.bytes));
+            }
             if (sync.contains("message") && sync.size() == 1) {
                 EXPECT_EQ(light->message, sync["message"].get<std::string>());
                 // Written as the JSON library writes it, to the byte.

@@ -4,6 +4,7 @@
 // file altered); either way it ends with the fold of the whole history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "store/Gbk.h"
@@ -46,13 +47,23 @@ protected:
         EXPECT_TRUE(report.outcome.ok()) << Text(report.outcome);
     }
 
-    void change(Program& program, const std::string& notes) {
+    // Record `number` of the program's log: its notes changed, a record
+    // added with them, or the record removed.
+    enum class Edit { Change, Add, Remove };
+    void edit(Program& program, Edit edit, const std::string& notes = {}, int number = 1) {
         now_ += 60 / 86400.0;
         FieldValues values(worklog::field::Count);
         values[worklog::field::Notes] = FieldValue::OfText(Gbk(notes));
-        ASSERT_TRUE(program.store().GoTo(1));
-        ASSERT_TRUE(history::ModifyCurrent(program.store(), values, history::Source(history::SourceKind::Typed)));
+        const history::Source typed(history::SourceKind::Typed);
+        if (edit == Edit::Add) {
+            ASSERT_TRUE(history::AddRecord(program.store(), values, typed));
+            return;
+        }
+        ASSERT_TRUE(program.store().GoTo(number));
+        ASSERT_TRUE(edit == Edit::Change ? history::ModifyCurrent(program.store(), values, typed)
+                                         : history::RemoveCurrent(program.store(), typed));
     }
+    void change(Program& program, const std::string& notes) { edit(program, Edit::Change, notes); }
 
     std::optional<FoldState> fold(Program& program) {
         Outcome outcome;
@@ -116,6 +127,55 @@ TEST_F(SnapshotTest, AProcessGoesOnFromAnOlderFoldOfTheSameHistory) {
     ASSERT_TRUE(decoded);
     EXPECT_GT(decoded->values.size(), 1u);
     EXPECT_EQ(EncodeFold(*decoded), bytes);
+}
+
+// An exchange folds the entries it writes from the plan it applied: the
+// fold it keeps is the one a new process makes of the same history, with
+// records added, changed, removed and brought back, and conflicts.
+TEST_F(SnapshotTest, TheFoldOfWhatAnExchangeAppliedIsTheFoldOfItsHistory) {
+    Program& office = *office_;
+    Program& home = *home_;
+    const auto expectKeptIsWhole = [&](Program& program) {
+        const std::optional<FoldState> kept = fold(program);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->folded, history::ReadHead(program.store())->entries) << "kept before the last exchange";
+        EXPECT_TRUE(EncodeFold(*kept) == wholeFold(program)) << "the kept fold is not the fold of the history";
+    };
+    // Home's number of the office's record `number`.
+    const auto atHome = [&](int number) {
+        RecordId id;
+        for (const auto& [uid, at] : office.exchange().recordIds())
+            if (at == number) id = uid;
+        return home.exchange().recordIds().at(id);
+    };
+    const int first = atHome(1), third = atHome(3);
+    edit(office, Edit::Add, "办公室加的");
+    edit(home, Edit::Change, "家里改的", first);
+    edit(office, Edit::Change, "办公室改的", 1);
+    edit(office, Edit::Change, "办公室改的", 3);
+    edit(home, Edit::Remove, {}, third);
+    edit(office, Edit::Remove, {}, 2);
+    run(office);
+    run(home);
+    EXPECT_EQ(home.exchange().openConflicts().size(), 2u);
+    expectKeptIsWhole(home);
+
+    // The office keeps its change of the record home removed: home brings
+    // it back.
+    run(office);
+    const std::vector<ConflictView> open = office.exchange().openConflicts();
+    const auto removal =
+        std::find_if(open.begin(), open.end(), [](const ConflictView& conflict) { return conflict.removal; });
+    ASSERT_NE(removal, open.end());
+    const RecordId brought = removal->conflict.record;
+    ASSERT_TRUE(
+        office.exchange().resolve(*removal, removal->conflict.first.value == kRemoved ? Side::Second : Side::First));
+    run(office);
+    run(home);
+    ASSERT_TRUE(home.exchange().recordIds().contains(brought));
+    expectKeptIsWhole(home);
+    EXPECT_EQ(office.records(), home.records());
+    EXPECT_TRUE(home.historyIntact());
 }
 
 TEST_F(SnapshotTest, AFoldOfAnotherHistoryOrAnotherMachineOrAlteredIsNotTrusted) {
