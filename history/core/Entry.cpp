@@ -808,14 +808,21 @@ FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTex
     return values;
 }
 
+// The digest of each field's name and value, each ended by a zero byte,
+// hashed as one run of bytes.
 std::string ValuesDigest(const RecordTexts& texts) {
-    Sha256 hash;
+    std::size_t size = 0;
+    for (const FieldText& text : texts) size += text.field.size() + text.value.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
     for (const FieldText& text : texts) {
-        hash.add(text.field);
-        hash.add(std::string_view("\0", 1));
-        hash.add(text.value);
-        hash.add(std::string_view("\0", 1));
+        bytes += text.field;
+        bytes += '\0';
+        bytes += text.value;
+        bytes += '\0';
     }
+    Sha256 hash;
+    hash.add(bytes);
     return hash.hexDigest();
 }
 

@@ -138,10 +138,11 @@ public:
             entry.digestAfter = after.digest;
         }
         // A modification keeps the fields it changed, on both sides; the
-        // digests stand for the whole record.
+        // digests stand for the whole record. Both sides name the fields
+        // of names_, in order.
         if (entry.action == Action::Modify && change.before) {
             for (std::size_t i = 0; i < before.texts.size() && i < after.texts.size(); ++i) {
-                if (before.texts[i] == after.texts[i]) continue;
+                if (before.texts[i].value == after.texts[i].value) continue;
                 entry.before.push_back(before.texts[i]);
                 entry.after.push_back(after.texts[i]);
             }
