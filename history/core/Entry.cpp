@@ -756,25 +756,22 @@ std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields
     return names;
 }
 
+std::string ValueText(const FieldValue& value) {
+    switch (value.kind) {
+        case ValueKind::Text:
+            return GbkToUtf8(value.text).text;
+        case ValueKind::DateTime:
+            return dateTimeText(value.dateTime);
+        case ValueKind::Integer:
+            return std::to_string(value.integer);
+    }
+    return {};
+}
+
 RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     RecordTexts texts;
     texts.reserve(names.size());
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-        const FieldValue& value = values[i];
-        std::string text;
-        switch (value.kind) {
-            case ValueKind::Text:
-                text = GbkToUtf8(value.text).text;
-                break;
-            case ValueKind::DateTime:
-                text = dateTimeText(value.dateTime);
-                break;
-            case ValueKind::Integer:
-                text = std::to_string(value.integer);
-                break;
-        }
-        texts.push_back({names[i], std::move(text)});
-    }
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) texts.push_back({names[i], ValueText(values[i])});
     return texts;
 }
 
