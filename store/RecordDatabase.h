@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/DayIndex.h"
@@ -173,6 +174,7 @@ private:
     bool journalExists();
     int nextRowId(std::int64_t& rowId);
     int resealJournal(Sealer& newSealer);
+    int updateRecords(const std::unordered_map<std::int64_t, std::string>& plaintexts);
     int writeInTransaction(const auto& work);
 
     // The index of days: what this opening knows of it. Trusted when it

@@ -2,8 +2,8 @@
 // 10,000 records whose history has begun takes 60,000 同步 entries in one
 // commit (a note for each record, then five rounds of a modification of
 // every record), beside a floor measured in the same run on a copy of the
-// same file: the same entries' bytes and the same records' payloads, each
-// record read and opened first, sealed and written with plain SQLite
+// same file: the same entries' bytes sealed and inserted, and each record
+// modified read and opened once and written once, sealed, with plain SQLite
 // statements in one transaction under the same durability. Rounds alternate
 // between the two, each on a fresh copy; medians of processor and wall time.
 //
@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -79,8 +80,8 @@ std::int64_t integerOf(sqlite3* db, const char* sql) {
     return value;
 }
 
-// The floor: `entries` sealed into the journal, and `modified` records (by
-// row id, in order) each selected, opened and written back sealed anew.
+// The floor: `entries` sealed into the journal, and the `modified` records
+// (by row id) each selected, opened and written back sealed anew.
 void plainWrite(const std::string& path, const std::vector<JournalEntry>& entries,
                 const std::vector<std::int64_t>& modified) {
     sqlite3* db = bench::OpenPlain(path);
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
     std::vector<std::int64_t> modified;
     for (const history::SyncedWrite& write : writes)
         if (write.write) modified.push_back(write.write->identity);
+    const std::size_t modifications = modified.size();
+    std::sort(modified.begin(), modified.end());
+    modified.erase(std::unique(modified.begin(), modified.end()), modified.end());
     for (int round = 0; round < rounds; ++round) {
         fresh();
         RecordStore store;
@@ -168,8 +172,8 @@ int main(int argc, char** argv) {
         floorCpu.push_back(plain.cpu);
         floorWall.push_back(plain.wall);
     }
-    std::printf("%zu synced writes (%zu records modified) in one commit, median of %d:\n", writes.size(),
-                modified.size(), rounds);
+    std::printf("%zu synced writes (%zu modifications of %zu records) in one commit, median of %d:\n", writes.size(),
+                modifications, modified.size(), rounds);
     std::printf("  WriteSynced:                %7.0f ms processor %7.0f ms wall\n", bench::Median(cpu),
                 bench::Median(wall));
     std::printf("  floor (plain SQLite, seals): %7.0f ms processor %7.0f ms wall: %.2fx processor\n",

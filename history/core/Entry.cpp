@@ -685,8 +685,13 @@ std::optional<HeadLine> ReadHeadLine(std::string_view bytes) {
 }
 
 std::string EncodeEntry(const Entry& entry) {
+    // Room for the head line (three digests), the body's keys and moments,
+    // the source's texts and the values, each with its quotes and brackets.
+    std::size_t size = 512 + entry.source.sync.size() + entry.source.machine.size() + entry.source.fileName.size();
+    for (const RecordTexts* texts : {&entry.before, &entry.after})
+        for (const FieldText& text : *texts) size += text.field.size() + text.value.size() + 8;
     std::string bytes;
-    bytes.reserve(256 + entry.source.sync.size());
+    bytes.reserve(size);
     bytes += kMagic;
     appendInteger(bytes << ' ', entry.number) << ' ';
     appendInteger(bytes, entry.change) << ' ' << actionLetter(entry.action) << ' ';

@@ -345,6 +345,7 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes, std
     }
     EntryWriter writer(store, Source(SourceKind::Synced), {});
     std::vector<JournalEntry> entries;
+    if (written) entries.reserve(writes.size() + 1); // 起始 first when the history begins here
     writer.takeSynced(writes, written ? &entries : nullptr);
     if (!writer.prepare(store)) return false;
     const bool ok = store.Write(
