@@ -18,8 +18,8 @@ public:
     NoncePool() {
         const long page = ::sysconf(_SC_PAGESIZE);
         if (page < 1024) return;
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapped =
+            ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) return;
         if (::madvise(mapped, static_cast<std::size_t>(page), MADV_WIPEONFORK) != 0) {
             ::munmap(mapped, static_cast<std::size_t>(page));

@@ -57,10 +57,10 @@ std::vector<history::SyncedWrite> writesOf(RecordStore& store, int records) {
     const std::string notes(worklog::kFields[worklog::field::Notes].name);
     for (int round = 1; round <= 5; ++round)
         for (int n = 1; n <= records; ++n) {
-            const history::RecordTexts texts{{round % 2 ? clockOut : notes, "o" + std::to_string(round) + "-" +
-                                                                                std::to_string(n)}};
-            writes.push_back({RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify,
-                                                       store.RecordIdentity(n), history::ValuesOf(fields, texts)},
+            const history::RecordTexts texts{
+                {round % 2 ? clockOut : notes, "o" + std::to_string(round) + "-" + std::to_string(n)}};
+            writes.push_back({RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, store.RecordIdentity(n),
+                                                       history::ValuesOf(fields, texts)},
                               sourceOf(n, round), ""});
         }
     return writes;

@@ -776,7 +776,8 @@ std::string ValueText(const FieldValue& value) {
 RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     RecordTexts texts;
     texts.reserve(names.size());
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) texts.push_back({names[i], ValueText(values[i])});
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        texts.push_back({names[i], ValueText(values[i])});
     return texts;
 }
 
