@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "crypto/Nonces.h"
+
 namespace qs {
 namespace {
 
-constexpr std::size_t kNonceBytes = GCM_IV_SIZE;
+static_assert(kNonceBytes == GCM_IV_SIZE);
 constexpr std::size_t kTagBytes = GCM_DIGEST_SIZE;
 static_assert(kSealOverhead == kNonceBytes + kTagBytes);
 
@@ -22,16 +24,20 @@ std::uint8_t* bytes(std::string& text) { return reinterpret_cast<std::uint8_t*>(
 
 } // namespace
 
-std::string RandomBytes(std::size_t count) {
-    std::string out(count, '\0');
+void FillRandom(void* out, std::size_t count) {
     std::size_t filled = 0;
     while (filled < count) {
-        ssize_t got = getrandom(out.data() + filled, count - filled, 0);
+        ssize_t got = getrandom(static_cast<char*>(out) + filled, count - filled, 0);
         if (got < 0 && errno == EINTR) continue;
         // Without randomness no salt or nonce is safe to use: give up loudly.
         if (got < 0) throw std::runtime_error("no system randomness");
         filled += static_cast<std::size_t>(got);
     }
+}
+
+std::string RandomBytes(std::size_t count) {
+    std::string out(count, '\0');
+    FillRandom(out.data(), count);
     return out;
 }
 
@@ -55,8 +61,10 @@ SealKey DeriveKey(std::string_view password, std::string_view salt, unsigned ite
 Sealer::Sealer(const SealKey& key) { gcm_aes256_set_key(&ctx_, key.data()); }
 
 std::string Sealer::seal(std::string_view plaintext, std::string_view associated) {
-    std::string sealed = RandomBytes(kNonceBytes);
-    sealed.resize(kSealOverhead + plaintext.size());
+    std::string sealed(kSealOverhead + plaintext.size(), '\0');
+    std::uint8_t nonce[kNonceBytes];
+    NextNonce(nonce);
+    std::copy_n(nonce, kNonceBytes, bytes(sealed));
     gcm_aes256_set_iv(&ctx_, kNonceBytes, bytes(sealed));
     gcm_aes256_update(&ctx_, associated.size(), bytes(associated));
     gcm_aes256_encrypt(&ctx_, plaintext.size(), bytes(sealed) + kNonceBytes, bytes(plaintext));

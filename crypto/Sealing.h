@@ -1,9 +1,9 @@
 #pragma once
 // Sealing of record payloads: AES-256-GCM under a key derived from the
 // access password (PBKDF2-HMAC-SHA256 with a per-file salt). A sealed payload
-// is nonce | ciphertext | tag, with a fresh random nonce each time; the
-// associated data binds it to its place (the record's row id), so an altered
-// or moved payload fails to open.
+// is nonce | ciphertext | tag, with a fresh random nonce each time
+// (crypto/Nonces.h); the associated data binds it to its place (the record's
+// row id), so an altered or moved payload fails to open.
 #include <nettle/gcm.h>
 
 #include <array>
@@ -21,6 +21,7 @@ using SealKey = std::array<std::uint8_t, 32>;
 
 // Bytes from the system's random source.
 std::string RandomBytes(std::size_t count);
+void FillRandom(void* out, std::size_t count);
 // `count` random bytes as 2 × `count` lower-case hexadecimal characters: the
 // ids of machines and records.
 std::string RandomHex(std::size_t count);

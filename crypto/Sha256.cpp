@@ -1,32 +1,23 @@
 #include "crypto/Sha256.h"
 
-#include <nettle/sha2.h>
-
 #include <cstdint>
 
 namespace qs {
 
-struct Sha256::State {
-    sha256_ctx context;
-};
-
-Sha256::Sha256() : state(std::make_unique<State>()) { sha256_init(&state->context); }
-
-Sha256::~Sha256() = default;
+Sha256::Sha256() { sha256_init(&context_); }
 
 void Sha256::add(const void* bytes, std::size_t size) {
-    sha256_update(&state->context, size, static_cast<const std::uint8_t*>(bytes));
+    sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
 }
 
 std::string Sha256::hexDigest() {
     std::uint8_t bytes[SHA256_DIGEST_SIZE];
-    sha256_digest(&state->context, sizeof bytes, bytes);
+    sha256_digest(&context_, sizeof bytes, bytes);
     static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * sizeof bytes);
-    for (std::uint8_t byte : bytes) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
+    std::string text(2 * sizeof bytes, '0');
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        text[2 * i] = kHex[bytes[i] >> 4];
+        text[2 * i + 1] = kHex[bytes[i] & 15];
     }
     return text;
 }

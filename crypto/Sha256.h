@@ -1,6 +1,7 @@
 #pragma once
+#include <nettle/sha2.h>
+
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,6 @@ namespace qs {
 class Sha256 {
 public:
     Sha256();
-    ~Sha256();
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
 
@@ -21,8 +21,7 @@ public:
     std::string hexDigest();
 
 private:
-    struct State;
-    std::unique_ptr<State> state;
+    sha256_ctx context_;
 };
 
 } // namespace qs

@@ -1109,11 +1109,12 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
         if (int result = nextRowId(next)) return result;
         Step step;
         std::string before;
-        // The records this write has modified so far, as written (moved
-        // here once the journal has seen them): a later step on one of them
-        // starts from these bytes, which are what the select would read
-        // back and unseal. Only modifications are kept, so that a write of
-        // many new records (an import) holds no more than it did.
+        // The records this write has modified so far, as their last step
+        // left them (moved here once the journal has seen it): a later step
+        // on one of them starts from these bytes, and each is written to
+        // the file once, after the last step, however many steps modified
+        // it. Only modifications are kept, so that a write of many new
+        // records (an import) holds no more than it did.
         std::unordered_map<std::int64_t, std::string> written;
         for (std::size_t index = 0; index < count; ++index) {
             step = Step();
@@ -1157,10 +1158,6 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
                 }
                 noteDays(step.rowId, dayBefore, step.kind == Step::Kind::Update ? &step.plaintext : nullptr);
                 if (step.kind == Step::Kind::Update) {
-                    const std::string sealed = sealer_.seal(step.plaintext, recordAssociated(step.rowId));
-                    Query update(statements_->updatePayload);
-                    update.bind(1, step.rowId).bind(2, sealed);
-                    if ((rc = update.step()) != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
                     done.after = &step.plaintext;
                     // What the reads hold of the record is stale now.
                     forgetRead(step.rowId);
@@ -1176,6 +1173,7 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
             if (int result = journal.step(done, append)) return result;
             if (step.kind == Step::Kind::Update) written[done.rowId] = std::move(step.plaintext);
         }
+        if (int result = updateRecords(written)) return result;
         return journal.end(append);
     });
     // Reads inside the write (the record a modification starts from) may
@@ -1186,6 +1184,23 @@ int RecordDatabase::write(std::size_t count, const std::function<int(std::size_t
     std::erase_if(markedRowIds_, [&](std::int64_t rowId) {
         return std::find(removed.begin(), removed.end(), rowId) != removed.end();
     });
+    return err::kNone;
+}
+
+// Inside a write's transaction: each record of `plaintexts` (by row id,
+// every one held by the file) sealed and written, in row-id order.
+int RecordDatabase::updateRecords(const std::unordered_map<std::int64_t, std::string>& plaintexts) {
+    std::vector<std::int64_t> rowIds;
+    rowIds.reserve(plaintexts.size());
+    for (const auto& [rowId, plaintext] : plaintexts) rowIds.push_back(rowId);
+    std::sort(rowIds.begin(), rowIds.end());
+    for (const std::int64_t rowId : rowIds) {
+        const std::string sealed = sealer_.seal(plaintexts.at(rowId), recordAssociated(rowId));
+        Query update(statements_->updatePayload);
+        update.bind(1, rowId).bind(2, sealed);
+        if (const int rc = update.step(); rc != SQLITE_DONE) return codeFor(db_, rc, err::kRecordWriteFailed);
+        if (sqlite3_changes(db_) != 1) return err::kRecordWriteFailed;
+    }
     return err::kNone;
 }
 

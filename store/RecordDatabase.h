@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/DayIndex.h"
@@ -126,7 +127,8 @@ public:
     };
     // Runs `count` steps, made one at a time by `produce(index, step)` (0,
     // or a code that abandons the write), with the journal's entries, in one
-    // transaction: all of it or nothing. A step on a row id the file does
+    // transaction: all of it or nothing. A record that several steps modify
+    // is written to the file once, as the last of them leaves it. A step on a row id the file does
     // not hold (nor an earlier step appended) abandons the write with -60.
     int write(std::size_t count, const std::function<int(std::size_t index, Step& step)>& produce,
               StepJournal& journal);
@@ -173,6 +175,7 @@ private:
     bool journalExists();
     int nextRowId(std::int64_t& rowId);
     int resealJournal(Sealer& newSealer);
+    int updateRecords(const std::unordered_map<std::int64_t, std::string>& plaintexts);
     int writeInTransaction(const auto& work);
 
     // The index of days: what this opening knows of it. Trusted when it

@@ -685,8 +685,13 @@ std::optional<HeadLine> ReadHeadLine(std::string_view bytes) {
 }
 
 std::string EncodeEntry(const Entry& entry) {
+    // Room for the head line (three digests), the body's keys and moments,
+    // the source's texts and the values, each with its quotes and brackets.
+    std::size_t size = 512 + entry.source.sync.size() + entry.source.machine.size() + entry.source.fileName.size();
+    for (const RecordTexts* texts : {&entry.before, &entry.after})
+        for (const FieldText& text : *texts) size += text.field.size() + text.value.size() + 8;
     std::string bytes;
-    bytes.reserve(256 + entry.source.sync.size());
+    bytes.reserve(size);
     bytes += kMagic;
     appendInteger(bytes << ' ', entry.number) << ' ';
     appendInteger(bytes, entry.change) << ' ' << actionLetter(entry.action) << ' ';
@@ -756,25 +761,23 @@ std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields
     return names;
 }
 
+std::string ValueText(const FieldValue& value) {
+    switch (value.kind) {
+        case ValueKind::Text:
+            return GbkToUtf8(value.text).text;
+        case ValueKind::DateTime:
+            return dateTimeText(value.dateTime);
+        case ValueKind::Integer:
+            return std::to_string(value.integer);
+    }
+    return {};
+}
+
 RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     RecordTexts texts;
     texts.reserve(names.size());
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-        const FieldValue& value = values[i];
-        std::string text;
-        switch (value.kind) {
-            case ValueKind::Text:
-                text = GbkToUtf8(value.text).text;
-                break;
-            case ValueKind::DateTime:
-                text = dateTimeText(value.dateTime);
-                break;
-            case ValueKind::Integer:
-                text = std::to_string(value.integer);
-                break;
-        }
-        texts.push_back({names[i], std::move(text)});
-    }
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        texts.push_back({names[i], ValueText(values[i])});
     return texts;
 }
 
@@ -808,14 +811,21 @@ FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTex
     return values;
 }
 
+// The digest of each field's name and value, each ended by a zero byte,
+// hashed as one run of bytes.
 std::string ValuesDigest(const RecordTexts& texts) {
-    Sha256 hash;
+    std::size_t size = 0;
+    for (const FieldText& text : texts) size += text.field.size() + text.value.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
     for (const FieldText& text : texts) {
-        hash.add(text.field);
-        hash.add(std::string_view("\0", 1));
-        hash.add(text.value);
-        hash.add(std::string_view("\0", 1));
+        bytes += text.field;
+        bytes += '\0';
+        bytes += text.value;
+        bytes += '\0';
     }
+    Sha256 hash;
+    hash.add(bytes);
     return hash.hexDigest();
 }
 

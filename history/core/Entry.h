@@ -154,6 +154,8 @@ RecordTexts TextsOf(const std::vector<FieldDefinition>& fields, const std::vecto
 // of one file read or written together.
 std::vector<std::string> FieldNamesOf(const std::vector<FieldDefinition>& fields);
 RecordTexts TextsOf(const std::vector<std::string>& names, const std::vector<FieldValue>& values);
+// One value's text, as TextsOf gives it.
+std::string ValueText(const FieldValue& value);
 FieldValues ValuesOf(const std::vector<FieldDefinition>& fields, const RecordTexts& texts);
 std::string ValuesDigest(const RecordTexts& texts);
 // The digest of a file's records, from each record's identity and

@@ -1,5 +1,6 @@
 #include "history/core/History.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -132,20 +133,30 @@ public:
             entry.digestBefore = before.digest;
         }
         Written after;
-        if (change.after) {
+        const bool modified = entry.action == Action::Modify && change.before && change.after;
+        if (modified) {
+            // A modification keeps the fields it changed, on both sides; the
+            // digests stand for the whole record. A field whose value stayed
+            // keeps its text; the others are made anew and kept where their
+            // texts differ.
+            after.texts = std::move(before.texts);
+            const std::size_t fields = std::min({after.texts.size(), change.before->size(), change.after->size()});
+            for (std::size_t i = 0; i < fields; ++i) {
+                if ((*change.before)[i] == (*change.after)[i]) continue;
+                std::string text = ValueText((*change.after)[i]);
+                if (text == after.texts[i].value) continue;
+                entry.before.push_back(after.texts[i]);
+                after.texts[i].value = std::move(text);
+                entry.after.push_back(after.texts[i]);
+            }
+        } else if (change.after) {
             after.texts = TextsOf(names_, *change.after);
+        }
+        if (change.after) {
             after.digest = ValuesDigest(after.texts);
             entry.digestAfter = after.digest;
         }
-        // A modification keeps the fields it changed, on both sides; the
-        // digests stand for the whole record.
-        if (entry.action == Action::Modify && change.before) {
-            for (std::size_t i = 0; i < before.texts.size() && i < after.texts.size(); ++i) {
-                if (before.texts[i] == after.texts[i]) continue;
-                entry.before.push_back(before.texts[i]);
-                entry.after.push_back(after.texts[i]);
-            }
-        } else {
+        if (!modified) {
             entry.before = std::move(before.texts);
             entry.after = after.texts;
         }
@@ -334,6 +345,7 @@ bool WriteSynced(RecordStore& store, const std::vector<SyncedWrite>& writes, std
     }
     EntryWriter writer(store, Source(SourceKind::Synced), {});
     std::vector<JournalEntry> entries;
+    if (written) entries.reserve(writes.size() + 1); // 起始 first when the history begins here
     writer.takeSynced(writes, written ? &entries : nullptr);
     if (!writer.prepare(store)) return false;
     const bool ok = store.Write(

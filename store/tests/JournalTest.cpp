@@ -2,6 +2,7 @@
 // commit as the records, numbered, found by their keys, and nothing at all
 // when the journal gives up on the way.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -91,6 +92,46 @@ TEST_F(JournalTest, ASecondModificationInOneWriteKeepsTheFirst) {
     ASSERT_TRUE(store_.GoTo(1));
     EXPECT_EQ(store_.ReadField("Name").text, "record 7") << "the second modification undid the first";
     EXPECT_EQ(store_.ReadField(SampleFields()[1].name).dateTime, SampleRecord(8)[1]->dateTime);
+}
+
+// However many steps of one write modify a record, the file is written the
+// record once, as the last step left it: a trigger put in the file counts
+// the records' payloads written.
+TEST_F(JournalTest, ARecordModifiedByManyStepsIsWrittenOnce) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    const std::int64_t first = store_.RecordIdentity(1), second = store_.RecordIdentity(2);
+    store_.Close();
+    const auto sql = [&](const char* text, std::vector<std::int64_t>* ids = nullptr) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, text, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            if (ids) ids->push_back(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    };
+    sql("CREATE TABLE written(id INTEGER)");
+    sql("CREATE TRIGGER counted AFTER UPDATE OF payload ON records BEGIN INSERT INTO written VALUES (new.id); END");
+    ASSERT_TRUE(store_.Open(path_, "j"));
+    FieldValues count(SampleRecord(1).size());
+    count[2] = Int(41);
+    CountingJournal journal;
+    ASSERT_TRUE(store_.Write({{Kind::Modify, second, SampleRecord(7)},
+                              {Kind::Modify, first, SampleRecord(8)},
+                              {Kind::Modify, second, count},
+                              {Kind::Modify, second, SampleRecord(9)},
+                              {Kind::Modify, second, count}},
+                             journal));
+    store_.Close();
+    std::vector<std::int64_t> written;
+    sql("SELECT id FROM written ORDER BY rowid", &written);
+    EXPECT_EQ(written, (std::vector<std::int64_t>{first, second}));
+    ASSERT_TRUE(store_.Open(path_, "j"));
+    ASSERT_TRUE(store_.GoTo(2));
+    EXPECT_EQ(store_.ReadField("Name").text, "record 9");
+    EXPECT_EQ(store_.ReadField("Count").integer, 41);
+    EXPECT_EQ(entries(store_).size(), 5u);
 }
 
 // Tells the journal each record as written: kind, identity, and the names

@@ -187,6 +187,15 @@ TEST(EntryBytesTest, SyncTextKeptOnlyWhenAlreadyCompact) {
     }
 }
 
+// A record's digest is the SHA-256 of each field's name and value, each
+// ended by a zero byte: every digest of every history rests on these bytes.
+TEST(EntryBytesTest, ValuesDigestHashesEachNameAndValueEndedByAZeroByte) {
+    const RecordTexts texts{
+        {"上班日期", "2026-12-13 09:05:03"}, {"备注", "整理文档，\"开会\""}, {"加班时长", "0"}, {"空", ""}};
+    EXPECT_EQ(ValuesDigest(texts), "21737be3ffcd247407cd26aae0b3648068ba5a048b87bb7b3a8b04a2b3db208a");
+    EXPECT_EQ(ValuesDigest({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 // A head line's three digests are read back only as 64 lower-case
 // hexadecimal digits (or "-" for none): every byte tried in every digest, at
 // either end of it.

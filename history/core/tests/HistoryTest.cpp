@@ -268,6 +268,80 @@ TEST_F(HistoryTest, StepsOnOneRecordInOneWriteAreEntriedAsWrittenApart) {
     EXPECT_EQ(valueOf(together[5].before, "上班日期"), "2026-12-24 08:30:00");
 }
 
+// A modification's entry keeps exactly the fields whose texts changed, and
+// digests the whole record before and after: held to the record's texts read
+// back around each step, for the steps written apart and together. A value
+// that differs but reads as the same text (a date-time a fraction of a
+// second off) is no change.
+TEST_F(HistoryTest, AModificationKeepsTheFieldsWhoseTextsChangedAndDigestsTheWholeRecord) {
+    using Kind = RecordStore::RecordWrite::Kind;
+    const auto values = [](std::initializer_list<std::pair<int, FieldValue>> fields) {
+        FieldValues out(worklog::field::Count);
+        for (const auto& [field, value] : fields) out[field] = value;
+        return out;
+    };
+    const std::vector<FieldValues> steps = {
+        values({{worklog::field::ClockOut, FieldValue::OfText("19:00")},
+                {worklog::field::Notes, FieldValue::OfText(Gbk("改了备注"))}}),
+        values({{worklog::field::WorkDate, FieldValue::OfDateTime(MakeDateTime(2026, 11, 2) + 1e-9)},
+                {worklog::field::ClockOut, FieldValue::OfText("19:00")}}),
+        values({{worklog::field::Notes, FieldValue::OfText(Gbk("又改了"))},
+                {worklog::field::WorkDate, FieldValue::OfDateTime(MakeDateTime(2026, 12, 24, 8, 30))}}),
+        values({{worklog::field::Modified, FieldValue::OfDateTime(kNow + 1)}}),
+    };
+    const auto textsOfRecord = [&](int number) {
+        RecordTexts texts;
+        store_.ReadAll([&](const RecordStore::RecordRead& read) {
+            if (read.recordNumber == number) texts = TextsOf(store_.Fields(), read.values);
+            return true;
+        });
+        return texts;
+    };
+    struct Expected {
+        RecordTexts before, after;
+        std::string digestBefore, digestAfter;
+    };
+    std::vector<Expected> expected;
+    const std::int64_t identity = store_.RecordIdentity(2);
+    for (const FieldValues& step : steps) {
+        const RecordTexts before = textsOfRecord(2);
+        ASSERT_TRUE(WriteChange(store_, {{Kind::Modify, identity, step}}, {SourceKind::Typed}));
+        const RecordTexts after = textsOfRecord(2);
+        ASSERT_EQ(before.size(), after.size());
+        Expected change{{}, {}, ValuesDigest(before), ValuesDigest(after)};
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (before[i].value != after[i].value) {
+                change.before.push_back(before[i]);
+                change.after.push_back(after[i]);
+            }
+        expected.push_back(change);
+    }
+    EXPECT_TRUE(expected[1].after.empty()) << "the same texts: no field kept";
+    const std::vector<Entry> apart = all();
+    store_.Close();
+
+    qs::testing::ScratchFolder copy;
+    SetProgramDirectory(copy.folder());
+    qs::testing::MakeWorkLogFile(3, [](int n) { return day(n, MakeDateTime(2026, 11, n)); });
+    ASSERT_TRUE(OpenWorkLogFile(store_));
+    std::vector<RecordStore::RecordWrite> writes;
+    for (const FieldValues& step : steps) writes.push_back({Kind::Modify, store_.RecordIdentity(2), step});
+    ASSERT_TRUE(WriteChange(store_, writes, {SourceKind::Typed}));
+    const std::vector<Entry> together = all();
+
+    for (const std::vector<Entry>* entries : {&apart, &together}) {
+        ASSERT_EQ(entries->size(), steps.size() + 1);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << (entries == &apart ? "apart, step " : "together, step ") << i);
+            const Entry& entry = (*entries)[i + 1];
+            EXPECT_EQ(entry.before, expected[i].before);
+            EXPECT_EQ(entry.after, expected[i].after);
+            EXPECT_EQ(entry.digestBefore, expected[i].digestBefore);
+            EXPECT_EQ(entry.digestAfter, expected[i].digestAfter);
+        }
+    }
+}
+
 TEST_F(HistoryTest, AChangeThatFailsWritesNeitherRecordsNorEntries) {
     ASSERT_TRUE(AddRecord(store_, day(4), {SourceKind::Typed}));
     // A value of the wrong kind in the second record stops the whole import.
