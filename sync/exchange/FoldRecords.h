@@ -2,14 +2,13 @@
 // The records the exchange's fold knows, looked up for every entry folded:
 // each record's id held once, in the record, with its identity in the log
 // and its values. A flat table of record numbers finds a record by its id
-// (a slot or a few neighbours, then the id's text once), and a map of
-// numbers finds the record that last had an identity. Records stay where
+// (a slot or a few neighbours, then the id's text once), and another the
+// record that last had an identity. Records stay where
 // they are as others are added: a record found stays valid.
 #include <cstdint>
 #include <deque>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,14 +64,25 @@ private:
         std::uint32_t hash = 0; // the id's hash, compared before its text
         std::uint32_t number = kFree;
     };
+    struct IdentitySlot {
+        std::int64_t identity = 0;
+        std::uint32_t number = kFree;
+    };
 
     // The slot that holds `uid`, or the free one where it goes.
     std::size_t slotOf(std::string_view uid, std::uint32_t hash) const;
+    std::size_t slotOf(std::int64_t identity) const;
+    // Room for `count` ids, and for `identities` identities.
     void grow(std::size_t count);
+    void growIdentities(std::size_t identities);
+    // The number of the record `uid`, made when new.
+    std::uint32_t numberOf(std::string_view uid);
 
     std::deque<Record> records_;
-    std::vector<Slot> slots_; // a power of two of them, at most 3/4 taken
-    std::unordered_map<std::int64_t, std::uint32_t> byIdentity_;
+    // Each a power of two of slots, at most 3/4 taken.
+    std::vector<Slot> slots_;
+    std::vector<IdentitySlot> identitySlots_;
+    std::size_t identities_ = 0;
 };
 
 } // namespace qs::sync
