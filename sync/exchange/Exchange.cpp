@@ -293,9 +293,7 @@ struct Exchange::State : FoldState {
         folded = 0;
         foldedHash.clear();
         joined = false;
-        uidOf.clear();
-        identityOf.clear();
-        values.clear();
+        records.clear();
         names.clear();
         broughtBack.clear();
         waiting.clear();
@@ -323,8 +321,8 @@ struct Exchange::State : FoldState {
     }
 
     bool present(const RecordId& uid) const {
-        auto found = identityOf.find(uid);
-        return found != identityOf.end() && store.RecordNumberOf(found->second) != 0;
+        const FoldRecords::Record* record = records.find(uid);
+        return record && record->identified && store.RecordNumberOf(record->identity) != 0;
     }
 
     // Folds the history's entries not folded yet into the merge; from the
@@ -451,16 +449,16 @@ struct Exchange::State : FoldState {
                         history::RecordTexts*& held) {
         if (!IsUtf8(write.source.machine) || action == history::Action::Add) return false;
         if (action != history::Action::Modify) return true;
-        const auto found = values.find(step.message.record);
-        if (found == values.end()) return false;
-        const history::RecordTexts& texts = found->second;
+        FoldRecords::Record* record = records.find(step.message.record);
+        if (!record || !record->held) return false;
+        const history::RecordTexts& texts = record->values;
         const bool known = std::all_of(step.writes.begin(), step.writes.end(), [&](const FieldChange& change) {
             return change.field == kRemovedField ||
                    (std::find(fieldNames.begin(), fieldNames.end(), change.field) != fieldNames.end() &&
                     std::any_of(texts.begin(), texts.end(),
                                 [&](const history::FieldText& text) { return text.field == change.field; }));
         });
-        if (known) held = &found->second;
+        if (known) held = &record->values;
         return known;
     }
 
@@ -476,7 +474,7 @@ struct Exchange::State : FoldState {
     void overlay(history::RecordTexts* held, const RecordId& uid, const std::vector<FieldChange>& writes) {
         for (const FieldChange& write : writes)
             if (write.field != kRemovedField) {
-                if (!held) held = &values[uid];
+                if (!held) held = &records.values(uid);
                 Overlay(*held, write.field, write.after);
             }
     }
@@ -547,20 +545,21 @@ struct Exchange::State : FoldState {
     void foldJoin(const history::Entry& entry, const json& records) {
         if (!joined && records.is_array()) foldJoin(entry, JoinedRecords(records));
     }
-    void foldJoin(const history::Entry& entry, std::vector<JoinedRecord> records) {
+    void foldJoin(const history::Entry& entry, std::vector<JoinedRecord> joining) {
         joined = true;
-        for (JoinedRecord& record : records) {
+        records.reserve(records.size() + joining.size());
+        for (JoinedRecord& record : joining) {
             if (!IsId(record.uid)) continue;
             std::vector<FieldChange> changes;
             changes.reserve(record.values.size());
             for (const history::FieldText& text : record.values) changes.push_back({text.field, "", text.value});
-            uidOf[record.identity] = record.uid;
-            identityOf[record.uid] = record.identity;
+            FoldRecords::Record& known = records.identify(record.identity, record.uid);
             // Stamped before any change made anywhere (the clock's wall at 0):
             // the record as it was is the base every later change starts
             // from, never a change that wins over one made apart.
             own.push_back(RecordLocal(sync, 0, record.uid, std::move(changes), kJoinSource, entry.moment));
-            values[record.uid] = std::move(record.values);
+            known.held = true;
+            known.values = std::move(record.values);
         }
     }
 
@@ -623,26 +622,20 @@ struct Exchange::State : FoldState {
     // when the entry gave them.
     history::RecordTexts* tally(const history::Entry& entry, const RecordId& uid) {
         using history::Action;
-        if (!noteIdentity(entry.identity, uid)) return nullptr;
-        if (entry.action == Action::Add) {
-            history::RecordTexts& held = values[uid];
-            held = entry.after;
-            return &held;
-        }
-        if (entry.action == Action::Modify) {
-            history::RecordTexts& held = values[uid];
-            Overlay(held, entry.after);
-            return &held;
-        }
-        return nullptr;
+        FoldRecords::Record* record = noteIdentity(entry.identity, uid);
+        if (!record || (entry.action != Action::Add && entry.action != Action::Modify)) return nullptr;
+        record->held = true;
+        if (entry.action == Action::Add)
+            record->values = entry.after;
+        else
+            Overlay(record->values, entry.after);
+        return &record->values;
     }
 
-    // The record `uid` has the identity `identity` (none: false).
-    bool noteIdentity(std::int64_t identity, const RecordId& uid) {
-        if (identity == 0 || uid.empty()) return false;
-        if (auto [known, isNew] = uidOf.try_emplace(identity, uid); !isNew && known->second != uid) known->second = uid;
-        if (auto [known, isNew] = identityOf.try_emplace(uid, identity); !isNew) known->second = identity;
-        return true;
+    // The record `uid` has the identity `identity` (none: nullptr).
+    FoldRecords::Record* noteIdentity(std::int64_t identity, const RecordId& uid) {
+        if (identity == 0 || uid.empty()) return nullptr;
+        return &records.identify(identity, uid);
     }
 
     void foldLocal(const history::Entry& entry, const json* choice, std::int64_t wall) {
@@ -650,17 +643,18 @@ struct Exchange::State : FoldState {
         RecordId uid;
         std::vector<FieldChange> changes;
         if (entry.action == Action::Add) {
-            auto restored = entry.source.restores ? uidOf.find(entry.source.restores) : uidOf.end();
-            uid = restored != uidOf.end() ? restored->second
-                  : !entry.uid.empty()    ? entry.uid
-                                          : Sha256Hex("qingsong-entry " + entry.hash).substr(0, 32);
+            const FoldRecords::Record* restored =
+                entry.source.restores ? records.ofIdentity(entry.source.restores) : nullptr;
+            uid = restored             ? restored->uid
+                  : !entry.uid.empty() ? entry.uid
+                                       : Sha256Hex("qingsong-entry " + entry.hash).substr(0, 32);
             // A record brought back undoes its removal everywhere, and no
             // more: its fields keep what the merge holds (a change made
             // elsewhere while it was removed here included), and only one
             // the merge holds nothing for takes the value it came back
             // with. Here it came back as it was removed; mend() gives it
             // what the merge holds.
-            if (identityOf.contains(uid)) {
+            if (const FoldRecords::Record* known = records.find(uid); known && known->identified) {
                 changes.push_back({kRemovedField, kRemoved, ""});
                 const std::map<std::string, std::string> held = FieldsOf(sync, uid);
                 for (const history::FieldText& text : entry.after)
@@ -670,8 +664,7 @@ struct Exchange::State : FoldState {
                 for (const history::FieldText& text : entry.after) changes.push_back({text.field, "", text.value});
             }
         } else if (entry.action == Action::Modify || entry.action == Action::Remove) {
-            auto known = uidOf.find(entry.identity);
-            if (known != uidOf.end()) uid = known->second;
+            if (const FoldRecords::Record* known = records.ofIdentity(entry.identity)) uid = known->uid;
             if (entry.action == Action::Remove)
                 changes.push_back({kRemovedField, "", kRemoved});
             else
@@ -709,19 +702,21 @@ struct Exchange::State : FoldState {
             std::optional<std::size_t> addedBy;
             history::RecordTexts values;
         };
-        std::unordered_map<RecordId, Now> records; // as the writes before leave them
+        std::unordered_map<RecordId, Now> later; // as the writes before leave them
         std::vector<history::SyncedWrite> writes;
         writes.reserve(plan.steps.size());
         const auto now = [&](const RecordId& uid) -> Now& {
-            auto found = records.find(uid);
-            if (found != records.end()) return found->second;
-            Now& record = records[uid];
-            if (auto identity = identityOf.find(uid); identity != identityOf.end()) {
-                record.known = true;
-                record.identity = identity->second;
-                record.present = store.RecordNumberOf(identity->second) != 0;
+            auto found = later.find(uid);
+            if (found != later.end()) return found->second;
+            Now& record = later[uid];
+            if (const FoldRecords::Record* known = records.find(uid)) {
+                if (known->identified) {
+                    record.known = true;
+                    record.identity = known->identity;
+                    record.present = store.RecordNumberOf(known->identity) != 0;
+                }
+                if (known->held) record.values = known->values;
             }
-            if (auto known = values.find(uid); known != values.end()) record.values = known->second;
             return record;
         };
         for (const Step& step : plan.steps) {
@@ -767,7 +762,7 @@ struct Exchange::State : FoldState {
         std::vector<history::SyncedWrite> writes;
         for (const RecordId& uid : broughtBack) {
             if (!present(uid) || IsRemoved(sync, uid)) continue;
-            const history::RecordTexts& here = values[uid];
+            const history::RecordTexts& here = records.values(uid);
             std::map<MessageKey, std::pair<const Message*, history::RecordTexts>> byChange;
             for (const auto& [field, value] : FieldsOf(sync, uid)) {
                 const history::RecordTexts text{{field, value}};
@@ -792,7 +787,7 @@ struct Exchange::State : FoldState {
                 const auto& [change, texts] = taken;
                 history::SyncedWrite write;
                 write.source = sourceOf(*change);
-                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, identityOf.at(uid),
+                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, records.find(uid)->identity,
                                                        history::ValuesOf(fields, texts)};
                 writes.push_back(std::move(write));
             }
@@ -824,11 +819,12 @@ struct Exchange::State : FoldState {
         view.conflict = conflict;
         view.field = conflict.field;
         view.removal = conflict.field == kRemovedField;
-        if (auto identity = identityOf.find(conflict.record); identity != identityOf.end())
-            view.recordNumber = store.RecordNumberOf(identity->second);
-        if (auto known = values.find(conflict.record); known != values.end()) {
-            view.workDate = ValueOf(known->second, book.dayField).substr(0, 10);
-            if (book.describe) view.mark = book.describe(known->second);
+        if (const FoldRecords::Record* record = records.find(conflict.record)) {
+            if (record->identified) view.recordNumber = store.RecordNumberOf(record->identity);
+            if (record->held) {
+                view.workDate = ValueOf(record->values, book.dayField).substr(0, 10);
+                if (book.describe) view.mark = book.describe(record->values);
+            }
         }
         view.book = book.name;
         view.firstMachine = nameOf(conflict.first.key.machine);
@@ -1026,11 +1022,11 @@ bool Exchange::resolve(const ConflictView& view, const std::string& value) {
         s.settings->machine.name,
         json{{"choice", {{"record", conflict.record}, {"fields", json::array({{conflict.field, value}})}}}});
     const bool present = s.present(conflict.record);
-    const std::int64_t identity = present ? s.identityOf.at(conflict.record) : 0;
+    const std::int64_t identity = present ? s.records.find(conflict.record)->identity : 0;
     if (conflict.field == kRemovedField) {
         if (value == kRemoved && present) write.write = RecordStore::RecordWrite{Kind::Remove, identity, {}};
         if (value != kRemoved && !present) {
-            history::RecordTexts values = s.values[conflict.record];
+            history::RecordTexts values = s.records.values(conflict.record);
             write.write = RecordStore::RecordWrite{Kind::Add, 0, history::ValuesOf(s.fields, values)};
             write.uid = conflict.record;
         }
@@ -1049,8 +1045,9 @@ std::map<RecordId, int> Exchange::recordIds() {
     State& s = *state_;
     std::map<RecordId, int> ids;
     if (!s.ready()) return ids;
-    for (const auto& [uid, identity] : s.identityOf)
-        if (const int number = s.store.RecordNumberOf(identity)) ids[uid] = number;
+    for (const FoldRecords::Record& record : s.records.all())
+        if (record.identified)
+            if (const int number = s.store.RecordNumberOf(record.identity)) ids[record.uid] = number;
     return ids;
 }
 

@@ -63,7 +63,7 @@ private:
         std::string key;
         int elements = 0;  // a pair's
         bool texts = true; // a pair's elements all texts so far
-        std::vector<std::string> values;
+        std::string pair[2];
     };
 
     bool integer(std::int64_t value) {
@@ -109,11 +109,11 @@ private:
                     out_.whole = true;
                 break;
             case Role::Pair:
-                ++frame.elements;
-                if (text)
-                    frame.values.push_back(std::move(*text));
-                else
+                if (!text)
                     frame.texts = false;
+                else if (frame.elements < 2)
+                    frame.pair[frame.elements] = std::move(*text);
+                ++frame.elements;
                 break;
             case Role::Texts:
             case Role::Other:
@@ -177,12 +177,12 @@ private:
     }
 
     bool close() {
-        Frame frame = std::move(frames_.back());
-        frames_.pop_back();
+        Frame& frame = frames_.back();
         if (frame.role == Role::Pair && frame.elements == 2 && frame.texts) {
-            const std::string& which = frames_.size() >= 2 ? frames_[frames_.size() - 2].key : std::string();
-            textsAt(which).push_back({std::move(frame.values[0]), std::move(frame.values[1])});
+            const std::string& which = frames_.size() >= 3 ? frames_[frames_.size() - 3].key : std::string();
+            textsAt(which).push_back({std::move(frame.pair[0]), std::move(frame.pair[1])});
         }
+        frames_.pop_back();
         return true;
     }
 

@@ -34,16 +34,8 @@ bool TakeTexts(ByteReader& in, history::RecordTexts& texts) {
     return in.ok();
 }
 
-// A map's entries in the order of their keys: the same fold gives the same
-// bytes.
-template <class Map>
-std::vector<const typename Map::value_type*> InKeyOrder(const Map& map) {
-    std::vector<const typename Map::value_type*> entries;
-    entries.reserve(map.size());
-    for (const auto& entry : map) entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    return entries;
-}
+bool IsIdentified(const FoldRecords::Record* record) { return record->identified; }
+bool IsHeld(const FoldRecords::Record* record) { return record->held; }
 
 } // namespace
 
@@ -60,21 +52,25 @@ std::string EncodeFold(const FoldState& fold) {
     rest.u64(static_cast<std::uint64_t>(fold.folded));
     rest.text(fold.foldedHash);
     rest.u8(fold.joined ? 1 : 0);
-    rest.u32(static_cast<std::uint32_t>(fold.uidOf.size()));
-    for (const auto* at : InKeyOrder(fold.uidOf)) {
-        rest.u64(static_cast<std::uint64_t>(at->first));
-        rest.text(at->second);
+    const auto identities = fold.records.identitiesInOrder();
+    rest.u32(static_cast<std::uint32_t>(identities.size()));
+    for (const auto& [identity, record] : identities) {
+        rest.u64(static_cast<std::uint64_t>(identity));
+        rest.text(record->uid);
     }
-    rest.u32(static_cast<std::uint32_t>(fold.identityOf.size()));
-    for (const auto* at : InKeyOrder(fold.identityOf)) {
-        rest.text(at->first);
-        rest.u64(static_cast<std::uint64_t>(at->second));
-    }
-    rest.u32(static_cast<std::uint32_t>(fold.values.size()));
-    for (const auto* at : InKeyOrder(fold.values)) {
-        rest.text(at->first);
-        PutTexts(rest, at->second);
-    }
+    const std::vector<const FoldRecords::Record*> byId = fold.records.inIdOrder();
+    rest.u32(static_cast<std::uint32_t>(std::count_if(byId.begin(), byId.end(), IsIdentified)));
+    for (const FoldRecords::Record* record : byId)
+        if (IsIdentified(record)) {
+            rest.text(record->uid);
+            rest.u64(static_cast<std::uint64_t>(record->identity));
+        }
+    rest.u32(static_cast<std::uint32_t>(std::count_if(byId.begin(), byId.end(), IsHeld)));
+    for (const FoldRecords::Record* record : byId)
+        if (IsHeld(record)) {
+            rest.text(record->uid);
+            PutTexts(rest, record->values);
+        }
     rest.u32(static_cast<std::uint32_t>(fold.names.size()));
     for (const auto& [machine, name] : fold.names) {
         rest.text(machine);
@@ -98,36 +94,36 @@ std::optional<FoldState> DecodeFold(std::string_view bytes) {
     fold.folded = static_cast<std::int64_t>(in.u64());
     fold.foldedHash = in.text();
     fold.joined = in.u8() != 0;
-    // Each entry takes 8 bytes or more: a count beyond that is no fold.
+    // Each entry takes 8 bytes or more: a count beyond that is no fold. A
+    // record named twice in one part is none either.
     const std::uint32_t identities = in.u32();
     if (!in.ok() || identities > in.left() / 8) return std::nullopt;
-    fold.uidOf.reserve(identities);
+    fold.records.reserve(identities);
     for (std::uint32_t i = 0; i < identities && in.ok(); ++i) {
         const auto identity = static_cast<std::int64_t>(in.u64());
-        fold.uidOf.emplace(identity, in.text());
+        if (!fold.records.link(identity, in.view())) return std::nullopt;
     }
     const std::uint32_t uids = in.u32();
     if (!in.ok() || uids > in.left() / 8) return std::nullopt;
-    fold.identityOf.reserve(uids);
     for (std::uint32_t i = 0; i < uids && in.ok(); ++i) {
-        RecordId uid = in.text();
-        fold.identityOf.emplace(std::move(uid), static_cast<std::int64_t>(in.u64()));
+        FoldRecords::Record& record = fold.records.at(in.view());
+        if (record.identified) return std::nullopt;
+        record.identified = true;
+        record.identity = static_cast<std::int64_t>(in.u64());
     }
     const std::uint32_t records = in.u32();
     if (!in.ok() || records > in.left() / 8) return std::nullopt;
-    fold.values.reserve(records);
     for (std::uint32_t i = 0; i < records && in.ok(); ++i) {
-        RecordId uid = in.text();
-        if (!TakeTexts(in, fold.values.emplace(std::move(uid), history::RecordTexts()).first->second))
-            return std::nullopt;
+        FoldRecords::Record& record = fold.records.at(in.view());
+        if (record.held || !TakeTexts(in, record.values)) return std::nullopt;
+        record.held = true;
     }
     const std::uint32_t names = in.u32();
     for (std::uint32_t i = 0; i < names && in.ok(); ++i) {
         MachineId machine = in.text();
         fold.names.emplace_hint(fold.names.end(), std::move(machine), in.text());
     }
-    if (!in.ok() || !in.atEnd() || fold.folded <= 0 || fold.uidOf.size() != identities ||
-        fold.identityOf.size() != uids || fold.values.size() != records || fold.names.size() != names)
+    if (!in.ok() || !in.atEnd() || fold.folded <= 0 || fold.names.size() != names)
         return std::nullopt;
     return fold;
 }

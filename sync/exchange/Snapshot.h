@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "crypto/Sealing.h"
 #include "history/core/Entry.h"
 #include "sync/core/Merge.h"
+#include "sync/exchange/FoldRecords.h"
 
 namespace qs::sync {
 
@@ -39,11 +39,9 @@ struct FoldState {
     std::int64_t folded = 0;
     std::string foldedHash;
     bool joined = false;
-    // By record, looked up for every entry folded: hashed (the file lists
-    // them in the order of their keys).
-    std::unordered_map<std::int64_t, RecordId> uidOf;      // by identity
-    std::unordered_map<RecordId, std::int64_t> identityOf; // the record's identity (present or removed)
-    std::unordered_map<RecordId, history::RecordTexts> values;
+    // Each record's identity and values (the file lists them in the order
+    // of their identities and ids).
+    FoldRecords records;
     std::map<MachineId, std::string> names;
 };
 

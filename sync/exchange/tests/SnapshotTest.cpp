@@ -125,7 +125,7 @@ TEST_F(SnapshotTest, AProcessGoesOnFromAnOlderFoldOfTheSameHistory) {
     const std::string bytes = EncodeFold(*fold(*home_));
     const std::optional<FoldState> decoded = DecodeFold(bytes);
     ASSERT_TRUE(decoded);
-    EXPECT_GT(decoded->values.size(), 1u);
+    EXPECT_GT(decoded->records.size(), 1u);
     EXPECT_EQ(EncodeFold(*decoded), bytes);
 }
 
@@ -219,6 +219,63 @@ TEST_F(SnapshotTest, AFoldOfAnotherHistoryOrAnotherMachineOrAlteredIsNotTrusted)
         expectStartFrom(*ahead, false);
     }
     EXPECT_TRUE(home_->historyIntact());
+}
+
+// A fold as the program before this one kept it: identity 3 last named
+// record "2…", which has identity 9 since (9 names it too); "3…" has its
+// identity and no values but an empty list, "short-id" values and no
+// identity.
+constexpr char kKeptFoldHex[] =
+    "014d0000000120000000626262626262626262626262626262626262626262626262626262626262626200000000000000000000"
+    "0000000000000000000000000000000000000000000000000000000000002a000000000000000600000061626331323301040000"
+    "00030000000000000020000000323232323232323232323232323232323232323232323232323232323232323205000000000000"
+    "00200000003333333333333333333333333333333333333333333333333333333333333333070000000000000020000000313131"
+    "31313131313131313131313131313131313131313131313131313131310900000000000000200000003232323232323232323232"
+    "32323232323232323232323232323232323232323203000000200000003131313131313131313131313131313131313131313131"
+    "31313131313131313107000000000000002000000032323232323232323232323232323232323232323232323232323232323232"
+    "32090000000000000020000000333333333333333333333333333333333333333333333333333333333333333305000000000000"
+    "00030000002000000031313131313131313131313131313131313131313131313131313131313131310200000006000000e5a793"
+    "e5908d06000000e5bca0e4b88906000000e5a487e6b3a803000000e4b88020000000333333333333333333333333333333333333"
+    "3333333333333333333333333333000000000800000073686f72742d69640100000006000000e5a487e6b3a806000000e79599e7"
+    "9d800100000020000000616161616161616161616161616161616161616161616161616161616161616109000000e58a9ee585ac"
+    "e5aea4";
+
+std::string FromHex(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+TEST(KeptFoldTest, AFoldKeptByTheEarlierProgramReadsBackAndIsWrittenTheSame) {
+    const std::string kept = FromHex(kKeptFoldHex);
+    const std::optional<FoldState> fold = DecodeFold(kept);
+    ASSERT_TRUE(fold);
+    EXPECT_EQ(EncodeFold(*fold), kept);
+    EXPECT_EQ(fold->folded, 42);
+    EXPECT_EQ(fold->foldedHash, "abc123");
+    EXPECT_TRUE(fold->joined);
+    const RecordId a(32, '1'), b(32, '2'), c(32, '3');
+    const FoldRecords& records = fold->records;
+    for (const auto& [identity, uid] : std::vector<std::pair<std::int64_t, RecordId>>{{7, a}, {3, b}, {9, b}, {5, c}}) {
+        ASSERT_TRUE(records.ofIdentity(identity)) << identity;
+        EXPECT_EQ(records.ofIdentity(identity)->uid, uid) << identity;
+    }
+    EXPECT_FALSE(records.ofIdentity(1));
+    ASSERT_TRUE(records.find(b));
+    EXPECT_EQ(records.find(b)->identity, 9);
+    EXPECT_FALSE(records.find(b)->held);
+    ASSERT_TRUE(records.find(c));
+    EXPECT_TRUE(records.find(c)->held);
+    EXPECT_TRUE(records.find(c)->values.empty());
+    ASSERT_TRUE(records.find("short-id"));
+    EXPECT_FALSE(records.find("short-id")->identified);
+    EXPECT_EQ(records.find("short-id")->values, (history::RecordTexts{{"备注", "留着"}}));
+    EXPECT_EQ(records.find(a)->values, (history::RecordTexts{{"姓名", "张三"}, {"备注", "一"}}));
+    EXPECT_EQ(fold->names.at(std::string(32, 'a')), "办公室");
+    // Cut short anywhere, it is no fold.
+    for (std::size_t size = 0; size < kept.size(); ++size)
+        EXPECT_FALSE(DecodeFold(std::string_view(kept).substr(0, size))) << size;
 }
 
 } // namespace
