@@ -126,6 +126,21 @@ std::vector<std::string> FieldsInConflict(const Message& a, const Message& b) {
     return fields;
 }
 
+// Whether `wanted` (none: every conflict) wants a conflict of the two
+// changes made apart.
+bool Wanted(ConflictFilter wanted, const Message& first, const Message& second) {
+    if (!wanted) return true;
+    bool any = false;
+    ForEachFieldInConflict(first, second, [&](std::string_view field) {
+        const auto sideOf = [&](const Message& message) {
+            const FieldChange* change = ChangeOf(message, field);
+            return ConflictSideView{message.source, change ? std::string_view(change->after) : std::string_view()};
+        };
+        any = any || wanted(field, sideOf(first), sideOf(second));
+    });
+    return any;
+}
+
 ConflictSide SideOf(const Message& message, const std::string& field) {
     const FieldChange* change = ChangeOf(message, field);
     return {message.key(), message.stamp, message.source, change ? change->after : std::string()};
@@ -139,8 +154,9 @@ public:
     // state whatever they bring (a change made here, a message folded
     // alone): a record already indexed is then changed where it lies
     // instead of in a copy.
-    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps, MergeIndex* inPlace = nullptr)
-        : base_(base), delta_(delta), steps_(steps), inPlace_(inPlace) {
+    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps, ConflictFilter wanted,
+            MergeIndex* inPlace = nullptr)
+        : base_(base), delta_(delta), steps_(steps), wanted_(wanted), inPlace_(inPlace) {
         delta_.baseMessages = base.messages.size();
         delta_.baseMachines = base.byMachine.size();
         delta_.baseRecords = base.records.size();
@@ -236,6 +252,7 @@ public:
             const bool otherFirst = before(other, number);
             const Message& first = otherFirst ? earlier : message;
             const Message& second = otherFirst ? message : earlier;
+            if (!Wanted(wanted_, first, second)) continue;
             ForEachFieldInConflict(first, second, [&](const std::string& field) {
                 found.emplace_back(message.record, field, SideOf(first, field), SideOf(second, field));
             });
@@ -315,6 +332,7 @@ private:
     const MergeIndex& base_;
     MergeDelta& delta_;
     const std::vector<Step>& steps_;
+    ConflictFilter wanted_;
     MergeIndex* inPlace_;
     std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
     std::vector<std::uint32_t> others_; // the changes it may be in conflict with
@@ -622,13 +640,13 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     return state;
 }
 
-MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
+MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming, ConflictFilter wanted) {
     MergePlan plan;
     plan.basedOn = state.version;
     plan.delta = std::make_shared<MergeDelta>();
     incoming.reserve(incoming.size() + state.waiting.size());
     for (const auto& [key, message] : state.waiting) incoming.push_back(message);
-    Overlay overlay(IndexOf(state), *plan.delta, plan.steps);
+    Overlay overlay(IndexOf(state), *plan.delta, plan.steps, wanted);
 
     auto clash = [&](const MessageKey& key) {
         if (std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end()) plan.clashes.push_back(key);
@@ -737,19 +755,20 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
     plan.delta = std::make_shared<MergeDelta>();
     plan.steps.reserve(1);
     plan.steps.push_back({message, {}});
-    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
+    Overlay overlay(*state.index, *plan.delta, plan.steps, nullptr, state.index.get());
     overlay.apply(plan.steps.back(), overlay.placeOf(message), plan.found);
     Take(state, plan, wallNow, true);
     return message;
 }
 
-std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow) {
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow,
+                                       ConflictFilter wanted) {
     if (!state.waiting.empty()) return std::nullopt;
     if (!state.index) state.index = std::make_unique<MergeIndex>();
     MergePlan plan;
     plan.basedOn = state.version;
     plan.delta = std::make_shared<MergeDelta>();
-    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
+    Overlay overlay(*state.index, *plan.delta, plan.steps, wanted, state.index.get());
     if (message.sequence <= overlay.seenOf(message.machine) || !overlay.applicable(message)) return std::nullopt;
     const Stamp place = overlay.placeOf(message);
     plan.steps.reserve(1);
