@@ -653,6 +653,49 @@ TEST(MergeTest, AMessageAppliedAloneLeavesTheStateAsItsPlanAccepted) {
     }
 }
 
+TEST(MergeTest, AChangeMadeHereLeavesTheStateAsItsPlanAccepted) {
+    const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
+    const std::vector<RecordId> records{IdOf('r'), IdOf('s'), IdOf('t')};
+    std::size_t withWaiting = 0; // changes made while messages waited
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        std::mt19937 random(seed);
+        const std::vector<Message> arriving = RandomArrivals(seed);
+        SyncState here = StateOf(IdOf('h'));
+        for (std::size_t i = 0; i < arriving.size(); ++i) {
+            // Some of what came (some messages wait for others) ...
+            if (random() % 2)
+                Exchange(here, {arriving.begin() + i, arriving.begin() + std::min(i + 3, arriving.size())},
+                         kMorning + 1000 * static_cast<std::int64_t>(i));
+            // ... and changes made here over it: removals, records brought
+            // back, fields changed, and a record made here first.
+            const std::int64_t now =
+                kMorning + 1000 * static_cast<std::int64_t>(i) + static_cast<std::int64_t>(random() % 2000);
+            const RecordId& record = records[random() % 3];
+            std::vector<FieldChange> changes;
+            switch (random() % 4) {
+                case 0:
+                    changes = {{kRemovedField, "", kRemoved}};
+                    break;
+                case 1:
+                    changes = {{kRemovedField, kRemoved, ""}, {fields[0], "", std::to_string(i)}};
+                    break;
+                default:
+                    changes = {{fields[random() % 3], "", std::to_string(i)}, {fields[2], "", "备"}};
+            }
+            withWaiting += !here.waiting.empty();
+            SyncState planned = here;
+            const Message message = RecordLocal(here, now, record, changes, "手动");
+            planned.clock.tick(now);
+            MergePlan plan = PlanMerge(planned, {message});
+            ASSERT_EQ(KeysOf(plan), std::vector<MessageKey>{message.key()}) << "seed " << seed;
+            EXPECT_TRUE(plan.found.empty()) << "seed " << seed;
+            ASSERT_TRUE(Accept(planned, std::move(plan), now));
+            ASSERT_EQ(EncodeState(here), EncodeState(planned)) << "seed " << seed << ", change " << i;
+        }
+    }
+    EXPECT_GT(withWaiting, 100u);
+}
+
 // Wants a conflict of two changes from one source on a field other than 备注.
 bool SameSourceNotNote(std::string_view field, const ConflictSideView& first, const ConflictSideView& second) {
     return field != "备注" && first.source == second.source;
@@ -665,7 +708,7 @@ void KeepWanted(SyncState& state, std::vector<Conflict>& found) {
     std::set<std::pair<MessageKey, MessageKey>> wanted, unwanted;
     for (const Conflict& c : found)
         (SameSourceNotNote(c.field, {c.first.source, c.first.value}, {c.second.source, c.second.value}) ? wanted
-                                                                                                          : unwanted)
+                                                                                                        : unwanted)
             .insert({c.first.key, c.second.key});
     std::erase_if(found, [&](const Conflict& c) { return !wanted.contains({c.first.key, c.second.key}); });
     for (const auto& pair : unwanted)
