@@ -86,6 +86,11 @@ const MergeIndex& IndexOf(const SyncState& state) {
     return state.index ? *state.index : kEmpty;
 }
 
+MergeIndex& IndexOf(SyncState& state) {
+    if (!state.index) state.index = std::make_unique<MergeIndex>();
+    return *state.index;
+}
+
 const FieldChange* ChangeOf(const Message& message, std::string_view field) {
     for (const FieldChange& change : message.changes)
         if (change.field == field) return &change;
@@ -126,48 +131,57 @@ std::vector<std::string> FieldsInConflict(const Message& a, const Message& b) {
     return fields;
 }
 
+// Whether `wanted` (none: every conflict) wants a conflict of the two
+// changes made apart.
+bool Wanted(ConflictFilter wanted, const Message& first, const Message& second) {
+    if (!wanted) return true;
+    bool any = false;
+    ForEachFieldInConflict(first, second, [&](std::string_view field) {
+        const auto sideOf = [&](const Message& message) {
+            const FieldChange* change = ChangeOf(message, field);
+            return ConflictSideView{message.source, change ? std::string_view(change->after) : std::string_view()};
+        };
+        any = any || wanted(field, sideOf(first), sideOf(second));
+    });
+    return any;
+}
+
 ConflictSide SideOf(const Message& message, const std::string& field) {
     const FieldChange* change = ChangeOf(message, field);
     return {message.key(), message.stamp, message.source, change ? change->after : std::string()};
 }
 
-// The state as a plan leaves it, without copying it: what the plan changed
-// lies beside the state's index (in the delta) and is looked at first.
-class Overlay {
+// Takes `message` into the state's map of those applied, where the index
+// holds it: just after its machine's last (`ofMachine`, its machine's
+// messages by sequence), without looking for it, when that one is known.
+void Enter(SyncState& state, MergeIndex& index, const std::vector<std::uint32_t>& ofMachine, Message message,
+           std::int64_t wallNow) {
+    const std::uint64_t sequence = message.sequence;
+    const auto at = sequence >= 2 && sequence - 2 < ofMachine.size()
+                        ? std::next(index.messages[ofMachine[sequence - 2]])
+                        : state.applied.lower_bound(message.key());
+    state.seen[message.machine] = sequence;
+    state.clock.observe(message.stamp, wallNow);
+    MessageKey key = message.key();
+    index.messages.push_back(state.applied.emplace_hint(at, std::move(key), std::move(message)));
+}
+
+// The rules of application over the order of the messages applied so far,
+// as `View` holds it: a plan's steps laid over the state's index (Overlay),
+// or the index itself (Direct). `View` gives each message's number, place
+// and machine, the record slots to change, and enters the next message.
+template <class View>
+class Order {
 public:
-    // `inPlace`, the index `base` itself, when the steps are taken into the
-    // state whatever they bring (a change made here, a message folded
-    // alone): a record already indexed is then changed where it lies
-    // instead of in a copy.
-    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps, MergeIndex* inPlace = nullptr)
-        : base_(base), delta_(delta), steps_(steps), inPlace_(inPlace) {
-        delta_.baseMessages = base.messages.size();
-        delta_.baseMachines = base.byMachine.size();
-        delta_.baseRecords = base.records.size();
-        delta_.byMachine.resize(base.byMachine.size());
-    }
+    explicit Order(ConflictFilter wanted) : wanted_(wanted) {}
 
-    std::uint32_t machineNumber(const MachineId& machine) const {
-        if (const std::uint32_t known = base_.machineNumbers.find(machine); known != kNone) return known;
-        return delta_.machineNumbers.find(machine);
-    }
-
-    std::uint64_t seenOf(std::uint32_t machine) const {
-        if (machine == kNone) return 0;
-        const std::size_t before = machine < base_.byMachine.size() ? base_.byMachine[machine].size() : 0;
-        return before + delta_.byMachine[machine].size();
-    }
-    std::uint64_t seenOf(const MachineId& machine) const { return seenOf(machineNumber(machine)); }
+    std::uint64_t seenOf(const MachineId& machine) const { return view().seenOf(view().machineNumber(machine)); }
 
     bool applicable(const Message& message) const {
         if (message.sequence != seenOf(message.machine) + 1) return false;
         for (const auto& [machine, sequence] : message.seen)
             if (seenOf(machine) < sequence) return false;
         return true;
-    }
-
-    const Message& message(std::uint32_t number) const {
-        return number < delta_.baseMessages ? base_.message(number) : steps_[number - delta_.baseMessages].message;
     }
 
     // The place in the order of an applicable message: its stamp, or just
@@ -177,37 +191,35 @@ public:
         bool any = false;
         auto take = [&](std::uint32_t machine, std::uint64_t sequence) {
             if (sequence == 0) return;
-            const Stamp place = this->place(numberOf(machine, sequence));
+            const Stamp place = view().place(view().numberOf(machine, sequence));
             if (!any || latest < place) latest = place;
             any = true;
         };
-        take(machineNumber(message.machine), message.sequence - 1);
-        for (const auto& [machine, sequence] : message.seen) take(machineNumber(machine), sequence);
+        take(view().machineNumber(message.machine), message.sequence - 1);
+        for (const auto& [machine, sequence] : message.seen) take(view().machineNumber(machine), sequence);
         if (!any || latest < message.stamp) return message.stamp;
         if (latest.counter == std::numeric_limits<std::uint32_t>::max()) return {latest.wall + 1, 0};
         return {latest.wall, latest.counter + 1};
     }
 
-    // Applies the last of the steps (`place` its place): its writes and the
-    // conflicts it makes.
-    void apply(Step& step, const Stamp& place, std::vector<Conflict>& found) {
-        const Message& message = step.message;
-        const auto number = static_cast<std::uint32_t>(delta_.baseMessages + delta_.places.size());
-        delta_.places.push_back(place);
-        const std::uint32_t machine = internMachine(message.machine);
-        delta_.machineOf.push_back(machine);
-        delta_.byMachine[machine].push_back(number);
+protected:
+    // Applies message `number`, the last entered: the fields it writes and
+    // the conflicts it makes.
+    void applyEntered(std::uint32_t number, std::vector<FieldChange>& writes, std::vector<Conflict>& found) {
+        View& view = this->view();
+        const Message& message = view.message(number);
+        const std::uint32_t machine = view.machineOf(number);
         // What it had seen of each machine. A message applied before it
         // cannot have seen it (it would have waited for it), so the two are
         // apart exactly when it had not seen that one.
-        seen_.assign(delta_.byMachine.size(), 0);
+        seen_.assign(view.machines(), 0);
         for (const auto& [other, sequence] : message.seen)
-            if (const std::uint32_t known = machineNumber(other); known != kNone) seen_[known] = sequence;
+            if (const std::uint32_t known = view.machineNumber(other); known != kNone) seen_[known] = sequence;
         auto apart = [&](std::uint32_t other) {
-            const std::uint32_t by = machineOf(other);
-            return by != machine && seen_[by] < this->message(other).sequence;
+            const std::uint32_t by = view.machineOf(other);
+            return by != machine && seen_[by] < view.message(other).sequence;
         };
-        RecordSlot& record = slots(internRecord(message.record));
+        RecordSlot& record = view.slots(view.internRecord(message.record));
         const bool wasRemoved = record.removed;
 
         // The changes it may be in conflict with: those of the fields it
@@ -232,10 +244,11 @@ public:
         }
         for (std::uint32_t other : others) {
             if (!apart(other)) continue;
-            const Message& earlier = this->message(other);
+            const Message& earlier = view.message(other);
             const bool otherFirst = before(other, number);
             const Message& first = otherFirst ? earlier : message;
             const Message& second = otherFirst ? message : earlier;
+            if (!Wanted(wanted_, first, second)) continue;
             ForEachFieldInConflict(first, second, [&](const std::string& field) {
                 found.emplace_back(message.record, field, SideOf(first, field), SideOf(second, field));
             });
@@ -255,18 +268,74 @@ public:
         }
         const bool isRemoved = record.removed;
         if (!wasRemoved && isRemoved) {
-            step.writes = {{kRemovedField, "", kRemoved}};
+            writes = {{kRemovedField, "", kRemoved}};
         } else if (wasRemoved && !isRemoved) {
-            step.writes = {{kRemovedField, kRemoved, ""}};
+            writes = {{kRemovedField, kRemoved, ""}};
             for (const detail::FieldSlot& slot : record.fields)
                 if (slot.field != kRemovedField && slot.winner != kNone)
-                    step.writes.push_back({slot.field, "", ChangeOf(this->message(slot.winner), slot.field)->after});
+                    writes.push_back({slot.field, "", ChangeOf(view.message(slot.winner), slot.field)->after});
         } else if (!isRemoved) {
-            step.writes = std::move(wins);
+            writes = std::move(wins);
         }
     }
 
 private:
+    const View& view() const { return static_cast<const View&>(*this); }
+    View& view() { return static_cast<View&>(*this); }
+
+    // Whether message `a` comes before message `b` in the order of application.
+    bool before(std::uint32_t a, std::uint32_t b) const {
+        const Message &ma = view().message(a), &mb = view().message(b);
+        const Stamp pa = view().place(a), pb = view().place(b);
+        return std::tie(pa, ma.machine, ma.sequence) < std::tie(pb, mb.machine, mb.sequence);
+    }
+
+    ConflictFilter wanted_;
+    std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
+    std::vector<std::uint32_t> others_; // the changes it may be in conflict with
+};
+
+// The state as a plan leaves it, without copying it: what the plan changed
+// lies beside the state's index (in the delta) and is looked at first.
+class Overlay : public Order<Overlay> {
+public:
+    Overlay(const MergeIndex& base, MergeDelta& delta, const std::vector<Step>& steps, ConflictFilter wanted)
+        : Order(wanted), base_(base), delta_(delta), steps_(steps) {
+        delta_.baseMessages = base.messages.size();
+        delta_.baseMachines = base.byMachine.size();
+        delta_.baseRecords = base.records.size();
+        delta_.byMachine.resize(base.byMachine.size());
+    }
+
+    // Applies the last of the steps (`place` its place): its writes and the
+    // conflicts it makes.
+    void apply(Step& step, const Stamp& place, std::vector<Conflict>& found) {
+        const auto number = static_cast<std::uint32_t>(delta_.baseMessages + delta_.places.size());
+        delta_.places.push_back(place);
+        const std::uint32_t machine = internMachine(step.message.machine);
+        delta_.machineOf.push_back(machine);
+        delta_.byMachine[machine].push_back(number);
+        applyEntered(number, step.writes, found);
+    }
+
+    using Order::seenOf;
+    std::uint64_t seenOf(std::uint32_t machine) const {
+        if (machine == kNone) return 0;
+        const std::size_t before = machine < base_.byMachine.size() ? base_.byMachine[machine].size() : 0;
+        return before + delta_.byMachine[machine].size();
+    }
+
+    std::uint32_t machineNumber(const MachineId& machine) const {
+        if (const std::uint32_t known = base_.machineNumbers.find(machine); known != kNone) return known;
+        return delta_.machineNumbers.find(machine);
+    }
+
+    std::size_t machines() const { return delta_.byMachine.size(); }
+
+    const Message& message(std::uint32_t number) const {
+        return number < delta_.baseMessages ? base_.message(number) : steps_[number - delta_.baseMessages].message;
+    }
+
     std::uint32_t machineOf(std::uint32_t number) const {
         return number < delta_.baseMessages ? base_.machineOf[number] : delta_.machineOf[number - delta_.baseMessages];
     }
@@ -281,22 +350,6 @@ private:
                                   : delta_.byMachine[machine][sequence - 1 - before];
     }
 
-    // Whether message `a` comes before message `b` in the order of application.
-    bool before(std::uint32_t a, std::uint32_t b) const {
-        const Message &ma = message(a), &mb = message(b);
-        const Stamp pa = place(a), pb = place(b);
-        return std::tie(pa, ma.machine, ma.sequence) < std::tie(pb, mb.machine, mb.sequence);
-    }
-
-    std::uint32_t internMachine(const MachineId& machine) {
-        if (const std::uint32_t known = machineNumber(machine); known != kNone) return known;
-        const auto number = static_cast<std::uint32_t>(delta_.baseMachines + delta_.machines.size());
-        delta_.machineNumbers.add(machine, number);
-        delta_.machines.push_back(machine);
-        delta_.byMachine.emplace_back();
-        return number;
-    }
-
     std::uint32_t internRecord(const RecordId& record) {
         if (const std::uint32_t known = base_.recordNumbers.find(record); known != kNone) return known;
         const auto next = static_cast<std::uint32_t>(delta_.baseRecords + delta_.records.size());
@@ -306,26 +359,88 @@ private:
     }
 
     RecordSlot& slots(std::uint32_t record) {
-        if (inPlace_ && record < base_.records.size()) return inPlace_->records[record];
         auto [at, isNew] = delta_.touched.try_emplace(record);
         if (isNew && record < base_.records.size()) at->second = base_.records[record];
         return at->second;
     }
 
+private:
+    std::uint32_t internMachine(const MachineId& machine) {
+        if (const std::uint32_t known = machineNumber(machine); known != kNone) return known;
+        const auto number = static_cast<std::uint32_t>(delta_.baseMachines + delta_.machines.size());
+        delta_.machineNumbers.add(machine, number);
+        delta_.machines.push_back(machine);
+        delta_.byMachine.emplace_back();
+        return number;
+    }
+
     const MergeIndex& base_;
     MergeDelta& delta_;
     const std::vector<Step>& steps_;
-    MergeIndex* inPlace_;
-    std::vector<std::uint64_t> seen_;   // of the message being applied, by machine
-    std::vector<std::uint32_t> others_; // the changes it may be in conflict with
 };
 
-// Takes a plan into the state; `waiting` replaces what waited unless the
-// plan is of a change made here (which leaves the waiting as they were).
-bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWaiting) {
+// The state itself, a message taken into it at once (a change made here, a
+// message folded alone): what a plan of that message alone, accepted,
+// leaves, without the plan.
+class Direct : public Order<Direct> {
+public:
+    Direct(SyncState& state, ConflictFilter wanted) : Order(wanted), state_(state), index_(IndexOf(state)) {}
+
+    // Takes `message` (applicable, `place` its place) into the state: the
+    // fields it writes and the conflicts it makes.
+    void take(Message message, const Stamp& place, std::int64_t wallNow, std::vector<FieldChange>& writes,
+              std::vector<Conflict>& found) {
+        const auto number = static_cast<std::uint32_t>(index_.messages.size());
+        const std::uint32_t machine = internMachine(message.machine);
+        Enter(state_, index_, index_.byMachine[machine], std::move(message), wallNow);
+        index_.places.push_back(place);
+        index_.machineOf.push_back(machine);
+        index_.byMachine[machine].push_back(number);
+        applyEntered(number, writes, found);
+        for (const Conflict& conflict : found) state_.conflicts.insert({conflict.first.key, conflict.second.key});
+        ++state_.version;
+    }
+
+    using Order::seenOf;
+    std::uint64_t seenOf(std::uint32_t machine) const {
+        return machine == kNone ? 0 : index_.byMachine[machine].size();
+    }
+    std::uint32_t machineNumber(const MachineId& machine) const { return index_.machineNumbers.find(machine); }
+    std::size_t machines() const { return index_.byMachine.size(); }
+    const Message& message(std::uint32_t number) const { return index_.message(number); }
+    std::uint32_t machineOf(std::uint32_t number) const { return index_.machineOf[number]; }
+    Stamp place(std::uint32_t number) const { return index_.places[number]; }
+    std::uint32_t numberOf(std::uint32_t machine, std::uint64_t sequence) const {
+        return index_.byMachine[machine][sequence - 1];
+    }
+
+    std::uint32_t internRecord(const RecordId& record) {
+        const auto next = static_cast<std::uint32_t>(index_.records.size());
+        const std::uint32_t number = index_.recordNumbers.add(record, next);
+        if (number == next) {
+            index_.recordIds.push_back(record);
+            index_.records.emplace_back();
+        }
+        return number;
+    }
+    RecordSlot& slots(std::uint32_t record) { return index_.records[record]; }
+
+private:
+    std::uint32_t internMachine(const MachineId& machine) {
+        const auto next = static_cast<std::uint32_t>(index_.byMachine.size());
+        const std::uint32_t number = index_.machineNumbers.add(machine, next);
+        if (number == next) index_.byMachine.emplace_back();
+        return number;
+    }
+
+    SyncState& state_;
+    MergeIndex& index_;
+};
+
+// Takes a plan into the state, its waiting messages in place of those that waited.
+bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow) {
     if (plan.basedOn != state.version) return false;
-    if (!state.index) state.index = std::make_unique<MergeIndex>();
-    MergeIndex& index = *state.index;
+    MergeIndex& index = IndexOf(state);
     if (!plan.steps.empty() && (!plan.delta || plan.delta->baseMessages != index.messages.size() ||
                                 plan.delta->places.size() != plan.steps.size()))
         return false;
@@ -351,22 +466,10 @@ bool Take(SyncState& state, MergePlan& plan, std::int64_t wallNow, bool keepWait
         index.machineOf.insert(index.machineOf.end(), delta.machineOf.begin(), delta.machineOf.end());
         for (auto& [record, slot] : delta.touched) index.records[record] = std::move(slot);
     }
-    // A machine's steps follow one another in sequence, each just after
-    // the machine's last message applied: once the first is placed, the
-    // map takes the next where the last went, without looking for it.
-    for (Step& step : plan.steps) {
-        const std::vector<std::uint32_t>& ofMachine = index.byMachine[index.machineOf[index.messages.size()]];
-        const std::uint64_t sequence = step.message.sequence;
-        const auto at = sequence >= 2 && sequence - 2 < ofMachine.size()
-                            ? std::next(index.messages[ofMachine[sequence - 2]])
-                            : state.applied.lower_bound(step.message.key());
-        state.seen[step.message.machine] = sequence;
-        state.clock.observe(step.message.stamp, wallNow);
-        MessageKey key = step.message.key();
-        index.messages.push_back(state.applied.emplace_hint(at, std::move(key), std::move(step.message)));
-    }
+    for (Step& step : plan.steps)
+        Enter(state, index, index.byMachine[index.machineOf[index.messages.size()]], std::move(step.message), wallNow);
     for (const Conflict& conflict : plan.found) state.conflicts.insert({conflict.first.key, conflict.second.key});
-    if (!keepWaiting) state.waiting = std::move(plan.waiting);
+    state.waiting = std::move(plan.waiting);
     // A step at a time: a plan taken whole leaves the state as its steps
     // taken one by one do.
     state.version += std::max<std::size_t>(plan.steps.size(), 1);
@@ -622,13 +725,13 @@ std::optional<SyncState> DecodeState(std::string_view bytes) {
     return state;
 }
 
-MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
+MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming, ConflictFilter wanted) {
     MergePlan plan;
     plan.basedOn = state.version;
     plan.delta = std::make_shared<MergeDelta>();
     incoming.reserve(incoming.size() + state.waiting.size());
     for (const auto& [key, message] : state.waiting) incoming.push_back(message);
-    Overlay overlay(IndexOf(state), *plan.delta, plan.steps);
+    Overlay overlay(IndexOf(state), *plan.delta, plan.steps, wanted);
 
     auto clash = [&](const MessageKey& key) {
         if (std::find(plan.clashes.begin(), plan.clashes.end(), key) == plan.clashes.end()) plan.clashes.push_back(key);
@@ -715,7 +818,7 @@ MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming) {
     return plan;
 }
 
-bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow) { return Take(state, plan, wallNow, false); }
+bool Accept(SyncState& state, MergePlan plan, std::int64_t wallNow) { return Take(state, plan, wallNow); }
 
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,
                     std::string source, std::string payload) {
@@ -731,32 +834,21 @@ Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& reco
     message.payload = std::move(payload);
     // Applied like any other: it has seen every message applied, so it
     // writes every field it changes and makes no conflict.
-    if (!state.index) state.index = std::make_unique<MergeIndex>();
-    MergePlan plan;
-    plan.basedOn = state.version;
-    plan.delta = std::make_shared<MergeDelta>();
-    plan.steps.reserve(1);
-    plan.steps.push_back({message, {}});
-    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
-    overlay.apply(plan.steps.back(), overlay.placeOf(message), plan.found);
-    Take(state, plan, wallNow, true);
+    Direct direct(state, nullptr);
+    std::vector<FieldChange> writes;
+    std::vector<Conflict> found;
+    direct.take(message, direct.placeOf(message), wallNow, writes, found);
     return message;
 }
 
-std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow) {
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow, ConflictFilter wanted) {
     if (!state.waiting.empty()) return std::nullopt;
-    if (!state.index) state.index = std::make_unique<MergeIndex>();
-    MergePlan plan;
-    plan.basedOn = state.version;
-    plan.delta = std::make_shared<MergeDelta>();
-    Overlay overlay(*state.index, *plan.delta, plan.steps, state.index.get());
-    if (message.sequence <= overlay.seenOf(message.machine) || !overlay.applicable(message)) return std::nullopt;
-    const Stamp place = overlay.placeOf(message);
-    plan.steps.reserve(1);
-    plan.steps.push_back({std::move(message), {}});
-    overlay.apply(plan.steps.back(), place, plan.found);
-    Take(state, plan, wallNow, false); // takes the step's message, and the conflicts' keys
-    return AppliedAlone{std::move(plan.steps.back().writes), std::move(plan.found)};
+    Direct direct(state, wanted);
+    if (message.sequence <= direct.seenOf(message.machine) || !direct.applicable(message)) return std::nullopt;
+    const Stamp place = direct.placeOf(message);
+    AppliedAlone applied;
+    direct.take(std::move(message), place, wallNow, applied.writes, applied.found);
+    return applied;
 }
 
 std::vector<std::string> ConflictFields(const Message& a, const Message& b) {

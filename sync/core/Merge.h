@@ -111,6 +111,19 @@ struct Step {
     std::vector<FieldChange> writes;
 };
 
+// One side of a conflict as a filter sees it, before the conflict is built.
+struct ConflictSideView {
+    std::string_view source;
+    std::string_view value;
+};
+
+// Whether a conflict on `field` asks for a choice. Given to PlanMerge or
+// ApplyAlone, it keeps out of the plan's `found` and of the state's
+// conflicts every pair of changes none of whose conflicts it wants; a pair
+// it wants brings all its conflicts. None: every conflict is kept.
+using ConflictFilter = bool (*)(std::string_view field, const ConflictSideView& first,
+                                const ConflictSideView& second);
+
 struct MergePlan {
     std::uint64_t basedOn = 0;
     std::vector<Step> steps;
@@ -138,7 +151,7 @@ std::optional<SyncState> DecodeState(std::string_view bytes);
 // What to apply of `incoming`, in order, and the conflicts it brings.
 // `incoming` holds the other machines' messages, and this machine's own that
 // its state lost (SyncFolder::ownAhead).
-MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming);
+MergePlan PlanMerge(const SyncState& state, std::vector<Message> incoming, ConflictFilter wanted = nullptr);
 
 // Takes a plan into the state once its steps were applied (durably) to the
 // records. False, and nothing taken, when the state changed since the plan
@@ -154,7 +167,8 @@ struct AppliedAlone {
     std::vector<FieldChange> writes;
     std::vector<Conflict> found;
 };
-std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow);
+std::optional<AppliedAlone> ApplyAlone(SyncState& state, Message message, std::int64_t wallNow,
+                                       ConflictFilter wanted = nullptr);
 
 // A change made on this machine: its message, taken into the state.
 Message RecordLocal(SyncState& state, std::int64_t wallNow, const RecordId& record, std::vector<FieldChange> changes,

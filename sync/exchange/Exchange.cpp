@@ -577,14 +577,14 @@ struct Exchange::State : FoldState {
         std::vector<FieldChange> writes;
         std::vector<Conflict> conflicts;
         if (sync.waiting.empty()) {
-            std::optional<AppliedAlone> applied = ApplyAlone(sync, std::move(*message), wall);
+            std::optional<AppliedAlone> applied = ApplyAlone(sync, std::move(*message), wall, asksChoice);
             if (!applied) return; // not applicable: the entry does not hold what was applied
             writes = std::move(applied->writes);
             conflicts = std::move(applied->found);
         } else {
             std::vector<Message> incoming;
             incoming.push_back(std::move(*message));
-            MergePlan plan = PlanMerge(sync, std::move(incoming));
+            MergePlan plan = PlanMerge(sync, std::move(incoming), asksChoice);
             if (plan.steps.empty()) return;
             plan.waiting.clear();
             writes = plan.steps.front().writes;
@@ -847,9 +847,12 @@ struct Exchange::State : FoldState {
     // differ there; it takes the value of the change applied last, as any
     // field does, without a choice.
     static bool differs(const Conflict& conflict) {
-        return conflict.first.value != conflict.second.value &&
-               (conflict.first.source == kJoinSource) == (conflict.second.source == kJoinSource) &&
-               conflict.field != worklog::kFields[worklog::field::Modified].name;
+        return asksChoice(conflict.field, {conflict.first.source, conflict.first.value},
+                          {conflict.second.source, conflict.second.value});
+    }
+    static bool asksChoice(std::string_view field, const ConflictSideView& first, const ConflictSideView& second) {
+        return first.value != second.value && (first.source == kJoinSource) == (second.source == kJoinSource) &&
+               field != worklog::kFields[worklog::field::Modified].name;
     }
 
     bool ready() {
@@ -963,7 +966,7 @@ ExchangeReport Exchange::run(std::int64_t wallNow) {
         std::vector<Message> incoming = std::move(read.messages);
         for (auto& [key, message] : s.waiting) incoming.push_back(message);
         incoming.insert(incoming.end(), s.folder->ownAhead().begin(), s.folder->ownAhead().end());
-        MergePlan plan = PlanMerge(s.sync, std::move(incoming));
+        MergePlan plan = PlanMerge(s.sync, std::move(incoming), State::asksChoice);
         for (const MessageKey& clash : plan.clashes)
             report.notices.push_back(
                 "“" + s.nameOf(clash.machine) +

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -572,52 +573,66 @@ TEST(MergeTest, TheResultIsTheSameWhateverOrderTheMessagesArriveIn) {
 // the state's index where it lies: it must leave the state, the fields
 // written and the conflicts found as the plan of that message alone,
 // accepted, does; also for a message applied before or that came too early.
-TEST(MergeTest, AMessageAppliedAloneLeavesTheStateAsItsPlanAccepted) {
-    using Found = std::tuple<RecordId, std::string, MessageKey, MessageKey, std::string, std::string>;
-    const auto found = [](const std::vector<Conflict>& conflicts) {
-        std::vector<Found> out;
-        for (const Conflict& c : conflicts)
-            out.emplace_back(c.record, c.field, c.first.key, c.second.key, c.first.value, c.second.value);
-        return out;
-    };
-    for (unsigned seed = 1; seed <= 100; ++seed) {
-        std::mt19937 random(seed);
-        std::vector<SyncState> machines{StateOf(IdOf('a')), StateOf(IdOf('b')), StateOf(IdOf('c'))};
-        std::vector<Message> all;
-        const std::vector<RecordId> records{IdOf('r'), IdOf('s')};
-        const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
-        for (int op = 0; op < 50; ++op) {
-            const std::size_t m = random() % 3;
-            const std::int64_t now = kMorning + op * 1000;
-            const RecordId& record = records[random() % 2];
-            const std::string value = std::to_string(op);
-            switch (random() % 8) {
-                case 0:
-                case 1: {
-                    std::vector<Message> some;
-                    for (const Message& message : all)
-                        if (random() % 2) some.push_back(message);
-                    Exchange(machines[m], some, now);
-                    break;
-                }
-                case 2:
-                    all.push_back(RecordLocal(machines[m], now, record, {{kRemovedField, "", kRemoved}}, "手动"));
-                    break;
-                case 3:
-                    all.push_back(RecordLocal(machines[m], now, record,
-                                              {{kRemovedField, kRemoved, ""}, {fields[0], "", value}}, "撤销"));
-                    break;
-                default:
-                    all.push_back(RecordLocal(machines[m], now, record, {{fields[random() % 3], "", value}}, "手动"));
+using Found = std::tuple<RecordId, std::string, MessageKey, MessageKey, std::string, std::string>;
+
+std::vector<Found> FoundOf(const std::vector<Conflict>& conflicts) {
+    std::vector<Found> out;
+    for (const Conflict& c : conflicts)
+        out.emplace_back(c.record, c.field, c.first.key, c.second.key, c.first.value, c.second.value);
+    return out;
+}
+
+// Three machines changing two records, exchanging now and then: the
+// messages in the order made, with repeats and messages that come too early.
+std::vector<Message> RandomArrivals(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<SyncState> machines{StateOf(IdOf('a')), StateOf(IdOf('b')), StateOf(IdOf('c'))};
+    std::vector<Message> all;
+    const std::vector<RecordId> records{IdOf('r'), IdOf('s')};
+    const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
+    for (int op = 0; op < 50; ++op) {
+        const std::size_t m = random() % 3;
+        const std::int64_t now = kMorning + op * 1000;
+        const RecordId& record = records[random() % 2];
+        const std::string value = std::to_string(op);
+        switch (random() % 9) {
+            case 0:
+            case 1: {
+                std::vector<Message> some;
+                for (const Message& message : all)
+                    if (random() % 2) some.push_back(message);
+                Exchange(machines[m], some, now);
+                break;
             }
+            case 2:
+                all.push_back(RecordLocal(machines[m], now, record, {{kRemovedField, "", kRemoved}}, "手动"));
+                break;
+            case 3:
+                all.push_back(RecordLocal(machines[m], now, record,
+                                          {{kRemovedField, kRemoved, ""}, {fields[0], "", value}}, "撤销"));
+                break;
+            case 4:
+                all.push_back(RecordLocal(machines[m], now, record, {{fields[1], "", value}, {fields[2], "", value}},
+                                          random() % 2 ? "手动" : "导入"));
+                break;
+            default:
+                all.push_back(RecordLocal(machines[m], now, record, {{fields[random() % 3], "", value}}, "手动"));
         }
-        // In the order made, with repeats and messages that come too early.
-        std::vector<Message> arriving;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            arriving.push_back(all[i]);
-            if (random() % 4 == 0) arriving.push_back(all[random() % all.size()]);
-        }
+    }
+    std::vector<Message> arriving;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        arriving.push_back(all[i]);
+        if (random() % 4 == 0) arriving.push_back(all[random() % all.size()]);
+    }
+    return arriving;
+}
+
+TEST(MergeTest, AMessageAppliedAloneLeavesTheStateAsItsPlanAccepted) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
         SyncState planned = StateOf(IdOf('z')), alone = StateOf(IdOf('z'));
+        const std::vector<Message> arriving = RandomArrivals(seed);
+        std::set<MessageKey> made;
+        for (const Message& message : arriving) made.insert(message.key());
         std::size_t applied = 0;
         for (const Message& message : arriving) {
             MergePlan plan = PlanMerge(planned, {message});
@@ -626,16 +641,115 @@ TEST(MergeTest, AMessageAppliedAloneLeavesTheStateAsItsPlanAccepted) {
             if (result) {
                 ++applied;
                 EXPECT_EQ(result->writes, plan.steps.front().writes) << "seed " << seed;
-                EXPECT_EQ(found(result->found), found(plan.found)) << "seed " << seed;
+                EXPECT_EQ(FoundOf(result->found), FoundOf(plan.found)) << "seed " << seed;
                 plan.waiting.clear();
                 ASSERT_TRUE(Accept(planned, std::move(plan), kMorning));
             }
             ASSERT_EQ(EncodeState(alone), EncodeState(planned)) << "seed " << seed;
         }
-        ASSERT_EQ(applied, all.size()) << "seed " << seed;
+        ASSERT_EQ(applied, made.size()) << "seed " << seed;
         EXPECT_EQ(alone.records(), planned.records()) << "seed " << seed;
         EXPECT_EQ(alone.conflicts, planned.conflicts) << "seed " << seed;
     }
+}
+
+TEST(MergeTest, AChangeMadeHereLeavesTheStateAsItsPlanAccepted) {
+    const std::vector<std::string> fields{"上班时间", "下班时间", "备注"};
+    const std::vector<RecordId> records{IdOf('r'), IdOf('s'), IdOf('t')};
+    std::size_t withWaiting = 0; // changes made while messages waited
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        std::mt19937 random(seed);
+        const std::vector<Message> arriving = RandomArrivals(seed);
+        SyncState here = StateOf(IdOf('h'));
+        for (std::size_t i = 0; i < arriving.size(); ++i) {
+            // Some of what came (some messages wait for others) ...
+            if (random() % 2)
+                Exchange(here, {arriving.begin() + i, arriving.begin() + std::min(i + 3, arriving.size())},
+                         kMorning + 1000 * static_cast<std::int64_t>(i));
+            // ... and changes made here over it: removals, records brought
+            // back, fields changed, and a record made here first.
+            const std::int64_t now =
+                kMorning + 1000 * static_cast<std::int64_t>(i) + static_cast<std::int64_t>(random() % 2000);
+            const RecordId& record = records[random() % 3];
+            std::vector<FieldChange> changes;
+            switch (random() % 4) {
+                case 0:
+                    changes = {{kRemovedField, "", kRemoved}};
+                    break;
+                case 1:
+                    changes = {{kRemovedField, kRemoved, ""}, {fields[0], "", std::to_string(i)}};
+                    break;
+                default:
+                    changes = {{fields[random() % 3], "", std::to_string(i)}, {fields[2], "", "备"}};
+            }
+            withWaiting += !here.waiting.empty();
+            SyncState planned = here;
+            const Message message = RecordLocal(here, now, record, changes, "手动");
+            planned.clock.tick(now);
+            MergePlan plan = PlanMerge(planned, {message});
+            ASSERT_EQ(KeysOf(plan), std::vector<MessageKey>{message.key()}) << "seed " << seed;
+            EXPECT_TRUE(plan.found.empty()) << "seed " << seed;
+            ASSERT_TRUE(Accept(planned, std::move(plan), now));
+            ASSERT_EQ(EncodeState(here), EncodeState(planned)) << "seed " << seed << ", change " << i;
+        }
+    }
+    EXPECT_GT(withWaiting, 100u);
+}
+
+// Wants a conflict of two changes from one source on a field other than 备注.
+bool SameSourceNotNote(std::string_view field, const ConflictSideView& first, const ConflictSideView& second) {
+    return field != "备注" && first.source == second.source;
+}
+
+// What a caller keeps of the conflicts a merge found, told afterwards which
+// it wants: the pairs of changes with a conflict it wants, all their
+// conflicts kept; the other pairs dropped from the state too.
+void KeepWanted(SyncState& state, std::vector<Conflict>& found) {
+    std::set<std::pair<MessageKey, MessageKey>> wanted, unwanted;
+    for (const Conflict& c : found)
+        (SameSourceNotNote(c.field, {c.first.source, c.first.value}, {c.second.source, c.second.value}) ? wanted
+                                                                                                        : unwanted)
+            .insert({c.first.key, c.second.key});
+    std::erase_if(found, [&](const Conflict& c) { return !wanted.contains({c.first.key, c.second.key}); });
+    for (const auto& pair : unwanted)
+        if (!wanted.contains(pair)) state.conflicts.erase(pair);
+}
+
+TEST(MergeTest, AFilterKeepsOfTheConflictsWhatDroppingTheUnwantedAfterwardsKeeps) {
+    std::size_t kept = 0, dropped = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const std::vector<Message> arriving = RandomArrivals(seed);
+        // In batches, as an exchange plans what it read ...
+        SyncState after = StateOf(IdOf('z')), filtered = StateOf(IdOf('z'));
+        for (std::size_t from = 0; from < arriving.size(); from += 7) {
+            const std::vector<Message> batch(arriving.begin() + from,
+                                             arriving.begin() + std::min(arriving.size(), from + 7));
+            MergePlan all = PlanMerge(after, batch);
+            MergePlan some = PlanMerge(filtered, batch, SameSourceNotNote);
+            const std::size_t before = all.found.size();
+            KeepWanted(after, all.found);
+            kept += all.found.size();
+            dropped += before - all.found.size();
+            EXPECT_EQ(FoundOf(some.found), FoundOf(all.found)) << "seed " << seed;
+            ASSERT_TRUE(Accept(after, std::move(all), kMorning));
+            ASSERT_TRUE(Accept(filtered, std::move(some), kMorning));
+            ASSERT_EQ(EncodeState(filtered), EncodeState(after)) << "seed " << seed;
+        }
+        // ... and one at a time, as a fold takes its entries.
+        SyncState aloneAfter = StateOf(IdOf('z')), aloneFiltered = StateOf(IdOf('z'));
+        for (const Message& message : arriving) {
+            std::optional<AppliedAlone> all = ApplyAlone(aloneAfter, message, kMorning);
+            const std::optional<AppliedAlone> some = ApplyAlone(aloneFiltered, message, kMorning, SameSourceNotNote);
+            ASSERT_EQ(some.has_value(), all.has_value()) << "seed " << seed;
+            if (!all) continue;
+            KeepWanted(aloneAfter, all->found);
+            EXPECT_EQ(FoundOf(some->found), FoundOf(all->found)) << "seed " << seed;
+            ASSERT_EQ(EncodeState(aloneFiltered), EncodeState(aloneAfter)) << "seed " << seed;
+        }
+    }
+    // The cases seen hold conflicts of both kinds.
+    EXPECT_GT(kept, 100u);
+    EXPECT_GT(dropped, 100u);
 }
 
 } // namespace
