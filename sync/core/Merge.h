@@ -121,8 +121,7 @@ struct ConflictSideView {
 // ApplyAlone, it keeps out of the plan's `found` and of the state's
 // conflicts every pair of changes none of whose conflicts it wants; a pair
 // it wants brings all its conflicts. None: every conflict is kept.
-using ConflictFilter = bool (*)(std::string_view field, const ConflictSideView& first,
-                                const ConflictSideView& second);
+using ConflictFilter = bool (*)(std::string_view field, const ConflictSideView& first, const ConflictSideView& second);
 
 struct MergePlan {
     std::uint64_t basedOn = 0;

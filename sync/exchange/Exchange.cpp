@@ -787,8 +787,8 @@ struct Exchange::State : FoldState {
                 const auto& [change, texts] = taken;
                 history::SyncedWrite write;
                 write.source = sourceOf(*change);
-                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify, records.find(uid)->identity,
-                                                       history::ValuesOf(fields, texts)};
+                write.write = RecordStore::RecordWrite{RecordStore::RecordWrite::Kind::Modify,
+                                                       records.find(uid)->identity, history::ValuesOf(fields, texts)};
                 writes.push_back(std::move(write));
             }
         }

@@ -92,8 +92,7 @@ std::vector<std::pair<std::int64_t, const FoldRecords::Record*>> FoldRecords::id
     identities.reserve(identities_);
     for (const IdentitySlot& slot : identitySlots_)
         if (slot.number != kFree) identities.emplace_back(slot.identity, &records_[slot.number]);
-    std::sort(identities.begin(), identities.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(identities.begin(), identities.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return identities;
 }
 

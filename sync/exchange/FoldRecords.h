@@ -21,9 +21,9 @@ class FoldRecords {
 public:
     struct Record {
         RecordId uid;
-        bool identified = false;    // its identity known (the record present or removed)
+        bool identified = false; // its identity known (the record present or removed)
         std::int64_t identity = 0;
-        bool held = false;          // its values known
+        bool held = false; // its values known
         history::RecordTexts values;
     };
 

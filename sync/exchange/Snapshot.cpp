@@ -123,8 +123,7 @@ std::optional<FoldState> DecodeFold(std::string_view bytes) {
         MachineId machine = in.text();
         fold.names.emplace_hint(fold.names.end(), std::move(machine), in.text());
     }
-    if (!in.ok() || !in.atEnd() || fold.folded <= 0 || fold.names.size() != names)
-        return std::nullopt;
+    if (!in.ok() || !in.atEnd() || fold.folded <= 0 || fold.names.size() != names) return std::nullopt;
     return fold;
 }
 
