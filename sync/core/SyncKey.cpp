@@ -10,38 +10,13 @@
 #include <sstream>
 
 #include "files/SafeFile.h"
+#include "sync/core/Hex.h"
 
 namespace qs::sync {
 namespace {
 
 constexpr char kKeyFileHead[] = "qingsong-sync-key 1";
 constexpr std::size_t kCheckBytes = 32;
-
-std::string Hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 15]);
-    }
-    return out;
-}
-
-std::optional<std::string> FromHex(const std::string& text) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    if (text.size() % 2) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-    }
-    return out;
-}
 
 std::string KeyFileText(const KeyOrigin& origin) {
     std::ostringstream out;

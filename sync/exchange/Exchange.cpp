@@ -21,6 +21,7 @@
 #include "store/StoreErrors.h"
 #include "store/Utf8.h"
 #include "store/Vocabulary.h"
+#include "sync/core/Hex.h"
 #include "sync/core/SyncFolder.h"
 #include "sync/core/SyncKey.h"
 #include "sync/exchange/FoldEntry.h"
@@ -74,31 +75,6 @@ std::string LocalText(std::int64_t wall) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
-}
-
-void AppendHex(std::string& text, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (unsigned char byte : bytes) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 15]);
-    }
-}
-
-std::optional<std::string> FromHex(std::string_view text) {
-    if (text.size() % 2) return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(static_cast<char>(high * 16 + low));
-    }
-    return bytes;
 }
 
 std::string Sha256Hex(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "sync/core/Hex.h"
 #include "sync/core/Merge.h"
 #include "sync/core/tests/SyncTesting.h"
 
@@ -429,19 +430,12 @@ constexpr char kKeptHex[] =
     "e6b3a8020000000100000002000000080000000172656d6f76656403000000010000000300000020000000656565656565656565"
     "65656565656565656565656565656565656565656565650100000006000000e5a487e6b3a8010000000100000001000000";
 
-std::string FromHex(std::string_view hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
-
 // A state kept by the program before this one reads back whole: the same
 // records, the removed one removed, the conflict and the waiting message
 // kept, and it is written again byte for byte.
 TEST(MergeTest, AStateKeptByTheEarlierProgramReadsBackAndIsWrittenTheSame) {
     const SyncState state = KeptState();
-    const std::string kept = FromHex(kKeptHex);
+    const std::string kept = *FromHex(kKeptHex);
     EXPECT_EQ(EncodeState(state), kept);
     std::optional<SyncState> read = DecodeState(kept);
     ASSERT_TRUE(read);

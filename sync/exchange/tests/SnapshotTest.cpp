@@ -10,6 +10,7 @@
 #include "store/Gbk.h"
 #include "store/Vocabulary.h"
 #include "store/testing/ScratchFolder.h"
+#include "sync/core/Hex.h"
 #include "sync/core/SyncKey.h"
 #include "sync/exchange/Snapshot.h"
 #include "sync/exchange/tests/ExchangeTesting.h"
@@ -240,15 +241,8 @@ constexpr char kKeptFoldHex[] =
     "9d800100000020000000616161616161616161616161616161616161616161616161616161616161616109000000e58a9ee585ac"
     "e5aea4";
 
-std::string FromHex(std::string_view hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
-
 TEST(KeptFoldTest, AFoldKeptByTheEarlierProgramReadsBackAndIsWrittenTheSame) {
-    const std::string kept = FromHex(kKeptFoldHex);
+    const std::string kept = *FromHex(kKeptFoldHex);
     const std::optional<FoldState> fold = DecodeFold(kept);
     ASSERT_TRUE(fold);
     EXPECT_EQ(EncodeFold(*fold), kept);
