@@ -125,8 +125,6 @@ std::string NoticeText(const FileNotice& notice, const std::string& machine) {
     return {};
 }
 
-std::pair<MessageKey, MessageKey> PairOf(const Conflict& conflict) { return {conflict.first.key, conflict.second.key}; }
-
 // The keys derived in this process, by the key file's bytes and the
 // password's digest: Argon2id once per folder and password.
 struct KeyCache {
@@ -381,12 +379,7 @@ struct Exchange::State : FoldState {
         // One write, one moment: its first entry's.
         const std::optional<FoldEntry> first = ReadFoldEntry(written.front().bytes);
         if (!first) return false;
-        // The plan's conflicts that fold() would leave in the merge, alone
-        // taken into it.
-        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(plan.found);
-        std::erase_if(plan.found, [&](const Conflict& conflict) {
-            return !std::binary_search(differing.begin(), differing.end(), PairOf(conflict));
-        });
+        noteFound(plan.found);
         auto next = read.begin();
         for (std::size_t i = 0; i < plan.steps.size(); ++i) {
             const Step& step = plan.steps[i];
@@ -570,28 +563,18 @@ struct Exchange::State : FoldState {
         // The values the record holds by the merge, also while it is removed
         // here (its entry then changes no record): what it comes back with.
         overlay(held, uid, writes);
-        const std::vector<std::pair<MessageKey, MessageKey>> differing = noteDiffering(conflicts);
-        for (const Conflict& conflict : conflicts)
-            if (!std::binary_search(differing.begin(), differing.end(), PairOf(conflict)))
-                sync.conflicts.erase(PairOf(conflict));
+        noteFound(conflicts);
         if (kept) own.push_back(std::move(*kept));
     }
 
-    // Two changes that gave every field they share one value ask for no
-    // choice: not kept in the merge, so that looking for the open conflicts
-    // stays quick (two copies of one file joining make one for each record).
-    // The pairs of changes of `conflicts` that differ somewhere, sorted,
-    // each of those conflicts noted in `found` while an exchange folds.
-    std::vector<std::pair<MessageKey, MessageKey>> noteDiffering(const std::vector<Conflict>& conflicts) const {
-        std::vector<std::pair<MessageKey, MessageKey>> differing;
+    // While an exchange folds, the conflicts that ask for a choice, noted
+    // in `found`. The merge keeps no pair of changes that asks for none
+    // (asksChoice), so that looking for the open conflicts stays quick (two
+    // copies of one file joining would make one for each record).
+    void noteFound(const std::vector<Conflict>& conflicts) const {
+        if (!found) return;
         for (const Conflict& conflict : conflicts)
-            if (differs(conflict)) {
-                differing.push_back(PairOf(conflict));
-                if (found) found->push_back(conflict);
-            }
-        std::sort(differing.begin(), differing.end());
-        differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
-        return differing;
+            if (differs(conflict)) found->push_back(conflict);
     }
 
     // The record's identity and values as an entry leaves them: the values
